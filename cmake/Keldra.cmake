@@ -1,0 +1,25 @@
+# Shared build rules: warnings as errors for our own code, outside headers as system includes.
+set(KELDRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+
+# keldra_library(NAME SOURCES ... [DEPS ...])
+function(keldra_library name)
+  cmake_parse_arguments(KL "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${KL_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
+  if(KL_DEPS)
+    target_link_libraries(${name} PUBLIC ${KL_DEPS})
+  endif()
+endfunction()
+
+# keldra_test(NAME SOURCES ... [DEPS ...]): one GoogleTest binary, each test its own CTest case.
+function(keldra_test name)
+  if(NOT KELDRA_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(KT "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${KT_DEPS} keldra_testkit GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

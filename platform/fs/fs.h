@@ -1,0 +1,63 @@
+#pragma once
+// Files as the programs name them: paths written with '\' (mapped to '/'), wide text (stored
+// as UTF-8 on disk), and names resolved without regard to case, since installations come from
+// a case-insensitive file system ("Log" and "log" are one folder).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/CString.h"
+
+namespace kfs {
+
+// The path with every '\' turned into '/', as UTF-8; no lookup.
+std::string ToNative(std::wstring_view path);
+
+// The native path of an existing file or folder found case-insensitively, component by
+// component (an exact match wins over a case-insensitive one). For a path that does not exist
+// the existing leading part is resolved and the rest kept as written, so that a new file lands
+// in the existing folder of another case.
+std::string Resolve(std::wstring_view path);
+std::string Resolve(const std::string& nativePath);
+
+bool Exists(std::wstring_view path);
+bool IsFile(std::wstring_view path);
+bool IsDirectory(std::wstring_view path);
+
+struct FileStamp {
+  std::int64_t mtimeNs = 0;
+  std::int64_t size = -1;
+  std::uint64_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+// Identity of a file's current content as far as the file system tells; nullopt when missing.
+std::optional<FileStamp> Stamp(std::wstring_view path);
+
+std::optional<std::vector<std::uint8_t>> ReadAll(std::wstring_view path);
+// Creates the file only when it does not exist yet and writes the bytes; false when it exists
+// or cannot be written.
+bool CreateNew(std::wstring_view path, const void* data, std::size_t size);
+// Writes the whole file under a temporary name in the same folder, syncs it and renames it over
+// the old one: readers see the old or the new file, never a part.
+bool WriteWholeFile(std::wstring_view path, const void* data, std::size_t size);
+// Renames; fails when the target exists.
+bool RenameNoReplace(std::wstring_view from, std::wstring_view to);
+// Renames, replacing the target.
+bool Rename(std::wstring_view from, std::wstring_view to);
+// Deletes a file; a missing file gives false.
+bool Delete(std::wstring_view path);
+bool MakeDirectory(std::wstring_view path);
+// The names (not paths) in a folder, in name order, without "." and "..".
+std::vector<std::wstring> ListFolder(std::wstring_view path);
+
+}  // namespace kfs
+
+// The platform calls the programs make by these names.
+BOOL DeleteFileW(const wchar_t* path);
+BOOL CopyFileW(const wchar_t* from, const wchar_t* to, BOOL failIfExists);
+BOOL MoveFileW(const wchar_t* from, const wchar_t* to);
+BOOL CreateDirectoryW(const wchar_t* path, void* security = nullptr);
+DWORD GetCurrentDirectoryW(DWORD size, wchar_t* buf);
+BOOL PathFileExistsW(const wchar_t* path);

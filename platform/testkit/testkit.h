@@ -1,0 +1,38 @@
+#pragma once
+// What every test shares: a private temporary folder, and a process environment of its own
+// (runtime folder, loopback address, headless presenter) set up by the test main.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ktest {
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Writes a file (creating parent folders) with the given bytes.
+void WriteFile(const std::filesystem::path& p, const std::string& bytes);
+void WriteFile(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
+// Reads a whole file; empty when missing.
+std::string ReadFile(const std::filesystem::path& p);
+// The UTF-16LE bytes of a UTF-8 text, with the byte-order mark first when bom is set.
+std::string Utf16Le(const std::string& utf8, bool bom = true);
+
+// The loopback address given to this test process (also in KELDRA_LOOPBACK).
+std::string LoopbackAddress();
+// The runtime folder given to this test process (also in KELDRA_RUNTIME_DIR).
+std::string RuntimeDir();
+
+}  // namespace ktest
