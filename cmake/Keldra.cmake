@@ -23,3 +23,11 @@ function(keldra_test name)
   target_link_libraries(${name} PRIVATE ${KT_DEPS} keldra_testkit GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# keldra_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark program (not run by the tests).
+function(keldra_bench name)
+  cmake_parse_arguments(KB "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${KB_SOURCES})
+  target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${KB_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
