@@ -28,8 +28,11 @@ void SetClock(Clock* clock);
 // timed wait whose deadline it passes.
 class ManualClock : public Clock {
  public:
-  // Starts at the given local time (a valid date; wDayOfWeek is computed).
-  explicit ManualClock(const SYSTEMTIME& start);
+  // Starts at the given local time (a valid date; wDayOfWeek is computed) with the steady count
+  // at startMs (0 unless a test wants, say, a tick count about to wrap).
+  explicit ManualClock(const SYSTEMTIME& start, std::int64_t startMs = 0);
+  ManualClock(const ManualClock&) = delete;
+  ManualClock& operator=(const ManualClock&) = delete;
   std::int64_t NowMs() override;
   SYSTEMTIME LocalTime() override;
   void Sleep(std::int64_t ms) override;
@@ -44,7 +47,9 @@ class ManualClock : public Clock {
   ~ManualClock() override;
 };
 
-// Called by the manual clock after every move; the wait machinery registers here.
+// Called by the manual clock after every move; the wait machinery registers here. A listener runs
+// on the thread that moved the clock and must not add or remove listeners itself; once
+// RemoveClockListener returns the listener is no longer running.
 using ClockListener = void (*)(void* ctx);
 void AddClockListener(ClockListener fn, void* ctx);
 void RemoveClockListener(ClockListener fn, void* ctx);
