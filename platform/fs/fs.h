@@ -52,7 +52,55 @@ bool MakeDirectory(std::wstring_view path);
 // The names (not paths) in a folder, in name order, without "." and "..".
 std::vector<std::wstring> ListFolder(std::wstring_view path);
 
+// Letters with their case folded away, as names compare on the installations' file system and
+// in profile files (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic, full-width Latin).
+wchar_t FoldCase(wchar_t c);
+std::wstring FoldCase(std::wstring_view s);
+bool EqualNoCase(std::wstring_view a, std::wstring_view b);
+// Name order of folder listings: case folded first, then the exact names.
+bool NameLess(std::wstring_view a, std::wstring_view b);
+
+// The same calls on a native path that is already resolved (for callers that resolve once).
+std::optional<FileStamp> Stamp(const std::string& nativePath);
+// Also gives the stamp of the very file that was read.
+std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& nativePath, FileStamp* stamp = nullptr);
+// Also gives the stamp of the new file. The new file's modification time is later than the old
+// one's even on a coarse clock, so that a stamp never repeats across rewrites.
+bool WriteWholeFile(const std::string& nativePath, const void* data, std::size_t size, FileStamp* stamp = nullptr);
+
 }  // namespace kfs
+
+// The framework's file finder: FindFile with a pattern ("folder\*.*"; '*' and '?' match without
+// regard to case, "*.*" matches every name), then FindNextFile before each entry. FindNextFile
+// returns FALSE for the last entry, which is still valid. Entries come in name order, "." and
+// ".." first where the pattern matches them.
+class CFileFind {
+ public:
+  CFileFind();
+  ~CFileFind();
+  CFileFind(const CFileFind&) = delete;
+  CFileFind& operator=(const CFileFind&) = delete;
+
+  // A null pattern means "*.*" in the current folder. FALSE when nothing matches.
+  BOOL FindFile(const wchar_t* pattern = nullptr, DWORD flags = 0);
+  BOOL FindNextFile();
+  CString GetFileName() const;
+  // The pattern's folder as written (made absolute from the current folder) and the name.
+  CString GetFilePath() const;
+  BOOL IsDirectory() const;
+  BOOL IsDots() const;
+  void Close();
+
+ private:
+  struct Found {
+    std::wstring name;
+    bool directory = false;
+  };
+  std::wstring root_;
+  std::vector<Found> found_;
+  std::size_t next_ = 0;
+  bool current_ = false;
+};
 
 // The platform calls the programs make by these names.
 BOOL DeleteFileW(const wchar_t* path);
