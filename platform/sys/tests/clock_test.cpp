@@ -5,19 +5,11 @@
 
 #include <atomic>
 
+#include "platform/sys/tests/sys_test_util.h"
+
 namespace {
 
-SYSTEMTIME At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
-  t.wMilliseconds = static_cast<WORD>(ms);
-  return t;
-}
+using systest::At;
 
 // Installs a clock for the length of a test.
 struct ClockScope {
