@@ -1,0 +1,166 @@
+#pragma once
+// Inside the audio layer: the player's shared core (decoder, decoded-frame ring, state) and the
+// output that mixes every core into the sink.
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/decoder.h"
+#include "platform/audio/output.h"
+
+namespace kaudio {
+
+namespace detail {
+
+// Linear-interpolating rate converter for stereo frames, kept across blocks.
+class Resampler {
+ public:
+  void Reset(int from, int to);
+  // Converts n stereo frames, appending the result to out.
+  void Process(const float* in, std::size_t n, std::vector<float>& out);
+  int from() const { return from_; }
+
+ private:
+  int from_ = 0;
+  int to_ = 0;
+  std::uint64_t step_ = 0;  // input frames per output frame, 32.32 fixed point
+  std::uint64_t pos_ = 0;   // next output position; 0 is the previous block's last frame
+  float prev_[2] = {0, 0};
+};
+
+// Fixed-size ring of stereo frames.
+class FrameRing {
+ public:
+  explicit FrameRing(std::size_t frames) : buf_(frames * 2) {}
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return buf_.size() / 2; }
+  std::size_t space() const { return capacity() - size_; }
+  void Clear() { head_ = size_ = 0; }
+  void Push(const float* frames, std::size_t n);
+  // Adds n frames scaled by the left and right gains into out, and drops them.
+  void MixOut(float* out, std::size_t n, float gainLeft, float gainRight);
+
+ private:
+  std::vector<float> buf_;
+  std::size_t head_ = 0;
+  std::size_t size_ = 0;
+};
+
+class Output;
+
+}  // namespace detail
+
+struct Player::Core {
+  enum class State { Stopped, Playing, Paused };
+
+  explicit Core(Player* p) : owner(p), ring(kRingFrames) {}
+
+  static constexpr std::size_t kRingFrames = 16384;  // about 370 ms ahead
+  static constexpr std::size_t kBlockFrames = 1024;
+
+  Player* owner;
+
+  // Decoder side; taken before `m` whenever both are needed.
+  std::mutex decM;
+  std::unique_ptr<Decoder> dec;
+  detail::Resampler rs;
+
+  // Everything below is guarded by `m`.
+  mutable std::mutex m;
+  std::condition_variable work;  // wakes the player's thread
+  std::condition_variable data;  // wakes a pull waiting for frames
+  State state = State::Stopped;
+  bool open = false;
+  bool stream = false;
+  detail::FrameRing ring;
+  bool eof = false;       // the decoder has delivered everything
+  bool starving = false;  // a stream waits for pushed data
+  bool atEnd = false;     // playing ended at the end of the file
+  bool needDataSent = false;
+  std::vector<std::uint8_t> input;  // pushed stream data not yet handed to the decoder
+  std::uint32_t srcRate = 0;
+  std::uint64_t baseFrames = 0;  // source position where the current run started
+  std::uint64_t playedOut = 0;   // output frames played since then
+  std::int64_t lengthFrames = -1;
+  StreamInfo info;
+  int volLeft = 100;
+  int volRight = 100;
+  PlayerCallback callback = nullptr;
+  unsigned callbackMask = 0;
+  void* callbackUser = nullptr;
+  bool quit = false;
+  bool threadStarted = false;
+  bool threadDone = false;
+  std::thread thread;
+
+  // Mixes up to `frames` of this player's frames into out while it plays; with wait set it
+  // first waits (bounded) for its thread to have decoded them.
+  void Render(float* out, std::size_t frames, bool wait);
+  // The player's thread.
+  static void Run(std::shared_ptr<Core> self);
+
+  bool NeedsWork() const;
+  std::uint64_t PositionFrames() const;
+  void ResetRun(std::uint64_t base);
+};
+
+namespace detail {
+
+class Output {
+ public:
+  static Output& Get();
+
+  void Register(const std::shared_ptr<Player::Core>& core);
+  void Unregister(const Player::Core* core);
+  // Chooses and starts the sink once.
+  SinkKind EnsureStarted();
+  void Reselect();
+  // Adds every playing player into out (frames stereo frames, zeroed here first) and limits
+  // the sum to -1..1.
+  void Mix(float* out, std::size_t frames, bool wait);
+  std::size_t RecordPull(std::size_t frames);
+  std::vector<float> RecordTake();
+
+  void Log(const std::wstring& line);
+  void SetLog(std::function<void(const std::wstring&)> cb);
+
+  class Sink;
+
+ private:
+  Output() = default;
+  ~Output();
+  // Chooses the sink from the environment; needs sinkM_.
+  void Start(std::wstring* logLine);
+
+  std::mutex listM_;
+  std::vector<std::shared_ptr<Player::Core>> cores_;
+
+  std::mutex sinkM_;
+  std::unique_ptr<Sink> sink_;
+  SinkKind kind_ = SinkKind::None;
+  bool manual_ = false;
+
+  std::mutex recM_;
+  std::vector<float> recording_;
+
+  std::mutex logM_;
+  std::function<void(const std::wstring&)> log_;
+};
+
+class Output::Sink {
+ public:
+  virtual ~Sink() = default;
+};
+
+// The sinks (output_sdl.cpp, output.cpp); null with an error text when they cannot start.
+std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error);
+std::unique_ptr<Output::Sink> OpenPacedRecordSink(Output* out, double speed);
+
+}  // namespace detail
+}  // namespace kaudio

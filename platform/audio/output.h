@@ -1,0 +1,40 @@
+#pragma once
+// Where the players' sound goes. Every playing player is mixed into one stereo output at
+// kOutputRate, handed to a sink:
+//  - sdl: the sound device, through SDL2 audio;
+//  - record: a recording sink that keeps the mixed frames. It pulls frames only when asked
+//    (RecordPull) so that tests advance playback exactly, or, when KELDRA_AUDIO_RECORD_SPEED
+//    holds a factor above 0, on its own thread at that many times real time.
+// KELDRA_AUDIO_SINK=sdl|record chooses; without it the sound device is used when one opens.
+// When the device does not open the output falls back to the recording sink running at real
+// time, with a log line. The choice is made when the first player starts playing.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kaudio {
+
+constexpr int kOutputRate = 44100;
+constexpr int kOutputChannels = 2;
+
+enum class SinkKind { None, Sdl, Record };
+
+// Receives the audio layer's log lines (default: standard error).
+void SetLogCallback(std::function<void(const std::wstring&)> callback);
+
+// Starts the output if needed and tells which sink it uses.
+SinkKind ActiveSink();
+
+// Stops the sink; the next use chooses again from the environment (tests).
+void ReselectSink();
+
+// Recording sink: mixes the next frames of every playing player into the recording, waiting
+// (bounded) for each player's thread to have decoded them, and returns how many frames were
+// mixed (0 when the sink is not a recording sink pulled by hand).
+std::size_t RecordPull(std::size_t frames);
+
+// The recorded frames, interleaved left/right, as floats in -1..1; the recording is emptied.
+std::vector<float> RecordTake();
+
+}  // namespace kaudio

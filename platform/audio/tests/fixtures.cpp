@@ -1,0 +1,100 @@
+#include "platform/audio/tests/fixtures.h"
+
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/audio/output.h"
+
+namespace atest {
+
+namespace {
+
+void Write(const std::filesystem::path& p, int format, int rate, int channels, const std::vector<float>& samples,
+           int bitrateMode) {
+  std::filesystem::create_directories(p.parent_path());
+  SF_INFO info {};
+  info.samplerate = rate;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info);
+  if (!f) throw std::runtime_error(std::string("cannot write ") + p.string() + ": " + sf_strerror(nullptr));
+  if (bitrateMode >= 0) sf_command(f, SFC_SET_BITRATE_MODE, &bitrateMode, sizeof bitrateMode);
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size() / channels));
+  sf_close(f);
+}
+
+}  // namespace
+
+void WriteWav(const std::filesystem::path& p, int rate, int channels, std::size_t frames, float left, float right) {
+  std::vector<float> s(frames * channels);
+  for (std::size_t i = 0; i < frames; ++i) {
+    s[i * channels] = left;
+    if (channels > 1) s[i * channels + 1] = right;
+  }
+  Write(p, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels, s, -1);
+}
+
+void WriteMp3(const std::filesystem::path& p, int rate, int channels, std::size_t frames, bool vbr) {
+  std::vector<float> s(frames * channels);
+  for (std::size_t i = 0; i < frames; ++i) {
+    double loud = (i / (rate / 4)) % 2 == 0 ? 0.4 : 0.02;
+    double v = loud * std::sin(static_cast<double>(i) * 2 * M_PI * (300.0 + 200.0 * ((i / 5000) % 5)) / rate);
+    for (int c = 0; c < channels; ++c) s[i * channels + c] = static_cast<float>(v);
+  }
+  Write(p, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, rate, channels, s,
+        vbr ? SF_BITRATE_MODE_VARIABLE : SF_BITRATE_MODE_CONSTANT);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool StripLengthTag(const std::filesystem::path& p) {
+  std::vector<std::uint8_t> b = ReadBytes(p);
+  // MPEG-1 layer III frame size from the first header: 144 * bitrate / rate + padding.
+  static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kRate[] = {44100, 48000, 32000, 0};
+  if (b.size() < 4 || b[0] != 0xFF || (b[1] & 0xFE) != 0xFA) return false;
+  int kbps = kKbps[b[2] >> 4];
+  int rate = kRate[(b[2] >> 2) & 3];
+  if (kbps == 0 || rate == 0) return false;
+  std::size_t size = 144000u * kbps / rate + ((b[2] >> 1) & 1);
+  if (b.size() <= size) return false;
+  std::string head(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(size));
+  if (head.find("Xing") == std::string::npos && head.find("Info") == std::string::npos) return false;
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(b.data() + size), static_cast<std::streamsize>(b.size() - size));
+  return true;
+}
+
+std::size_t Frames(const std::vector<float>& rec) { return rec.size() / 2; }
+
+std::size_t SoundingFrames(const std::vector<float>& rec) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 1 < rec.size(); i += 2) {
+    if (rec[i] != 0.0f || rec[i + 1] != 0.0f) ++n;
+  }
+  return n;
+}
+
+void AudioTest::SetUp() {
+  setenv("KELDRA_AUDIO_SINK", "record", 1);
+  unsetenv("KELDRA_AUDIO_RECORD_SPEED");
+  kaudio::ReselectSink();
+  kaudio::RecordTake();
+}
+
+void AudioTest::TearDown() {
+  kaudio::SetLogCallback(nullptr);
+  setenv("KELDRA_AUDIO_SINK", "record", 1);
+  kaudio::ReselectSink();
+}
+
+}  // namespace atest

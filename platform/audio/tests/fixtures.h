@@ -1,0 +1,35 @@
+#pragma once
+// Sound files made by the tests themselves, and the test base that routes the output to the
+// recording sink pulled by hand.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace atest {
+
+// A 16-bit PCM WAV whose every frame holds (left, right); mono files hold left.
+void WriteWav(const std::filesystem::path& p, int rate, int channels, std::size_t frames, float left,
+              float right);
+
+// An MP3 of a tone whose loudness changes (so that VBR frames differ), written by libsndfile,
+// with the encoder's length tag in its first frame.
+void WriteMp3(const std::filesystem::path& p, int rate, int channels, std::size_t frames, bool vbr);
+
+// Removes the first frame of an MP3 when it is the encoder's length tag ("Xing" or "Info").
+bool StripLengthTag(const std::filesystem::path& p);
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p);
+
+// Frames (left/right pairs) of a recording, and how many of them are not silent.
+std::size_t Frames(const std::vector<float>& rec);
+std::size_t SoundingFrames(const std::vector<float>& rec);
+
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
+}  // namespace atest
