@@ -82,7 +82,8 @@ struct Player::Core {
   bool eof = false;       // the decoder has delivered everything
   bool starving = false;  // a stream waits for pushed data
   bool atEnd = false;     // playing ended at the end of the file
-  bool needDataSent = false;
+  bool needDataSent = false;  // the callback was told; it is told again after a push
+  std::uint64_t run = 0;      // counts the runs started by open, play after the end, stop, seek
   std::vector<std::uint8_t> input;  // pushed stream data not yet handed to the decoder
   std::uint32_t srcRate = 0;
   std::uint64_t baseFrames = 0;  // source position where the current run started

@@ -109,6 +109,8 @@ void Player::Core::ResetRun(std::uint64_t base) {
   eof = false;
   starving = false;
   atEnd = false;
+  needDataSent = false;
+  ++run;
   baseFrames = base;
   playedOut = 0;
   if (dec && dec->rate() > 0) rs.Reset(dec->rate(), kOutputRate);
@@ -194,11 +196,12 @@ void Player::Core::Run(std::shared_ptr<Core> self) {
       PlayerCallback cb = c.callback;
       void* user = c.callbackUser;
       Player* owner = c.owner;
+      std::uint64_t run = c.run;
       lk.unlock();
       cb(owner, user, kMsgStreamNeedMoreData, 0, 0);
       lk.lock();
-      // Nothing pushed during the call: wait for a push.
-      if (c.input.empty()) c.starving = true;
+      // Nothing pushed during the call (and no new run started): wait for a push.
+      if (c.input.empty() && c.run == run) c.starving = true;
       c.data.notify_all();
     }
   }

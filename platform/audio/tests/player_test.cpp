@@ -8,6 +8,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
 #include "platform/audio/tests/fixtures.h"
+#include "platform/base/CString.h"
 #include "platform/base/codepage.h"
 #include "platform/testkit/testkit.h"
 
@@ -79,7 +80,7 @@ TEST_F(AudioPlayer, OpensPlayListPathsWithBackslashesOtherCaseAndNarrowHangul) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(kbase::WideToUtf8(c.path));
-    ASSERT_TRUE(p->OpenFile(c.path, c.format));
+    ASSERT_TRUE(p->OpenFile(CString(c.path.c_str()), c.format));  // as the console passes it
     StreamInfo info;
     ASSERT_TRUE(p->GetStreamInfo(&info));
     EXPECT_EQ(info.length.ms, c.ms);
