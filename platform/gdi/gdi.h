@@ -19,6 +19,7 @@ class CDC;
 namespace kgdi {
 
 class FontInstance;  // resolved face and size (text engine)
+struct Target;       // a locked drawing target (internal)
 
 // The shared state behind a drawing object; a DC that selected an object keeps it alive.
 struct GdiData {
@@ -266,6 +267,13 @@ class CDC {
 
  private:
   void Reset();
+  // The surface drawn into, where logical (0, 0) lands on it, and the effective clip within it
+  // (the caller holds the surface's lock).
+  CPoint Org() const;
+  CRect ClipIn(const kgdi::Surface& s) const;
+  kgdi::Target Begin() const;  // locks the surface
+  int DrawTextImpl(std::wstring_view text, LPRECT r, UINT format);
+  BOOL Blit(int x, int y, int w, int h, CDC* src, int xs, int ys, int ws, int hs, int mode, std::uint32_t arg);
   std::unique_ptr<State> st_;
   std::vector<State> saved_;
   std::shared_ptr<kgdi::Surface> window_;  // window DC target

@@ -1,5 +1,6 @@
 #pragma once
 // PNG export of a surface (window snapshots in tests, screenshots).
+#include <memory>
 #include <string>
 
 #include "platform/gdi/surface.h"

@@ -1,0 +1,50 @@
+#include "platform/gdi/surface.h"
+
+#include <algorithm>
+
+namespace kgdi {
+
+Surface::Surface(int width, int height, std::uint32_t fill) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  stride_ = width_;
+  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+}
+
+void Surface::Resize(int width, int height, std::uint32_t fill) {
+  std::lock_guard<std::recursive_mutex> g(mutex);
+  width = std::max(0, width);
+  height = std::max(0, height);
+  if (width == width_ && height == height_) return;
+  std::vector<std::uint32_t> next(static_cast<std::size_t>(width) * height, fill);
+  int w = std::min(width, width_), h = std::min(height, height_);
+  for (int y = 0; y < h; ++y) std::copy_n(Row(y), w, next.data() + static_cast<std::size_t>(y) * width);
+  pixels_.swap(next);
+  width_ = width;
+  height_ = height;
+  stride_ = width;
+  MarkChanged(Bounds());
+}
+
+COLORREF Surface::GetColor(int x, int y) const {
+  std::lock_guard<std::recursive_mutex> g(mutex);
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0xFFFFFFFF;
+  return ToColorRef(Row(y)[x]);
+}
+
+void Surface::MarkChanged(const CRect& r) {
+  CRect c;
+  if (!c.IntersectRect(r, Bounds())) return;
+  std::lock_guard<std::recursive_mutex> g(mutex);
+  changed_.UnionRect(changed_, c);
+  changeCount_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+CRect Surface::TakeChanged() {
+  std::lock_guard<std::recursive_mutex> g(mutex);
+  CRect r = changed_;
+  changed_.SetRectEmpty();
+  return r;
+}
+
+}  // namespace kgdi
