@@ -79,6 +79,7 @@ class IsolationEnvironment : public ::testing::Environment {
       setenv("KELDRA_LOOPBACK", addr.c_str(), 1);
     }
     setenv("KELDRA_PRESENT", "headless", 0);
+    setenv("KELDRA_AUDIO_SINK", "record", 0);
   }
   void TearDown() override { runtime_.reset(); }
 
