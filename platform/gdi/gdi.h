@@ -56,8 +56,10 @@ struct HBITMAP__;
 using HBITMAP = HBITMAP__*;
 struct HPEN__;
 using HPEN = HPEN__*;
-struct HBRUSH__;
-using HBRUSH = HBRUSH__*;
+// A brush handle is the brush object itself (valid while the object lives), as the window
+// layer passes brushes around (WM_CTLCOLOR answers).
+class CBrush;
+using HBRUSH = CBrush*;
 
 // Base of every drawing object. The handle is the address of the shared state; Attach lets a
 // second object share the state of a live one (e.g. a font passed through WM_SETFONT).
@@ -78,7 +80,8 @@ class CGdiObject {
   const std::shared_ptr<kgdi::GdiData>& Data() const { return data_; }
 
  protected:
-  void SetData(std::shared_ptr<kgdi::GdiData> d);
+  // The handle is the state's address, or `handle` when given (brushes: the object itself).
+  void SetData(std::shared_ptr<kgdi::GdiData> d, HGDIOBJ handle = nullptr);
   std::shared_ptr<kgdi::GdiData> data_;
 };
 
@@ -96,7 +99,7 @@ class CBrush : public CGdiObject {
   CBrush() = default;
   explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
   BOOL CreateSolidBrush(COLORREF color);
-  operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }
+  operator HBRUSH() const { return const_cast<CBrush*>(this); }
   std::shared_ptr<kgdi::BrushData> Brush() const { return std::dynamic_pointer_cast<kgdi::BrushData>(data_); }
 };
 
@@ -287,4 +290,7 @@ class CDC {
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int xSrc, int ySrc, int srcWidth, int srcHeight,
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
 int SetStretchBltMode(HDC dc, int mode);
+// The stock object of the index (WHITE_BRUSH.., NULL_PEN.., SYSTEM_FONT, DEFAULT_GUI_FONT) as a
+// handle: for brushes the CBrush itself, so that (HBRUSH)GetStockObject(NULL_BRUSH) works.
+HGDIOBJ GetStockObject(int index);
 BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int xSrc, int ySrc, DWORD rop);

@@ -37,10 +37,10 @@ std::shared_ptr<const kgdi::FontInstance> kgdi::FontData::Instance() const {
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
-void CGdiObject::SetData(std::shared_ptr<kgdi::GdiData> d) {
+void CGdiObject::SetData(std::shared_ptr<kgdi::GdiData> d, HGDIOBJ handle) {
   DeleteObject();
   data_ = std::move(d);
-  m_hObject = data_.get();
+  m_hObject = handle ? handle : data_.get();
   std::lock_guard<std::mutex> g(HandleMu());
   Handles()[m_hObject] = data_;
 }
@@ -90,7 +90,7 @@ BOOL CPen::CreatePen(int style, int width, COLORREF color) {
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
   auto d = std::make_shared<kgdi::BrushData>();
   d->color = color & 0xFFFFFF;
-  SetData(d);
+  SetData(d, this);
   return TRUE;
 }
 
@@ -292,3 +292,13 @@ CBitmap* StockBitmap() {
 }
 
 }  // namespace kgdi
+
+HGDIOBJ GetStockObject(int index) {
+  switch (index) {
+    case WHITE_PEN: case BLACK_PEN: case NULL_PEN: return kgdi::StockPen(index)->GetSafeHandle();
+    case SYSTEM_FONT: case DEFAULT_GUI_FONT: return kgdi::StockFont(index)->GetSafeHandle();
+    default:
+      if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return static_cast<HBRUSH>(*kgdi::StockBrush(index));
+      return nullptr;
+  }
+}

@@ -331,6 +331,17 @@ TEST(GdiBlit, HandlesAndStockObjects) {
   EXPECT_EQ(lf.lfHeight, -12);
   shared.DeleteObject();
   EXPECT_EQ(CFont::FromHandle(reinterpret_cast<HFONT>(0x1234)), nullptr);
+  // Brush handles are the brush objects, as the window layer passes them.
+  CBrush br(R);
+  EXPECT_EQ(static_cast<HBRUSH>(br.GetSafeHandle()), &br);
+  auto* hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  ASSERT_NE(hollow, nullptr);
+  m.dc.FillSolidRect(0, 0, 2, 2, G);
+  CRect all(0, 0, 2, 2);
+  m.dc.FillRect(&all, hollow);
+  EXPECT_EQ(m.dc.GetPixel(1, 1), G);
+  m.dc.FillRect(&all, static_cast<HBRUSH>(br));
+  EXPECT_EQ(m.dc.GetPixel(1, 1), R);
   EXPECT_TRUE(m.dc.DeleteDC());
   EXPECT_EQ(m.dc.GetSafeHdc(), nullptr);
 }
