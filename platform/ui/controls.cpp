@@ -1,0 +1,5 @@
+// placeholder
+#include "platform/ui/internal.h"
+namespace kui::detail {
+void RegisterBuiltinClasses() {}
+}
