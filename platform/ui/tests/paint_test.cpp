@@ -1,0 +1,155 @@
+// Painting: the retained surface of a top-level window, children over parents, invalid areas,
+// window DCs from any thread, clipping to the visible rectangle.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/paintdc.h"
+#include "platform/ui/uihost.h"
+#include "platform/ui/wnd.h"
+
+namespace {
+
+class CFillWnd : public CWnd {
+ public:
+  COLORREF color = RGB(255, 0, 0);
+  int paints = 0;
+  CRect lastPaint;
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    ++paints;
+    lastPaint = dc.m_ps.rcPaint;
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, color);  // the whole client area; the DC keeps it to the invalid part
+  }
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CFillWnd, CWnd)
+  ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+COLORREF At(HWND top, int x, int y) { return kui::GetWindowSurface(top)->GetColor(x, y); }
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+
+struct Scene {
+  CFillWnd top, child, inner;
+  Scene() {
+    top.CreateEx(0, nullptr, L"t", WS_POPUP, 0, 0, 40, 30, nullptr, 0);
+    child.color = kBlue;
+    child.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(10, 10, 20, 20), &top, 1);
+    inner.color = kGreen;
+    // Partly outside its parent: only the part inside may ever be drawn.
+    inner.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(5, 5, 15, 15), &child, 2);
+    top.ShowWindow(SW_SHOW);
+    kui::PumpUntilIdle();
+  }
+};
+
+TEST(UiPaint, ChildrenArePaintedOverTheirParents) {
+  Scene s;
+  HWND h = s.top.m_hWnd;
+  EXPECT_EQ(At(h, 0, 0), kRed);
+  EXPECT_EQ(At(h, 39, 29), kRed);
+  EXPECT_EQ(At(h, 10, 10), kBlue);
+  EXPECT_EQ(At(h, 14, 14), kBlue);
+  EXPECT_EQ(At(h, 15, 15), kGreen);
+  EXPECT_EQ(At(h, 19, 19), kGreen);
+  EXPECT_EQ(At(h, 20, 20), kRed);  // the grandchild is clipped to its parent
+  EXPECT_EQ(At(h, 24, 24), kRed);
+
+  // Repainting the parent paints the children over it again.
+  s.top.color = RGB(1, 2, 3);
+  s.top.Invalidate();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(h, 0, 0), RGB(1, 2, 3));
+  EXPECT_EQ(At(h, 12, 12), kBlue);
+  EXPECT_EQ(At(h, 16, 16), kGreen);
+}
+
+TEST(UiPaint, OnlyTheInvalidAreaIsRepainted) {
+  Scene s;
+  HWND h = s.top.m_hWnd;
+  int before = s.top.paints;
+  s.top.color = kGreen;
+  CRect part(30, 0, 40, 5);
+  s.top.InvalidateRect(&part);
+  s.top.InvalidateRect(&part);  // twice is one paint
+  kui::PumpUntilIdle();
+  EXPECT_EQ(s.top.paints, before + 1);
+  EXPECT_EQ(s.top.lastPaint, part);
+  EXPECT_EQ(At(h, 30, 0), kGreen);
+  EXPECT_EQ(At(h, 39, 4), kGreen);
+  EXPECT_EQ(At(h, 29, 0), kRed);
+  EXPECT_EQ(At(h, 30, 5), kRed);
+  // Validated: nothing more to paint.
+  EXPECT_TRUE(kui::IsIdle());
+  // UpdateWindow paints at once, without the loop.
+  s.child.color = kRed;
+  s.child.Invalidate();
+  s.child.UpdateWindow();
+  EXPECT_EQ(At(h, 10, 10), kRed);
+}
+
+TEST(UiPaint, HiddenWindowsAreNotPaintedAndUncoverTheirParent) {
+  Scene s;
+  HWND h = s.top.m_hWnd;
+  s.child.ShowWindow(SW_HIDE);
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(h, 12, 12), kRed);
+  EXPECT_EQ(At(h, 16, 16), kRed);
+  int paints = s.child.paints;
+  s.child.Invalidate();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(s.child.paints, paints);
+  // A DC of a hidden window draws nothing.
+  CClientDC dc(&s.child);
+  dc.FillSolidRect(0, 0, 10, 10, kBlue);
+  EXPECT_EQ(At(h, 12, 12), kRed);
+}
+
+TEST(UiPaint, AWindowDcDrawsFromAWorkerThreadClippedToTheVisibleRectangle) {
+  Scene s;
+  HWND h = s.top.m_hWnd;
+  std::thread worker([&] {
+    CClientDC dc(&s.inner);
+    dc.FillSolidRect(-100, -100, 300, 300, RGB(9, 9, 9));
+  });
+  worker.join();
+  EXPECT_EQ(At(h, 15, 15), RGB(9, 9, 9));
+  EXPECT_EQ(At(h, 19, 19), RGB(9, 9, 9));
+  EXPECT_EQ(At(h, 14, 14), kBlue);  // outside the grandchild
+  EXPECT_EQ(At(h, 20, 20), kRed);   // outside its parent
+  // The whole-window DC of a bordered window includes the frame.
+  CFillWnd framed;
+  framed.CreateEx(0, nullptr, L"f", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 12, 12, nullptr, 0);
+  kui::PumpUntilIdle();
+  HWND fh = framed.m_hWnd;
+  EXPECT_EQ(At(fh, 0, 0), RGB(100, 100, 100));  // the border
+  EXPECT_EQ(At(fh, 1, 1), kRed);                // the client area starts inside it
+  CWindowDC wdc(&framed);
+  wdc.SetPixel(0, 0, kGreen);
+  EXPECT_EQ(At(fh, 0, 0), kGreen);
+}
+
+TEST(UiPaint, TheSurfaceFollowsTheWindowSize) {
+  Scene s;
+  HWND h = s.top.m_hWnd;
+  s.top.SetWindowPos(nullptr, 0, 0, 60, 50, SWP_NOMOVE | SWP_NOZORDER);
+  kui::PumpUntilIdle();
+  auto surf = kui::GetWindowSurface(h);
+  EXPECT_EQ(surf->width(), 60);
+  EXPECT_EQ(surf->height(), 50);
+  EXPECT_EQ(At(h, 59, 49), kRed);
+  EXPECT_EQ(kui::GetWindowSurface(s.child.m_hWnd), nullptr);
+}
+
+}  // namespace
