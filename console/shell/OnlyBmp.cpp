@@ -1,0 +1,132 @@
+#include "console/shell/OnlyBmp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/fs/fs.h"
+#include "platform/gdi/bmp.h"
+#include "platform/gdi/resources.h"
+
+namespace {
+
+// The placeholder: a grey tile with a double frame and a cross, so that a missing skin file
+// shows where it belongs.
+std::shared_ptr<kgdi::Surface> MakePlaceholder() {
+  const int w = 47, h = 51;
+  auto s = std::make_shared<kgdi::Surface>(w, h, kgdi::ToPixel(RGB(200, 200, 200)));
+  auto put = [&](int x, int y, COLORREF c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) s->Row(y)[x] = kgdi::ToPixel(c);
+  };
+  for (int x = 0; x < w; ++x) {
+    put(x, 0, RGB(80, 80, 80));
+    put(x, h - 1, RGB(80, 80, 80));
+    put(x, 3, RGB(140, 140, 140));
+    put(x, h - 4, RGB(140, 140, 140));
+  }
+  for (int y = 0; y < h; ++y) {
+    put(0, y, RGB(80, 80, 80));
+    put(w - 1, y, RGB(80, 80, 80));
+    put(3, y, RGB(140, 140, 140));
+    put(w - 4, y, RGB(140, 140, 140));
+  }
+  for (int y = 4; y < h - 4; ++y) {
+    int x = 4 + (y - 4) * (w - 9) / (h - 9);
+    put(x, y, RGB(140, 140, 140));
+    put(w - 1 - x, y, RGB(140, 140, 140));
+  }
+  return s;
+}
+
+const bool kPlaceholderRegistered = kgdi::RegisterBitmapResource(IDB_SKIN_PLACEHOLDER, MakePlaceholder, 24);
+
+}  // namespace
+
+COnlyBmp::COnlyBmp() : m_bUseDefault(1), m_pBits(nullptr) { std::memset(&m_bmi, 0, sizeof m_bmi); }
+
+COnlyBmp::~COnlyBmp() {
+  FreeBits();
+  m_bmpDefault.DeleteObject();
+}
+
+void COnlyBmp::FreeBits() {
+  delete[] m_pBits;
+  m_pBits = nullptr;
+}
+
+BOOL COnlyBmp::LoadFile(LPCTSTR path) {
+  m_bUseDefault = 0;
+  if (!path) return FALSE;
+  FILE* f = std::fopen(kfs::Resolve(std::wstring_view(path)).c_str(), "rb");
+  if (!f) return FALSE;
+  FreeBits();  // the header read next no longer describes any earlier pixels
+  auto fail = [f] {
+    std::fclose(f);
+    return FALSE;
+  };
+  BYTE fh[14];
+  if (std::fread(fh, 1, sizeof fh, f) != sizeof fh || fh[0] != 'B' || fh[1] != 'M') return fail();
+  auto le32 = [](const BYTE* p) {
+    return static_cast<DWORD>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24));
+  };
+  const DWORD fileSize = le32(fh + 2);
+  const DWORD offBits = le32(fh + 10);
+  if (std::fread(&m_bmi.bmiHeader, 1, 40, f) != 40 || m_bmi.bmiHeader.biSize != 40 ||
+      m_bmi.bmiHeader.biBitCount != 24)
+    return fail();
+  // The pixel block runs from the pixel offset to the end the file-size field gives. It must lie
+  // in the file and hold every row the header describes; anything else is refused like a bad
+  // header, so that neither the read nor the drawing runs past it.
+  if (std::fseek(f, 0, SEEK_END) != 0) return fail();
+  const long actual = std::ftell(f);
+  const std::int64_t needed = kgdi::DibImageSize(m_bmi.bmiHeader);
+  if (actual < 0 || fileSize < offBits || fileSize > static_cast<unsigned long>(actual) ||
+      needed < 0 || fileSize - offBits < needed)
+    return fail();
+  if (std::fseek(f, static_cast<long>(offBits), SEEK_SET) != 0) return fail();
+  const std::size_t size = fileSize - offBits;
+  m_pBits = new (std::nothrow) BYTE[size ? size : 1];
+  if (!m_pBits) return fail();
+  if (std::fread(m_pBits, 1, size, f) != size) {
+    FreeBits();
+    return fail();
+  }
+  std::fclose(f);
+  return TRUE;
+}
+
+BOOL COnlyBmp::LoadDefaultBitmap() {
+  if (m_bUseDefault == 1) m_bmpDefault.DeleteObject();
+  m_bUseDefault = 1;
+  m_bmpDefault.LoadBitmap(IDB_SKIN_PLACEHOLDER);
+  return TRUE;
+}
+
+BOOL COnlyBmp::Draw(CDC* dc, int x, int y) {
+  if (!dc) return FALSE;
+  if (m_bUseDefault == 0) {
+    // A top-down file has a negative height; the picture still goes down from (x, y).
+    const int w = m_bmi.bmiHeader.biWidth;
+    const int h = m_bmi.bmiHeader.biHeight < 0 ? -m_bmi.bmiHeader.biHeight : m_bmi.bmiHeader.biHeight;
+    dc->SetStretchBltMode(COLORONCOLOR);
+    return dc->StretchDIBits(x, y, w, h, 0, 0, w, h, m_pBits, &m_bmi, DIB_RGB_COLORS, SRCCOPY) != GDI_ERROR;
+  }
+  BITMAP bm{};
+  if (!m_bmpDefault.GetBitmap(&bm)) return FALSE;
+  CDC mem;
+  mem.CreateCompatibleDC(dc);
+  CBitmap* old = mem.SelectObject(&m_bmpDefault);
+  BOOL ok = dc->BitBlt(x, y, bm.bmWidth, bm.bmHeight, &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+  mem.DeleteDC();
+  return ok;
+}
+
+BOOL COnlyBmp::DrawPart(CDC* dc, CRect dest, CRect src) {
+  if (!dc) return FALSE;
+  if (m_bUseDefault != 0) return Draw(dc, dest.left, dest.top);
+  dc->SetStretchBltMode(COLORONCOLOR);
+  return dc->StretchDIBits(dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, src.left, src.top,
+                           src.right - src.left, src.bottom - src.top, m_pBits, &m_bmi, DIB_RGB_COLORS,
+                           SRCCOPY) != GDI_ERROR;
+}
