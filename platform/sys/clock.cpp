@@ -126,7 +126,10 @@ Clock& GetClock() {
   return c ? *c : g_real;
 }
 
-void SetClock(Clock* clock) { g_clock.store(clock, std::memory_order_release); }
+void SetClock(Clock* clock) {
+  g_clock.store(clock, std::memory_order_release);
+  NotifyListeners();  // timed waits go on with the clock now in force
+}
 
 void AddClockListener(ClockListener fn, void* ctx) {
   std::lock_guard lk(g_listenerMu);
@@ -154,7 +157,11 @@ ManualClock::ManualClock(const SYSTEMTIME& start, std::int64_t startMs) : impl_(
   impl_->localMs = ToLocalMs(start);
 }
 
-ManualClock::~ManualClock() { delete impl_; }
+ManualClock::~ManualClock() {
+  Clock* self = this;
+  if (g_clock.compare_exchange_strong(self, nullptr)) NotifyListeners();
+  delete impl_;
+}
 
 std::int64_t ManualClock::NowMs() {
   std::lock_guard lk(impl_->mu);

@@ -21,7 +21,9 @@ class Clock {
 
 // The clock in force: the real one unless a test installed another.
 Clock& GetClock();
-// Installs a clock (nullptr restores the real one). The caller keeps ownership.
+// Installs a clock (nullptr restores the real one). The caller keeps ownership; a manual clock
+// destroyed while in force puts the real one back. Timed waits in progress carry the time they
+// have left over to the new clock.
 void SetClock(Clock* clock);
 
 // A clock that moves only when told to (or when someone sleeps on it). Advancing it wakes every

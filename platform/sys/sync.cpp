@@ -29,7 +29,20 @@ struct Waiter {
   std::condition_variable cv;
   const std::vector<std::shared_ptr<ksys::KernelObject>>* objects = nullptr;
   bool timed = false;
+  ksys::Clock* clock = nullptr;  // a timed wait's deadline is on this clock
+  std::int64_t deadline = 0;
 };
+
+// Moves a timed wait to the clock now in force, with the time it had left (g_waitMu held). The
+// old clock is still alive here: whoever takes a clock out of force notifies the listeners (and
+// so waits for this lock) before it may destroy it.
+void FollowClockLocked(Waiter& w) {
+  ksys::Clock* current = &ksys::GetClock();
+  if (current == w.clock) return;
+  std::int64_t left = w.deadline - w.clock->NowMs();
+  w.clock = current;
+  w.deadline = current->NowMs() + left;
+}
 
 std::vector<Waiter*> g_waiters;  // every wait in progress
 
@@ -56,24 +69,29 @@ thread_local ThreadWaitSlot t_slot;
 
 void OnClockMoved(void*) {
   std::lock_guard lk(g_waitMu);
-  for (Waiter* w : g_waiters)
-    if (w->timed) w->cv.notify_one();
+  for (Waiter* w : g_waiters) {
+    if (!w->timed) continue;
+    FollowClockLocked(*w);
+    w->cv.notify_one();
+  }
 }
 
 std::once_flag g_listenOnce;
 
 DWORD WaitCore(const std::vector<std::shared_ptr<ksys::KernelObject>>& objects, bool all, DWORD ms) {
   std::call_once(g_listenOnce, [] { ksys::AddClockListener(&OnClockMoved, nullptr); });
-  ksys::Clock& clock = ksys::GetClock();
-  const bool manual = clock.IsManual();
   const bool timed = ms != INFINITE;
-  const std::int64_t deadline = timed ? clock.NowMs() + ms : 0;
   const bool polling = std::any_of(objects.begin(), objects.end(), [](const auto& o) { return o->NeedsPolling(); });
 
   Waiter w;
   w.objects = &objects;
   w.timed = timed;
   std::unique_lock lk(g_waitMu);
+  // The clock is read only under the wait lock (see FollowClockLocked).
+  if (timed) {
+    w.clock = &ksys::GetClock();
+    w.deadline = w.clock->NowMs() + ms;
+  }
   ThreadWaitState* ts = t_slot.state;
   Waiter* outer = ts ? ts->current : nullptr;
   g_waiters.push_back(&w);
@@ -110,12 +128,14 @@ DWORD WaitCore(const std::vector<std::shared_ptr<ksys::KernelObject>>& objects, 
     }
     std::int64_t left = 0;
     if (timed) {
-      left = deadline - clock.NowMs();
+      FollowClockLocked(w);
+      left = w.deadline - w.clock->NowMs();
       if (left <= 0) {
         result = WAIT_TIMEOUT;
         break;
       }
     }
+    const bool manual = timed && w.clock->IsManual();
     if (polling) {
       std::int64_t slice = (timed && !manual) ? std::min<std::int64_t>(left, 5) : 5;
       w.cv.wait_for(lk, std::chrono::milliseconds(slice));

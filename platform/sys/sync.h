@@ -19,8 +19,8 @@ WaitHook SetWaitHook(WaitHook hook);
 // Does nothing for a thread without a hook.
 void WakeWaiter(DWORD threadId);
 
-// How many threads are blocked in waits of this layer right now (tests wait for a worker to
-// settle before moving the manual clock).
+// How many waits of this layer are in progress right now, on all threads (tests wait for
+// workers to settle before moving the manual clock).
 std::size_t WaitingCount();
 
 // The lock that guards the signal state of every waitable object.

@@ -78,6 +78,22 @@ TEST(Wait, ManualClockWaitEndsOnlyWhenTheClockPassesTheDeadlineOrOnSignal) {
   CloseHandle(e);
 }
 
+TEST(Wait, TimedWaitCarriesItsTimeLeftToTheNextClock) {
+  // A wait must not keep using a manual clock that left force (and may be gone).
+  HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  std::atomic<DWORD> result{12345};
+  std::thread waiter;
+  {
+    ManualClockScope mc;
+    waiter = std::thread([&] { result = WaitForSingleObject(e, 1000); });
+    ASSERT_TRUE(Eventually([] { return ksys::WaitingCount() == 1; }));
+    mc.clock.Advance(998);
+  }
+  waiter.join();  // the last 2 ms ran on the real clock
+  EXPECT_EQ(result.load(), WAIT_TIMEOUT);
+  CloseHandle(e);
+}
+
 TEST(Wait, RealClockTimeOutEnds) {
   HANDLE e = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   EXPECT_EQ(WaitForSingleObject(e, 2), WAIT_TIMEOUT);
