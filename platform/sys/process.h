@@ -101,8 +101,7 @@ bool EndProcess(int pid, DWORD graceMs);
 }  // namespace ksys
 
 // The platform calls the programs make by these names.
-struct HINSTANCE__;
-using HINSTANCE = HINSTANCE__*;
+using HINSTANCE = void*;  // as the window layer has it
 
 // Greater than 32 when started (or when a batch file has no script: nothing to run is no error);
 // 2 when the file was not found, 5 when it could not be run.
