@@ -185,10 +185,7 @@ int CDC::DrawTextImpl(std::wstring_view input, LPRECT r, UINT format) {
   if (format & DT_CALCRECT) {
     int maxW = 0;
     for (const auto& l : lines) maxW = std::max(maxW, f.Measure(l));
-    if (single || lines.size() == 1 || !(format & DT_WORDBREAK))
-      r->right = r->left + maxW;
-    else
-      r->right = r->left + std::max(maxW, 0);
+    r->right = r->left + maxW;  // widened for a word wider than the line, narrowed otherwise
     r->bottom = r->top + lineH * static_cast<int>(lines.size());
     return lineH * static_cast<int>(lines.size());
   }
