@@ -1,0 +1,9 @@
+#pragma once
+// The program folder: the current folder taken at start-up, the base of every file path.
+#include "platform/base/types.h"
+
+extern wchar_t g_szAppPath[MAX_PATH];
+
+// Fills g_szAppPath from the current folder. False (and g_szAppPath left empty) when the
+// current folder cannot be read or does not fit in MAX_PATH - 1 characters.
+bool InitAppPath();

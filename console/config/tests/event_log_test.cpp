@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/config/EventLog.h"
+#include "platform/base/codepage.h"
+#include "platform/sys/clock.h"
+#include "platform/testkit/testkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+SYSTEMTIME Time(int y, int mo, int d, int h, int mi, int s) {
+  SYSTEMTIME t;
+  t.wYear = static_cast<WORD>(y);
+  t.wMonth = static_cast<WORD>(mo);
+  t.wDay = static_cast<WORD>(d);
+  t.wHour = static_cast<WORD>(h);
+  t.wMinute = static_cast<WORD>(mi);
+  t.wSecond = static_cast<WORD>(s);
+  return t;
+}
+
+HWND const kViewer = reinterpret_cast<HWND>(0x51);
+
+// What the viewer received, and what it saw from inside each notice.
+struct Received {
+  HWND hwnd;
+  UINT msg;
+  std::string headerSameThread;
+  std::string headerOtherThread;
+};
+std::vector<Received> g_received;
+CEventLog* g_log = nullptr;
+bool g_readInsideNotice = false;
+
+std::string Narrow(const CString& s) { return kbase::WideToNarrow(s.str()); }
+
+void RecordingSender(HWND hwnd, UINT msg, WPARAM, LPARAM) {
+  Received r{hwnd, msg, {}, {}};
+  if (g_readInsideNotice && msg == WM_EVENTLOG_UPDATE) {
+    int last = g_log->m_arEventHeader.GetSize() - 1;
+    r.headerSameThread = Narrow(g_log->GetEventHeader(last));
+    // A viewer on another thread takes the lock too; it must not wait for the writer.
+    std::promise<std::string> done;
+    std::future<std::string> result = done.get_future();
+    std::thread([&done, last] { done.set_value(Narrow(g_log->GetEventHeader(last))); }).detach();
+    if (result.wait_for(std::chrono::seconds(10)) == std::future_status::ready) r.headerOtherThread = result.get();
+    else r.headerOtherThread = "<blocked>";
+  }
+  g_received.push_back(r);
+}
+
+// Each test runs in a working folder of its own with an installation's "Log" folder, on the
+// manual clock at 2024-03-05 07:05:00.
+class EventLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    fs::current_path(dir_.path());
+    clock_ = std::make_unique<ksys::ManualClock>(Time(2024, 3, 5, 7, 5, 0));
+    ksys::SetClock(clock_.get());
+    g_received.clear();
+    g_readInsideNotice = false;
+    SetEventLogSender(&RecordingSender);
+  }
+  void TearDown() override {
+    SetEventLogSender(nullptr);
+    ksys::SetClock(nullptr);
+    fs::current_path(old_);
+  }
+  std::string Disk(const std::string& rel) { return ktest::ReadFile(dir_ / rel); }
+  std::vector<UINT> Messages() {
+    std::vector<UINT> m;
+    for (const auto& r : g_received) m.push_back(r.msg);
+    return m;
+  }
+
+  ktest::TempDir dir_;
+  fs::path old_;
+  std::unique_ptr<ksys::ManualClock> clock_;
+};
+
+TEST_F(EventLogTest, EntriesAreWrittenAsTwoLinesInTheNarrowCodePage) {
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  log.m_hWndViewer = kViewer;
+  log.LogEvent(L" System : ", L"%s %d", L"\xD55C\xAE00", 5);  // Hangul "hangeul"
+  log.LogEvent(L" Network : ", L"a\nb");
+  log.LogDebug(L" Monitoring : ", L"PD %d fault", 3);
+
+  EXPECT_EQ(Disk("Log/VemoM_20240305.log"),
+            "[ 07:05:00 ]  System : \r\n\xC7\xD1\xB1\xDB 5\r\n"
+            "[ 07:05:00 ]  Network : \r\na\r\nb\r\n");
+  EXPECT_EQ(Disk("debug_20240305.log"), "[ 07:05:00 ]  Monitoring : \r\nPD 3 fault\r\n");
+
+  EXPECT_EQ(log.GetEventHeader(0), CString(L"[ 07:05:00 ]  System : "));
+  EXPECT_EQ(log.GetEventText(0), CString(L"\xD55C\xAE00 5"));
+  EXPECT_EQ(log.GetEventText(1), CString(L"a\nb"));
+  EXPECT_THROW(log.GetEventHeader(2), std::out_of_range);
+  EXPECT_THROW(log.GetEventText(-1), std::out_of_range);
+  ASSERT_EQ(log.m_arDebugText.GetSize(), 1);
+  // Only operation entries are announced.
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_EVENTLOG_UPDATE, WM_EVENTLOG_UPDATE}));
+  EXPECT_EQ(g_received[0].hwnd, kViewer);
+}
+
+TEST_F(EventLogTest, CategoryFilterAndMessageLength) {
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  log.m_hWndViewer = kViewer;
+  log.LogEvent(L"", L"dropped");
+  log.LogDebug(L"", L"dropped");
+  EXPECT_FALSE(fs::exists(dir_ / "Log/VemoM_20240305.log"));
+  EXPECT_FALSE(fs::exists(dir_ / "debug_20240305.log"));
+  EXPECT_EQ(log.m_arEventHeader.GetSize() + log.m_arDebugHeader.GetSize(), 0);
+  EXPECT_TRUE(g_received.empty());
+
+  log.LogEvent(L" ", L"x");
+  EXPECT_EQ(Disk("Log/VemoM_20240305.log"), "[ 07:05:00 ]  \r\nx\r\n");
+
+  std::wstring longText(5000, L'm');
+  log.LogEvent(L" System : ", L"%s!", longText);
+  EXPECT_EQ(log.GetEventText(1), CString(std::wstring(4095, L'm')));
+}
+
+TEST_F(EventLogTest, MissingLogFolderKeepsTheEntryAndTriesAgain) {
+  CEventLog log;
+  log.m_hWndViewer = kViewer;
+  log.LogEvent(L" System : ", L"first");
+  EXPECT_EQ(log.m_arEventHeader.GetSize(), 1);
+  EXPECT_EQ(Messages(), std::vector<UINT>{WM_EVENTLOG_UPDATE});
+  EXPECT_FALSE(fs::exists(dir_ / "Log"));  // never created by the log
+
+  // The installation's folder, in another case: found all the same.
+  fs::create_directory(dir_ / "log");
+  log.LogEvent(L" System : ", L"second");
+  EXPECT_EQ(Disk("log/VemoM_20240305.log"), "[ 07:05:00 ]  System : \r\nsecond\r\n");
+  EXPECT_EQ(log.m_arEventHeader.GetSize(), 2);
+}
+
+TEST_F(EventLogTest, NoticesGoOutAfterTheLockIsReleased) {
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  g_log = &log;
+  log.LogEvent(L" System : ", L"no viewer yet");
+  EXPECT_TRUE(g_received.empty());
+
+  log.m_hWndViewer = kViewer;
+  g_readInsideNotice = true;
+  clock_->Advance(1000);
+  log.LogEvent(L" System : ", L"seen");
+  ASSERT_EQ(g_received.size(), 1u);
+  EXPECT_EQ(g_received[0].headerSameThread, "[ 07:05:01 ]  System : ");
+  EXPECT_EQ(g_received[0].headerOtherThread, "[ 07:05:01 ]  System : ");
+
+  SetEventLogSender(nullptr);
+  log.LogEvent(L" System : ", L"no sender");
+  EXPECT_EQ(g_received.size(), 1u);
+  g_log = nullptr;
+}
+
+struct RollOverCase {
+  const char* name;
+  SYSTEMTIME next;
+  const char* eventFile;
+  const char* debugFile;
+};
+
+void PrintTo(const RollOverCase& c, std::ostream* os) { *os << c.name; }
+
+class EventLogRollOverTest : public EventLogTest, public ::testing::WithParamInterface<RollOverCase> {};
+
+TEST_P(EventLogRollOverTest, NewDateReopensBothFilesAndEmptiesTheDay) {
+  const RollOverCase& c = GetParam();
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  log.m_hWndViewer = kViewer;
+  log.LogEvent(L" System : ", L"day one");
+  log.LogDebug(L" System : ", L"debug one");
+  log.m_nLastNotified = 0;
+  g_received.clear();
+
+  clock_->SetLocalTime(c.next);
+  log.LogEvent(L" System : ", L"day two");
+
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_EVENTLOG_NEWDAY, WM_EVENTLOG_UPDATE}));
+  EXPECT_EQ(log.m_arEventHeader.GetSize(), 1);
+  EXPECT_EQ(log.GetEventText(0), CString(L"day two"));
+  EXPECT_EQ(log.m_arDebugHeader.GetSize(), 0);
+  EXPECT_EQ(log.m_nLastNotified, -1);
+  EXPECT_EQ(Disk(std::string("Log/") + c.eventFile), "[ 00:00:01 ]  System : \r\nday two\r\n");
+  EXPECT_TRUE(fs::exists(dir_ / c.debugFile));
+  EXPECT_EQ(Disk("Log/VemoM_20240305.log"), "[ 07:05:00 ]  System : \r\nday one\r\n");
+
+  // The debug log goes on in the new day's file.
+  log.LogDebug(L" System : ", L"debug two");
+  EXPECT_EQ(Disk(c.debugFile), "[ 00:00:01 ]  System : \r\ndebug two\r\n");
+  EXPECT_EQ(Disk("debug_20240305.log"), "[ 07:05:00 ]  System : \r\ndebug one\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, EventLogRollOverTest,
+    ::testing::Values(RollOverCase{"NextDay", Time(2024, 3, 6, 0, 0, 1), "VemoM_20240306.log", "debug_20240306.log"},
+                      // Same day of the month, another month or year: still a new day.
+                      RollOverCase{"SameDayNextMonth", Time(2024, 4, 5, 0, 0, 1), "VemoM_20240405.log",
+                                   "debug_20240405.log"},
+                      RollOverCase{"SameDayNextYear", Time(2025, 3, 5, 0, 0, 1), "VemoM_20250305.log",
+                                   "debug_20250305.log"}),
+    [](const ::testing::TestParamInfo<RollOverCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EventLogTest, StartUpReadsTodaysOperationLogInPairs) {
+  const std::string longLine(300, 'a');
+  ktest::WriteFile(dir_ / "Log/VemoM_20240305.log",
+                   "[ 06:00:00 ]  System : \r\n\xC7\xD1\xB1\xDB\r\n"
+                   "[ 06:01:00 ]  Network : \r\n" + longLine + "\r\n"
+                   "[ 06:02:00 ]  System : \r\n");
+  ktest::WriteFile(dir_ / "Log/VemoM_20240304.log", "[ 23:59:00 ]  System : \r\nyesterday\r\n");
+
+  CEventLog log;
+  // The 300-byte line comes as two pieces, so the pairing runs out of step from there.
+  const std::vector<std::wstring> headers = {L"[ 06:00:00 ]  System : ", L"[ 06:01:00 ]  Network : ",
+                                             std::wstring(45, L'a')};
+  const std::vector<std::wstring> texts = {L"\xD55C\xAE00", std::wstring(255, L'a'), L"[ 06:02:00 ]  System : "};
+  ASSERT_EQ(log.m_arEventHeader.GetSize(), 3);
+  ASSERT_EQ(log.m_arEventText.GetSize(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(log.GetEventHeader(i).str(), headers[static_cast<size_t>(i)]);
+    EXPECT_EQ(log.GetEventText(i).str(), texts[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(log.m_nLastNotified, 2);
+}
+
+TEST_F(EventLogTest, ReadLogFileCountsCharactersAndKeepsArraysOfMissingFiles) {
+  // 200 Hangul characters are 400 bytes but one piece for the viewer's read.
+  std::string hangul;
+  for (int i = 0; i < 200; ++i) hangul += "\xB0\xA1";
+  ktest::WriteFile(dir_ / "Log/VemoM_20240301.log",
+                   "[ 08:00:00 ]  System : \r\n" + hangul + "\r\n[ 08:00:01 ] x\r\n" + std::string(256, 'b') + "\r\n");
+  CStringArray headers, texts;
+  CEventLog::ReadLogFile(headers, texts, L"./log/vemom_20240301.log");
+  ASSERT_EQ(headers.GetSize(), 3);
+  ASSERT_EQ(texts.GetSize(), 2);
+  EXPECT_EQ(texts[0].str(), std::wstring(200, L'\xAC00'));
+  EXPECT_EQ(texts[1].str(), std::wstring(255, L'b'));
+  EXPECT_EQ(headers[2].str(), L"b");
+
+  CEventLog::ReadLogFile(headers, texts, L"./Log/VemoM_20200101.log");
+  EXPECT_EQ(headers.GetSize(), 3);
+  EXPECT_EQ(texts.GetSize(), 2);
+}
+
+}  // namespace
