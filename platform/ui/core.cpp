@@ -227,6 +227,8 @@ CRect Insets(DWORD style, DWORD exStyle) {
 }
 }  // namespace
 
+CRect NonClientInsets(DWORD style, DWORD exStyle) { return Insets(style, exStyle); }
+
 CRect ClientRectLocal(const Wnd& w) {
   CRect in = Insets(w.style, w.exStyle);
   CRect r(in.left, in.top, w.rect.Width() - in.right, w.rect.Height() - in.bottom);
@@ -498,8 +500,18 @@ bool Cook(QMsg& qm, MSG* out) {
     return true;
   }
   LRESULT hit = HTCLIENT;
-  if (!viaCapture) hit = SendTo(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
-  if (hit == HTTRANSPARENT || hit == HTNOWHERE || hit == HTERROR) return false;
+  if (!viaCapture) {
+    for (;;) {
+      hit = SendTo(h, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+      if (hit != HTTRANSPARENT) break;
+      // A window transparent to the mouse hands the point to the one under it, its parent.
+      HWND parent = ::GetParent(h);
+      auto pw = Find(h);
+      if (!pw || !pw->IsChild() || !parent) return false;
+      h = parent;
+    }
+  }
+  if (hit == HTNOWHERE || hit == HTERROR) return false;
   if (!Find(h)) return false;
   UINT msg = m.message;
   if (IsDown(msg)) {

@@ -129,6 +129,7 @@ const ClassInfo* FindClass(const wchar_t* name);
 int HandlePendingSends();
 
 // Rectangles.
+CRect NonClientInsets(DWORD style, DWORD exStyle);  // widths of the frame on each side
 CRect ClientRectLocal(const Wnd& w);   // client area in window coordinates (origin at the window's corner)
 CPoint ClientOriginScreen(HWND h);     // the client area's top-left corner on the screen
 CPoint WindowOriginScreen(HWND h);

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/uihost.h"
 
@@ -207,6 +208,14 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
       return TRUE;
     }
     return FALSE;
+  }
+  if (message == WM_DRAWITEM && lParam) {
+    // An owner-drawn control draws itself when its object wants to.
+    CWnd* child = FromHandlePermanent(reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem);
+    if (child && child != this && child->OnChildNotify(message, wParam, lParam, &r)) {
+      if (pResult) *pResult = r;
+      return TRUE;
+    }
   }
   if (message >= 0x0132 && message <= 0x0138) {  // WM_CTLCOLOR*
     CWnd* child = FromHandlePermanent(reinterpret_cast<HWND>(lParam));

@@ -1,0 +1,155 @@
+#include "platform/testkit/ui_driver.h"
+
+#include <stdexcept>
+
+#include "platform/gdi/png.h"
+#include "platform/ui/dialog.h"
+
+namespace ktest {
+
+UiDriver::UiDriver(ksys::ManualClock* clock) : clock_(clock) {
+  previous_ = kui::SetModalHook([this](const kui::ModalInfo& info) { OnModalShown(info); });
+  kui::ResetDoubleClick();
+}
+
+UiDriver::~UiDriver() { kui::SetModalHook(std::move(previous_)); }
+
+int UiDriver::Pump() { return kui::PumpUntilIdle(); }
+
+void UiDriver::Advance(std::int64_t ms) {
+  if (!clock_) throw std::logic_error("UiDriver::Advance needs the manual clock");
+  std::int64_t target = clock_->NowMs() + ms;
+  Pump();
+  for (int guard = 0; guard < 10'000'000; ++guard) {
+    std::int64_t next = kui::NextTimerDue();
+    std::int64_t now = clock_->NowMs();
+    if (next < 0 || next > target) break;
+    if (next > now) clock_->Advance(next - now);
+    Pump();
+    if (kui::NextTimerDue() == next && next <= clock_->NowMs()) break;  // nothing took it
+  }
+  if (clock_->NowMs() < target) clock_->Advance(target - clock_->NowMs());
+  Pump();
+}
+
+CPoint UiDriver::ToScreen(HWND h, CPoint client) {
+  ::ClientToScreen(h, &client);
+  return client;
+}
+
+CPoint UiDriver::CenterOf(HWND h) {
+  CRect r;
+  ::GetWindowRect(h, &r);
+  return r.CenterPoint();
+}
+
+void UiDriver::MoveTo(CPoint screen) {
+  kui::InjectMouseMove(screen);
+  Pump();
+}
+
+void UiDriver::Press(CPoint screen, int button) {
+  kui::InjectMouseMove(screen);
+  kui::InjectMouseButton(screen, button, true);
+  Pump();
+}
+
+void UiDriver::Release(CPoint screen, int button) {
+  kui::InjectMouseMove(screen);
+  kui::InjectMouseButton(screen, button, false);
+  Pump();
+}
+
+void UiDriver::Click(CPoint screen, int button) {
+  // Separate clicks are never taken for a double click.
+  kui::ResetDoubleClick();
+  Press(screen, button);
+  Release(screen, button);
+  kui::ResetDoubleClick();
+}
+
+void UiDriver::DoubleClick(CPoint screen) {
+  kui::ResetDoubleClick();
+  Press(screen);
+  Release(screen);
+  Press(screen);
+  Release(screen);
+  kui::ResetDoubleClick();
+}
+
+void UiDriver::Drag(CPoint from, CPoint to, int steps) {
+  kui::ResetDoubleClick();
+  Press(from);
+  if (steps < 1) steps = 1;
+  for (int i = 1; i <= steps; ++i) {
+    CPoint p(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    MoveTo(p);
+  }
+  Release(to);
+  kui::ResetDoubleClick();
+}
+
+void UiDriver::Wheel(CPoint screen, int delta) {
+  kui::InjectMouseWheel(screen, delta);
+  Pump();
+}
+
+void UiDriver::KeyDown(int vk) {
+  kui::InjectKey(vk, true);
+  Pump();
+}
+
+void UiDriver::KeyUp(int vk) {
+  kui::InjectKey(vk, false);
+  Pump();
+}
+
+void UiDriver::Key(int vk) {
+  KeyDown(vk);
+  KeyUp(vk);
+}
+
+void UiDriver::KeyWith(int modifier, int vk) {
+  KeyDown(modifier);
+  Key(vk);
+  KeyUp(modifier);
+}
+
+void UiDriver::Type(const CString& text) {
+  for (int i = 0; i < text.GetLength(); ++i) {
+    kui::InjectChar(text[i]);
+    Pump();
+  }
+}
+
+void UiDriver::OnModalShown(const kui::ModalInfo& info) {
+  ModalRecord rec;
+  rec.messageBox = info.messageBox;
+  rec.title = info.title;
+  rec.text = info.text;
+  rec.buttons = info.buttons;
+  rec.type = info.type;
+  int answer;
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+  } else if (handler_) {
+    answer = handler_(info);
+  } else {
+    LRESULT def = ::SendMessage(info.hwnd, DM_GETDEFID, 0, 0);
+    answer = HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID ? LOWORD(static_cast<std::uintptr_t>(def)) : IDOK;
+  }
+  rec.answer = answer;
+  shown_.push_back(rec);
+  if (answer != kLetRun && info.dialog && ::IsWindow(info.hwnd)) info.dialog->EndDialog(answer);
+}
+
+bool UiDriver::Snapshot(HWND h, const std::string& pngPath) {
+  HWND top = ::GetAncestorTop(h);
+  auto s = kui::GetWindowSurface(top);
+  if (!s) return false;
+  std::lock_guard lk(s->mutex);
+  return kgdi::WritePng(*s, pngPath);
+}
+
+}  // namespace ktest
