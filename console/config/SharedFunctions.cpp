@@ -3,10 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
+#include "platform/net/net.h"
 
 namespace {
 
@@ -36,17 +33,7 @@ constexpr ScheduleText kScheduleTexts[] = {
 
 void GetLocalIPAddress(char* buf) {
   if (!buf) return;
-  std::string address;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) == 0) {
-    for (ifaddrs* a = list; a && address.empty(); a = a->ifa_next) {
-      if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK)) continue;
-      char text[INET_ADDRSTRLEN] = {};
-      const in_addr& in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr)->sin_addr;
-      if (inet_ntop(AF_INET, &in, text, sizeof text) && std::strncmp(text, "127.", 4) != 0) address = text;
-    }
-    freeifaddrs(list);
-  }
+  std::string address = knet::LocalIPv4Address();
   if (address.size() > 15) address.clear();
   std::memcpy(buf, address.c_str(), address.size() + 1);
 }
