@@ -946,9 +946,12 @@ BOOL DestroyImpl(HWND h) {
 }
 
 // ---- default window procedure -----------------------------------------------------------------
-void StartCaptionDrag(HWND h, CPoint screenPt) {
+// The drag starts from where the pointer is now (the point in the message may be anything: the
+// programs post their client point).
+void StartCaptionDrag(HWND h) {
   HWND top = TopLevelOf(h);
   std::lock_guard lk(g_tree);
+  CPoint screenPt = g_cursor;
   if (!(g_keys[VK_LBUTTON] & 0x80)) return;  // the button is already up: nothing to drag
   auto w = Find(top);
   if (!w) return;
@@ -1012,7 +1015,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return HTBORDER;
     }
     case WM_NCLBUTTONDOWN:
-      if (wp == HTCAPTION) StartCaptionDrag(h, CPoint(GET_X_LPARAM(lp), GET_Y_LPARAM(lp)));
+      if (wp == HTCAPTION) StartCaptionDrag(h);
       return 0;
     case WM_SETFONT:
       w->font = reinterpret_cast<void*>(wp);

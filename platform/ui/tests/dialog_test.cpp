@@ -171,7 +171,7 @@ TEST_F(UiDialogs, DialogUnitsFollowTheTemplateFont) {
 class COwnerWnd : public CWnd {
  public:
   std::atomic<int> asks{0}, posts{0};
-  int timerTicks = 0;
+  std::atomic<int> timerTicks{0};
   std::function<void()> onTimer;
 
  protected:
@@ -214,9 +214,12 @@ TEST_F(UiDialogs, ModalLoopKeepsTimersSentAndPostedMessagesFlowingWithTheOwnerDi
     worker = std::thread([&] {
       sent = ::SendMessage(owner.m_hWnd, WM_USER + 10, 21, 0);
       ::PostMessage(owner.m_hWnd, WM_USER + 11, 0, 0);
+      // One step per tick: each waits until the window's thread has run the last one.
       for (int i = 0; i < 5; ++i) {
         clock_.Advance(100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (owner.timerTicks <= i && std::chrono::steady_clock::now() < end)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     });
     return ktest::UiDriver::kLetRun;
