@@ -1059,6 +1059,13 @@ CSize GetScreenSize() {
   return detail::g_screen;
 }
 
+CString WindowTitle(HWND h) {
+  auto w = detail::Find(h);
+  if (!w) return CString();
+  std::lock_guard lk(detail::g_tree);
+  return CString(w->text);
+}
+
 std::vector<HWND> TopLevelWindows() {
   std::lock_guard lk(detail::g_tree);
   return detail::g_tops;

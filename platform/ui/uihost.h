@@ -36,6 +36,9 @@ Presenter* GetPresenter();
 void SetScreenSize(int cx, int cy);
 CSize GetScreenSize();
 
+// A window's text read directly (no message; safe from any thread, also while its thread is busy).
+CString WindowTitle(HWND h);
+
 // Top-level windows, bottom to top.
 std::vector<HWND> TopLevelWindows();
 // The retained surface of a top-level window (null for a child or a missing window).

@@ -1,0 +1,373 @@
+// The SDL2 presenter: one borderless SDL window per visible top-level window, on a thread of its
+// own that owns every SDL call. The window layer tells it what changed (any thread); it copies
+// changed surfaces and turns SDL's input into injected input.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "platform/base/codepage.h"
+#include "platform/gdi/surface.h"
+#include "platform/ui/uihost.h"
+#include "platform/ui/winuser.h"
+
+namespace kpresent::detail {
+
+namespace {
+
+struct Shown {
+  SDL_Window* win = nullptr;
+  std::uint64_t native = 0;
+  std::uint64_t copied = ~0ull;  // change count of the surface last copied
+  CRect rect;
+  bool visible = false;
+};
+
+class SdlPresenter : public kui::Presenter {
+ public:
+  bool Start(std::string* error) {
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+    std::unique_lock lk(mu_);
+    cv_.wait(lk, [this] { return ready_ || failed_; });
+    if (failed_) {
+      if (error) *error = error_;
+      lk.unlock();
+      thread_.join();
+      return false;
+    }
+    return true;
+  }
+
+  void Stop() {
+    running_ = false;
+    Wake();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Window layer side: note and wake.
+  void WindowShown(HWND top) override { Dirty(top); }
+  void WindowHidden(HWND top) override { Dirty(top); }
+  void WindowMoved(HWND top) override { Dirty(top); }
+  void WindowDestroyed(HWND top) override { Dirty(top); }
+  void SurfaceChanged(HWND top) override { Dirty(top); }
+  void TitleChanged(HWND top) override { Dirty(top); }
+
+  std::uint64_t NativeOf(HWND top) {
+    std::lock_guard lk(mu_);
+    auto it = nativeOf_.find(top);
+    return it == nativeOf_.end() ? 0 : it->second;
+  }
+
+  bool WaitShown(int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      bool all = true;
+      for (HWND t : kui::TopLevelWindows()) {
+        if (!::IsWindowVisible(t)) continue;
+        auto s = kui::GetWindowSurface(t);
+        std::lock_guard lk(mu_);
+        auto it = copiedOf_.find(t);
+        if (it == copiedOf_.end() || !s || it->second != s->ChangeCount()) all = false;
+      }
+      if (all) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      Wake();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+
+ private:
+  void Dirty(HWND top) {
+    {
+      std::lock_guard lk(mu_);
+      dirty_.insert(top);
+    }
+    Wake();
+  }
+
+  void Wake() {
+    if (!ready_ || wakeType_ == 0) return;
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = wakeType_;
+    SDL_PushEvent(&e);
+  }
+
+  void Run() {
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Plain window surfaces: no renderer, which would also recreate the native window.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::lock_guard lk(mu_);
+      error_ = SDL_GetError();
+      failed_ = true;
+      cv_.notify_all();
+      return;
+    }
+    wakeType_ = SDL_RegisterEvents(1);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) kui::SetScreenSize(bounds.w, bounds.h);
+    SDL_StartTextInput();
+    kui::SetPresenter(this);
+    {
+      std::lock_guard lk(mu_);
+      for (HWND t : kui::TopLevelWindows()) dirty_.insert(t);
+      ready_ = true;
+      cv_.notify_all();
+    }
+    while (running_) {
+      Sync();
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 20)) {
+        do {
+          Handle(e);
+        } while (SDL_PollEvent(&e));
+      }
+    }
+    kui::SetPresenter(nullptr);
+    for (auto& [h, s] : shown_)
+      if (s.win) SDL_DestroyWindow(s.win);
+    shown_.clear();
+    SDL_StopTextInput();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // Brings the SDL windows in line with the top-level windows that changed.
+  void Sync() {
+    std::set<HWND> dirty;
+    {
+      std::lock_guard lk(mu_);
+      dirty.swap(dirty_);
+    }
+    for (HWND h : dirty) {
+      bool alive = ::IsWindow(h);
+      auto surface = alive ? kui::GetWindowSurface(h) : nullptr;
+      bool visible = alive && surface && ::IsWindowVisible(h);
+      auto it = shown_.find(h);
+      if (!alive || !surface) {
+        if (it != shown_.end()) {
+          if (it->second.win) SDL_DestroyWindow(it->second.win);
+          shown_.erase(it);
+          std::lock_guard lk(mu_);
+          nativeOf_.erase(h);
+          copiedOf_.erase(h);
+        }
+        continue;
+      }
+      CRect r;
+      ::GetWindowRect(h, &r);
+      if (it == shown_.end()) {
+        if (!visible) continue;
+        Shown s;
+        std::string t = kui::WindowTitle(h).ToUtf8();
+        s.win = SDL_CreateWindow(t.c_str(), r.left, r.top, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1),
+                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        if (!s.win) continue;
+        s.rect = r;
+        s.visible = true;
+        it = shown_.emplace(h, s).first;
+      }
+      Shown& s = it->second;
+      if (visible != s.visible) {
+        if (visible)
+          SDL_ShowWindow(s.win);
+        else
+          SDL_HideWindow(s.win);
+        s.visible = visible;
+      }
+      if (!visible) continue;
+      if (r.TopLeft() != s.rect.TopLeft()) SDL_SetWindowPosition(s.win, r.left, r.top);
+      if (r.Size() != s.rect.Size()) SDL_SetWindowSize(s.win, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1));
+      s.rect = r;
+      SDL_SetWindowTitle(s.win, kui::WindowTitle(h).ToUtf8().c_str());
+      Copy(h, s, *surface);
+      if (!s.native) {
+        // Known once the window has its surface (the native window is final then).
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(s.win, &info)) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+          if (info.subsystem == SDL_SYSWM_X11) s.native = static_cast<std::uint64_t>(info.info.x11.window);
+#endif
+        }
+        if (!s.native) s.native = SDL_GetWindowID(s.win);
+        std::lock_guard lk(mu_);
+        nativeOf_[h] = s.native;
+      }
+    }
+  }
+
+  void Copy(HWND h, Shown& s, kgdi::Surface& surface) {
+    SDL_Surface* dst = SDL_GetWindowSurface(s.win);
+    if (!dst) return;
+    std::uint64_t count;
+    {
+      std::lock_guard lk(surface.mutex);
+      count = surface.ChangeCount();
+      surface.TakeChanged();
+      SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(surface.data(), surface.width(), surface.height(), 32,
+                                                            surface.stride() * 4, SDL_PIXELFORMAT_RGB888);
+      if (!src) return;
+      SDL_BlitSurface(src, nullptr, dst, nullptr);
+      SDL_FreeSurface(src);
+    }
+    SDL_UpdateWindowSurface(s.win);
+    s.copied = count;
+    std::lock_guard lk(mu_);
+    copiedOf_[h] = count;
+  }
+
+  HWND Owner(Uint32 windowId, CPoint* origin) {
+    for (auto& [h, s] : shown_) {
+      if (s.win && SDL_GetWindowID(s.win) == windowId) {
+        if (origin) *origin = s.rect.TopLeft();
+        return h;
+      }
+    }
+    return nullptr;
+  }
+
+  static int ToVk(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (k - SDLK_KP_1);
+    switch (k) {
+      case SDLK_KP_0:
+        return VK_NUMPAD0;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER:
+        return VK_RETURN;
+      case SDLK_ESCAPE:
+        return VK_ESCAPE;
+      case SDLK_BACKSPACE:
+        return VK_BACK;
+      case SDLK_TAB:
+        return VK_TAB;
+      case SDLK_SPACE:
+        return VK_SPACE;
+      case SDLK_LEFT:
+        return VK_LEFT;
+      case SDLK_RIGHT:
+        return VK_RIGHT;
+      case SDLK_UP:
+        return VK_UP;
+      case SDLK_DOWN:
+        return VK_DOWN;
+      case SDLK_HOME:
+        return VK_HOME;
+      case SDLK_END:
+        return VK_END;
+      case SDLK_PAGEUP:
+        return VK_PRIOR;
+      case SDLK_PAGEDOWN:
+        return VK_NEXT;
+      case SDLK_DELETE:
+        return VK_DELETE;
+      case SDLK_INSERT:
+        return VK_INSERT;
+      case SDLK_LSHIFT:
+        return VK_LSHIFT;
+      case SDLK_RSHIFT:
+        return VK_RSHIFT;
+      case SDLK_LCTRL:
+        return VK_LCONTROL;
+      case SDLK_RCTRL:
+        return VK_RCONTROL;
+      case SDLK_LALT:
+      case SDLK_RALT:
+        return VK_MENU;
+    }
+    return 0;
+  }
+
+  void Handle(const SDL_Event& e) {
+    CPoint org;
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        if (Owner(e.motion.windowID, &org)) kui::InjectMouseMove(CPoint(org.x + e.motion.x, org.y + e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (Owner(e.button.windowID, &org)) {
+          int vk = e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : VK_LBUTTON;
+          kui::InjectMouseButton(CPoint(org.x + e.button.x, org.y + e.button.y), vk, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      case SDL_MOUSEWHEEL:
+        if (Owner(e.wheel.windowID, &org)) {
+          POINT p;
+          ::GetCursorPos(&p);
+          kui::InjectMouseWheel(p, e.wheel.y * 120);
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (int vk = ToVk(e.key.keysym.sym)) kui::InjectKey(vk, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT: {
+        std::wstring w = kbase::Utf8ToWide(e.text.text);
+        for (wchar_t c : w) kui::InjectChar(c);
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          if (HWND h = Owner(e.window.windowID, nullptr)) ::PostMessage(h, WM_CLOSE, 0, 0);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          if (HWND h = Owner(e.window.windowID, nullptr)) {
+            auto s = kui::GetWindowSurface(h);
+            if (s) Copy(h, shown_[h], *s);
+          }
+        }
+        break;
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::thread thread_;
+  std::atomic<bool> running_{false};
+  std::atomic<bool> ready_{false};
+  bool failed_ = false;
+  std::string error_;
+  Uint32 wakeType_ = 0;
+  std::set<HWND> dirty_;
+  std::map<HWND, std::uint64_t> nativeOf_;
+  std::map<HWND, std::uint64_t> copiedOf_;
+  std::map<HWND, Shown> shown_;  // presenter thread only
+};
+
+SdlPresenter* g_sdl = nullptr;
+
+}  // namespace
+
+bool StartSdl(std::string* error) {
+  auto* p = new SdlPresenter;
+  if (!p->Start(error)) {
+    delete p;
+    return false;
+  }
+  g_sdl = p;
+  return true;
+}
+
+void StopSdl() {
+  if (!g_sdl) return;
+  g_sdl->Stop();
+  delete g_sdl;
+  g_sdl = nullptr;
+}
+
+std::uint64_t SdlNativeWindowOf(HWND top) { return g_sdl ? g_sdl->NativeOf(top) : 0; }
+bool SdlWaitShown(int timeoutMs) { return g_sdl ? g_sdl->WaitShown(timeoutMs) : true; }
+
+}  // namespace kpresent::detail
