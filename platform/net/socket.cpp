@@ -1,0 +1,313 @@
+#include "platform/net/socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/net/net.h"
+
+namespace knet {
+
+namespace {
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool ToSockaddr(const std::string& address, std::uint16_t port, sockaddr_in& sa) {
+  std::memset(&sa, 0, sizeof sa);
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  return inet_pton(AF_INET, address.c_str(), &sa.sin_addr) == 1;
+}
+
+Endpoint FromSockaddr(const sockaddr_in& sa) {
+  char buf[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &sa.sin_addr, buf, sizeof buf);
+  return {buf, ntohs(sa.sin_port)};
+}
+
+}  // namespace
+
+std::string ServerListenAddress() { return IsLoopbackOverridden() ? LoopbackAddress() : "0.0.0.0"; }
+
+// ---- Socket ----
+
+Socket::~Socket() { Close(); }
+
+bool Socket::IsOpen() const {
+  std::lock_guard lk(mu_);
+  return fd_ >= 0 && !closing_;
+}
+
+bool Socket::Create(int type) {
+  int fd = ::socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  if (!Adopt(fd)) return false;
+  return true;
+}
+
+bool Socket::Adopt(int fd) {
+  Close();
+  int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (wake < 0) {
+    ::close(fd);
+    return false;
+  }
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
+  std::lock_guard lk(mu_);
+  fd_ = fd;
+  wake_ = wake;
+  return true;
+}
+
+void Socket::Close() {
+  std::unique_lock lk(mu_);
+  if (fd_ < 0 || closing_) {
+    // Another thread is closing it: wait until it is done so the caller sees it closed.
+    cv_.wait(lk, [this] { return !closing_; });
+    return;
+  }
+  closing_ = true;
+  std::uint64_t one = 1;
+  [[maybe_unused]] auto w = ::write(wake_, &one, sizeof one);
+  ::shutdown(fd_, SHUT_RDWR);
+  cv_.wait(lk, [this] { return users_ == 0; });
+  ::close(fd_);
+  ::close(wake_);
+  fd_ = wake_ = -1;
+  closing_ = false;
+  cv_.notify_all();
+}
+
+Endpoint Socket::LocalEndpoint() const {
+  Use u(*this);
+  if (!u.ok()) return {};
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return {};
+  return FromSockaddr(sa);
+}
+
+Socket::Use::Use(const Socket& s) : s_(s) {
+  std::lock_guard lk(s_.mu_);
+  ok_ = s_.fd_ >= 0 && !s_.closing_;
+  if (ok_) ++s_.users_;
+}
+
+Socket::Use::~Use() {
+  if (!ok_) return;
+  std::lock_guard lk(s_.mu_);
+  if (--s_.users_ == 0) s_.cv_.notify_all();
+}
+
+long long Socket::DeadlineFor(int timeoutMs) { return timeoutMs < 0 ? -1 : NowMs() + timeoutMs; }
+
+int Socket::WaitUntil(short events, long long deadlineMs) const {
+  for (;;) {
+    int wait = -1;
+    if (deadlineMs >= 0) {
+      long long left = deadlineMs - NowMs();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    pollfd p[2] = {{fd_, events, 0}, {wake_, POLLIN, 0}};
+    int r = ::poll(p, 2, wait);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kError;
+    }
+    if (p[1].revents) return kClosed;
+    // An error or hang-up is reported by the call that follows.
+    if (p[0].revents) return 0;
+    if (r == 0 && wait >= 0 && deadlineMs - NowMs() <= 0) return kTimedOut;
+  }
+}
+
+// ---- UdpSocket ----
+
+bool UdpSocket::Open() { return Create(SOCK_DGRAM); }
+
+bool UdpSocket::Bind(const std::string& address, std::uint16_t port) {
+  Use u(*this);
+  sockaddr_in sa;
+  if (!u.ok() || !ToSockaddr(address, port, sa)) return false;
+  return ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+}
+
+bool UdpSocket::BindLocalLink(std::uint16_t port) { return Bind(LoopbackAddress(), port); }
+
+void UdpSocket::SetSourceFilter(std::string address) {
+  std::lock_guard lk(filterMu_);
+  filter_ = std::move(address);
+}
+
+int UdpSocket::SendTo(const void* data, std::size_t size, const std::string& address, std::uint16_t port) {
+  Use u(*this);
+  if (!u.ok()) return kClosed;
+  sockaddr_in sa;
+  if (!ToSockaddr(address, port, sa)) return kError;
+  long long deadline = DeadlineFor(1000);
+  for (;;) {
+    ssize_t n = ::sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return kError;
+    int w = WaitUntil(POLLOUT, deadline);
+    if (w != 0) return w == kTimedOut ? kError : w;
+  }
+}
+
+int UdpSocket::RecvFrom(void* buf, std::size_t capacity, Endpoint* from, int timeoutMs) {
+  Use u(*this);
+  if (!u.ok()) return kClosed;
+  std::string filter;
+  {
+    std::lock_guard lk(filterMu_);
+    filter = filter_;
+  }
+  long long deadline = DeadlineFor(timeoutMs);
+  for (;;) {
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    ssize_t n = ::recvfrom(fd_, buf, capacity, 0, reinterpret_cast<sockaddr*>(&sa), &len);
+    if (n >= 0) {
+      Endpoint src = FromSockaddr(sa);
+      if (!filter.empty() && src.address != filter) continue;  // not our peer: dropped
+      if (from) *from = std::move(src);
+      return static_cast<int>(n);
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return kError;
+    int w = WaitUntil(POLLIN, deadline);
+    if (w != 0) return w;
+  }
+}
+
+// ---- TcpSocket ----
+
+bool TcpSocket::Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
+  long long deadline = DeadlineFor(timeoutMs);
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
+  sockaddr_in sa = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
+  ::freeaddrinfo(res);
+  sa.sin_port = htons(port);
+
+  if (!Create(SOCK_STREAM)) return false;
+  Use u(*this);
+  if (!u.ok()) return false;
+  if (::connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+    if (errno != EINPROGRESS) return false;
+    if (WaitUntil(POLLOUT, deadline) != 0) return false;
+    int err = 0;
+    socklen_t len = sizeof err;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return false;
+  }
+  int one = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return true;
+}
+
+int TcpSocket::Send(const void* data, std::size_t size, int timeoutMs) {
+  Use u(*this);
+  if (!u.ok()) return kClosed;
+  long long deadline = DeadlineFor(timeoutMs);
+  const auto* p = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::send(fd_, p + done, size - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return kError;
+    int w = WaitUntil(POLLOUT, deadline);
+    if (w != 0) return w;
+  }
+  return static_cast<int>(size);
+}
+
+int TcpSocket::Recv(void* buf, std::size_t capacity, int timeoutMs) {
+  Use u(*this);
+  if (!u.ok()) return kClosed;
+  long long deadline = DeadlineFor(timeoutMs);
+  for (;;) {
+    ssize_t n = ::recv(fd_, buf, capacity, 0);
+    if (n >= 0) return static_cast<int>(n);
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return kError;
+    int w = WaitUntil(POLLIN, deadline);
+    if (w != 0) return w;
+  }
+}
+
+int TcpSocket::RecvExact(void* buf, std::size_t size, int timeoutMs) {
+  auto* p = static_cast<unsigned char*>(buf);
+  std::size_t done = 0;
+  while (done < size) {
+    int n = Recv(p + done, size - done, timeoutMs);
+    if (n <= 0) return n;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<int>(size);
+}
+
+Endpoint TcpSocket::PeerEndpoint() const {
+  Use u(*this);
+  if (!u.ok()) return {};
+  sockaddr_in sa{};
+  socklen_t len = sizeof sa;
+  if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&sa), &len) != 0) return {};
+  return FromSockaddr(sa);
+}
+
+// ---- TcpListener ----
+
+bool TcpListener::Listen(const std::string& address, std::uint16_t port, int backlog) {
+  sockaddr_in sa;
+  if (!ToSockaddr(address, port, sa)) return false;
+  if (!Create(SOCK_STREAM)) return false;
+  Use u(*this);
+  if (!u.ok()) return false;
+  int one = 1;
+  ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  return ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd_, backlog) == 0;
+}
+
+int TcpListener::Accept(TcpSocket& out, int timeoutMs) {
+  int fd = -1;
+  {
+    Use u(*this);
+    if (!u.ok()) return kClosed;
+    long long deadline = DeadlineFor(timeoutMs);
+    for (;;) {
+      fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd >= 0) break;
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return kError;
+      int w = WaitUntil(POLLIN, deadline);
+      if (w != 0) return w;
+    }
+  }
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return out.Adopt(fd) ? 0 : kError;
+}
+
+}  // namespace knet
