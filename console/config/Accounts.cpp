@@ -1,0 +1,116 @@
+#include "console/config/Accounts.h"
+
+#include <sodium.h>
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "platform/base/codepage.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+constexpr DWORD kValueBuffer = 1024;
+constexpr const wchar_t* kAdminID = L"Admin";
+
+// Argon2id at libsodium's interactive cost: about a tenth of a second per check.
+constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+static_assert(crypto_pwhash_STRBYTES <= LOGIN_PWD_CHARS);
+
+CString ReadString(const wchar_t* section, const wchar_t* key, const wchar_t* def, const CString& path) {
+  wchar_t buf[kValueBuffer] = {};
+  GetPrivateProfileStringW(section, key, def, buf, kValueBuffer, path);
+  return CString(buf);
+}
+
+template <size_t N>
+void CopyCut(wchar_t (&field)[N], const CString& value) {
+  std::wcsncpy(field, value.GetString(), N - 1);
+  field[N - 1] = L'\0';
+}
+
+bool EqualConstantTime(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+CString Decimal(int v) {
+  CString s;
+  s.Format(L"%d", v);
+  return s;
+}
+
+}  // namespace
+
+int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString& defaultPassword,
+                   CArray<_listmember>& users) {
+  users.RemoveAll();
+  const int total = static_cast<int>(GetPrivateProfileIntW(L"User Count", L"Total", reader.nTotalDefault, path));
+  for (int k = 1; k <= total; ++k) {
+    CString section;
+    section.Format(L"User %d", k);
+    _listmember user = {};
+    CopyCut(user.id, ReadString(section, L"id", kAdminID, path));
+    if (reader.bReadPassword) CopyCut(user.pwd, ReadString(section, L"pwd", defaultPassword, path));
+    user.role = static_cast<int>(GetPrivateProfileIntW(section, L"role", reader.nRoleDefault, path));
+    user.source = static_cast<int>(GetPrivateProfileIntW(section, L"source", 0, path));
+    if (reader.bReadOutput) user.output = static_cast<int>(GetPrivateProfileIntW(section, L"output", 0, path));
+    users.Add(user);
+  }
+  return total;
+}
+
+BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users) {
+  kprofile::ProfileRewrite file(path);
+  file.WriteSection(L"User Count", L"");
+  file.WriteString(L"User Count", L"Total", Decimal(users.GetSize()));
+  for (int k = 0; k < users.GetSize(); ++k) {
+    const _listmember& user = users[k];
+    CString section;
+    section.Format(L"User %d", k + 1);
+    file.WriteSection(section, L"");
+    file.WriteString(section, L"id", user.id);
+    file.WriteString(section, L"pwd", user.pwd);
+    file.WriteString(section, L"role", Decimal(user.role));
+    file.WriteString(section, L"source", Decimal(user.source));
+    file.WriteString(section, L"output", Decimal(user.output));
+  }
+  return file.Commit() ? TRUE : FALSE;
+}
+
+BOOL SetPassword(_listmember& user, const CString& clear) {
+  if (sodium_init() < 0) return FALSE;
+  const std::string text = kbase::WideToUtf8(clear.str());
+  char hash[crypto_pwhash_STRBYTES] = {};
+  if (crypto_pwhash_str(hash, text.data(), text.size(), kOpsLimit, kMemLimit) != 0) return FALSE;
+  const std::wstring stored = kbase::Utf8ToWide(hash);
+  std::wmemset(user.pwd, L'\0', LOGIN_PWD_CHARS);
+  std::wcsncpy(user.pwd, stored.c_str(), LOGIN_PWD_CHARS - 1);
+  return TRUE;
+}
+
+BOOL VerifyPassword(const wchar_t* stored, const CString& typed, const CString& defaultPassword) {
+  if (stored == nullptr || stored[0] == L'\0') return FALSE;
+  if (sodium_init() < 0) return FALSE;
+  const std::string typedText = kbase::WideToUtf8(typed.str());
+  if (!defaultPassword.IsEmpty() && defaultPassword == stored) {
+    return EqualConstantTime(typedText, kbase::WideToUtf8(defaultPassword.str())) ? TRUE : FALSE;
+  }
+  // A hash is plain ASCII; anything else cannot be one.
+  std::string hash;
+  for (const wchar_t* p = stored; *p; ++p) {
+    if (*p < 0x20 || *p > 0x7E) return FALSE;
+    hash.push_back(static_cast<char>(*p));
+  }
+  if (hash.size() >= crypto_pwhash_STRBYTES) return FALSE;
+  return crypto_pwhash_str_verify(hash.c_str(), typedText.data(), typedText.size()) == 0 ? TRUE : FALSE;
+}
+
+CString ReadDefaultPassword(const CString& systemCfgPath, const wchar_t* key) {
+  wchar_t buf[LOGIN_PWD_CHARS] = {};
+  GetPrivateProfileStringW(kDefaultPasswordSection, key, L"", buf, LOGIN_PWD_CHARS, systemCfgPath);
+  return CString(buf);
+}
