@@ -1,0 +1,122 @@
+// Remote-microphone macros (RM1_Cfg..RM4_Cfg, flags in section "SYSTEM" of Device_Cfg) and the
+// routing blocks the link sends to the controller.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
+#include "console/config/SystemConfig.h"
+
+using kmodel::Decimal;
+using kmodel::JoinDecimal;
+using kmodel::ReadInt;
+using kmodel::ReadString;
+using kmodel::SplitAll;
+using kmodel::ToInt;
+
+namespace {
+
+constexpr int kDeviceCfg = 1;
+constexpr int kRMFileBase = 7;  // RMn_Cfg is file id 7 + n
+
+// Piece i of a list; a piece missing at the end reads as 0.
+int PieceOrZero(const std::vector<CString>& pieces, int i) {
+  return i < static_cast<int>(pieces.size()) ? ToInt(pieces[i]) : 0;
+}
+
+}  // namespace
+
+void CSystemConfig::LoadRMMacros(int n) {
+  const CString devicePath = g_INIManager.GetFilePath(kDeviceCfg);
+  CString key;
+  key.Format(L"RM %d", n);
+  m_bRMUse[n - 1] = ReadInt(L"SYSTEM", key, 0, devicePath) == 1 ? 1 : 0;
+  key.Format(L"BGM %d", n);
+  m_bBGMUse[n - 1] = ReadInt(L"SYSTEM", key, 0, devicePath) == 1 ? 1 : 0;
+
+  const CString path = g_INIManager.GetFilePath(kRMFileBase + n);
+  m_nRMTotal[n - 1] = ReadInt(L"RM", L"Total", 0, path);
+  const std::vector<CString> numbers = SplitAll(ReadString(L"RM", L"Number", L"", path));
+  // Missing pieces read as 0, which names no macro: the walk ends with the list.
+  const int listed = std::min(m_nRMTotal[n - 1], static_cast<int>(numbers.size()));
+  for (int i = 0; i < listed; ++i) {
+    const int v = PieceOrZero(numbers, i);
+    if (v < 1 || v > MAX_RM_MACRO) continue;
+    CString section;
+    section.Format(L"RM %d", v);
+    _rm_macro& macro = m_RMMacros[n - 1][v - 1];
+    macro.bUsed = 1;
+    macro.nZoneCnt = static_cast<BYTE>(ReadInt(section, L"Zone_cnt", 0, path));
+    const std::vector<CString> zones = SplitAll(ReadString(section, L"ZONE", L"", path));
+    for (int j = 0; j < macro.nZoneCnt; ++j) {
+      const int z = PieceOrZero(zones, j);
+      if (z >= 1 && z <= MAX_ZONE) macro.bZone[z - 1] = 1;
+    }
+  }
+}
+
+void CSystemConfig::SaveRMMacros(int n) {
+  const CString path = g_INIManager.GetFilePath(kRMFileBase + n);
+  if (path.IsEmpty()) return;
+  const _rm_macro* macros = m_RMMacros[n - 1];
+  std::vector<int> saved;
+  for (int v = 1; v <= MAX_RM_MACRO; ++v) {
+    if (macros[v - 1].nZoneCnt != 0) saved.push_back(v);
+  }
+  m_nRMTotal[n - 1] = static_cast<int>(saved.size());
+
+  kprofile::ProfileRewrite file(path);
+  file.WriteSection(L"RM", L"");
+  file.WriteString(L"RM", L"Total", Decimal(static_cast<long long>(saved.size())));
+  file.WriteString(L"RM", L"Number", JoinDecimal(saved));
+  for (int v : saved) {
+    std::vector<int> zones;
+    for (int i = 0; i < ZoneLimit(); ++i) {
+      if (macros[v - 1].bZone[i]) zones.push_back(i + 1);
+    }
+    CString section;
+    section.Format(L"RM %d", v);
+    file.WriteSection(section, L"");
+    file.WriteString(section, L"Zone_cnt", Decimal(static_cast<long long>(zones.size())));
+    file.WriteString(section, L"ZONE", JoinDecimal(zones));
+  }
+  file.Commit();
+}
+
+void CSystemConfig::LoadRM1Macros() { LoadRMMacros(1); }
+void CSystemConfig::LoadRM2Macros() { LoadRMMacros(2); }
+void CSystemConfig::LoadRM3Macros() { LoadRMMacros(3); }
+void CSystemConfig::LoadRM4Macros() { LoadRMMacros(4); }
+void CSystemConfig::SaveRM1Macros() { SaveRMMacros(1); }
+void CSystemConfig::SaveRM2Macros() { SaveRMMacros(2); }
+void CSystemConfig::SaveRM3Macros() { SaveRMMacros(3); }
+void CSystemConfig::SaveRM4Macros() { SaveRMMacros(4); }
+
+void CSystemConfig::BuildRMRouting() {
+  // Block: [0] 6 present / 7 absent, [1] 1 when BGM is off, then per macro and Lumo unit the
+  // unit (or 255) and the little-endian mask of its outputs that carry a zone of the macro.
+  for (int r = 0; r < MAX_RM; ++r) {
+    BYTE* block = m_RMRouting[r];
+    block[0] = m_bRMUse[r] ? 6 : 7;
+    block[1] = m_bBGMUse[r] == 0 ? 1 : 0;
+    for (int m = 0; m < MAX_RM_MACRO; ++m) {
+      WORD masks[MAX_LUMO] = {};
+      bool used[MAX_LUMO] = {};
+      for (int z = 0; z < ZoneLimit(); ++z) {
+        if (!m_RMMacros[r][m].bZone[z]) continue;
+        const int u = m_Zones[z].nLumo;
+        const int o = m_Zones[z].nIndex;
+        if (u < 0 || u >= MAX_LUMO || o < 0 || o >= MAX_LUMO_OUTPUT) continue;
+        used[u] = true;
+        masks[u] |= static_cast<WORD>(1u << o);
+      }
+      for (int u = 0; u < MAX_LUMO; ++u) {
+        BYTE* entry = block + 2 + 3 * (MAX_LUMO * m + u);
+        entry[0] = used[u] ? static_cast<BYTE>(u) : 255;
+        entry[1] = static_cast<BYTE>(masks[u] & 0xFF);
+        entry[2] = static_cast<BYTE>(masks[u] >> 8);
+      }
+    }
+  }
+}
