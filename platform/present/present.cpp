@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/ui/app.h"
 #include "platform/ui/uihost.h"
 
 namespace kpresent {
@@ -72,6 +73,13 @@ Kind Current() {
 }
 
 std::uint64_t NativeWindowOf(HWND top) { return Current() == Kind::Sdl ? detail::SdlNativeWindowOf(top) : 0; }
+
+int RunApp(int argc, char** argv) {
+  Start();
+  int rc = AfxWinMain(argc, argv);
+  Stop();
+  return rc;
+}
 
 bool WaitShown(int timeoutMs) { return Current() == Kind::Sdl ? detail::SdlWaitShown(timeoutMs) : true; }
 

@@ -26,6 +26,10 @@ Kind Start(Kind kind, std::string* error = nullptr);
 void Stop();
 Kind Current();
 
+// A program's main: starts the presenter, runs the application object (AfxWinMain), stops the
+// presenter; returns the application's exit code.
+int RunApp(int argc, char** argv);
+
 // The native window showing a top-level window (the X11 window id under X11), 0 when none yet.
 std::uint64_t NativeWindowOf(HWND top);
 // Waits (real time, bounded) until every visible top-level window is shown with its latest

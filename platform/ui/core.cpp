@@ -1280,12 +1280,12 @@ BOOL TranslateMessage(const MSG* m) {
 }
 
 LRESULT DispatchMessage(const MSG* m) {
-  if (!m->hwnd) return 0;
   if (m->message == WM_TIMER && m->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(m->lParam);
     proc(m->hwnd, WM_TIMER, m->wParam, m->time);
     return 0;
   }
+  if (!m->hwnd) return 0;
   if (m->message == WM_PAINT) {
     auto w = Find(m->hwnd);
     if (!w) return 0;

@@ -152,6 +152,10 @@ struct CurrentMsg {
 };
 std::vector<CurrentMsg>& MsgStack();
 
+// The PreTranslateMessage chain: the window's object and each parent's up to the top-level
+// window, then the application. True when someone used the message.
+bool PreTranslate(MSG* m);
+
 // Modal loop support.
 int RunModalLoop(HWND dlg, const std::function<bool()>& keepGoing);
 // One pass of the standard pump: get, pre-translate, translate, dispatch. False on WM_QUIT.

@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/app.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/uihost.h"
@@ -30,7 +31,11 @@ namespace {
 CWnd* g_mainWnd = nullptr;
 }
 
-CWnd* AfxGetMainWnd() { return g_mainWnd; }
+CWnd* AfxGetMainWnd() {
+  if (g_mainWnd) return g_mainWnd;
+  CWinApp* app = AfxGetApp();
+  return app ? app->m_pMainWnd : nullptr;
+}
 void AfxSetMainWnd(CWnd* wnd) { g_mainWnd = wnd; }
 
 CWnd::CWnd() = default;

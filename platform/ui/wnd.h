@@ -25,6 +25,7 @@
 // class's handler (CWnd::OnLButtonDown(nFlags, point)), which runs the window's default
 // procedure for the message being handled.
 #include <memory>
+#include <type_traits>
 
 #include "platform/gdi/gdi.h"
 #include "platform/ui/winuser.h"
@@ -69,13 +70,43 @@ struct MsgMap {
   return &kMessageMap;                                                                        \
   }
 
-// Nothing to do for run-time class information; kept so that class declarations read as usual.
+// Run-time classes: only creation by the framework is needed (the document template creates the
+// document, frame and view). DECLARE_DYNCREATE / IMPLEMENT_DYNCREATE give a class a creation
+// function that may use a protected constructor; RUNTIME_CLASS names it.
+class CDocument;
+class CWnd;
+struct CRuntimeClass {
+  const char* m_lpszClassName;
+  CWnd* (*m_pfnCreateWnd)();
+  CDocument* (*m_pfnCreateDoc)();
+};
 #define DECLARE_DYNAMIC(c)
 #define IMPLEMENT_DYNAMIC(c, b)
-#define DECLARE_DYNCREATE(c)
-#define IMPLEMENT_DYNCREATE(c, b)
 #define DECLARE_SERIAL(c)
 #define IMPLEMENT_SERIAL(c, b, v)
+#define DECLARE_DYNCREATE(c) \
+ public:                     \
+  static ::CRuntimeClass* GetThisClass();
+#define IMPLEMENT_DYNCREATE(c, b)                                                                \
+  ::CRuntimeClass* c::GetThisClass() {                                                           \
+    static ::CRuntimeClass rc{#c,                                                                \
+                              []() -> CWnd* {                                                    \
+                                return [](auto* tag) -> CWnd* {                                  \
+                                  using T = std::remove_pointer_t<decltype(tag)>;                \
+                                  if constexpr (std::is_base_of_v<CWnd, T>) return new T;        \
+                                  else return nullptr;                                           \
+                                }(static_cast<c*>(nullptr));                                     \
+                              },                                                                 \
+                              []() -> CDocument* {                                               \
+                                return [](auto* tag) -> CDocument* {                             \
+                                  using T = std::remove_pointer_t<decltype(tag)>;                \
+                                  if constexpr (std::is_base_of_v<CDocument, T>) return new T;   \
+                                  else return nullptr;                                           \
+                                }(static_cast<c*>(nullptr));                                     \
+                              }};                                                                \
+    return &rc;                                                                                  \
+  }
+#define RUNTIME_CLASS(c) (c::GetThisClass())
 
 // One entry; the body sees self_ (the object as ThisClass*), wParam_, lParam_ and pResult_.
 #define KUI_MSG_ENTRY(msg, code, id, lastId, ...)                                                  \
