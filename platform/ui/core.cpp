@@ -18,12 +18,22 @@ namespace detail {
 namespace {
 
 // ---- the window table -------------------------------------------------------------------------
-std::recursive_mutex g_tree;
-std::unordered_map<std::uintptr_t, WndPtr> g_wnds;
-std::vector<HWND> g_tops;  // bottom to top
+// Never destroyed: windows may still be looked up while the process ends.
+std::recursive_mutex& TreeMu() {
+  static auto* m = new std::recursive_mutex;
+  return *m;
+}
+std::unordered_map<std::uintptr_t, WndPtr>& Wnds() {
+  static auto* m = new std::unordered_map<std::uintptr_t, WndPtr>;
+  return *m;
+}
+std::vector<HWND>& Tops() {  // bottom to top
+  static auto* v = new std::vector<HWND>;
+  return *v;
+}
 std::uintptr_t g_nextHandle = 0x10000;
 
-// ---- input state (under g_tree) ---------------------------------------------------------------
+// ---- input state (under TreeMu()) ---------------------------------------------------------------
 HWND g_capture = nullptr;
 HWND g_focus = nullptr;
 HWND g_active = nullptr;
@@ -46,12 +56,18 @@ Presenter* g_presenter = nullptr;
 CSize g_screen(1280, 768);
 
 // ---- queues -----------------------------------------------------------------------------------
-std::mutex g_queuesMu;
-std::vector<std::weak_ptr<Queue>> g_queues;
+std::mutex& QueuesMu() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+std::vector<std::weak_ptr<Queue>>& Queues() {
+  static auto* v = new std::vector<std::weak_ptr<Queue>>;
+  return *v;
+}
 
 void OnClockMoved(void*) {
-  std::lock_guard lk(g_queuesMu);
-  for (auto& wq : g_queues) {
+  std::lock_guard lk(QueuesMu());
+  for (auto& wq : Queues()) {
     if (auto q = wq.lock()) {
       std::lock_guard ql(q->m);
       q->Wake();
@@ -97,8 +113,8 @@ void KillQueue(const std::shared_ptr<Queue>& q) {
   // Windows of an ended thread go with it, without messages (their objects may be gone).
   std::vector<HWND> tops;
   {
-    std::lock_guard lk(g_tree);
-    for (auto it = g_wnds.begin(); it != g_wnds.end();) {
+    std::lock_guard lk(TreeMu());
+    for (auto it = Wnds().begin(); it != Wnds().end();) {
       Wnd& w = *it->second;
       if (w.queue == q) {
         w.dead = true;
@@ -108,20 +124,20 @@ void KillQueue(const std::shared_ptr<Queue>& q) {
         if (g_focus == w.h) g_focus = nullptr;
         if (g_active == w.h) g_active = nullptr;
         if (g_move.h == w.h) g_move.h = nullptr;
-        it = g_wnds.erase(it);
+        it = Wnds().erase(it);
       } else {
         ++it;
       }
     }
-    std::erase_if(g_tops, [&](HWND h) { return std::find(tops.begin(), tops.end(), h) != tops.end(); });
-    for (auto& [id, w] : g_wnds) {
-      std::erase_if(w->children, [&](HWND c) { return !g_wnds.count(reinterpret_cast<std::uintptr_t>(c)); });
+    std::erase_if(Tops(), [&](HWND h) { return std::find(tops.begin(), tops.end(), h) != tops.end(); });
+    for (auto& [id, w] : Wnds()) {
+      std::erase_if(w->children, [&](HWND c) { return !Wnds().count(reinterpret_cast<std::uintptr_t>(c)); });
     }
   }
   if (g_presenter)
     for (HWND t : tops) g_presenter->WindowDestroyed(t);
-  std::lock_guard lk(g_queuesMu);
-  std::erase_if(g_queues, [&](const std::weak_ptr<Queue>& w) {
+  std::lock_guard lk(QueuesMu());
+  std::erase_if(Queues(), [&](const std::weak_ptr<Queue>& w) {
     auto s = w.lock();
     return !s || s == q;
   });
@@ -129,13 +145,13 @@ void KillQueue(const std::shared_ptr<Queue>& q) {
 
 }  // namespace
 
-std::recursive_mutex& TreeMutex() { return g_tree; }
+std::recursive_mutex& TreeMutex() { return TreeMu(); }
 
 WndPtr Find(HWND h) {
   if (!h) return nullptr;
-  std::lock_guard lk(g_tree);
-  auto it = g_wnds.find(reinterpret_cast<std::uintptr_t>(h));
-  if (it == g_wnds.end() || it->second->dead) return nullptr;
+  std::lock_guard lk(TreeMu());
+  auto it = Wnds().find(reinterpret_cast<std::uintptr_t>(h));
+  if (it == Wnds().end() || it->second->dead) return nullptr;
   return it->second;
 }
 
@@ -149,8 +165,8 @@ std::shared_ptr<Queue> CurrentQueue() {
     static std::once_flag once;
     std::call_once(once, [] { ksys::AddClockListener(&OnClockMoved, nullptr); });
     {
-      std::lock_guard lk(g_queuesMu);
-      g_queues.push_back(q);
+      std::lock_guard lk(QueuesMu());
+      Queues().push_back(q);
     }
     // A thread blocked in a wait of the system layer (an event, a join) still answers sends.
     auto prev = ksys::SetWaitHook({});
@@ -169,10 +185,13 @@ std::shared_ptr<Queue> QueueOf(HWND h) {
 
 // ---- classes ----------------------------------------------------------------------------------
 namespace {
-std::mutex g_classMu;
+std::mutex& ClassMu() {
+  static auto* m = new std::mutex;
+  return *m;
+}
 std::vector<std::unique_ptr<ClassInfo>>& Classes() {
-  static std::vector<std::unique_ptr<ClassInfo>> v;
-  return v;
+  static auto* v = new std::vector<std::unique_ptr<ClassInfo>>;
+  return *v;
 }
 bool SameName(const std::wstring& a, const wchar_t* b) {
   std::size_t n = std::wcslen(b);
@@ -184,7 +203,7 @@ bool SameName(const std::wstring& a, const wchar_t* b) {
 }  // namespace
 
 void RegisterClass(ClassInfo info) {
-  std::lock_guard lk(g_classMu);
+  std::lock_guard lk(ClassMu());
   for (auto& c : Classes())
     if (SameName(c->name, info.name.c_str())) {
       *c = std::move(info);
@@ -201,7 +220,7 @@ const ClassInfo* FindClass(const wchar_t* name) {
     RegisterClass(std::move(plain));
     RegisterBuiltinClasses();
   });
-  std::lock_guard lk(g_classMu);
+  std::lock_guard lk(ClassMu());
   if (!name) name = L"";
   for (auto& c : Classes())
     if (SameName(c->name, name)) return c.get();
@@ -238,7 +257,7 @@ CRect ClientRectLocal(const Wnd& w) {
 }
 
 CPoint WindowOriginScreen(HWND h) {
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   CPoint p;
   auto w = Find(h);
   while (w) {
@@ -254,7 +273,7 @@ CPoint WindowOriginScreen(HWND h) {
 }
 
 CPoint ClientOriginScreen(HWND h) {
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   auto w = Find(h);
   if (!w) return CPoint();
   CPoint p = WindowOriginScreen(h);
@@ -264,7 +283,7 @@ CPoint ClientOriginScreen(HWND h) {
 }
 
 HWND TopLevelOf(HWND h) {
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   auto w = Find(h);
   while (w && w->IsChild()) {
     auto p = Find(w->parent);
@@ -275,7 +294,7 @@ HWND TopLevelOf(HWND h) {
 }
 
 bool IsVisibleChain(HWND h) {
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   auto w = Find(h);
   while (w) {
     if (!(w->style & WS_VISIBLE)) return false;
@@ -286,7 +305,7 @@ bool IsVisibleChain(HWND h) {
 }
 
 CRect VisibleClientRect(HWND h) {
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   auto w = Find(h);
   if (!w) return CRect();
   CPoint org = ClientOriginScreen(h);
@@ -451,7 +470,7 @@ bool Cook(QMsg& qm, MSG* out) {
   if (m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP) {
     bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
     {
-      std::lock_guard lk(g_tree);
+      std::lock_guard lk(TreeMu());
       int vk = static_cast<int>(m.wParam & 0xFF);
       if (down && (g_keys[vk] & 0x80)) m.lParam |= 0x40000000;  // repeat
       SetKeyWithSides(g_keys, vk, down);
@@ -469,7 +488,7 @@ bool Cook(QMsg& qm, MSG* out) {
   HWND moveWnd = nullptr;
   CRect moveTo;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     g_cursor = pt;
     if (button) SetKey(g_keys, button, IsDown(m.message));
     // Dragging a window by its caption.
@@ -519,7 +538,7 @@ bool Cook(QMsg& qm, MSG* out) {
     HWND top = TopLevelOf(h);
     bool activate;
     {
-      std::lock_guard lk(g_tree);
+      std::lock_guard lk(TreeMu());
       activate = top && g_active != top;
     }
     if (activate) ::SetActiveWindow(top);
@@ -528,7 +547,7 @@ bool Cook(QMsg& qm, MSG* out) {
     auto w = Find(h);
     bool dbl = false;
     {
-      std::lock_guard lk(g_tree);
+      std::lock_guard lk(TreeMu());
       int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
       if (w->cls && (w->cls->style & CS_DBLCLKS) && g_lastClick.h == h && g_lastClick.msg == msg &&
           m.time - g_lastClick.time <= GetDoubleClickTime() && std::abs(pt.x - g_lastClick.pt.x) <= cx &&
@@ -596,8 +615,8 @@ std::vector<int> PaintKey(HWND h) {
       key.push_back(static_cast<int>(it - p->children.begin()));
       w = p;
     } else {
-      auto it = std::find(g_tops.begin(), g_tops.end(), w->h);
-      key.push_back(static_cast<int>(it - g_tops.begin()));
+      auto it = std::find(Tops().begin(), Tops().end(), w->h);
+      key.push_back(static_cast<int>(it - Tops().begin()));
       break;
     }
   }
@@ -613,7 +632,7 @@ HWND PickPaint(const std::shared_ptr<Queue>& q) {
     std::lock_guard lk(q->m);
     cand = q->paints;
   }
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   HWND best = nullptr;
   std::vector<int> bestKey;
   for (HWND h : cand) {
@@ -800,14 +819,14 @@ HWND CreateWindowImpl(DWORD exStyle, const wchar_t* className, const wchar_t* wi
   w->rect = CRect(x, y, x + std::max(cx, 0), y + std::max(cy, 0));
   w->text = windowName ? windowName : L"";
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     g_nextHandle += 4;
     w->h = reinterpret_cast<HWND>(g_nextHandle);
-    g_wnds[g_nextHandle] = w;
+    Wnds()[g_nextHandle] = w;
     if (w->IsChild()) {
       Find(parent)->children.push_back(w->h);
     } else {
-      g_tops.push_back(w->h);
+      Tops().push_back(w->h);
     }
   }
   if (cls->make) w->proc = cls->make();
@@ -853,7 +872,7 @@ void ForgetWindowState(HWND h) {
   // Capture, focus, activation and the caption drag go with the window.
   HWND lostCapture = nullptr;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     if (g_capture == h) {
       lostCapture = h;
       g_capture = nullptr;
@@ -884,16 +903,16 @@ void DestroyTree(HWND h) {
   CallWndProc(h, WM_NCDESTROY, 0, 0);
   WndPtr w;
   {
-    std::lock_guard lk(g_tree);
-    auto it = g_wnds.find(reinterpret_cast<std::uintptr_t>(h));
-    if (it == g_wnds.end()) return;
+    std::lock_guard lk(TreeMu());
+    auto it = Wnds().find(reinterpret_cast<std::uintptr_t>(h));
+    if (it == Wnds().end()) return;
     w = it->second;
     w->dead = true;
-    g_wnds.erase(it);
+    Wnds().erase(it);
     if (w->IsChild()) {
       if (auto p = Find(w->parent)) std::erase(p->children, h);
     } else {
-      std::erase(g_tops, h);
+      std::erase(Tops(), h);
     }
     if (w->temp) w->temp->m_hWnd = nullptr;
   }
@@ -915,26 +934,26 @@ BOOL DestroyImpl(HWND h) {
   // Owned windows go first.
   std::vector<HWND> owned;
   {
-    std::lock_guard lk(g_tree);
-    for (HWND t : g_tops)
+    std::lock_guard lk(TreeMu());
+    for (HWND t : Tops())
       if (auto o = Find(t); o && o->owner == h) owned.push_back(t);
   }
   for (HWND o : owned) DestroyImpl(o);
   w->destroying = true;
   bool wasActive;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     wasActive = g_active == h;
   }
   if (w->style & WS_VISIBLE) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   DestroyTree(h);
   if (wasActive) {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     if (g_active == h) g_active = nullptr;
     HWND next = w->owner;
     if (!Find(next) || !IsVisibleChain(next)) {
       next = nullptr;
-      for (auto it = g_tops.rbegin(); it != g_tops.rend(); ++it)
+      for (auto it = Tops().rbegin(); it != Tops().rend(); ++it)
         if (auto t = Find(*it); t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
           next = *it;
           break;
@@ -950,7 +969,7 @@ BOOL DestroyImpl(HWND h) {
 // programs post their client point).
 void StartCaptionDrag(HWND h) {
   HWND top = TopLevelOf(h);
-  std::lock_guard lk(g_tree);
+  std::lock_guard lk(TreeMu());
   CPoint screenPt = g_cursor;
   if (!(g_keys[VK_LBUTTON] & 0x80)) return;  // the button is already up: nothing to drag
   auto w = Find(top);
@@ -981,7 +1000,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return DefEraseBackground(h, reinterpret_cast<HDC>(wp));
     case WM_SETTEXT: {
       {
-        std::lock_guard lk(g_tree);
+        std::lock_guard lk(TreeMu());
         w->text = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
       }
       if (!w->IsChild()) {
@@ -992,7 +1011,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_GETTEXT: {
       if (wp == 0 || !lp) return 0;
-      std::lock_guard lk(g_tree);
+      std::lock_guard lk(TreeMu());
       auto* buf = reinterpret_cast<wchar_t*>(lp);
       std::size_t n = std::min<std::size_t>(w->text.size(), wp - 1);
       std::copy_n(w->text.data(), n, buf);
@@ -1000,7 +1019,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: {
-      std::lock_guard lk(g_tree);
+      std::lock_guard lk(TreeMu());
       return static_cast<LRESULT>(w->text.size());
     }
     case WM_NCHITTEST: {
@@ -1051,31 +1070,31 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 void SetPresenter(Presenter* p) { detail::g_presenter = p; }
 Presenter* GetPresenter() { return detail::g_presenter; }
 void SetScreenSize(int cx, int cy) {
-  std::lock_guard lk(detail::g_tree);
+  std::lock_guard lk(detail::TreeMu());
   detail::g_screen = CSize(cx, cy);
 }
 CSize GetScreenSize() {
-  std::lock_guard lk(detail::g_tree);
+  std::lock_guard lk(detail::TreeMu());
   return detail::g_screen;
 }
 
 CString WindowTitle(HWND h) {
   auto w = detail::Find(h);
   if (!w) return CString();
-  std::lock_guard lk(detail::g_tree);
+  std::lock_guard lk(detail::TreeMu());
   return CString(w->text);
 }
 
 std::vector<HWND> TopLevelWindows() {
-  std::lock_guard lk(detail::g_tree);
-  return detail::g_tops;
+  std::lock_guard lk(detail::TreeMu());
+  return detail::Tops();
 }
 
 void InjectMouseMove(POINT screen) {
   using namespace detail;
   HWND target;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     g_cursor = screen;
     target = g_move.h ? g_move.h : g_capture ? g_capture : ::WindowFromPoint(screen);
     if (target && !g_move.h && !g_capture && !::IsWindowEnabled(TopLevelOf(target))) target = nullptr;
@@ -1089,7 +1108,7 @@ void InjectMouseButton(POINT screen, int vkButton, bool down) {
   if (!down) msg += 1;
   HWND target;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     g_cursor = screen;
     SetKey(g_asyncKeys, vkButton, down);
     target = g_move.h ? g_move.h : g_capture ? g_capture : ::WindowFromPoint(screen);
@@ -1102,7 +1121,7 @@ void InjectMouseWheel(POINT screen, int delta) {
   using namespace detail;
   HWND target;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     target = g_capture ? g_capture : ::WindowFromPoint(screen);
     if (target && !g_capture && !::IsWindowEnabled(TopLevelOf(target))) target = nullptr;
   }
@@ -1114,7 +1133,7 @@ void InjectKey(int vk, bool down) {
   HWND target;
   bool alt;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     SetKeyWithSides(g_asyncKeys, vk & 0xFF, down);
     target = g_focus ? g_focus : g_active;
     alt = (g_asyncKeys[VK_MENU] & 0x80) != 0 && vk != VK_MENU;
@@ -1129,14 +1148,14 @@ void InjectChar(wchar_t ch) {
   using namespace detail;
   HWND target;
   {
-    std::lock_guard lk(g_tree);
+    std::lock_guard lk(TreeMu());
     target = g_focus ? g_focus : g_active;
   }
   if (target) ::PostMessage(target, WM_CHAR, static_cast<WPARAM>(ch), 1);
 }
 
 void ResetDoubleClick() {
-  std::lock_guard lk(detail::g_tree);
+  std::lock_guard lk(detail::TreeMu());
   detail::g_lastClick = {};
 }
 
@@ -1211,8 +1230,8 @@ BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wp, LPARAM lp) {
   std::shared_ptr<Queue> target;
   {
-    std::lock_guard lk(g_queuesMu);
-    for (auto& wq : g_queues)
+    std::lock_guard lk(QueuesMu());
+    for (auto& wq : Queues())
       if (auto q = wq.lock(); q && q->threadId == threadId) target = q;
   }
   if (!target) return FALSE;
@@ -1371,6 +1390,7 @@ BOOL IsWindowVisible(HWND h) { return IsVisibleChain(h) ? TRUE : FALSE; }
 
 BOOL IsWindowEnabled(HWND h) {
   auto w = Find(h);
+  std::lock_guard lk(TreeMutex());
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
@@ -1417,6 +1437,7 @@ void InvalidateScreenArea(HWND h, const CRect& screen) {
 }
 
 CRect ScreenRectOf(HWND h) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   if (!w) return CRect();
   CPoint o = WindowOriginScreen(h);
@@ -1472,7 +1493,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
       hidden = true;
     }
     if (!(flags & SWP_NOZORDER)) {
-      std::vector<HWND>* list = &g_tops;
+      std::vector<HWND>* list = &Tops();
       if (w->IsChild()) {
         auto p = Find(w->parent);
         if (p) list = &p->children;
@@ -1541,6 +1562,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
 }
 
 BOOL GetWindowRect(HWND h, RECT* r) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   if (!w || !r) return FALSE;
   *r = ScreenRectOf(h);
@@ -1581,6 +1603,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* pts, UINT count) {
 }
 
 HWND GetParent(HWND h) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   if (!w) return nullptr;
   return w->IsChild() ? w->parent : w->owner;
@@ -1597,7 +1620,7 @@ HWND SetParent(HWND h, HWND newParent) {
     if (w->IsChild()) {
       if (auto p = Find(w->parent)) std::erase(p->children, h);
     } else {
-      std::erase(g_tops, h);
+      std::erase(Tops(), h);
     }
     auto np = Find(newParent);
     if (np && (w->style & WS_CHILD)) {
@@ -1607,7 +1630,7 @@ HWND SetParent(HWND h, HWND newParent) {
       w->parent = nullptr;
       w->style &= ~WS_CHILD;
       w->owner = np ? TopLevelOf(newParent) : nullptr;
-      g_tops.push_back(h);
+      Tops().push_back(h);
       OnTopLevelResized(*w);
     }
   }
@@ -1622,7 +1645,7 @@ HWND GetWindow(HWND h, UINT rel) {
   std::lock_guard lk(TreeMutex());
   if (rel == GW_CHILD) return w->children.empty() ? nullptr : w->children.back();  // topmost child first
   if (rel == GW_OWNER) return w->IsChild() ? nullptr : w->owner;
-  std::vector<HWND>* list = &g_tops;
+  std::vector<HWND>* list = &Tops();
   if (w->IsChild()) {
     auto p = Find(w->parent);
     if (!p) return nullptr;
@@ -1647,7 +1670,7 @@ HWND GetWindow(HWND h, UINT rel) {
 HWND GetTopWindow(HWND h) {
   if (!h) {
     std::lock_guard lk(TreeMutex());
-    return g_tops.empty() ? nullptr : g_tops.back();
+    return Tops().empty() ? nullptr : Tops().back();
   }
   return GetWindow(h, GW_CHILD);
 }
@@ -1656,6 +1679,7 @@ HWND GetAncestorTop(HWND h) { return TopLevelOf(h); }
 HWND GetDesktopWindow() { return nullptr; }
 
 BOOL IsChild(HWND parent, HWND h) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   while (w && w->IsChild()) {
     if (w->parent == parent) return TRUE;
@@ -1674,11 +1698,13 @@ HWND GetDlgItem(HWND dlg, int id) {
 }
 
 int GetDlgCtrlID(HWND h) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   return w && w->IsChild() ? w->ctrlId : 0;
 }
 
 LONG_PTR GetWindowLongPtr(HWND h, int index) {
+  std::lock_guard lk(TreeMutex());
   auto w = Find(h);
   if (!w) return 0;
   switch (index) {
@@ -1766,7 +1792,7 @@ HWND DeepestChildAt(HWND h, CPoint screen) {
 
 HWND WindowFromPoint(POINT pt) {
   std::lock_guard lk(TreeMutex());
-  for (auto it = g_tops.rbegin(); it != g_tops.rend(); ++it) {
+  for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
     auto w = Find(*it);
     if (!w || !(w->style & WS_VISIBLE)) continue;
     if (w->rect.PtInRect(pt)) return DeepestChildAt(*it, pt);
@@ -1789,7 +1815,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPt) {
 
 HWND FindWindow(const wchar_t* className, const wchar_t* title) {
   std::lock_guard lk(TreeMutex());
-  for (auto it = g_tops.rbegin(); it != g_tops.rend(); ++it) {
+  for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
     auto w = Find(*it);
     if (!w) continue;
     if (title && w->text != title) continue;

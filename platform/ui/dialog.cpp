@@ -132,8 +132,8 @@ class DialogProc : public ClassProc {
 
 std::mutex g_templMu;
 std::map<UINT, kui::DialogTemplate>& Templates() {
-  static std::map<UINT, kui::DialogTemplate> m;
-  return m;
+  static auto* m = new std::map<UINT, kui::DialogTemplate>;
+  return *m;
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ struct CRuntimeClass {
   KUI_MSG_ENTRY(::kui::kCtlColorAny, 0, 0, 0,                                                             \
                 *pResult_ = reinterpret_cast<LRESULT>(self_->OnCtlColor(                                  \
                     CDC::FromHandle(reinterpret_cast<HDC>(wParam_)), CWnd::FromHandle(reinterpret_cast<HWND>(lParam_)),   \
-                    ::kui::CtlColorKind())));                                                             \
+                    ::kui::CtlColorKind()));                                                              \
                 return true;)
 // HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) in the control itself.
 #define ON_WM_CTLCOLOR_REFLECT()                                                                          \

@@ -333,3 +333,54 @@ TEST_F(UiDialogs, ModelessDialogHandlesItsKeysThroughTheLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colours asked of the parent (WM_CTLCOLOR*) and the same question answered by the control itself.
+class CColourParent : public CWnd {
+ public:
+  CBrush brush{RGB(10, 20, 30)};
+  std::vector<UINT> kinds;
+
+ protected:
+  afx_msg HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
+    kinds.push_back(kind);
+    dc->SetTextColor(RGB(255, 255, 0));
+    return brush;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CColourParent, CWnd)
+  ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+class CSelfColouredStatic : public CStatic {
+ public:
+  CBrush brush{RGB(40, 50, 60)};
+
+ protected:
+  afx_msg HBRUSH CtlColor(CDC*, UINT) { return brush; }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSelfColouredStatic, CStatic)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+TEST(UiControls, ControlsTakeTheirColoursFromTheParentOrThemselves) {
+  CColourParent parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+  CStatic plain;
+  CSelfColouredStatic own;
+  CEdit edit;
+  plain.Create(L"", WS_VISIBLE | SS_LEFT, CRect(0, 0, 50, 20), &parent, 1);
+  own.Create(L"", WS_VISIBLE | SS_LEFT, CRect(60, 0, 110, 20), &parent, 2);
+  edit.Create(WS_VISIBLE, CRect(120, 0, 170, 20), &parent, 3);
+  kui::PumpUntilIdle();
+  auto s = kui::GetWindowSurface(parent.m_hWnd);
+  EXPECT_EQ(s->GetColor(5, 5), RGB(10, 20, 30));
+  EXPECT_EQ(s->GetColor(65, 5), RGB(40, 50, 60));  // the control's own answer; the parent is not asked
+  EXPECT_EQ(s->GetColor(165, 15), RGB(10, 20, 30));
+  EXPECT_EQ(parent.kinds, (std::vector<UINT>{CTLCOLOR_STATIC, CTLCOLOR_EDIT}));
+}
+
+}  // namespace
