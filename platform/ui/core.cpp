@@ -1209,9 +1209,6 @@ LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendTo(h, m
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto w = Find(h);
   if (!w) return FALSE;
-  auto q = w->queue;
-  std::lock_guard lk(q->m);
-  if (!q->alive) return FALSE;
   QMsg qm;
   qm.m.hwnd = h;
   qm.m.message = msg;
@@ -1219,9 +1216,12 @@ BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   qm.m.lParam = lp;
   qm.m.time = static_cast<DWORD>(ksys::GetClock().NowMs());
   {
-    std::lock_guard tl(TreeMutex());
+    std::lock_guard tl(TreeMutex());  // (the tree lock is never taken under a queue lock)
     qm.m.pt = g_cursor;
   }
+  auto q = w->queue;
+  std::lock_guard lk(q->m);
+  if (!q->alive) return FALSE;
   q->posted.push_back(qm);
   q->Wake();
   return TRUE;

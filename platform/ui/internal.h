@@ -110,7 +110,8 @@ struct Queue {
   }
 };
 
-// The one lock over the window table and tree. Never held while a window procedure runs.
+// The one lock over the window table and tree. Never held while a window procedure runs, and
+// never taken while a queue's lock is held (the order is tree, then queue).
 std::recursive_mutex& TreeMutex();
 WndPtr Find(HWND h);  // null when missing or destroyed
 std::shared_ptr<Queue> CurrentQueue();

@@ -2,6 +2,9 @@
 // frame and its view, the view's first update, the loop, and the end when the frame closes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/sys/clock.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/uihost.h"
@@ -98,12 +101,13 @@ class CTestApp : public CWinAppEx {
     return CWinAppEx::ExitInstance();
   }
   HWND frame = nullptr;
-  bool exited = false;
+  std::atomic<bool> exited{false};
 };
 
 TEST(UiApp, DocumentTemplateBuildsFrameAndViewAndTheLoopEndsWithTheFrame) {
   ksys::ManualClock clock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
   ksys::SetClock(&clock);
+  CTestDoc::news = CTestView::initialUpdates = CTestView::draws = 0;
   CTestApp app;
   std::thread mover([&] {
     // Moves the clock once the loop waits, so that the view's timer closes the frame.
