@@ -4,8 +4,10 @@
 #include <atomic>
 
 #include "console/config/ModelRecords.h"
+#include "console/config/ScheduleFireRecords.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
+#include "platform/sys/sync.h"
 
 class CSystemConfig {
  public:
@@ -43,7 +45,7 @@ class CSystemConfig {
   void BuildRMRouting();
 
   // Schedule, scenarios, play lists, EP/timer/civil groups, fire inputs and normal macros.
-  void LoadScheduler();
+  int LoadScheduler();
   void LoadScenarios();
   void LoadPCScheduler();
   void SaveMp3List();
@@ -126,6 +128,65 @@ class CSystemConfig {
   void MigrateSchedulerZones();
 
   // The model's tables and their loaders and writers follow here.
+
+  // ---- Weekly schedule, play lists, fire scenarios, EP/timer/civil selections, fire inputs,
+  // normal macros ----
+
+  // The week: entry n of weekday d (0 = Sunday) is m_WeekSchedule[n][d], in use below
+  // m_nListNum[d]. The weekly scheduler thread and the week-save thread read the week table, the
+  // day counts and the holidays while the user-interface thread replaces them: every reader and
+  // writer of these three takes m_csWeekSchedule, or uses the block copies below, so that no one
+  // meets a half-changed table.
+  _scheduler_list2 m_WeekSchedule[MAX_SCHEDULE_ENTRY][WEEK_DAYS] = {};
+  mutable CCriticalSection m_csWeekSchedule;
+  // Fire scenarios: 160 sensor scenarios and the extra one (SCENARIO_EXTRA).
+  _scenario_info m_ScenarioTable[MAX_SCENARIO] = {};
+  // Audio-file lists: the PC player's, the PC scheduler's, the folder "MP3 Source".
+  CArray<_mp3_list, _mp3_list> m_Mp3List;
+  CArray<_mp3_list, _mp3_list> m_PCSchedulerList;
+  CArray<_mp3_list, _mp3_list> m_Mp3SourceList;
+  // EP MIC, TIMER and CIVIL; fire inputs (group flags in m_FireGroupMatrix, row unit x 16 +
+  // input); normal macros.
+  _eptimer_group m_EPMicGroup = {};
+  _eptimer_group m_TimerGroup = {};
+  _eptimer_group m_CivilGroup = {};
+  _fire_input m_FireInputs[MAX_LUMO][MAX_LUMO_OUTPUT] = {};
+  _normal_macro m_NormalMacros[MAX_NORMAL_MACRO] = {};
+
+  // Scheduler_Cfg and then all seven day files.
+  void SaveScheduler();
+  // One weekday's file (0 = Sunday); the named forms are the same for each day.
+  void LoadSchedulerDay(int day);
+  void SaveSchedulerDay(int day);
+  void LoadSchedulerSUN();
+  void LoadSchedulerMON();
+  void LoadSchedulerTUE();
+  void LoadSchedulerWED();
+  void LoadSchedulerTHU();
+  void LoadSchedulerFRI();
+  void LoadSchedulerSAT();
+  void SaveSchedulerSUN();
+  void SaveSchedulerMON();
+  void SaveSchedulerTUE();
+  void SaveSchedulerWED();
+  void SaveSchedulerTHU();
+  void SaveSchedulerFRI();
+  void SaveSchedulerSAT();
+  // The week table with the counts, and the holidays, as whole blocks under m_csWeekSchedule.
+  void GetWeekSchedule(_week_schedule& week) const;
+  void SetWeekSchedule(const _week_schedule& week);
+  void GetHolidays(CArray<SYSTEMTIME>& holidays) const;
+  void SetHolidays(const CArray<SYSTEMTIME>& holidays);
+  BOOL IsHoliday(int month, int day) const;
+  // Reports, in one message box, the entries whose play list is empty, does not match the entry
+  // or names missing files; 1 when nothing was found, else 0.
+  int CheckScheduleSources();
+
+  void SaveScenarios();
+  // Lists the folder "MP3 Source" into m_Mp3SourceList anew.
+  void ListMp3SourceFolder();
+  // Sets every fire input's unit and input to its own place, everything else to 0.
+  void ResetFireInputs();
 
  private:
   void LoadRMMacros(int n);

@@ -15,6 +15,7 @@ CSystemConfig::CSystemConfig() {
   for (_output_channel& channel : m_OutputChannels) channel.byValue = 16;
   std::memset(m_nSchedSavedLevel, 0xA1, sizeof(m_nSchedSavedLevel));
   for (int& channels : m_Monitoring.nSCChannel) channels = 24;
+  ResetFireInputs();
   for (int i = 0; i < MAX_ZONE; ++i) {
     m_ZoneNames[i] = new wchar_t[ZONE_NAME_CHARS];
     CString name;

@@ -1,0 +1,118 @@
+// The week-save thread, the schedule source check and its weekday labels.
+#include <memory>
+
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
+#include "console/config/ScheduleServices.h"
+#include "console/config/SystemConfig.h"
+#include "platform/fs/fs.h"
+#include "platform/sys/thread.h"
+#include "platform/ui/wnd.h"
+
+using kmodel::Decimal;
+using kmodel::ReadInt;
+using kmodel::ReadString;
+
+HANDLE g_hSaveThread = nullptr;
+
+namespace {
+
+constexpr int kSchMp3Cfg = 23;
+
+struct Texts {
+  const wchar_t* english;
+  const wchar_t* korean;
+};
+const Texts kDayNames[WEEK_DAYS] = {
+    {L"- Sunday", L"- 일요일"},   {L"- Monday", L"- 월요일"}, {L"- Tuesday", L"- 화요일"},
+    {L"- Wednesday", L"- 수요일"}, {L"- Thursday", L"- 목요일"}, {L"- Friday", L"- 금요일"},
+    {L"- Saturday", L"- 토요일"}};
+const Texts kChooseAgain = {L" %d. Set a new sound source to schedule.",
+                            L" %d번 스케줄 음원을 다시 지정해주시기 바랍니다."};
+const Texts kNotFound = {L" %d. Scheduled source is not found. Reassign the source.",
+                         L" %d번 스케줄 음원을 찾을 수 없습니다. 다시 지정해주시기 바랍니다."};
+const Texts kNoProblem = {L"No problems were found.", L"문제가 발견되지 않았습니다."};
+
+const wchar_t* Text(const Texts& texts) { return g_GrolbalControl.m_bEnglish ? texts.english : texts.korean; }
+
+bool FileFound(const CString& path) {
+  if (path.IsEmpty()) return false;
+  CFileFind finder;
+  return finder.FindFile(path) != FALSE;
+}
+
+// The message an entry playing a play list earns, or null when its list is sound.
+const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
+  const CString section = Decimal(entry.nListIndex);
+  const CString first = ReadString(section, L"0", L"", path);
+  const int count = ReadInt(section, L"Count", 0, path);
+  const CString name = first.Mid(first.ReverseFind(L'\\') + 1);
+  if (count == 0 || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
+  if (!FileFound(first)) return &kNotFound;
+  for (int k = 1; k < count; ++k) {
+    if (!FileFound(ReadString(section, Decimal(k), L"", path))) return &kNotFound;
+  }
+  return nullptr;
+}
+
+DWORD RunSaveThread(LPVOID param) { return SaveSchedulerThreadProc(param); }
+
+}  // namespace
+
+UINT SaveSchedulerThreadProc(LPVOID param) {
+  auto* config = static_cast<CSystemConfig*>(param);
+  const int day = config->m_nSaveDay;
+  if (day >= 0 && day < WEEK_DAYS) config->SaveSchedulerDay(day);
+  else config->SaveScheduler();
+  return 0;
+}
+
+BOOL StartSaveSchedulerThread(CSystemConfig* config) {
+  if (g_hSaveThread) CloseHandle(g_hSaveThread);
+  g_hSaveThread = CreateThread(nullptr, 0, RunSaveThread, config, 0, nullptr);
+  if (!g_hSaveThread) g_EventLog.LogDebug(L" Scheduler : ", L"The week-save thread could not start");
+  return g_hSaveThread != nullptr;
+}
+
+void GetDayNameText(int day, CString& text) {
+  if (day < 0 || day >= WEEK_DAYS) {
+    text.Empty();
+    return;
+  }
+  text = Text(kDayNames[day]);
+}
+
+int CSystemConfig::CheckScheduleSources() {
+  const CString path = g_INIManager.GetFilePath(kSchMp3Cfg);
+  auto week = std::make_unique<_week_schedule>();
+  GetWeekSchedule(*week);
+
+  CStringArray lines;
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    const int count = week->nListNum[d] < MAX_SCHEDULE_ENTRY ? week->nListNum[d] : MAX_SCHEDULE_ENTRY;
+    for (int n = 0; n < count; ++n) {
+      const _scheduler_list2& entry = week->List[n][d];
+      if (entry.byType != SCHEDULE_TYPE_PC && entry.byType != SCHEDULE_TYPE_TIMER) continue;
+      const Texts* message = CheckEntry(path, entry);
+      if (!message) continue;
+      CString line;
+      GetDayNameText(d, line);
+      line.AppendFormat(Text(*message), n + 1);
+      lines.Add(line);
+    }
+  }
+
+  if (lines.IsEmpty()) {
+    AfxMessageBox(Text(kNoProblem), MB_OK);
+    return 1;
+  }
+  CString report;
+  for (int i = 0; i < lines.GetSize(); ++i) {
+    if (i > 0) report += L"\r\n";
+    report += lines[i];
+  }
+  ::MessageBox(nullptr, report, L"Warning", MB_OK);
+  return 0;
+}

@@ -1,0 +1,94 @@
+// The EP MIC, TIMER and CIVIL selections (EPTIMER_Cfg), the fire inputs (FIRE_Cfg) and the
+// normal macros (Normal_Macro). The settings screen writes these files itself; the loaders set
+// flags only where the lists name them, on the freshly built model.
+#include "console/config/INIManager.h"
+#include "console/config/ListFlags.h"
+#include "console/config/SystemConfig.h"
+
+using kmodel::ReadInt;
+using kmodel::ReadListFlags;
+using kmodel::ReadString;
+
+namespace {
+
+constexpr int kFireCfg = 17;
+constexpr int kNormalMacro = 20;
+constexpr int kEPTimerCfg = 21;
+
+void ReadGroups(const CString& path, const CString& section, BYTE* groups, const CString& where) {
+  const int count = ReadInt(section, L"Group_cnt", 0, path);
+  ReadListFlags(ReadString(section, L"GROUP", L"", path), count, 0, MAX_GROUP, groups, MAX_GROUP, where + L" GROUP");
+}
+
+// Zone numbers count from base in the file (1 in EPTIMER_Cfg, 0 elsewhere); returns how many
+// zones were set.
+int ReadZones(const CString& path, const CString& section, int base, int zoneLimit, BYTE* zones,
+              const CString& where) {
+  const int count = ReadInt(section, L"Zone_cnt", 0, path);
+  return ReadListFlags(ReadString(section, L"ZONE", L"", path), count, base, zoneLimit, zones, MAX_ZONE,
+                       where + L" ZONE");
+}
+
+void ReadSelection(const wchar_t* section, int zoneLimit, _eptimer_group& selection) {
+  const CString path = g_INIManager.GetFilePath(kEPTimerCfg);
+  const CString where = CString(L"EPTIMER_Cfg [") + section + L"]";
+  ReadGroups(path, section, selection.bGroup, where);
+  ReadZones(path, section, 1, zoneLimit, selection.bZone, where);
+}
+
+}  // namespace
+
+void CSystemConfig::LoadEPMicGroup() { ReadSelection(L"EP MIC", ZoneLimit(), m_EPMicGroup); }
+void CSystemConfig::LoadCivilGroup() { ReadSelection(L"CIVIL", ZoneLimit(), m_CivilGroup); }
+void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_TimerGroup); }
+
+void CSystemConfig::LoadFireInputs() {
+  const CString path = g_INIManager.GetFilePath(kFireCfg);
+  const int zoneLimit = ZoneLimit();
+  const int count = ReadInt(L"FIRE", L"Count", 0, path);
+  for (int n = 1; n <= count; ++n) {
+    CString section;
+    section.Format(L"FIRE %d", n);
+    const int unit = ReadInt(section, L"Lumo", 0, path);
+    const int input = ReadInt(section, L"Offset", 0, path);
+    if (unit < 0 || unit >= MAX_LUMO || input < 0 || input >= MAX_LUMO_OUTPUT) {
+      g_EventLog.LogDebug(L" System : ", L"FIRE_Cfg [%s]: Lumo %d Offset %d names no fire input, skipped", section,
+                          unit, input);
+      continue;
+    }
+    _fire_input& fire = m_FireInputs[unit][input];
+    fire.bConfigured = 1;
+    fire.nLumo = unit;
+    fire.nOffset = input;
+    fire.byType = static_cast<BYTE>(ReadInt(section, L"Type", 0, path));
+    fire.nNum = ReadInt(section, L"Num", 0, path);
+    const CString where = CString(L"FIRE_Cfg [") + section + L"]";
+    ReadGroups(path, section, m_FireGroupMatrix[unit * MAX_LUMO_OUTPUT + input], where);
+    ReadZones(path, section, 0, zoneLimit, fire.bZone, where);
+  }
+}
+
+void CSystemConfig::LoadNormalMacros() {
+  const CString path = g_INIManager.GetFilePath(kNormalMacro);
+  if (path.IsEmpty()) return;
+  const int zoneLimit = ZoneLimit();
+  for (int m = 0; m < MAX_NORMAL_MACRO; ++m) {
+    CString section;
+    section.Format(L"Normal %d", m + 1);
+    _normal_macro& macro = m_NormalMacros[m];
+    macro.wSource = static_cast<WORD>(ReadInt(section, L"Source", 0, path));
+    if (ReadZones(path, section, 0, zoneLimit, macro.bZone, CString(L"Normal_Macro [") + section + L"]") > 0) {
+      macro.bUsed = 1;
+    }
+  }
+}
+
+void CSystemConfig::ResetFireInputs() {
+  for (int u = 0; u < MAX_LUMO; ++u) {
+    for (int i = 0; i < MAX_LUMO_OUTPUT; ++i) {
+      m_FireInputs[u][i] = _fire_input{};
+      m_FireInputs[u][i].nLumo = u;
+      m_FireInputs[u][i].nOffset = i;
+    }
+  }
+}

@@ -1,0 +1,276 @@
+// The weekly schedule on disk: the switches and holidays of Scheduler_Cfg and the seven day files
+// Scheduler_SUN..Scheduler_SAT. The week table, the day counts and the holidays are shared with
+// the weekly scheduler thread and the week-save thread, so they change only as whole blocks under
+// m_csWeekSchedule: loading reads the files into a copy first, saving writes from a copy.
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <vector>
+
+#include "console/config/INIManager.h"
+#include "console/config/ListFlags.h"
+#include "console/config/SystemConfig.h"
+#include "console/config/ZoneBitmap.h"
+
+using kmodel::CopyCut;
+using kmodel::Decimal;
+using kmodel::JoinDecimal;
+using kmodel::ReadInt;
+using kmodel::ReadListFlags;
+using kmodel::ReadString;
+using kmodel::ToInt;
+
+namespace {
+
+constexpr int kSchedulerCfg = 12;
+constexpr int kFirstDayFile = 26;  // Scheduler_SUN; day d is 26 + d
+const wchar_t* const kDaySections[WEEK_DAYS] = {L"SUN", L"MON", L"TUE", L"WED", L"THU", L"FRI", L"SAT"};
+
+CString EntrySection(int d, int n) {
+  CString section;
+  section.Format(L"%s %d", kDaySections[d], n);
+  return section;
+}
+
+bool IsZoneBitmap(const CString& text) {
+  if (text.GetLength() != 40) return false;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if (!std::iswxdigit(static_cast<wint_t>(text[i]))) return false;
+  }
+  return true;
+}
+
+bool PlaysList(BYTE type) { return type == SCHEDULE_TYPE_PC || type == SCHEDULE_TYPE_TIMER; }
+
+// "h:m:s": the first three pieces split at ':', each as a decimal number kept in 8 bits; a
+// missing piece gives 0.
+void ReadTime(const CString& text, BYTE& hour, BYTE& minute, BYTE& second) {
+  BYTE* parts[3] = {&hour, &minute, &second};
+  int start = 0;
+  for (BYTE* part : parts) {
+    if (start > text.GetLength()) {
+      *part = 0;
+      continue;
+    }
+    int colon = text.Find(L':', start);
+    if (colon < 0) colon = text.GetLength();
+    *part = static_cast<BYTE>(ToInt(text.Mid(start, colon - start)));
+    start = colon + 1;
+  }
+}
+
+CString TimeText(BYTE hour, BYTE minute, BYTE second) {
+  CString text;
+  text.Format(L"%02d:%02d:%02d", hour, minute, second);
+  return text;
+}
+
+void ReadEntry(const CString& path, int d, int n, int zoneLimit, _scheduler_list2& e) {
+  const CString section = EntrySection(d, n);
+  CopyCut(e.szName, ReadString(section, L"Name", L"List 1", path));
+  ReadTime(ReadString(section, L"Start_Time", L"0:0:0", path), e.byStartHour, e.byStartMin, e.byStartSec);
+  ReadTime(ReadString(section, L"End_Time", L"0:0:0", path), e.byEndHour, e.byEndMin, e.byEndSec);
+  e.wSource = static_cast<WORD>(ReadInt(section, L"Source", 0, path));
+  e.byType = static_cast<BYTE>(ReadInt(section, L"Type", 0, path));
+  CopyCut(e.szFile, ReadString(section, L"FILE", L"", path));
+  e.byTrack = static_cast<BYTE>(ToInt(ReadString(section, L"Track", L"0", path)));
+  e.byGroupCnt = static_cast<BYTE>(ReadInt(section, L"Group_cnt", 0, path));
+  ReadListFlags(ReadString(section, L"GROUP", L"", path), e.byGroupCnt, 0, MAX_GROUP, e.bGroup, MAX_GROUP,
+                CString(L"Scheduler_") + section + L" GROUP");
+  e.byZoneCnt = static_cast<BYTE>(ReadInt(section, L"Zone_cnt", 0, path));
+  CString zones = ReadString(section, L"ZONE", L"", path);
+  const CString bitmap = zones;
+  HexToZoneList(zones);
+  // The conversion leaves a bitmap without any zone as it is; it names no zone (read as a list,
+  // its 40 zeros would be zone 0).
+  if (zones == bitmap && IsZoneBitmap(bitmap)) zones.Empty();
+  ReadListFlags(zones, e.byZoneCnt, 0, zoneLimit, e.bZone, MAX_ZONE, CString(L"Scheduler_") + section + L" ZONE");
+  e.nListIndex = PlaysList(e.byType) ? ReadInt(section, L"List_Index", 0, path) : 0;
+}
+
+// Fills count d and column d of week (zeroed by the caller) from the day's file. At most the
+// first 80 entries are read; a larger "List_num" is kept as 80.
+void ReadDayFile(int d, int zoneLimit, _week_schedule& week) {
+  const CString path = g_INIManager.GetFilePath(kFirstDayFile + d);
+  int count = ReadInt(kDaySections[d], L"List_num", 0, path);
+  if (count > MAX_SCHEDULE_ENTRY) {
+    g_EventLog.LogDebug(L" System : ", L"Scheduler_%s: List_num %d, the first %d entries read", kDaySections[d],
+                        count, MAX_SCHEDULE_ENTRY);
+    count = MAX_SCHEDULE_ENTRY;
+  }
+  week.nListNum[d] = count;
+  for (int n = 0; n < count; ++n) ReadEntry(path, d, n, zoneLimit, week.List[n][d]);
+}
+
+void WriteEntry(kprofile::ProfileRewrite& file, int d, int n, int zoneLimit, const _scheduler_list2& e) {
+  const CString section = EntrySection(d, n);
+  file.WriteSection(section, L"");
+  file.WriteString(section, L"Name", e.szName);
+  file.WriteString(section, L"Start_Time", TimeText(e.byStartHour, e.byStartMin, e.byStartSec));
+  file.WriteString(section, L"End_Time", TimeText(e.byEndHour, e.byEndMin, e.byEndSec));
+  file.WriteString(section, L"Source", Decimal(e.wSource));
+  file.WriteString(section, L"Type", Decimal(e.byType));
+  file.WriteString(section, L"FILE", e.szFile);
+  file.WriteString(section, L"Track", Decimal(PlaysList(e.byType) ? e.nListIndex : e.byTrack));
+  std::vector<int> groups;
+  for (int g = 0; g < MAX_GROUP; ++g) {
+    if (e.bGroup[g]) groups.push_back(g);
+  }
+  file.WriteString(section, L"Group_cnt", Decimal(static_cast<long long>(groups.size())));
+  file.WriteString(section, L"GROUP", JoinDecimal(groups));
+  std::vector<int> zones;
+  for (int z = 0; z < zoneLimit; ++z) {
+    if (e.bZone[z]) zones.push_back(z);
+  }
+  CString bitmap = JoinDecimal(zones);
+  ZoneListToHex(static_cast<int>(zones.size()), bitmap);
+  file.WriteString(section, L"Zone_cnt", Decimal(static_cast<long long>(zones.size())));
+  file.WriteString(section, L"ZONE", bitmap);
+  file.WriteString(section, L"List_Index", Decimal(e.nListIndex));
+}
+
+// Rewrites the day's file from count d and column d of week, as one whole-file replacement.
+void WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
+  const CString path = g_INIManager.GetFilePath(kFirstDayFile + d);
+  if (path.IsEmpty()) return;
+  kprofile::ProfileRewrite file(path);
+  file.WriteSection(kDaySections[d], L"");
+  file.WriteString(kDaySections[d], L"List_num", Decimal(week.nListNum[d]));
+  const int count = std::min(week.nListNum[d], MAX_SCHEDULE_ENTRY);
+  for (int n = 0; n < count; ++n) WriteEntry(file, d, n, zoneLimit, week.List[n][d]);
+  if (!file.Commit()) g_EventLog.LogDebug(L" System : ", L"Scheduler_%s could not be written", kDaySections[d]);
+}
+
+std::unique_ptr<_week_schedule> NewWeek() { return std::make_unique<_week_schedule>(); }
+
+}  // namespace
+
+// ---- The week table under its lock ----
+
+void CSystemConfig::GetWeekSchedule(_week_schedule& week) const {
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  std::memcpy(week.nListNum, m_nListNum, sizeof(week.nListNum));
+  std::memcpy(week.List, m_WeekSchedule, sizeof(week.List));
+}
+
+void CSystemConfig::SetWeekSchedule(const _week_schedule& week) {
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  std::memcpy(m_nListNum, week.nListNum, sizeof(m_nListNum));
+  std::memcpy(m_WeekSchedule, week.List, sizeof(m_WeekSchedule));
+}
+
+void CSystemConfig::GetHolidays(CArray<SYSTEMTIME>& holidays) const {
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  holidays.Copy(m_Holidays);
+}
+
+void CSystemConfig::SetHolidays(const CArray<SYSTEMTIME>& holidays) {
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  m_Holidays.Copy(holidays);
+}
+
+BOOL CSystemConfig::IsHoliday(int month, int day) const {
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  for (const SYSTEMTIME& h : m_Holidays) {
+    if (h.wMonth == month && h.wDay == day) return TRUE;
+  }
+  return FALSE;
+}
+
+// ---- Scheduler_Cfg ----
+
+int CSystemConfig::LoadScheduler() {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  auto week = NewWeek();
+  CArray<SYSTEMTIME> holidays;
+  if (!path.IsEmpty()) {
+    m_bScheduleEnable = ReadInt(L"Schedule", L"Enable", 1, path) == 1 ? 1 : 0;
+    m_bSchedulePause = ReadInt(L"Schedule", L"Pause", 0, path) == 1 ? 1 : 0;
+    if (ReadInt(L"Schedule", L"Version", 0, path) == 0) MigrateSchedulerZones();
+    const int count = ReadInt(L"Holiday", L"Cnt", 0, path);
+    for (int h = 1; h <= count; ++h) {
+      const int value = ReadInt(L"Holiday", Decimal(h), 0, path);
+      SYSTEMTIME date{};
+      date.wMonth = static_cast<WORD>(value / 100);
+      date.wDay = static_cast<WORD>(value % 100);
+      holidays.Add(date);
+    }
+    const int zoneLimit = ZoneLimit();
+    for (int d = 0; d < WEEK_DAYS; ++d) ReadDayFile(d, zoneLimit, *week);
+  }
+
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  std::memcpy(m_WeekSchedule, week->List, sizeof(m_WeekSchedule));
+  // Without the file no day is read and the counts stay as they were.
+  if (!path.IsEmpty()) std::memcpy(m_nListNum, week->nListNum, sizeof(m_nListNum));
+  m_Holidays.vec().swap(holidays.vec());
+  return 0;
+}
+
+void CSystemConfig::SaveScheduler() {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  if (path.IsEmpty()) return;
+  auto week = NewWeek();
+  CArray<SYSTEMTIME> holidays;
+  {
+    CSingleLock lock(&m_csWeekSchedule, TRUE);
+    std::memcpy(week->nListNum, m_nListNum, sizeof(week->nListNum));
+    std::memcpy(week->List, m_WeekSchedule, sizeof(week->List));
+    holidays.Copy(m_Holidays);
+  }
+
+  kprofile::ProfileRewrite file(path);
+  file.WriteSection(L"Schedule", L"");
+  file.WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
+  file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
+  file.WriteString(L"Schedule", L"Version", L"1");
+  file.WriteSection(L"Holiday", L"");
+  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
+  for (int i = 0; i < holidays.GetSize(); ++i) {
+    CString date;
+    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
+    file.WriteString(L"Holiday", Decimal(i + 1), date);
+  }
+  if (!file.Commit()) g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
+
+  const int zoneLimit = ZoneLimit();
+  for (int d = 0; d < WEEK_DAYS; ++d) WriteDayFile(d, zoneLimit, *week);
+}
+
+// ---- The day files ----
+
+void CSystemConfig::LoadSchedulerDay(int d) {
+  if (d < 0 || d >= WEEK_DAYS) return;
+  auto week = NewWeek();
+  ReadDayFile(d, ZoneLimit(), *week);
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  m_nListNum[d] = week->nListNum[d];
+  for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week->List[n][d];
+}
+
+void CSystemConfig::SaveSchedulerDay(int d) {
+  if (d < 0 || d >= WEEK_DAYS) return;
+  auto week = NewWeek();
+  {
+    CSingleLock lock(&m_csWeekSchedule, TRUE);
+    week->nListNum[d] = m_nListNum[d];
+    for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) week->List[n][d] = m_WeekSchedule[n][d];
+  }
+  WriteDayFile(d, ZoneLimit(), *week);
+}
+
+void CSystemConfig::LoadSchedulerSUN() { LoadSchedulerDay(0); }
+void CSystemConfig::LoadSchedulerMON() { LoadSchedulerDay(1); }
+void CSystemConfig::LoadSchedulerTUE() { LoadSchedulerDay(2); }
+void CSystemConfig::LoadSchedulerWED() { LoadSchedulerDay(3); }
+void CSystemConfig::LoadSchedulerTHU() { LoadSchedulerDay(4); }
+void CSystemConfig::LoadSchedulerFRI() { LoadSchedulerDay(5); }
+void CSystemConfig::LoadSchedulerSAT() { LoadSchedulerDay(6); }
+void CSystemConfig::SaveSchedulerSUN() { SaveSchedulerDay(0); }
+void CSystemConfig::SaveSchedulerMON() { SaveSchedulerDay(1); }
+void CSystemConfig::SaveSchedulerTUE() { SaveSchedulerDay(2); }
+void CSystemConfig::SaveSchedulerWED() { SaveSchedulerDay(3); }
+void CSystemConfig::SaveSchedulerTHU() { SaveSchedulerDay(4); }
+void CSystemConfig::SaveSchedulerFRI() { SaveSchedulerDay(5); }
+void CSystemConfig::SaveSchedulerSAT() { SaveSchedulerDay(6); }
