@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -48,7 +49,9 @@ CString Decimal(int v) {
 int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString& defaultPassword,
                    CArray<_listmember>& users) {
   users.RemoveAll();
-  const int total = static_cast<int>(GetPrivateProfileIntW(L"User Count", L"Total", reader.nTotalDefault, path));
+  // A damaged "Total" must not make the reader build millions of default accounts.
+  const int total = std::min(static_cast<int>(GetPrivateProfileIntW(L"User Count", L"Total", reader.nTotalDefault, path)),
+                             kMaxLoginAccounts);
   for (int k = 1; k <= total; ++k) {
     CString section;
     section.Format(L"User %d", k);

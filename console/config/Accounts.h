@@ -15,6 +15,8 @@ enum {
 
 // Characters of the stored form of a password, terminator included (a hash takes at most 127).
 constexpr int LOGIN_PWD_CHARS = 128;
+// Accounts read from Login_Cfg at the most; a larger "Total" is taken as this.
+constexpr int kMaxLoginAccounts = 10000;
 
 // One user account, copied by value.
 struct _listmember {

@@ -134,6 +134,13 @@ TEST_F(AccountsTest, MissingFileGivesEachReaderItsDefaults) {
   EXPECT_FALSE(VerifyPassword(users[0].pwd, L"", L""));
 }
 
+TEST_F(AccountsTest, DamagedTotalIsCapped) {
+  WritePrivateProfileStringW(L"User Count", L"Total", L"2000000000", LoginPath());
+  CArray<_listmember> users;
+  EXPECT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users), kMaxLoginAccounts);
+  EXPECT_EQ(users.GetSize(), kMaxLoginAccounts);
+}
+
 TEST_F(AccountsTest, ReadersTakeTheirKeysAndDefaults) {
   // Total 4 with three sections: the fourth reads as the reader's default account. Account 2
   // has no "pwd", account 3 an ID longer than the record holds.
