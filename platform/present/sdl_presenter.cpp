@@ -189,6 +189,10 @@ class SdlPresenter : public kui::Presenter {
       if (r.Size() != s.rect.Size()) SDL_SetWindowSize(s.win, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1));
       s.rect = r;
       SDL_SetWindowTitle(s.win, kui::WindowTitle(h).ToUtf8().c_str());
+      BYTE alpha = 255;
+      DWORD lwa = 0;
+      if (::GetLayeredWindowAttributes(h, nullptr, &alpha, &lwa) && (lwa & LWA_ALPHA))
+        SDL_SetWindowOpacity(s.win, static_cast<float>(alpha) / 255.0f);
       Copy(h, s, *surface);
       if (!s.native) {
         // Known once the window has its surface (the native window is final then).

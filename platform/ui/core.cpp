@@ -1966,3 +1966,27 @@ int GetSystemMetrics(int index) {
 }
 
 void MessageBeep(UINT) {}
+
+BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
+  auto w = Find(h);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+  {
+    std::lock_guard lk(TreeMutex());
+    w->colorKey = key;
+    w->alpha = (flags & LWA_ALPHA) ? alpha : 255;
+    w->layeredFlags = flags;
+  }
+  if (!w->IsChild())
+    if (auto* p = kui::GetPresenter()) p->WindowMoved(h);
+  return TRUE;
+}
+
+BOOL GetLayeredWindowAttributes(HWND h, COLORREF* key, BYTE* alpha, DWORD* flags) {
+  auto w = Find(h);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
+  std::lock_guard lk(TreeMutex());
+  if (key) *key = w->colorKey;
+  if (alpha) *alpha = w->alpha;
+  if (flags) *flags = w->layeredFlags;
+  return TRUE;
+}

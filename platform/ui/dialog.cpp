@@ -313,6 +313,18 @@ HWND OwnerFor(CWnd* parent, HWND self) {
     owner = main ? main->m_hWnd : nullptr;
   }
   if (owner) owner = TopLevelOf(owner);
+  // A dialog opened while another window of the owner is up (a modal dialog) belongs to that one.
+  if (owner) {
+    HWND active = ::GetActiveWindow();
+    if (active && active != owner && active != self && ::IsWindowVisible(active) && ::IsWindowEnabled(active)) {
+      for (HWND o = ::GetWindow(active, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER)) {
+        if (o == owner) {
+          owner = active;
+          break;
+        }
+      }
+    }
+  }
   if (owner == self) owner = nullptr;
   return owner;
 }

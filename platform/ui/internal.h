@@ -61,7 +61,10 @@ struct Wnd {
   bool redraw = true;
   LONG_PTR userData = 0;
   void* font = nullptr;
-  bool ncDirty = false;  // the frame (border, caption) needs drawing
+  bool ncDirty = false;
+  BYTE alpha = 255;  // layered windows
+  COLORREF colorKey = 0;
+  DWORD layeredFlags = 0;  // the frame (border, caption) needs drawing
   std::shared_ptr<kgdi::Surface> surface;  // top-level windows only
   bool IsChild() const { return (style & WS_CHILD) != 0 && parent != nullptr; }
 };

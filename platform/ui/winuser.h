@@ -566,5 +566,11 @@ UINT GetDoubleClickTime();
 int GetSystemMetrics(int index);
 void MessageBeep(UINT type);
 
+// Layered (translucent) top-level windows: LWA_ALPHA with alpha 0..255; the presenter shows it.
+constexpr DWORD LWA_COLORKEY = 0x1;
+constexpr DWORD LWA_ALPHA = 0x2;
+BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF key, BYTE alpha, DWORD flags);
+BOOL GetLayeredWindowAttributes(HWND hWnd, COLORREF* key, BYTE* alpha, DWORD* flags);
+
 // The platform's plain message box: text, caption and OK / OK-Cancel / Yes-No buttons.
 int MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);

@@ -384,3 +384,61 @@ TEST(UiControls, ControlsTakeTheirColoursFromTheParentOrThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UiControls, ANestedModalDialogBelongsToTheDialogAboveTheMainWindow) {
+  ksys::ManualClock clock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+  ksys::SetClock(&clock);
+  RegisterEntryTemplate();
+  {
+    ktest::UiDriver ui(&clock);
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, nullptr, L"main", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+    AfxSetMainWnd(&main);
+    CEntryDlg outer;
+    bool outerDisabledInside = false, mainDisabledInside = false;
+    ui.OnModal([&](const kui::ModalInfo& info) {
+      if (info.messageBox) {
+        outerDisabledInside = !outer.IsWindowEnabled();
+        mainDisabledInside = !main.IsWindowEnabled();
+        return IDOK;
+      }
+      EXPECT_EQ(AfxMessageBox(L"Inner", MB_OK), IDOK);
+      EXPECT_TRUE(outer.IsWindowEnabled());  // enabled again once the inner box is gone
+      return IDCANCEL;
+    });
+    EXPECT_EQ(outer.DoModal(), IDCANCEL);
+    EXPECT_TRUE(outerDisabledInside);
+    EXPECT_TRUE(mainDisabledInside);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    AfxSetMainWnd(nullptr);
+    // The layered attributes are kept for the presenter.
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_LAYERED, nullptr, L"err", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    EXPECT_TRUE(::SetLayeredWindowAttributes(popup.m_hWnd, 0, 70 * 255 / 100, LWA_ALPHA));
+    BYTE alpha = 0;
+    EXPECT_TRUE(::GetLayeredWindowAttributes(popup.m_hWnd, nullptr, &alpha, nullptr));
+    EXPECT_EQ(alpha, 178);
+    EXPECT_FALSE(::SetLayeredWindowAttributes(main.m_hWnd, 0, 10, LWA_ALPHA));  // not a layered window
+  }
+  ksys::SetClock(nullptr);
+}
+
+TEST(UiControls, TheDriverRunsMinutesOfTimersOnTheManualClock) {
+  ksys::ManualClock clock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+  ksys::SetClock(&clock);
+  {
+    ktest::UiDriver ui(&clock);
+    COwnerWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"t", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    w.SetTimer(1, 1000);
+    w.SetTimer(2, 500);
+    ui.Advance(10 * 60 * 1000);
+    EXPECT_EQ(w.timerTicks, 600 + 1200);
+    EXPECT_EQ(clock.NowMs(), 10 * 60 * 1000);
+  }
+  ksys::SetClock(nullptr);
+}
+
+}  // namespace
