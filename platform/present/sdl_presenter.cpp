@@ -149,6 +149,7 @@ class SdlPresenter : public kui::Presenter {
       dirty.swap(dirty_);
     }
     for (HWND h : dirty) {
+      if (h == raised_) raised_ = nullptr;
       bool alive = ::IsWindow(h);
       auto surface = alive ? kui::GetWindowSurface(h) : nullptr;
       bool visible = alive && surface && ::IsWindowVisible(h);
@@ -194,6 +195,7 @@ class SdlPresenter : public kui::Presenter {
       if (::GetLayeredWindowAttributes(h, nullptr, &alpha, &lwa) && (lwa & LWA_ALPHA))
         SDL_SetWindowOpacity(s.win, static_cast<float>(alpha) / 255.0f);
       Copy(h, s, *surface);
+      RaiseActive();
       if (!s.native) {
         // Known once the window has its surface (the native window is final then).
         SDL_SysWMinfo info;
@@ -208,6 +210,16 @@ class SdlPresenter : public kui::Presenter {
         nativeOf_[h] = s.native;
       }
     }
+  }
+
+  // The active window comes to the front (a modal dialog over its owner).
+  void RaiseActive() {
+    HWND a = ::GetActiveWindow();
+    if (a == raised_) return;
+    auto it = shown_.find(a);
+    if (it == shown_.end() || !it->second.visible) return;
+    SDL_RaiseWindow(it->second.win);
+    raised_ = a;
   }
 
   void Copy(HWND h, Shown& s, kgdi::Surface& surface) {
@@ -348,6 +360,7 @@ class SdlPresenter : public kui::Presenter {
   std::map<HWND, std::uint64_t> nativeOf_;
   std::map<HWND, std::uint64_t> copiedOf_;
   std::map<HWND, Shown> shown_;  // presenter thread only
+  HWND raised_ = nullptr;
 };
 
 SdlPresenter* g_sdl = nullptr;

@@ -1967,6 +1967,18 @@ int GetSystemMetrics(int index) {
 
 void MessageBeep(UINT) {}
 
+// A cursor handle is the number of the cursor it stands for (never 0).
+HCURSOR LoadCursor(HINSTANCE, const wchar_t* name) {
+  auto id = reinterpret_cast<std::uintptr_t>(name);
+  return reinterpret_cast<HCURSOR>(id ? id : 32512);
+}
+
+namespace {
+std::atomic<HCURSOR> g_cursorShape{reinterpret_cast<HCURSOR>(std::uintptr_t{32512})};
+}
+HCURSOR SetCursor(HCURSOR cursor) { return g_cursorShape.exchange(cursor); }
+HCURSOR GetCursor() { return g_cursorShape.load(); }
+
 BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
   auto w = Find(h);
   if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;

@@ -572,5 +572,22 @@ constexpr DWORD LWA_ALPHA = 0x2;
 BOOL SetLayeredWindowAttributes(HWND hWnd, COLORREF key, BYTE alpha, DWORD flags);
 BOOL GetLayeredWindowAttributes(HWND hWnd, COLORREF* key, BYTE* alpha, DWORD* flags);
 
+// Cursors and icons: handles only (the presenter shows the system's arrow).
+struct HCURSOR__;
+using HCURSOR = HCURSOR__*;
+struct HICON__;
+using HICON = HICON__*;
+inline const wchar_t* MAKEINTRESOURCE(std::uintptr_t id) { return reinterpret_cast<const wchar_t*>(id); }
+inline const wchar_t* const IDC_ARROW = MAKEINTRESOURCE(32512);
+inline const wchar_t* const IDC_IBEAM = MAKEINTRESOURCE(32513);
+inline const wchar_t* const IDC_WAIT = MAKEINTRESOURCE(32514);
+inline const wchar_t* const IDC_CROSS = MAKEINTRESOURCE(32515);
+inline const wchar_t* const IDC_SIZEALL = MAKEINTRESOURCE(32646);
+inline const wchar_t* const IDC_NO = MAKEINTRESOURCE(32648);
+inline const wchar_t* const IDC_HAND = MAKEINTRESOURCE(32649);
+HCURSOR LoadCursor(HINSTANCE inst, const wchar_t* name);
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
 // The platform's plain message box: text, caption and OK / OK-Cancel / Yes-No buttons.
 int MessageBox(HWND owner, const wchar_t* text, const wchar_t* caption, UINT type);

@@ -536,6 +536,35 @@ void CWnd::OnWindowPosChanged(WINDOWPOS*) { Default(); }
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
 
+const wchar_t* AfxRegisterWndClass(UINT classStyle, HCURSOR, HBRUSH background, HICON) {
+  static std::mutex mu;
+  static auto* names = new std::vector<std::unique_ptr<std::wstring>>;
+  bool hasBk = false;
+  COLORREF bk = 0;
+  if (background) {
+    CBrush b;
+    if (b.Attach(background)) {
+      if (auto d = b.Brush(); d && !d->hollow) {
+        hasBk = true;
+        bk = d->color;
+      }
+      b.Detach();
+    }
+  }
+  std::wstring name = L"Afx:" + std::to_wstring(classStyle) + L":" + (hasBk ? std::to_wstring(bk) : L"-");
+  std::lock_guard lk(mu);
+  for (auto& n : *names)
+    if (*n == name) return n->c_str();
+  kui::detail::ClassInfo info;
+  info.name = name;
+  info.style = classStyle;
+  info.hasBackground = hasBk;
+  info.background = bk;
+  kui::detail::RegisterClass(std::move(info));
+  names->push_back(std::make_unique<std::wstring>(name));
+  return names->back()->c_str();
+}
+
 int AfxMessageBox(const wchar_t* text, UINT type, UINT) {
   CWnd* main = AfxGetMainWnd();
   return ::MessageBox(main ? main->m_hWnd : nullptr, text, nullptr, type);

@@ -463,6 +463,11 @@ class CWnd {
   const kui::MsgMapEntry* FindEntry(UINT message, UINT code, UINT id) const;
 };
 
+// A window class of the program's own: its class style (CS_DBLCLKS or not) and background
+// colour (from the brush, none when null). Returns the class name to pass to Create.
+const wchar_t* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr,
+                                   HICON icon = nullptr);
+
 // The window layer's main-window and application hooks that free functions need.
 CWnd* AfxGetMainWnd();
 void AfxSetMainWnd(CWnd* wnd);

@@ -359,3 +359,26 @@ TEST_F(UiInput, SnapshotOfAHeadlessWindowIsAPng) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiInput, AClassWithoutDoubleClicksGetsTwoPresses) {
+  ktest::UiDriver ui(&clock_);
+  class CPlain : public CMouseWnd {};
+  CPlain w;
+  const wchar_t* cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+  EXPECT_EQ(cls, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)));  // registered once
+  ASSERT_TRUE(w.CreateEx(0, cls, L"", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, 0));
+  ui.DoubleClick(w.m_hWnd, CPoint(5, 5));
+  EXPECT_EQ(Kinds(w), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  // A class with a background brush erases with it.
+  CBrush green(RGB(0, 200, 0));
+  CWnd filled;
+  ASSERT_TRUE(filled.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS, nullptr, green), L"", WS_POPUP | WS_VISIBLE, 0, 0, 8, 8,
+                              nullptr, 0));
+  ui.Pump();
+  EXPECT_EQ(kui::GetWindowSurface(filled.m_hWnd)->GetColor(3, 3), RGB(0, 200, 0));
+  EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+}  // namespace
