@@ -146,6 +146,7 @@ void UiDriver::OnModalShown(const kui::ModalInfo& info) {
 
 bool UiDriver::Snapshot(HWND h, const std::string& pngPath) {
   HWND top = ::GetAncestorTop(h);
+  ::UpdateWindow(top);  // what is waiting to be painted is painted first
   auto s = kui::GetWindowSurface(top);
   if (!s) return false;
   std::lock_guard lk(s->mutex);

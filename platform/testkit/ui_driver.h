@@ -73,7 +73,8 @@ class UiDriver {
   const std::vector<ModalRecord>& Shown() const { return shown_; }
   void ClearShown() { shown_.clear(); }
 
-  // Writes the surface of the top-level window that holds h to a PNG file.
+  // Writes the surface of the top-level window that holds h to a PNG file, after painting what
+  // waits to be painted.
   bool Snapshot(HWND h, const std::string& pngPath);
 
  private:
