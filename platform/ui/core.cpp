@@ -77,12 +77,15 @@ void OnClockMoved(void*) {
 
 void KillQueue(const std::shared_ptr<Queue>& q);
 
+thread_local bool t_ended = false;  // the thread's state is going (trivially destructible, always safe to read)
+
 struct ThreadState {
   std::shared_ptr<Queue> q;
   std::vector<CurrentMsg> stack;
   ModalHook modalHook;
   bool inSend = false;
   ~ThreadState() {
+    t_ended = true;
     if (q) KillQueue(q);
   }
 };
@@ -356,6 +359,7 @@ LRESULT CallClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 // ---- sent messages ----------------------------------------------------------------------------
 int HandlePendingSends() {
+  if (t_ended) return 0;
   auto q = t_state.q;
   if (!q) return 0;
   int n = 0;
@@ -626,7 +630,8 @@ std::vector<int> PaintKey(HWND h) {
 
 // The window of the calling thread to paint next: parents before children, lower siblings
 // before higher ones, so that what is on top is painted last.
-HWND PickPaint(const std::shared_ptr<Queue>& q) {
+template <class F>
+HWND PickPaint(const std::shared_ptr<Queue>& q, const F& filter) {
   std::vector<HWND> cand;
   {
     std::lock_guard lk(q->m);
@@ -636,6 +641,7 @@ HWND PickPaint(const std::shared_ptr<Queue>& q) {
   HWND best = nullptr;
   std::vector<int> bestKey;
   for (HWND h : cand) {
+    if (!filter.Window(h)) continue;
     auto w = Find(h);
     bool keep = w && !w->invalid.IsRectEmpty() && IsVisibleChain(h);
     if (!keep) {
@@ -657,19 +663,49 @@ HWND PickPaint(const std::shared_ptr<Queue>& q) {
 // ---- the pump ---------------------------------------------------------------------------------
 namespace {
 
-bool NextMessage(MSG* out, bool wait, bool remove) {
+// Which messages a GetMessage / PeekMessage call takes: of one window (and its children) or of
+// any, in a range of message numbers or all.
+struct Filter {
+  bool anyWindow = true;
+  std::vector<HWND> windows;
+  UINT first = 0, last = 0;
+  bool Window(HWND h) const { return anyWindow || std::find(windows.begin(), windows.end(), h) != windows.end(); }
+  bool Number(UINT msg) const { return (first == 0 && last == 0) || (msg >= first && msg <= last); }
+  bool Match(HWND h, UINT msg) const { return Window(h) && Number(msg); }
+};
+
+void AddWithDescendants(HWND h, std::vector<HWND>& out) {
+  out.push_back(h);
+  if (auto w = Find(h))
+    for (HWND c : w->children) AddWithDescendants(c, out);
+}
+
+Filter MakeFilter(HWND h, UINT first, UINT last) {
+  Filter f;
+  f.first = first;
+  f.last = last;
+  if (h) {
+    f.anyWindow = false;
+    std::lock_guard lk(TreeMu());  // before any queue lock
+    AddWithDescendants(h, f.windows);
+  }
+  return f;
+}
+
+bool NextMessage(MSG* out, bool wait, bool remove, const Filter& f = Filter()) {
   auto q = CurrentQueue();
   for (;;) {
     HandlePendingSends();
     std::unique_lock lk(q->m);
     if (!q->sends.empty()) continue;
-    if (!q->posted.empty()) {
-      QMsg qm = q->posted.front();
+    auto pit = std::find_if(q->posted.begin(), q->posted.end(), [&](const QMsg& m) { return f.Match(m.m.hwnd, m.m.message); });
+    if (pit != q->posted.end()) {
+      QMsg qm = *pit;
       if (!remove) {
         *out = qm.m;
         return true;
       }
-      q->posted.pop_front();
+      q->posted.erase(pit);
       lk.unlock();
       if (qm.raw) {
         if (!Cook(qm, out)) continue;
@@ -678,16 +714,16 @@ bool NextMessage(MSG* out, bool wait, bool remove) {
       *out = qm.m;
       return true;
     }
-    if (q->quit) {
+    if (q->quit && f.Number(WM_QUIT)) {
       *out = MSG{};
       out->message = WM_QUIT;
       out->wParam = static_cast<WPARAM>(q->quitCode);
       if (remove) q->quit = false;
       return true;
     }
-    if (!q->paints.empty()) {
+    if (!q->paints.empty() && f.Number(WM_PAINT)) {
       lk.unlock();
-      HWND p = PickPaint(q);
+      HWND p = PickPaint(q, f);
       if (p) {
         *out = MSG{};
         out->hwnd = p;
@@ -695,12 +731,13 @@ bool NextMessage(MSG* out, bool wait, bool remove) {
         out->time = static_cast<DWORD>(Now());
         return true;
       }
-      continue;
+      lk.lock();
     }
     std::int64_t now = Now();
     Timer* due = nullptr;
     std::int64_t next = -1;
     for (auto& t : q->timers) {
+      if (!f.Match(t.h, WM_TIMER)) continue;
       if (t.due <= now && (!due || t.due < due->due)) due = &t;
       if (next < 0 || t.due < next) next = t.due;
     }
@@ -1254,13 +1291,13 @@ void PostQuitMessage(int code) {
   q->Wake();
 }
 
-BOOL GetMessage(MSG* msg, HWND, UINT, UINT) {
-  NextMessage(msg, true, true);
+BOOL GetMessage(MSG* msg, HWND h, UINT first, UINT last) {
+  NextMessage(msg, true, true, MakeFilter(h, first, last));
   return msg->message != WM_QUIT;
 }
 
-BOOL PeekMessage(MSG* msg, HWND, UINT, UINT, UINT remove) {
-  return NextMessage(msg, false, (remove & PM_REMOVE) != 0) ? TRUE : FALSE;
+BOOL PeekMessage(MSG* msg, HWND h, UINT first, UINT last, UINT remove) {
+  return NextMessage(msg, false, (remove & PM_REMOVE) != 0, MakeFilter(h, first, last)) ? TRUE : FALSE;
 }
 
 BOOL TranslateMessage(const MSG* m) {

@@ -183,6 +183,30 @@ TEST(UiMessages, PostedMessagesArriveInOrderThroughTheLoop) {
   EXPECT_EQ(w.posted, 5);
 }
 
+TEST_F(UiTimers, PeekMessageTakesOnlyWhatItsFilterNames) {
+  CProbeWnd a, b;
+  ASSERT_TRUE(a.CreateTop());
+  ASSERT_TRUE(b.CreateTop());
+  ::PostMessage(b.m_hWnd, WM_TEST_POSTED, 0, 0);
+  ::PostMessage(a.m_hWnd, WM_TEST_POSTED, 0, 0);
+  a.SetTimer(1, 100);
+  clock_.Advance(100);
+  MSG m;
+  // Only a's timer; b's post and a's post stay queued.
+  ASSERT_TRUE(::PeekMessage(&m, a.m_hWnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_TIMER);
+  EXPECT_FALSE(::PeekMessage(&m, a.m_hWnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+  ASSERT_TRUE(::PeekMessage(&m, a.m_hWnd, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, a.m_hWnd);
+  EXPECT_EQ(m.message, WM_TEST_POSTED);
+  ASSERT_TRUE(::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.hwnd, b.m_hWnd);
+  ::PostQuitMessage(0);
+  EXPECT_FALSE(::PeekMessage(&m, nullptr, WM_TIMER, WM_TIMER, PM_NOREMOVE));  // the quit is outside the range
+  EXPECT_TRUE(::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
 TEST(UiMessages, QuitEndsGetMessage) {
   ::PostQuitMessage(3);
   MSG m;
