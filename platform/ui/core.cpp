@@ -643,7 +643,7 @@ HWND PickPaint(const std::shared_ptr<Queue>& q, const F& filter) {
   for (HWND h : cand) {
     if (!filter.Window(h)) continue;
     auto w = Find(h);
-    bool keep = w && !w->invalid.IsRectEmpty() && IsVisibleChain(h);
+    bool keep = w && (!w->invalid.IsRectEmpty() || w->ncDirty) && IsVisibleChain(h);
     if (!keep) {
       std::lock_guard ql(q->m);
       std::erase(q->paints, h);
@@ -1348,7 +1348,10 @@ LRESULT DispatchMessage(const MSG* m) {
     CRect before = w->invalid;
     LRESULT r = CallWndProc(m->hwnd, WM_PAINT, 0, 0);
     // A handler that never validated would be asked again for ever.
-    if (auto w2 = Find(m->hwnd); w2 && !w2->invalid.IsRectEmpty() && w2->invalid == before) ValidateRect(m->hwnd, nullptr);
+    if (auto w2 = Find(m->hwnd); w2 && w2->invalid == before) {
+      w2->ncDirty = false;
+      ValidateRect(m->hwnd, nullptr);
+    }
     return r;
   }
   return CallWndProc(m->hwnd, m->message, m->wParam, m->lParam);

@@ -40,6 +40,26 @@ void MarkSurfaceChanged(HWND top) {
   if (auto* p = kui::GetPresenter()) p->SurfaceChanged(top);
 }
 
+namespace {
+
+// Marks the part of window k that lies in r (the parent's client coordinates): its frame when r
+// reaches it, its client area as invalid.
+void InvalidateChildArea(HWND k, const CRect& r) {
+  auto kw = Find(k);
+  if (!kw || !(kw->style & WS_VISIBLE)) return;
+  CRect kr;
+  if (!kr.IntersectRect(kw->rect, r)) return;
+  CRect kc = ClientRectLocal(*kw);
+  kr.OffsetRect(-kw->rect.left, -kw->rect.top);  // window coordinates
+  CRect inClient;
+  inClient.IntersectRect(kr, kc);
+  if (inClient != kr) kw->ncDirty = true;  // the frame is touched
+  inClient.OffsetRect(-kc.left, -kc.top);
+  InvalidateInternal(k, &inClient, true, true);
+}
+
+}  // namespace
+
 void InvalidateInternal(HWND h, const CRect* clientRect, bool erase, bool children) {
   auto w = Find(h);
   if (!w) return;
@@ -48,16 +68,19 @@ void InvalidateInternal(HWND h, const CRect* clientRect, bool erase, bool childr
   CRect r = full;
   if (clientRect) r.IntersectRect(*clientRect, full);
   if (!clientRect) w->ncDirty = true;
-  if (r.IsRectEmpty()) return;
+  bool hasArea = !r.IsRectEmpty();
+  if (!hasArea && !w->ncDirty) return;
   std::vector<HWND> kids;
   HWND parent = nullptr;
   std::vector<HWND> above;
   {
     std::lock_guard lk(TreeMutex());
-    w->invalid.UnionRect(w->invalid, r);
-    if (erase) w->erase = true;
-    if (children) kids = w->children;
-    if (w->IsChild()) {
+    if (hasArea) {
+      w->invalid.UnionRect(w->invalid, r);
+      if (erase) w->erase = true;
+    }
+    if (children && hasArea) kids = w->children;
+    if (w->IsChild() && hasArea) {
       parent = w->parent;
       if (auto p = Find(parent)) {
         auto it = std::find(p->children.begin(), p->children.end(), h);
@@ -72,28 +95,12 @@ void InvalidateInternal(HWND h, const CRect* clientRect, bool erase, bool childr
     q->Wake();
   }
   // What lies on top must be painted again over what is painted here.
-  CRect clientInWindow = ClientRectLocal(*w);
-  for (HWND k : kids) {
-    auto kw = Find(k);
-    if (!kw || !(kw->style & WS_VISIBLE)) continue;
-    CRect kr;
-    if (!kr.IntersectRect(kw->rect, r)) continue;
-    CRect kc = ClientRectLocal(*kw);
-    kr.OffsetRect(-kw->rect.left - kc.left, -kw->rect.top - kc.top);
-    InvalidateInternal(k, &kr, true, true);
-  }
+  for (HWND k : kids) InvalidateChildArea(k, r);
   if (parent) {
+    CRect clientInWindow = ClientRectLocal(*w);
     CRect mine = r;
     mine.OffsetRect(w->rect.left + clientInWindow.left, w->rect.top + clientInWindow.top);  // parent client coords
-    for (HWND s : above) {
-      auto sw = Find(s);
-      if (!sw || !(sw->style & WS_VISIBLE)) continue;
-      CRect sr;
-      if (!sr.IntersectRect(sw->rect, mine)) continue;
-      CRect sc = ClientRectLocal(*sw);
-      sr.OffsetRect(-sw->rect.left - sc.left, -sw->rect.top - sc.top);
-      InvalidateInternal(s, &sr, true, true);
-    }
+    for (HWND s : above) InvalidateChildArea(s, mine);
   }
 }
 
@@ -258,8 +265,8 @@ HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
   PaintBegin b = TakeInvalid(h);
   if (b.frame) CallWndProc(h, WM_NCPAINT, 1, 0);
   kui::AttachWindowDC(*dc, h, false);
-  // Clip to the area being painted.
-  if (!b.paint.IsRectEmpty()) dc->IntersectClipRect(&b.paint);
+  // Clip to the area being painted (nothing when only the frame was due).
+  dc->IntersectClipRect(&b.paint);
   ps->hdc = dc->GetSafeHdc();
   ps->rcPaint = b.paint;
   ps->fErase = TRUE;
@@ -306,7 +313,7 @@ CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) {
   PaintBegin b = TakeInvalid(m_hWnd);
   if (b.frame) CallWndProc(m_hWnd, WM_NCPAINT, 1, 0);
   kui::AttachWindowDC(*this, m_hWnd, false);
-  if (!b.paint.IsRectEmpty()) IntersectClipRect(&b.paint);
+  IntersectClipRect(&b.paint);
   m_ps.hdc = m_hDC;
   m_ps.rcPaint = b.paint;
   m_ps.fErase = TRUE;
@@ -376,7 +383,7 @@ void PaintNow(HWND h) {
   bool due;
   {
     std::lock_guard lk(TreeMutex());
-    due = !w->invalid.IsRectEmpty() && IsVisibleChain(h);
+    due = (!w->invalid.IsRectEmpty() || w->ncDirty) && IsVisibleChain(h);
   }
   if (due) {
     MSG m;

@@ -140,6 +140,31 @@ TEST(UiPaint, AWindowDcDrawsFromAWorkerThreadClippedToTheVisibleRectangle) {
   EXPECT_EQ(At(fh, 0, 0), kGreen);
 }
 
+TEST(UiPaint, AChildsFrameIsRedrawnWhenItsParentRepaintsUnderIt) {
+  CFillWnd top;
+  top.CreateEx(0, nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, 0);
+  CFillWnd framed;
+  framed.color = kBlue;
+  framed.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 20, 20), &top, 1);
+  kui::PumpUntilIdle();
+  HWND h = top.m_hWnd;
+  EXPECT_EQ(At(h, 10, 10), RGB(100, 100, 100));
+  EXPECT_EQ(At(h, 11, 11), kBlue);
+  // Only the border lies in the invalid part: the frame is drawn again, the client area is not.
+  int paints = framed.paints;
+  CRect edge(0, 0, 11, 40);
+  top.InvalidateRect(&edge);
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(h, 10, 12), RGB(100, 100, 100));
+  EXPECT_EQ(At(h, 9, 12), kRed);
+  EXPECT_EQ(framed.paints, paints + 1);
+  EXPECT_EQ(framed.lastPaint, CRect());
+  top.Invalidate();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(h, 19, 19), RGB(100, 100, 100));
+  EXPECT_EQ(At(h, 15, 15), kBlue);
+}
+
 TEST(UiPaint, TheSurfaceFollowsTheWindowSize) {
   Scene s;
   HWND h = s.top.m_hWnd;
