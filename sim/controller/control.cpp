@@ -1,0 +1,92 @@
+#include "sim/controller/control.h"
+
+#include <sstream>
+
+namespace zornsim {
+
+namespace {
+
+bool Int(const std::string& s, int& out, int base = 10) {
+  if (s.empty()) return false;
+  try {
+    std::size_t used = 0;
+    long v = std::stol(s, &used, base);
+    if (used != s.size() || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool OnOff(const std::string& s, bool& on, const char* yes = "on", const char* no = "off") {
+  if (s != yes && s != no) return false;
+  on = s == yes;
+  return true;
+}
+
+}  // namespace
+
+ControlResult RunControlLine(Controller& c, const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> w;
+  for (std::string t; in >> t;) w.push_back(t);
+  ControlResult r;
+  r.reply = "ok";
+  auto bad = [&](const char* why) {
+    r.reply = std::string("error ") + why;
+    r.frames.clear();
+    return r;
+  };
+  if (w.empty()) return bad("empty line");
+  const std::string& cmd = w[0];
+  int a = 0, b = 0;
+  bool on = false;
+  UnitKind kind;
+  if (cmd == "fire") {
+    if (w.size() != 4 || !Int(w[1], a) || !Int(w[2], b) || !OnOff(w[3], on) || a < 0 || a > 9 || b < 0 || b > 15)
+      return bad("usage: fire <unit 0-9> <input 0-15> on|off");
+    r.frames = c.FireInput(a, b, on);
+  } else if (cmd == "epmic") {
+    if (w.size() != 2 || !OnOff(w[1], on)) return bad("usage: epmic on|off");
+    r.frames = c.EpMic(on);
+  } else if (cmd == "rm") {
+    if (w.size() != 4 || !Int(w[1], a) || !Int(w[2], b) || !OnOff(w[3], on) || a < 0 || a > 3 || b < 0 || b > 47)
+      return bad("usage: rm <rm 0-3> <macro 0-47> on|off");
+    r.frames = c.RmMacro(a, b, on);
+  } else if (cmd == "unit") {
+    bool fault = false;
+    if (w.size() != 4 || !KindOfName(w[1], kind) || !Int(w[2], a) || !OnOff(w[3], fault, "fault", "ok") ||
+        !c.SetUnitFault(kind, a, fault))
+      return bad("usage: unit <pd|pb|sc|afd> <n> fault|ok");
+  } else if (cmd == "reg") {
+    Bytes bytes;
+    bool ok = w.size() >= 5 && KindOfName(w[1], kind) && Int(w[2], a) && Int(w[3], b) && b >= 0;
+    for (std::size_t i = 4; ok && i < w.size(); ++i) {
+      int v = 0;
+      ok = w[i].size() <= 2 && Int(w[i], v, 16) && v >= 0;
+      bytes.push_back(static_cast<std::uint8_t>(v));
+    }
+    if (!ok || !c.SetRegisters(kind, a, static_cast<std::size_t>(b), bytes))
+      return bad("usage: reg <pd|pb|sc|afd> <n> <offset> <hex byte>...");
+  } else if (cmd == "lumo") {
+    if (w.size() != 3 || !Int(w[1], a) || !OnOff(w[2], on) || !c.SetLumoConnected(a, on))
+      return bad("usage: lumo <unit 0-9> on|off");
+  } else if (cmd == "silence") {
+    if (w.size() != 2 || !OnOff(w[1], on)) return bad("usage: silence on|off");
+    c.SetSilent(on);
+  } else if (cmd == "alive") {
+    if (w.size() != 2 || !Int(w[1], a) || a < 0) return bad("usage: alive <ms>");
+    r.aliveMs = a;
+  } else if (cmd == "status") {
+    if (w.size() != 1) return bad("usage: status");
+    r.reply = c.StatusLine();
+  } else if (cmd == "quit") {
+    r.quit = true;
+  } else {
+    return bad("unknown command");
+  }
+  return r;
+}
+
+}  // namespace zornsim

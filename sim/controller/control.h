@@ -1,0 +1,31 @@
+#pragma once
+// The simulator's control lines, from its standard input or its control socket, one command a
+// line (numbering as on the wire, see controller.h):
+//   fire <unit 0-9> <input 0-15> on|off       a fire (or EP MIC / macro) input of a Lumo unit
+//   epmic on|off                              the EP MIC
+//   rm <rm 0-3> <macro 0-47> on|off           a remote-microphone macro
+//   unit <pd|pb|sc|afd> <n> fault|ok          a monitored unit stops / starts answering
+//   reg <pd|pb|sc|afd> <n> <offset> <hex>..   sets bytes of a unit's status registers
+//   lumo <unit 0-9> on|off                    a Lumo unit connected or not
+//   silence on|off                            stop answering altogether / answer again
+//   alive <ms>                                keep-alive period (0: none)
+//   status                                    counters
+//   quit
+// Each line gets one reply line: "ok", "error <why>" or the status counters.
+#include <string>
+#include <vector>
+
+#include "sim/controller/controller.h"
+
+namespace zornsim {
+
+struct ControlResult {
+  std::string reply;
+  std::vector<Bytes> frames;  // to send on the line
+  int aliveMs = -1;           // a new keep-alive period, or -1
+  bool quit = false;
+};
+
+ControlResult RunControlLine(Controller& controller, const std::string& line);
+
+}  // namespace zornsim

@@ -1,0 +1,395 @@
+#include "sim/controller/controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "sim/controller/control.h"
+
+namespace {
+
+using zornsim::Bytes;
+using zornsim::Controller;
+using zornsim::CtrlFrame;
+
+std::vector<CtrlFrame> Decode(const std::vector<Bytes>& frames) {
+  std::vector<CtrlFrame> out;
+  for (const auto& b : frames) {
+    CtrlFrame f;
+    EXPECT_TRUE(zornsim::DecodeCtrlFrame(b.data(), b.size(), f));
+    out.push_back(f);
+  }
+  return out;
+}
+
+std::vector<CtrlFrame> Send(Controller& c, std::uint8_t code, std::uint8_t seq, const Bytes& payload = {}) {
+  return Decode(c.OnFrame({code, seq, payload}));
+}
+
+std::string Codes(const std::vector<CtrlFrame>& fs) {
+  std::string s;
+  for (const auto& f : fs) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", f.code);
+    s += b;
+  }
+  return s;
+}
+
+std::uint16_t Word(const Bytes& p, std::size_t i) { return static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)); }
+
+// A table frame's payload: index bytes, table bytes, then the key low byte first.
+Bytes Table(std::size_t size, std::initializer_list<std::uint8_t> index, std::uint16_t key) {
+  Bytes p(index);
+  p.resize(size - 2, 0x5A);
+  p.push_back(static_cast<std::uint8_t>(key & 0xFF));
+  p.push_back(static_cast<std::uint8_t>(key >> 8));
+  return p;
+}
+
+// Every command is acknowledged with its own sequence byte first; requests bring their answers.
+TEST(Controller, AnswersEachCommandAsTheLinkExpects) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    Bytes payload;
+    const char* answers;  // codes after the acknowledgement
+  } cases[] = {
+      {"table keys", 0x71, {}, "57"},
+      {"levels", 0x72, {}, "69"},
+      {"Lumo unit state", 0x73, {4}, "58"},
+      {"scenario keys", 0x76, {}, "6A"},
+      {"state: each connected unit, then the output flags", 0x77, {}, "56 56 56 56 56 56 56 56 56 56 6B"},
+      {"preset run", 0x3D, {2}, "59"},
+      {"zone command on two units", 0x05, [] {
+         Bytes p(23, 0);
+         p[1 + 2 * 0] = 0x01;
+         p[1 + 2 * 9 + 1] = 0x80;
+         return p;
+       }(),
+       "56 56"},
+      {"device read of PD 1", 0x90,
+       zornsim::EncodeDevFrame({0x0202, 1, 0x81, 7, 30, 0x0202, 0x400, {}}), "90"},
+      {"device read of an address nobody has", 0x90,
+       zornsim::EncodeDevFrame({0x0203, 1, 0x81, 7, 30, 0x0203, 0x400, {}}), ""},
+      {"source key", 0x25, {0x10, 0xFE, 0x03, 0x0B, 0x17, 0x23}, ""},
+      {"deck key", 0x26, {0x10, 0xF2, '5'}, ""},
+      {"power", 0x38, {0}, ""},
+      {"output level", 0x17, {3, 40}, ""},
+      {"input levels", 0x19, Bytes(16, 1), ""},
+      {"mixing matrix", 0x28, Bytes(128, 0), ""},
+      {"emergency router reset", 0x2F, Bytes(20, 0), ""},
+      {"group table", 0x03, Table(23, {31}, 0x1111), ""},
+      {"a command the controller does not know", 0x42, {1, 2, 3}, ""},
+  };
+  for (const auto& c : cases) {
+    Controller ctl;
+    auto out = Send(ctl, c.code, 0xA7, c.payload);
+    ASSERT_FALSE(out.empty()) << c.name;
+    EXPECT_EQ(out[0].code, 0x60) << c.name;
+    EXPECT_EQ(out[0].seq, 0xA7) << c.name;
+    EXPECT_TRUE(out[0].payload.empty()) << c.name;
+    out.erase(out.begin());
+    EXPECT_EQ(Codes(out), c.answers) << c.name;
+    EXPECT_EQ(ctl.stats().commands, 1u) << c.name;
+    EXPECT_EQ(ctl.stats().malformed, 0u) << c.name;
+  }
+}
+
+TEST(Controller, RefusesCommandsThatCannotBeAndNeverAnswersLinkAcknowledgements) {
+  struct Case {
+    const char* name;
+    std::uint8_t code;
+    Bytes payload;
+  } cases[] = {
+      {"request with a payload", 0x71, {0}},
+      {"unit request without its unit", 0x73, {}},
+      {"unit above 9", 0x73, {10}},
+      {"zone command cut short", 0x05, Bytes(22, 0)},
+      {"output level of output 8", 0x17, {8, 0}},
+      {"EQ band 7", 0x32, {0, 7, 12}},
+      {"mixing level of channel 16", 0x36, {0, 16, 0}},
+      {"group row 32", 0x03, Table(23, {32}, 1)},
+      {"fire sensor macro of unit 10", 0x10, Table(323, {10}, 1)},
+      {"RM macro of RM 4", 0x14, Table(964, {4}, 1)},
+      {"preset table 12", 0x3C, Table(231, {12}, 1)},
+      {"scenario 161", 0x24, Table(388, {161, 0}, 1)},
+      {"scenario half 2", 0x24, Table(388, {0, 2}, 1)},
+      {"zone map one byte short", 0x34, Table(161, {}, 1)},
+      {"device frame with a broken check", 0x90, [] {
+         Bytes d = zornsim::EncodeDevFrame({0x0202, 1, 0x81, 7, 30, 0x0202, 0x400, {}});
+         d[14] ^= 1;
+         return d;
+       }()},
+      {"device frame with bytes after it", 0x90, [] {
+         Bytes d = zornsim::EncodeDevFrame({0x0202, 1, 0x81, 7, 30, 0x0202, 0x400, {}});
+         d.push_back(0);
+         return d;
+       }()},
+  };
+  Controller ctl;
+  for (const auto& c : cases) EXPECT_TRUE(Send(ctl, c.code, 1, c.payload).empty()) << c.name;
+  EXPECT_EQ(ctl.stats().malformed, std::size(cases));
+  EXPECT_EQ(ctl.stats().commands, 0u);
+
+  // The audio server's link acknowledgement of our frame 0x22: counted, not answered.
+  EXPECT_TRUE(ctl.OnFrame({0x61, 0x22, {0x00}}).empty());
+  EXPECT_EQ(ctl.stats().linkAcks, 1u);
+  EXPECT_EQ(ctl.stats().lastLinkAck, 0x22);
+}
+
+TEST(Controller, KeepsTableKeysAsReceivedAndReportsThemByWord) {
+  struct Case {
+    std::uint8_t code;
+    Bytes payload;
+    int word;  // 'W' word, or 1000 + 'j' word
+  } cases[] = {
+      {0x34, Table(162, {}, 0x1001), 0},    {0x03, Table(23, {0}, 0x1002), 1},
+      {0x03, Table(23, {31}, 0x1003), 32},  {0x10, Table(323, {0}, 0x1004), 33},
+      {0x10, Table(323, {9}, 0x1005), 42},  {0x14, Table(964, {0}, 0x1006), 43},
+      {0x14, Table(964, {3}, 0x1007), 46},  {0x31, Table(22, {}, 0x1008), 48},
+      {0x30, Table(22, {}, 0x1009), 49},    {0x37, Table(22, {}, 0x100A), 50},
+      {0x3B, Table(18, {}, 0x100B), 52},    {0x3C, Table(231, {0}, 0x100C), 53},
+      {0x3C, Table(231, {11}, 0xFFFF), 64}, {0x3E, Table(162, {}, 0x100E), 65},
+      {0x3F, Table(354, {}, 0x100F), 66},   {0x24, Table(388, {0, 0}, 0x2001), 1000},
+      {0x24, Table(388, {7, 1}, 0x2002), 1015}, {0x24, Table(388, {160, 1}, 0x2003), 1321},
+  };
+  Controller ctl;
+  auto keys = Send(ctl, 0x71, 0);
+  ASSERT_EQ(keys.size(), 2u);
+  ASSERT_EQ(keys[1].payload.size(), 134u);
+  for (int w = 0; w < 67; ++w) EXPECT_EQ(Word(keys[1].payload, w), 0) << w;  // a fresh controller holds none
+  auto scen = Send(ctl, 0x76, 0);
+  ASSERT_EQ(scen[1].payload.size(), 644u);
+  for (int w = 0; w < 322; ++w) EXPECT_EQ(Word(scen[1].payload, w), 0xFFFF) << w;
+
+  for (const auto& c : cases) ASSERT_EQ(Send(ctl, c.code, 9, c.payload).size(), 1u) << int(c.code);
+  keys = Send(ctl, 0x71, 0);
+  scen = Send(ctl, 0x76, 0);
+  for (const auto& c : cases) {
+    std::uint16_t want = static_cast<std::uint16_t>(c.payload[c.payload.size() - 2] | (c.payload.back() << 8));
+    if (c.word >= 1000) {
+      EXPECT_EQ(Word(scen[1].payload, static_cast<std::size_t>(c.word - 1000)), want) << c.word;
+      EXPECT_EQ(ctl.model().scenario[static_cast<std::size_t>(c.word - 1000)], c.payload);
+    } else {
+      EXPECT_EQ(Word(keys[1].payload, static_cast<std::size_t>(c.word)), want) << c.word;
+      EXPECT_EQ(ctl.model().table[static_cast<std::size_t>(c.word)], c.payload);
+    }
+  }
+  EXPECT_EQ(Word(keys[1].payload, 47), 0);  // words no table fills stay 0
+  EXPECT_EQ(Word(keys[1].payload, 51), 0);
+}
+
+TEST(Controller, LevelsFollowTheLevelCommands) {
+  Controller ctl;
+  auto first = Send(ctl, 0x72, 0);
+  ASSERT_EQ(first[1].payload.size(), 208u);
+  for (int i = 0; i < 152; ++i) EXPECT_EQ(first[1].payload[i], 161) << i;  // muted
+  for (int i = 152; i < 208; ++i) EXPECT_EQ(first[1].payload[i], 12) << i;  // flat EQ
+
+  Bytes inputs(16);
+  for (int c = 0; c < 16; ++c) inputs[c] = static_cast<std::uint8_t>(c);
+  Send(ctl, 0x19, 1, inputs);
+  Send(ctl, 0x20, 2, {15, 99});                      // channel 15
+  Send(ctl, 0x16, 3, {0, 1, 2, 3, 4, 5, 6, 7});
+  Send(ctl, 0x17, 4, {7, 77});
+  Send(ctl, 0x28, 5, Bytes(128, 50));
+  Bytes row(17, 20);
+  row[0] = 0x80 | 0x40 | 2;  // output 2 with the form bits
+  Send(ctl, 0x35, 6, row);
+  Send(ctl, 0x36, 7, {3, 4, 33});                    // output 3, channel 4
+  Send(ctl, 0x32, 8, {5, 6, 18});                    // output 5, band 6
+  auto p = Send(ctl, 0x72, 9)[1].payload;
+  EXPECT_EQ(p[0], 0);
+  EXPECT_EQ(p[14], 14);
+  EXPECT_EQ(p[15], 99);
+  EXPECT_EQ(p[16 + 6], 6);
+  EXPECT_EQ(p[16 + 7], 77);
+  EXPECT_EQ(p[24 + 16 * 1 + 0], 50);
+  EXPECT_EQ(p[24 + 16 * 2 + 0], 20);
+  EXPECT_EQ(p[24 + 16 * 2 + 15], 20);
+  EXPECT_EQ(p[24 + 16 * 3 + 4], 33);
+  EXPECT_EQ(p[24 + 16 * 3 + 5], 50);
+  EXPECT_EQ(p[152 + 7 * 5 + 6], 18);
+  EXPECT_EQ(p[152 + 7 * 5 + 5], 12);
+}
+
+TEST(Controller, ZonesUnitsAndStateAnswers) {
+  Controller ctl;
+  Bytes zone(23, 0);
+  zone[0] = 0x00;      // broadcast on
+  zone[1 + 2] = 0x05;  // unit 1, outputs 0 and 2
+  auto out = Send(ctl, 0x05, 1, zone);
+  ASSERT_EQ(Codes(out), "60 56");
+  EXPECT_EQ(out[1].payload, (Bytes{1, 0, 0x01, 0x11, 0x00, 0x00, 0x00}));  // code 1 at outputs 0 and 2
+
+  zone[0] = 0x80;  // PCEM takes output 2 by priority
+  zone[1 + 2] = 0x04;
+  EXPECT_EQ(Send(ctl, 0x05, 2, zone)[1].payload, (Bytes{1, 0, 0x01, 0x21, 0x00, 0x00, 0x00}));
+  zone[0] = 0x21;  // schedule end: output 0 off
+  zone[1 + 2] = 0x01;
+  EXPECT_EQ(Send(ctl, 0x05, 3, zone)[1].payload, (Bytes{1, 0, 0x01, 0x20, 0x00, 0x00, 0x00}));
+
+  ctl.FireInput(1, 3, true);
+  ctl.SetLumoConnected(4, false);
+  auto state = Send(ctl, 0x77, 4);
+  ASSERT_EQ(Codes(state), "60 56 56 56 56 56 56 56 56 56 6B");  // unit 4 is not connected
+  EXPECT_EQ(state[2].payload, (Bytes{1, 0, 0x07, 0x20, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00}));
+  const Bytes& k = state.back().payload;
+  ASSERT_EQ(k.size(), 320u);
+  EXPECT_EQ(Word(k, 16 + 2), 0x2000);  // taken by priority
+  EXPECT_EQ(Word(k, 16 + 0), 0x0000);
+  EXPECT_EQ(Word(k, 0), 0x0000);
+
+  auto x = Send(ctl, 0x73, 5, {1})[1].payload;
+  ASSERT_EQ(x.size(), 40u);
+  EXPECT_EQ(x[0], 1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&x[1])), "LUMO 2");
+  EXPECT_EQ(x[38], 0x08);
+  EXPECT_EQ(x[39], 0x00);
+  x = Send(ctl, 0x73, 6, {4})[1].payload;
+  EXPECT_EQ(x[1], 0);  // not connected: no name
+
+  // Running events appear in the state answers as well.
+  ctl.EpMic(true);
+  ctl.RmMacro(2, 0, true);
+  Send(ctl, 0x3D, 7, {5});
+  EXPECT_EQ(Codes(Send(ctl, 0x77, 8)), "60 56 56 56 56 56 56 56 56 56 54 59 5C 6B");
+}
+
+TEST(Controller, FieldUnitsAnswerReadsAndWritesUnlessFaulted) {
+  Controller ctl;
+  ASSERT_TRUE(ctl.SetRegisters(zornsim::UnitKind::AFD, 2, 0, {1, 0, 1}));
+  auto read = [&](std::uint16_t addr, std::uint16_t unit, std::uint16_t reg, std::uint16_t len) {
+    auto out = Send(ctl, 0x90, 0x40, zornsim::EncodeDevFrame({addr, unit, 0x81, 0x21, len, addr, reg, {}}));
+    zornsim::DevFrame d;
+    if (out.size() == 2) {
+      EXPECT_TRUE(zornsim::DecodeDevFrame(out[1].payload.data(), out[1].payload.size(), d));
+    }
+    return std::make_pair(out.size(), d);
+  };
+  // Status block of AFD 2: function 0x83, the request's device sequence and register.
+  auto [n, d] = read(0x0204, 2, 0x400, 27);
+  ASSERT_EQ(n, 2u);
+  EXPECT_EQ(d.function, 0x83);
+  EXPECT_EQ(d.unit, 2);
+  EXPECT_EQ(d.seq, 0x21);
+  EXPECT_EQ(d.reg, 0x400);
+  ASSERT_EQ(d.data.size(), 27u);
+  EXPECT_EQ(Bytes(d.data.begin(), d.data.begin() + 4), (Bytes{1, 0, 1, 0}));
+
+  // Each kind's block length, and the version text.
+  struct Kind {
+    std::uint16_t address;
+    std::size_t block;
+    const char* version;
+  } kinds[] = {{0x0202, 30, "PD 20 V1.00"}, {0x0201, 24, "PB 20 V1.00"}, {0x0200, 89, "SC 12 V1.00"},
+               {0x0204, 27, "AFD 20 V1.00"}};
+  for (const auto& k : kinds) {
+    std::uint16_t last = k.address == 0x0200 ? 12 : 20;
+    EXPECT_EQ(read(k.address, last, 0x400, static_cast<std::uint16_t>(k.block)).second.data.size(), k.block);
+    auto v = read(k.address, last, 8, 32).second.data;
+    ASSERT_EQ(v.size(), 32u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(v.data())), k.version);
+    EXPECT_EQ(read(k.address, static_cast<std::uint16_t>(last + 1), 0x400, 8).first, 1u);  // no such unit
+  }
+
+  // PD power write to unit 3: answered without data, register image updated.
+  auto w = Send(ctl, 0x90, 0x41, zornsim::EncodeDevFrame({0x0202, 3, 0x80, 0x22, 0, 0x0202, 0x41D, {1}}));
+  ASSERT_EQ(Codes(w), "60 90");
+  ASSERT_TRUE(zornsim::DecodeDevFrame(w[1].payload.data(), w[1].payload.size(), d));
+  EXPECT_EQ(d.reg, 0x41D);
+  EXPECT_TRUE(d.data.empty());
+  EXPECT_EQ(ctl.model().units[0][2].status[29], 1);
+  // A broadcast to every PD unit: no unit answers, all take it.
+  w = Send(ctl, 0x90, 0x42, zornsim::EncodeDevFrame({0x0202, 0xFFFF, 0x80, 0x23, 0, 0x0202, 0x41D, {0}}));
+  EXPECT_EQ(Codes(w), "60");
+  for (const auto& u : ctl.model().units[0]) EXPECT_EQ(u.status[29], 0);
+
+  // A faulted unit stops answering; ok again, it answers again.
+  ASSERT_TRUE(ctl.SetUnitFault(zornsim::UnitKind::SC, 5, true));
+  EXPECT_EQ(read(0x0200, 5, 0x400, 89).first, 1u);
+  EXPECT_EQ(read(0x0200, 6, 0x400, 89).first, 2u);
+  ASSERT_TRUE(ctl.SetUnitFault(zornsim::UnitKind::SC, 5, false));
+  EXPECT_EQ(read(0x0200, 5, 0x400, 89).first, 2u);
+  EXPECT_FALSE(ctl.SetUnitFault(zornsim::UnitKind::SC, 13, true));
+  EXPECT_FALSE(ctl.SetRegisters(zornsim::UnitKind::PB, 1, 22, {1, 2, 3}));  // past the block
+}
+
+TEST(Controller, InjectedEventsAndSilence) {
+  Controller ctl;
+  auto f = Decode(ctl.FireInput(2, 15, true));
+  ASSERT_EQ(Codes(f), "56");
+  EXPECT_EQ(f[0].payload, (Bytes{2, 0, 0x04, 0x00, 0x80}));
+  f = Decode(ctl.FireInput(2, 15, false));
+  EXPECT_EQ(f[0].payload, (Bytes{2, 0, 0x04, 0x00, 0x00}));
+  EXPECT_TRUE(ctl.FireInput(10, 0, true).empty());
+
+  EXPECT_EQ(Decode(ctl.EpMic(true))[0].payload, Bytes{0});  // 0: on the air
+  EXPECT_EQ(Decode(ctl.EpMic(false))[0].payload, Bytes{1});
+
+  // Remote-microphone macros: the console rebuilds each part of 12 flags as p[2+2j] | p[3+2j] << 4.
+  ctl.RmMacro(1, 13, true);
+  f = Decode(ctl.RmMacro(1, 47, true));
+  ASSERT_EQ(Codes(f), "54");
+  const Bytes& p = f[0].payload;
+  ASSERT_EQ(p.size(), 10u);
+  EXPECT_EQ(p[0], 1);
+  EXPECT_EQ(p[1], 0);  // on
+  unsigned parts[4];
+  for (int j = 0; j < 4; ++j) parts[j] = p[2 + 2 * j] | (p[3 + 2 * j] << 4);
+  EXPECT_EQ(parts[0], 0u);
+  EXPECT_EQ(parts[1], 1u << 1);   // macro 13
+  EXPECT_EQ(parts[3], 1u << 11);  // macro 47
+  ctl.RmMacro(1, 13, false);
+  f = Decode(ctl.RmMacro(1, 47, false));
+  EXPECT_EQ(f[0].payload, (Bytes{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));  // off
+  EXPECT_TRUE(ctl.RmMacro(4, 0, true).empty());
+
+  // Silent: nothing is answered or sent, events still change the model.
+  EXPECT_EQ(Codes(Decode(ctl.KeepAlive())), "61");
+  ctl.SetSilent(true);
+  EXPECT_TRUE(ctl.KeepAlive().empty());
+  EXPECT_TRUE(ctl.OnFrame({0x71, 1, {}}).empty());
+  EXPECT_TRUE(ctl.FireInput(0, 0, true).empty());
+  EXPECT_EQ(ctl.model().lumo[0].inputs, 1);
+  ctl.SetSilent(false);
+  EXPECT_EQ(Codes(Send(ctl, 0x71, 2)), "60 57");
+  // The controller's own frames count their sequence bytes up.
+  auto a = Decode(ctl.KeepAlive());
+  auto b = Decode(ctl.KeepAlive());
+  EXPECT_EQ(static_cast<std::uint8_t>(a[0].seq + 1), b[0].seq);
+}
+
+TEST(Control, LinesDriveTheController) {
+  Controller ctl;
+  struct Case {
+    const char* line;
+    const char* reply;  // prefix
+    std::size_t frames;
+  } cases[] = {
+      {"fire 0 3 on", "ok", 1},          {"fire 10 3 on", "error", 0},       {"fire 0 3", "error", 0},
+      {"epmic on", "ok", 1},             {"epmic maybe", "error", 0},        {"rm 3 47 on", "ok", 1},
+      {"rm 3 48 on", "error", 0},        {"unit afd 20 fault", "ok", 0},     {"unit afd 21 fault", "error", 0},
+      {"unit xyz 1 ok", "error", 0},     {"reg sc 1 6 ff 0A", "ok", 0},      {"reg sc 1 88 1 2", "error", 0},
+      {"reg sc 1 6 1ff", "error", 0},    {"lumo 9 off", "ok", 0},            {"lumo 10 off", "error", 0},
+      {"alive 250", "ok", 0},            {"alive -1", "error", 0},           {"status", "commands=0", 0},
+      {"silence on", "ok", 0},           {"fire 0 4 on", "ok", 0},           {"silence off", "ok", 0},
+      {"", "error", 0},                  {"launch rockets", "error", 0},     {"quit", "ok", 0},
+  };
+  for (const auto& c : cases) {
+    auto r = zornsim::RunControlLine(ctl, c.line);
+    EXPECT_EQ(r.reply.rfind(c.reply, 0), 0u) << c.line << " -> " << r.reply;
+    EXPECT_EQ(r.frames.size(), c.frames) << c.line;
+  }
+  EXPECT_EQ(ctl.model().lumo[0].inputs, (1 << 3) | (1 << 4));
+  EXPECT_FALSE(ctl.model().units[3][19].answering);
+  EXPECT_EQ(ctl.model().units[2][0].status[6], 0xFF);
+  EXPECT_EQ(ctl.model().units[2][0].status[7], 0x0A);
+  EXPECT_FALSE(ctl.model().lumo[9].connected);
+  EXPECT_FALSE(ctl.Silent());
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "alive 250").aliveMs, 250);
+  EXPECT_TRUE(zornsim::RunControlLine(ctl, "quit").quit);
+}
+
+}  // namespace
