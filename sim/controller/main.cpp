@@ -8,7 +8,6 @@
 // every N ms (default 1000, 0 none) and takes control lines (control.h) from standard input and
 // from clients of the Unix socket SOCKET. Ends on "quit", SIGINT or SIGTERM; ends with status 3
 // when the serial device vanishes.
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,9 +57,7 @@ class Line {
  public:
   bool OpenPty() {
     usePty_ = true;
-    if (!pty_.Open(true)) return false;
-    int fl = ::fcntl(pty_.MasterFd(), F_GETFL);
-    ::fcntl(pty_.MasterFd(), F_SETFL, fl | O_NONBLOCK);
+    if (!pty_.Open(true)) return false;  // its master does not block
     path_ = pty_.SlavePath();
     return true;
   }
