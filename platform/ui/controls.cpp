@@ -9,6 +9,7 @@
 
 namespace kui::detail {
 void RegisterDialogClass();  // dialog.cpp
+void RegisterComboBoxClasses();  // combobox.cpp
 }
 
 using namespace kui::detail;
@@ -731,6 +732,7 @@ void RegisterBuiltinClasses() {
   stat.make = [] { return std::make_unique<StaticProc>(); };
   RegisterClass(std::move(stat));
   RegisterDialogClass();
+  RegisterComboBoxClasses();
 }
 
 }  // namespace kui::detail
