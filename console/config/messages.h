@@ -1,10 +1,80 @@
 #pragma once
-// Window messages of the configuration services. Private messages count from WM_USER (0x0400),
-// which the window layer defines; the base is written out here so that this layer does not
-// depend on the window layer.
+// The console's private window messages, all in one place so that no two share a number.
+// Private messages count from WM_USER (0x0400), which the window layer defines; the base is
+// written out here so that this header does not depend on the window layer.
 #include "platform/base/types.h"
 
+constexpr UINT WM_CONSOLE_USER = 0x0400;
+
+// ---- Logs and start-up ------------------------------------------------------------------------
 // Sent to the log viewer after each operation-log entry (wParam, lParam 0).
-constexpr UINT WM_EVENTLOG_UPDATE = 0x0400 + 51;
+constexpr UINT WM_EVENTLOG_UPDATE = WM_CONSOLE_USER + 51;
 // Sent to the log viewer after the logs rolled over to a new day, before the entry's update.
-constexpr UINT WM_EVENTLOG_NEWDAY = 0x0400 + 165;
+constexpr UINT WM_EVENTLOG_NEWDAY = WM_CONSOLE_USER + 165;
+// Sent to the skin store's notify window while the pictures load: wParam = progress step
+// 0..102, lParam = 0.
+constexpr UINT WM_STARTUP_PROGRESS = WM_CONSOLE_USER + 49;
+
+// ---- The link to the audio server and the controller ------------------------------------------
+// Link object, queue and threads.
+constexpr UINT WM_NET_LINK_ACTIVITY = WM_CONSOLE_USER + 43;  // sent: 1 datagram received, 0 no socket
+constexpr UINT WM_NET_LINK_STATE = WM_CONSOLE_USER + 75;     // posted to the view: 1 up, 0 down
+constexpr UINT WM_NET_COMM_ALARM = WM_CONSOLE_USER + 166;    // sent to the view
+
+// Datagrams of the audio server.
+constexpr UINT WM_NET_PLAYER_RESULT = WM_CONSOLE_USER + 42;  // posted: result code
+constexpr UINT WM_NET_CONNECT_LIST = WM_CONSOLE_USER + 93;   // sent to the view
+
+// Controller answers and audio reports. "record" = pointer valid only during the call.
+constexpr UINT WM_NET_EVENT_STATE = WM_CONSOLE_USER + 32;        // posted: lamp group, 1 set / 0
+constexpr UINT WM_NET_SOURCE_ANSWER = WM_CONSOLE_USER + 37;      // sent: length + 1, record
+constexpr UINT WM_NET_PLAYER_EVENT = WM_CONSOLE_USER + 38;       // position, length
+constexpr UINT WM_NET_TUNER_ANSWER = WM_CONSOLE_USER + 46;       // sent: length + 1, record
+constexpr UINT WM_NET_CONTROLLER_TEXT = WM_CONSOLE_USER + 47;    // sent: 1, 0
+constexpr UINT WM_NET_LEVELS = WM_CONSOLE_USER + 62;             // posted: 1 from the files
+constexpr UINT WM_NET_ZONE_STATE = WM_CONSOLE_USER + 64;         // sent: unit, record (32-bit word)
+constexpr UINT WM_NET_PLAYER_EVENT_END = WM_CONSOLE_USER + 66;   // sent
+constexpr UINT WM_NET_FIRE_SENSOR = WM_CONSOLE_USER + 69;        // sent: on, record {unit, word}
+constexpr UINT WM_NET_PWTIMER_EVENT = WM_CONSOLE_USER + 72;      // sent: on
+constexpr UINT WM_NET_PRESET_STATE = WM_CONSOLE_USER + 77;       // sent: preset, 255 none
+constexpr UINT WM_NET_PLAYER_165 = WM_CONSOLE_USER + 79;         // posted: position, length
+constexpr UINT WM_NET_FIRE_SCENARIO = WM_CONSOLE_USER + 81;      // posted: scenario, step
+constexpr UINT WM_NET_EPMIC_STATE = WM_CONSOLE_USER + 88;        // sent: 1 on
+constexpr UINT WM_NET_NORMAL_MACRO_ON = WM_CONSOLE_USER + 89;    // sent: unit, input
+constexpr UINT WM_NET_NORMAL_MACRO_OFF = WM_CONSOLE_USER + 90;   // sent: unit, input
+constexpr UINT WM_NET_ZONE_PRIORITY = WM_CONSOLE_USER + 94;      // sent: unit, input
+constexpr UINT WM_NET_ZONE_PRIORITY_OFF = WM_CONSOLE_USER + 100; // sent: unit, input
+constexpr UINT WM_NET_VOLUME_RECEIVED = WM_CONSOLE_USER + 104;   // posted to the view
+constexpr UINT WM_NET_PLAYER_FILE_END = WM_CONSOLE_USER + 111;   // sent
+constexpr UINT WM_NET_EM_ZONE_STATE = WM_CONSOLE_USER + 114;     // sent: on, record {unit, word}
+constexpr UINT WM_NET_EPMIC_SENSOR = WM_CONSOLE_USER + 115;      // sent: on, record {unit, word}
+constexpr UINT WM_NET_K_TABLE = WM_CONSOLE_USER + 116;           // posted
+constexpr UINT WM_NET_SCENARIO_KEYS = WM_CONSOLE_USER + 117;     // posted to the view
+constexpr UINT WM_NET_SOURCE_STATUS = WM_CONSOLE_USER + 140;     // sent: 8, record
+constexpr UINT WM_NET_EXT_EVENT_ON = WM_CONSOLE_USER + 158;      // sent
+constexpr UINT WM_NET_EXT_EVENT_OFF = WM_CONSOLE_USER + 159;     // sent
+constexpr UINT WM_NET_LUMO_STATE = WM_CONSOLE_USER + 163;        // sent to the view: unit
+
+// Remote-client requests.
+constexpr UINT WM_NET_REMOTE_ZONES = WM_CONSOLE_USER + 107;
+constexpr UINT WM_NET_REMOTE_SOURCES = WM_CONSOLE_USER + 108;
+constexpr UINT WM_NET_REMOTE_R = WM_CONSOLE_USER + 110;
+constexpr UINT WM_NET_REMOTE_POWER = WM_CONSOLE_USER + 112;
+constexpr UINT WM_NET_REMOTE_SOURCE_SELECT = WM_CONSOLE_USER + 118;
+constexpr UINT WM_NET_REMOTE_USER = WM_CONSOLE_USER + 119;
+constexpr UINT WM_NET_REMOTE_ZONE_MASK = WM_CONSOLE_USER + 120;
+constexpr UINT WM_NET_REMOTE_TRANSPORT = WM_CONSOLE_USER + 134;
+constexpr UINT WM_NET_REMOTE_DEVICE_CMD = WM_CONSOLE_USER + 141;
+constexpr UINT WM_NET_REMOTE_INPUT_LEVEL = WM_CONSOLE_USER + 142;
+constexpr UINT WM_NET_REMOTE_OUTPUT_LEVEL = WM_CONSOLE_USER + 143;
+constexpr UINT WM_NET_REMOTE_EQ = WM_CONSOLE_USER + 144;
+constexpr UINT WM_NET_REMOTE_PCPLAY = WM_CONSOLE_USER + 150;
+constexpr UINT WM_NET_REMOTE_Z = WM_CONSOLE_USER + 154;
+
+// Monitored units.
+constexpr UINT WM_NET_PD_STATUS = WM_CONSOLE_USER + 124;   // posted: unit index
+constexpr UINT WM_NET_PB_STATUS = WM_CONSOLE_USER + 125;
+constexpr UINT WM_NET_SC_STATUS = WM_CONSOLE_USER + 126;
+constexpr UINT WM_NET_AFD_STATUS = WM_CONSOLE_USER + 127;
+constexpr UINT WM_NET_DEVICE_ERROR = WM_CONSOLE_USER + 133;  // kind, unit index; -1 all units
+constexpr UINT WM_NET_UNIT_VERSION = WM_CONSOLE_USER + 135;  // posted: kind, unit index

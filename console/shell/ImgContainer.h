@@ -4,11 +4,9 @@
 // placeholder and leaves its failure text in the operation log.
 #include <span>
 
+#include "console/config/messages.h"  // WM_STARTUP_PROGRESS, sent to m_hWndNotify while loading
 #include "console/shell/OnlyBmp.h"
 #include "platform/base/CString.h"
-
-// Sent to m_hWndNotify while the pictures load: wParam = progress step 0..102, lParam = 0.
-constexpr UINT WM_STARTUP_PROGRESS = 0x0400 + 49;
 
 class CImgContainer {
  public:

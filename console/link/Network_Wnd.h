@@ -1,0 +1,222 @@
+#pragma once
+// The console's one link to the audio server on the same PC, and through it to the controller.
+// It owns the two UDP sockets of the local link, the send queue of controller frames, the
+// receive parser, the mirrors of the controller's state, the protocol objects of the monitored
+// units, and four worker threads:
+// - the receiver parses every datagram and runs the whole answer dispatcher;
+// - the sender releases one queued controller frame per wake (stop-and-wait): woken when a frame
+//   is queued into an empty queue and by controller answers, else every 2 s while frames wait;
+// - the watchdog clears the link-OK flag after 2 s and declares the link down after 5 s without
+//   an answer;
+// - the device monitor polls the monitored units.
+// Requests to the audio server leave at once, not through the queue. The threads report to the
+// screens by window messages to the handles the screens register here.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+
+#include "console/config/ModelRecords.h"
+#include "console/config/messages.h"
+#include "console/link/CMD_Parser.h"
+#include "console/link/LinkFrame.h"
+#include "console/link/Network_Debugger.h"
+#include "console/link/Que.h"
+#include "console/link/ZRProtocolCtrl.h"
+#include "platform/base/CString.h"
+#include "platform/net/socket.h"
+#include "platform/sys/sync.h"
+#include "platform/sys/thread.h"
+
+// The last state of one Lumo unit's 16 inputs, as the controller reported it (3 bytes).
+#pragma pack(push, 1)
+struct _lumo_input {
+  BYTE byUnit;
+  WORD wInput;
+};
+#pragma pack(pop)
+static_assert(sizeof(_lumo_input) == 3);
+
+class CNetwork_Wnd {
+ public:
+  static constexpr int kLumoUnits = 10;
+  static constexpr int kLampGroups = 4;
+  static constexpr int kLampFlags = 48;
+  static constexpr int kInputChannels = 16;
+  static constexpr int kOutputs = 8;
+  static constexpr int kEqBands = 7;
+  static constexpr int kTableKeys = 67;
+  static constexpr int kScenarioKeys = 322;
+  static constexpr int kScenarios = 161;
+  static constexpr int kPdUnits = 20, kPbUnits = 20, kScUnits = 12, kAfdUnits = 20;
+  static constexpr int kScChannels = 24;
+  static constexpr int kAfdChannels = 9;
+
+  static constexpr DWORD kReceiveWaitMs = 1000;   // the receiver's readable wait
+  static constexpr DWORD kSenderWaitMs = 2000;    // one queued frame at least every 2 s
+  static constexpr DWORD kWatchdogWaitMs = 1000;  // the watchdog's look at the alive event
+  static constexpr DWORD kMonitorWaitMs = 2000;
+  static constexpr DWORD kStopWaitMs = 1000;      // how long StopThreads waits for each thread
+
+  CNetwork_Wnd();
+  virtual ~CNetwork_Wnd();
+  CNetwork_Wnd(const CNetwork_Wnd&) = delete;
+  CNetwork_Wnd& operator=(const CNetwork_Wnd&) = delete;
+
+  // ---- Link object, send queue and threads ----
+  // Creates the send socket (bound to the local-link address) and the destination address from
+  // m_strServerAddress and m_nPort; m_nRecvPort becomes m_nPort + 1; a new parser. When the
+  // socket cannot be made, every later send fails.
+  void CreateSocket();
+  // Starts the receiver, sender, watchdog and device monitor threads: 1, or 0 on failure.
+  int Connect();
+  // Stops the threads (device monitor, sender, receiver, watchdog), each told to stop and
+  // waited for up to 1000 ms. Call it on the thread that owns the windows the link reports to:
+  // that thread keeps answering the link's synchronous messages while it waits.
+  void StopThreads();
+  // Sends one datagram to the audio server at once: 1, or 0 (and a debug-log line) when it did
+  // not leave whole.
+  int SendImmediate(const BYTE* bytes, int length);
+  // Queues one controller frame (a FRAME_SERIAL_WRITE datagram) for the sender: 1 when queued,
+  // 0 when refused (empty or over-long frame, no send socket, or the queue is full). The
+  // builders advance m_nFrameSeq only on 1.
+  int QueueControllerFrame(int length, const BYTE* bytes, BYTE seq);
+  static BYTE Checksum(const BYTE* bytes, int count) {
+    return count > 0 ? klink::Checksum(bytes, static_cast<std::size_t>(count)) : 0;
+  }
+
+  // Zone-set texts of the scheduler screens (160 zone flags, 32 group flags).
+  void FormatOutputList(const BYTE* zoneFlags, CString& text);
+  void FormatZoneList(const BYTE* zoneFlags, const BYTE* groupFlags, CString& text);
+  void ExpandGroupsToZones(const BYTE* groupFlags, BYTE* zoneFlags);
+  // Key "Count" of play list `list` of Sch_mp3_Cfg; 0 when missing.
+  int GetPlayListCount(int list);
+
+  // ---- Requests to the audio server (sent at once) ----
+  void SendOpenSerialPort(int port);
+  void SendConsoleClosing();
+  void SendClientListRequest();
+  void SendClientDisconnect();
+  void SendUserListReload();
+  void SendPlayerCommand(int index, int buttonId);
+  void SendSchedulePlayFile(int list, int index);
+
+  // ---- Receiving ----
+  // What the receiver does with one datagram (any thread may call it in tests; the receiver
+  // thread does in the running link).
+  void OnDatagram(const BYTE* data, int length);
+  // The dispatcher: code 0x30 and a remote-client message with its client slot; code 0x90 and an
+  // audio report of the audio server; any other code and a whole controller frame of `length`
+  // bytes whose command byte is `code`.
+  void OnControllerPacket(BYTE code, const BYTE* data, int length, int client = 0);
+  // A controller frame that passed the frame check (command 0x90: a unit's answer).
+  void OnControllerFrame(const BYTE* frame, int length);
+
+  // ---- Steps that the remote-client, command, table and unit handling fill in ----
+  void OnConnectList();
+  void OnRemoteRequest(const BYTE* message, int length, int client);
+  void SendPresetStateToClients(BOOL on, int preset);
+  void SendLockToClients();
+  bool IsPresetOff();
+  void LoadLevelsFromIni();
+  void SynchroniseTables();
+  void OnScenarioKeys();
+  void OnAcknowledgePreset(BYTE seq);
+  void OnAcknowledgeTables(BYTE seq);
+  void OnDeviceAnswer(const BYTE* frame, int length);
+  void MarkAllUnitsCommError();
+  void BindDeviceControllers();
+
+  // ---- Reading the mirrors from another thread ----
+  CString GetControllerText() const;
+  CString GetLumoName(int unit) const;
+  _lumo_input GetLumoInput(int unit) const;
+  // Whether the receiver has its socket bound and is taking datagrams.
+  bool IsReceiving() const;
+  // The deadline (clock ms) of the timed wait each clock-driven thread is in or about to enter;
+  // -1 while it works. Tests wait until every thread is parked before they move the clock.
+  struct ThreadWait {
+    std::atomic<std::int64_t> until{-1};
+  };
+  ThreadWait m_SenderWait, m_WatchdogWait, m_MonitorWait;
+
+  // ---- Members ----
+  std::unique_ptr<CCMD_Parser> m_pParser;
+  HWND m_hWndManager = nullptr;  // operation screen: most controller events
+  HWND m_hWndControl = nullptr;  // device control page: sources, levels, PC player
+  HWND m_hWndGroup = nullptr;    // zone and group panel: zone states
+  HWND m_hWndView = nullptr;     // main view: connection list, communication alarm
+  HWND m_hWndSetting = nullptr;  // settings screen (registered; the link sends it nothing)
+  HWND m_hWndEmRouter = nullptr; // emergency router screen: emergency zone states
+  knet::Endpoint m_addrSend;     // destination of every datagram
+  knet::Endpoint m_addrRecv;     // local address of the receive socket
+  std::atomic<BYTE> m_nFrameSeq{0};
+  std::atomic<BYTE> m_nRemoteSeq{0};
+  std::atomic<BYTE> m_nDeviceSeq{0};
+  CString m_strControllerText;          // guarded by m_csLock (GetControllerText)
+  CString m_strServerAddress;
+  CString m_strLumoName[kLumoUnits];    // guarded by m_csLock (GetLumoName)
+  std::atomic<bool> m_bRunning{false};
+  std::unique_ptr<knet::UdpSocket> m_hSendSocket;
+  int m_nPort = 4100;
+  std::shared_ptr<knet::UdpSocket> m_hRecvSocket;  // owned by the receiver; guarded by m_csSocket
+  int m_nRecvPort = 4101;
+  ksys::Thread m_hReceiverThread, m_hWatchdogThread, m_hSenderThread, m_hMonitorThread;
+  HANDLE m_hSendEvent = nullptr;
+  HANDLE m_hAliveEvent = nullptr;
+  HANDLE m_hMonitorEvent = nullptr;
+  std::unique_ptr<CQue> m_pQueue;
+  std::atomic<bool> m_bListLoading{false};
+  std::atomic<int> m_nListCount{0};
+
+  // Mirrors of the controller.
+  std::atomic<BYTE> m_bEventLamp[kLampGroups][kLampFlags] = {};
+  _lumo_input m_LumoInput[kLumoUnits] = {};  // guarded by m_csLock (GetLumoInput)
+  std::atomic<bool> m_bLumoAnswered[kLumoUnits] = {};  // first 'X' answer of each unit seen
+  std::atomic<int> m_nInputLevel[kInputChannels];
+  std::atomic<int> m_nOutputLevel[kOutputs];
+  std::atomic<int> m_nMixLevel[kOutputs][kInputChannels];
+  std::atomic<int> m_nEqLevel[kOutputs][kEqBands];
+  std::atomic<WORD> m_wCtrlTableKey[kTableKeys] = {};
+  std::atomic<WORD> m_wScenarioKey[kScenarioKeys];
+  std::atomic<WORD> m_wScenarioKeyCalc[kScenarioKeys];
+  std::atomic<BYTE> m_bScenarioChanged[kScenarios] = {};
+
+  // Unit names written by the monitor dialogs and sent to remote clients (UTF-16LE, zero-filled).
+  BYTE m_PdNames[kPdUnits][40] = {};
+  BYTE m_PbNames[kPbUnits][40] = {};
+  BYTE m_ScChannelNames[kScUnits][kScChannels][24] = {};
+  BYTE m_AfdChannelNames[kAfdUnits][kAfdChannels][40] = {};
+
+  // Protocol objects of the monitored units.
+  std::unique_ptr<CZRProtocolCtrl> m_pPdCtrl[kPdUnits];
+  std::unique_ptr<CZRProtocolCtrl> m_pPbCtrl[kPbUnits];
+  std::unique_ptr<CZRProtocolCtrl> m_pScCtrl[kScUnits];
+  std::unique_ptr<CZRProtocolCtrl> m_pAfdCtrl[kAfdUnits];
+
+  mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
+
+ private:
+  void ReceiverThread();
+  void SenderThread();
+  void WatchdogThread();
+  void DeviceMonitorThread();
+  DWORD WaitTurn(HANDLE event, DWORD ms, ThreadWait& wait);
+  void StopOne(ksys::Thread& thread, HANDLE wake, const wchar_t* name);
+  void Alive();
+
+  // A controller answer: the whole frame of k bytes, its command byte `code`.
+  void OnAnswer(BYTE code, const BYTE* frame, int k);
+  // Answers of the controller, by code; p = payload (frame byte 8 on), n = payload length.
+  void OnSourceAnswer(const BYTE* p, int n);
+  void OnEventLamps(const BYTE* p, int n);
+  void OnLumoChange(const BYTE* p, int n);
+  void OnLumoState(const BYTE* p, int n);
+  void OnLevels(const BYTE* p, int n);
+  void OnAudioReport(const BYTE* p, int n);
+  void LumoInputsOff(int unit, WORD now, WORD before);
+  void LumoInputsOn(int unit, WORD now, bool firstAnswer);
+
+  mutable std::mutex m_csSocket;
+};
