@@ -9,6 +9,8 @@
 
 namespace kui::detail {
 void RegisterDialogClass();  // dialog.cpp
+void RegisterListBoxClass();  // listbox.cpp
+void RegisterListViewClasses();  // listview.cpp
 void RegisterComboBoxClasses();  // combobox.cpp
 }
 
@@ -732,6 +734,8 @@ void RegisterBuiltinClasses() {
   stat.make = [] { return std::make_unique<StaticProc>(); };
   RegisterClass(std::move(stat));
   RegisterDialogClass();
+  RegisterListBoxClass();
+  RegisterListViewClasses();
   RegisterComboBoxClasses();
 }
 
