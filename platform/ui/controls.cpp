@@ -9,6 +9,7 @@
 
 namespace kui::detail {
 void RegisterDialogClass();  // dialog.cpp
+void RegisterRichEditClasses();  // richedit.cpp
 void RegisterListBoxClass();  // listbox.cpp
 void RegisterListViewClasses();  // listview.cpp
 void RegisterComboBoxClasses();  // combobox.cpp
@@ -734,6 +735,7 @@ void RegisterBuiltinClasses() {
   stat.make = [] { return std::make_unique<StaticProc>(); };
   RegisterClass(std::move(stat));
   RegisterDialogClass();
+  RegisterRichEditClasses();
   RegisterListBoxClass();
   RegisterListViewClasses();
   RegisterComboBoxClasses();
