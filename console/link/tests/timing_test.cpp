@@ -1,0 +1,194 @@
+// The link threads on the manual clock against a stand-in for the audio server: stop-and-wait
+// sending, the watchdog's link-OK flag and link loss, the receiver's source filter, and shutting
+// down while the receiver waits in a synchronous message.
+#include "console/link/tests/link_fixture.h"
+
+namespace klinktest {
+namespace {
+
+class TimingTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    ASSERT_TRUE(server_.ok());
+    net_->CreateSocket();
+    ASSERT_EQ(net_->Connect(), 1);
+    ASSERT_TRUE(Eventually([&] { return net_->IsReceiving(); }));
+    Settle();
+  }
+
+  // Whether an auto-reset event is set, leaving it as it was.
+  static bool Signaled(HANDLE event) {
+    if (WaitForSingleObject(event, 0) != WAIT_OBJECT_0) return false;
+    SetEvent(event);
+    return true;
+  }
+  // Every clock-driven link thread sits in a timed wait that has not run out, with nothing
+  // about to wake it.
+  bool Parked() {
+    if (Signaled(net_->m_hSendEvent) || Signaled(net_->m_hAliveEvent) || Signaled(net_->m_hMonitorEvent)) return false;
+    const std::int64_t now = clock_.NowMs();
+    return ksys::WaitingCount() == 3 && net_->m_SenderWait.until > now && net_->m_WatchdogWait.until > now &&
+           net_->m_MonitorWait.until > now;
+  }
+  void Settle() { ASSERT_TRUE(Eventually([&] { return Parked(); })); }
+  // Moves the clock by whole seconds, letting the threads finish each second's work.
+  void Seconds(int n) {
+    for (int i = 0; i < n; ++i) {
+      Settle();
+      clock_.Advance(1000);
+      Settle();
+    }
+  }
+  // The next datagram at the audio server's end, answering the link's messages meanwhile.
+  Bytes Await(int ms = 3000) {
+    Bytes got;
+    Eventually([&] {
+      got = server_.Next(2);
+      return !got.empty();
+    }, ms);
+    return got;
+  }
+  std::vector<Bytes> AwaitAll(int ms = 150) {
+    std::vector<Bytes> out;
+    for (Bytes d = Await(ms); !d.empty(); d = Await(ms)) out.push_back(d);
+    return out;
+  }
+  // The controller frames among them (the watchdog's port requests left out).
+  std::vector<Bytes> Frames() {
+    std::vector<Bytes> out;
+    for (Bytes& d : AwaitAll())
+      if (d[0] == 0x20) out.push_back(d);
+    return out;
+  }
+  static Bytes Command(BYTE seq) { return klink::BuildSerialWrite(0x77, seq, {}); }
+  // Puts a frame in the queue without waking the sender.
+  void Waiting(BYTE seq) {
+    Bytes f = Command(seq);
+    ASSERT_EQ(net_->m_pQueue->Push(seq, static_cast<int>(f.size()), f.data()), CQue::kPushed);
+  }
+  int Count(const std::vector<Got>& got, UINT msg, WPARAM wp) {
+    int n = 0;
+    for (const Got& g : got) n += g.msg == msg && g.wp == wp;
+    return n;
+  }
+
+  FakeServer server_;
+};
+
+TEST_F(TimingTest, OneFramePerAnswerOrEveryTwoSeconds) {
+  // Into an empty queue: leaves at once.
+  Bytes first = Command(1);
+  ASSERT_EQ(net_->QueueControllerFrame(static_cast<int>(first.size()), first.data(), 1), 1);
+  EXPECT_EQ(Await(), first);
+  Settle();
+
+  // Three frames wait: each controller answer lets one go, but not its text or a source answer.
+  for (BYTE s : {2, 3, 4}) Waiting(s);
+  ASSERT_TRUE(server_.Send(Answer('a')));
+  EXPECT_EQ(Await(), Command(2));
+  EXPECT_TRUE(AwaitAll().empty());
+  ASSERT_TRUE(server_.Send(Answer('b', Zeros(32))));
+  ASSERT_TRUE(server_.Send(Answer('S', {0, 0xFE, 0, 0x10})));
+  EXPECT_TRUE(AwaitAll().empty());
+  Settle();
+
+  // With no answer, one frame every 2 s.
+  Seconds(1);
+  Seconds(1);
+  EXPECT_EQ(Await(), Command(3));
+  Seconds(1);
+  EXPECT_TRUE(Frames().empty());
+  Seconds(1);
+  EXPECT_EQ(Await(), Command(4));
+  Seconds(2);
+  EXPECT_TRUE(Frames().empty());  // nothing is sent twice
+  EXPECT_EQ(net_->m_pQueue->GetCount(), 0);
+}
+
+TEST_F(TimingTest, WatchdogKeepsTheLinkStateAndAsksForThePortAgain) {
+  ktest::WriteFile(dir_ / "INI" / "System_Cfg.QXF", ktest::Utf16Le("[SERIAL_PORT]\r\nPort=7\r\n"));
+  kprofile::FlushCache();
+  g_GrolbalControl.m_bUnitPolling = 1;
+
+  ASSERT_TRUE(server_.Send(Answer('a')));
+  ASSERT_TRUE(Eventually([&] { return Count(view_.got, WM_NET_LINK_STATE, 1) == 1; }));
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 1);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+  ASSERT_TRUE(server_.Send(Answer('a')));  // later answers post nothing
+  ASSERT_TRUE(Eventually([&] { return Count(manager_.got, WM_NET_LINK_ACTIVITY, 1) == 2; }));
+  Settle();
+
+  for (BYTE s = 1; s <= 10; ++s) Waiting(s);
+  Seconds(1);
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 1);
+  Seconds(1);  // 2 s of silence: link-OK falls, the link is still up
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 0);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+  Seconds(2);
+  EXPECT_EQ(Count(view_.got, WM_NET_LINK_STATE, 0), 0);
+  std::vector<Bytes> sent = AwaitAll();  // the frames that went out meanwhile, one each 2 s
+  EXPECT_EQ(sent.size(), 2u);
+
+  Seconds(1);  // 5 s: the link is lost
+  EXPECT_EQ(Count(view_.got, WM_NET_LINK_STATE, 0), 1);
+  EXPECT_EQ(Count(view_.got, WM_NET_COMM_ALARM, 0), 1);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
+  EXPECT_EQ(g_GrolbalControl.m_bUnitPolling, 0);
+  EXPECT_EQ(net_->m_pQueue->GetCount(), 0);
+  EXPECT_EQ(AwaitAll(), (std::vector<Bytes>{{0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x07}}));
+
+  // While it stays down: every 5 s the notice and the port request again, no second alarm.
+  Seconds(4);
+  EXPECT_EQ(Count(view_.got, WM_NET_LINK_STATE, 0), 1);
+  Seconds(1);
+  EXPECT_EQ(Count(view_.got, WM_NET_LINK_STATE, 0), 2);
+  EXPECT_EQ(Count(view_.got, WM_NET_COMM_ALARM, 0), 1);
+  EXPECT_EQ(AwaitAll(), (std::vector<Bytes>{{0x23, 0, 0, 0, 0, 0, 0, 0x01, 0x07}}));
+
+  // The first answer after the loss brings the link up again, once.
+  ASSERT_TRUE(server_.Send(Answer('a')));
+  ASSERT_TRUE(Eventually([&] { return Count(view_.got, WM_NET_LINK_STATE, 1) == 2; }));
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 1);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+}
+
+TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {
+  const std::string own = knet::LoopbackAddress();
+  const std::string other = own == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";
+  knet::UdpSocket stranger;
+  ASSERT_TRUE(stranger.Open() && stranger.Bind(other, 0));
+  const Bytes a = Answer('a');
+  ASSERT_EQ(stranger.SendTo(a.data(), a.size(), own, 4101), static_cast<int>(a.size()));
+  PumpFor(200);
+  EXPECT_TRUE(manager_.got.empty());
+  EXPECT_TRUE(view_.got.empty());
+
+  ASSERT_TRUE(server_.Send(a));
+  EXPECT_TRUE(Eventually([&] { return Count(view_.got, WM_NET_LINK_STATE, 1) == 1; }));
+  EXPECT_EQ(Count(manager_.got, WM_NET_LINK_ACTIVITY, 1), 1);
+}
+
+TEST_F(TimingTest, StoppingWhileTheReceiverWaitsInAMessage) {
+  // The receiver is left inside its synchronous message to this thread, which does not pump.
+  ASSERT_TRUE(server_.Send(Answer('a')));
+  ASSERT_TRUE(server_.Send(Answer('a')));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(manager_.got.empty());
+  net_->StopThreads();
+  EXPECT_FALSE(net_->m_hReceiverThread.Joinable());
+  EXPECT_FALSE(net_->m_hSenderThread.Joinable());
+  EXPECT_FALSE(net_->m_hWatchdogThread.Joinable());
+  EXPECT_FALSE(net_->m_hMonitorThread.Joinable());
+  EXPECT_FALSE(net_->IsReceiving());
+  EXPECT_GE(Count(manager_.got, WM_NET_LINK_ACTIVITY, 1), 1);  // answered while the stop waited
+}
+
+TEST_F(LinkTest, ConnectNeedsTheSendSocket) {
+  EXPECT_EQ(net_->Connect(), 0);
+  EXPECT_FALSE(net_->m_bRunning);
+  EXPECT_FALSE(net_->m_hReceiverThread.Joinable());
+}
+
+}  // namespace
+}  // namespace klinktest
