@@ -1,0 +1,135 @@
+// The link against the controller simulator on a pty, on the real clock, through a small stand-in
+// for the audio server: it writes the link's FRAME_SERIAL_WRITE payloads to the line, and for
+// every frame the controller sends it acknowledges the frame on the line (a 'Z' frame of command
+// 0x61 with the frame's sequence byte) and passes it on to the link as FRAME_SERIAL_DATA.
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "console/link/tests/link_fixture.h"
+#include "platform/serial/serial.h"
+#include "sim/controller/frames.h"
+#include "sim/controller/sim_process.h"
+
+namespace klinktest {
+namespace {
+
+class AudioServerStandIn {
+ public:
+  ~AudioServerStandIn() { Stop(); }
+
+  bool Start(const std::string& device) {
+    if (!udp_.Open() || !udp_.BindLocalLink(4100)) return false;
+    if (!line_.OpenPath(device)) return false;  // 9600 baud, 8N1
+    if (!line_.StartWatch([this](const unsigned char* p, std::size_t n) { FromLine(p, n); })) return false;
+    run_ = true;
+    thread_ = std::thread([this] { FromLink(); });
+    return true;
+  }
+  void Stop() {
+    run_ = false;
+    udp_.Close();
+    if (thread_.joinable()) thread_.join();
+    line_.Close();
+  }
+
+  std::atomic<int> written{0};   // frames written to the line
+  std::atomic<int> relayed{0};   // controller frames passed to the link
+  std::atomic<int> lastSeq{-1};  // sequence byte of the last frame acknowledged
+
+ private:
+  void FromLink() {
+    Bytes buf(klink::kMaxDatagram);
+    while (run_) {
+      int n = udp_.RecvFrom(buf.data(), buf.size(), nullptr, 100);
+      if (n == knet::kClosed) break;
+      if (n > 8 && buf[0] == FRAME_SERIAL_WRITE) {
+        line_.Write(buf.data() + 8, static_cast<std::size_t>(n - 8));
+        ++written;
+      }
+    }
+  }
+  void FromLine(const unsigned char* p, std::size_t n) {
+    std::lock_guard lk(mu_);
+    reader_.Feed(p, n);
+    zornsim::CtrlFrame f;
+    while (reader_.Next(f)) {
+      const zornsim::Bytes ack = zornsim::EncodeLinkAck(f.seq);
+      line_.Write(ack.data(), ack.size());
+      lastSeq = f.seq;
+      const zornsim::Bytes frame = zornsim::EncodeCtrlFrame(f.code, f.seq, f.payload);
+      const Bytes d = SerialData(Bytes(frame.begin(), frame.end()));
+      udp_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4101);
+      ++relayed;
+    }
+  }
+
+  knet::UdpSocket udp_;
+  kserial::SerialPort line_;
+  std::mutex mu_;
+  zornsim::FrameReader reader_;
+  std::atomic<bool> run_{false};
+  std::thread thread_;
+};
+
+class ZornLinkTest : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    ksys::SetClock(nullptr);  // the real programs' time
+  }
+  void TearDown() override {
+    net_.reset();
+    server_.Stop();
+    sim_.Stop();
+    LinkTest::TearDown();
+  }
+  bool Has(const CRecorderWnd& w, UINT msg, WPARAM wp) {
+    for (const Got& g : w.got)
+      if (g.msg == msg && g.wp == wp) return true;
+    return false;
+  }
+
+  zornsim::SimProcess sim_;
+  AudioServerStandIn server_;
+};
+
+TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
+  ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "300"}));
+  ASSERT_TRUE(server_.Start(sim_.DevicePath()));
+  net_->CreateSocket();
+  ASSERT_EQ(net_->Connect(), 1);
+
+  // The controller's keep-alive answers bring the link up.
+  ASSERT_TRUE(Eventually([&] { return Has(view_, WM_NET_LINK_STATE, 1); }, 5000));
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 1);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+
+  // A level request, waited on like a zone broadcast: the controller answers with its levels
+  // and acknowledges the frame's sequence byte.
+  const BYTE seq = net_->m_nFrameSeq;
+  g_GrolbalControl.m_bZoneCmdReady = 0;
+  g_GrolbalControl.m_nZoneCmdSeq = seq;
+  const Bytes request = klink::BuildSerialWrite(0x72, seq, {});
+  ASSERT_EQ(net_->QueueControllerFrame(static_cast<int>(request.size()), request.data(), seq), 1);
+  ++net_->m_nFrameSeq;
+  EXPECT_TRUE(Eventually([&] { return Has(control_, WM_NET_LEVELS, 0) && g_GrolbalControl.m_bZoneCmdReady == 1; }, 5000));
+  EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, -1);
+  EXPECT_TRUE(Has(view_, WM_NET_VOLUME_RECEIVED, 0));
+  EXPECT_GE(server_.written, 1);
+  // The stand-in acknowledged the controller's frames on the line, as the audio server does.
+  const std::string status = sim_.Command("status");
+  EXPECT_EQ(status.find("linkacks=0 "), std::string::npos) << status;
+
+  // The controller falls silent: link-OK falls after 2 s, the link is lost after 5 s.
+  ASSERT_EQ(sim_.Command("silence on"), "ok");
+  const auto silent = std::chrono::steady_clock::now();
+  EXPECT_TRUE(Eventually([&] { return g_GrolbalControl.m_bLinkOK == 0; }, 5000));
+  EXPECT_TRUE(Eventually([&] { return Has(view_, WM_NET_LINK_STATE, 0); }, 10000));
+  EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::milliseconds(4000));
+  EXPECT_TRUE(Has(view_, WM_NET_COMM_ALARM, 0));
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
+}
+
+}  // namespace
+}  // namespace klinktest
