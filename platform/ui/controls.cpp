@@ -9,6 +9,7 @@
 
 namespace kui::detail {
 void RegisterDialogClass();  // dialog.cpp
+void RegisterMonthCalClass();  // monthcal.cpp
 void RegisterRichEditClasses();  // richedit.cpp
 void RegisterListBoxClass();  // listbox.cpp
 void RegisterListViewClasses();  // listview.cpp
@@ -735,6 +736,7 @@ void RegisterBuiltinClasses() {
   stat.make = [] { return std::make_unique<StaticProc>(); };
   RegisterClass(std::move(stat));
   RegisterDialogClass();
+  RegisterMonthCalClass();
   RegisterRichEditClasses();
   RegisterListBoxClass();
   RegisterListViewClasses();
