@@ -6,6 +6,7 @@
 #include "platform/sys/clock.h"
 #include "platform/sys/sync.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/titles_ui.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/wnd.h"
 
@@ -137,6 +138,7 @@ void KillQueue(const std::shared_ptr<Queue>& q) {
       std::erase_if(w->children, [&](HWND c) { return !Wnds().count(reinterpret_cast<std::uintptr_t>(c)); });
     }
   }
+  for (HWND t : tops) WithdrawWindowTitle(t);
   if (g_presenter)
     for (HWND t : tops) g_presenter->WindowDestroyed(t);
   std::lock_guard lk(QueuesMu());
@@ -345,6 +347,7 @@ LRESULT CallWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   WndPtr w = Find(h);
   if (!w) return 0;
   if (msg == kDestroyRequest) return DestroyImpl(h);
+  if (msg == kTitleRequest) return RunTitleRequest(h, wp, lp);
   StackGuard g({h, msg, wp, lp});
   if (w->obj) return w->obj->WindowProc(msg, wp, lp);
   return CallClassProc(h, msg, wp, lp);
@@ -900,6 +903,7 @@ HWND CreateWindowImpl(DWORD exStyle, const wchar_t* className, const wchar_t* wi
   CallWndProc(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
   if (!Find(h)) return nullptr;
   if (style & WS_VISIBLE) ::ShowWindow(h, SW_SHOW);
+  if (!w->IsChild()) PublishWindowTitle(h);
   return h;
 }
 
@@ -959,6 +963,7 @@ void DestroyTree(HWND h) {
     obj->m_hWnd = nullptr;
     obj->PostNcDestroy();
   }
+  if (!w->IsChild()) WithdrawWindowTitle(h);
   if (!w->IsChild() && g_presenter) g_presenter->WindowDestroyed(h);
 }
 
@@ -1043,6 +1048,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (!w->IsChild()) {
         if ((w->style & WS_CAPTION) == WS_CAPTION) ::RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
         if (g_presenter) g_presenter->TitleChanged(h);
+        PublishWindowTitle(h);
       }
       return TRUE;
     }
@@ -1241,9 +1247,13 @@ ModalHook SetModalHook(ModalHook hook) {
 // ---- the flat functions -------------------------------------------------------------------------
 using namespace kui::detail;
 
-LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendTo(h, msg, wp, lp); }
+LRESULT SendMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (IsRemoteWindow(h)) return msg == WM_CLOSE ? RemoteWindowRequest(h, ksys::TitleRequest::Close, 0) : 0;
+  return SendTo(h, msg, wp, lp);
+}
 
 BOOL PostMessage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (IsRemoteWindow(h)) return msg == WM_CLOSE ? RemoteWindowRequest(h, ksys::TitleRequest::Close, 0) : FALSE;
   auto w = Find(h);
   if (!w) return FALSE;
   QMsg qm;
@@ -1424,7 +1434,10 @@ BOOL DestroyWindow(HWND h) {
   return DestroyImpl(h);
 }
 
-BOOL IsWindow(HWND h) { return Find(h) ? TRUE : FALSE; }
+BOOL IsWindow(HWND h) {
+  if (IsRemoteWindow(h)) return RemoteWindowAlive(h);
+  return Find(h) ? TRUE : FALSE;
+}
 
 BOOL IsWindowVisible(HWND h) { return IsVisibleChain(h) ? TRUE : FALSE; }
 
@@ -1487,6 +1500,7 @@ CRect ScreenRectOf(HWND h) {
 }  // namespace
 
 BOOL ShowWindow(HWND h, int cmd) {
+  if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Show, cmd);
   auto w = Find(h);
   if (!w) return FALSE;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -1854,15 +1868,18 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPt) {
 }
 
 HWND FindWindow(const wchar_t* className, const wchar_t* title) {
-  std::lock_guard lk(TreeMutex());
-  for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
-    auto w = Find(*it);
-    if (!w) continue;
-    if (title && w->text != title) continue;
-    if (className && w->cls && !SameName(w->cls->name, className)) continue;
-    return *it;
+  {
+    std::lock_guard lk(TreeMutex());
+    for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
+      auto w = Find(*it);
+      if (!w) continue;
+      if (title && w->text != title) continue;
+      if (className && w->cls && !SameName(w->cls->name, className)) continue;
+      return *it;
+    }
   }
-  return nullptr;
+  // A titled window of another program.
+  return title ? FindRemoteWindow(className, title) : nullptr;
 }
 
 HWND GetActiveWindow() {
@@ -1870,8 +1887,14 @@ HWND GetActiveWindow() {
   return g_active;
 }
 HWND GetForegroundWindow() { return GetActiveWindow(); }
-BOOL SetForegroundWindow(HWND h) { return SetActiveWindow(TopLevelOf(h)) || GetActiveWindow() == TopLevelOf(h); }
-BOOL BringWindowToTop(HWND h) { return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+BOOL SetForegroundWindow(HWND h) {
+  if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Front, 0);
+  return SetActiveWindow(TopLevelOf(h)) || GetActiveWindow() == TopLevelOf(h);
+}
+BOOL BringWindowToTop(HWND h) {
+  if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Front, 0);
+  return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 BOOL IsIconic(HWND) { return FALSE; }
 
 HWND SetActiveWindow(HWND h) {
