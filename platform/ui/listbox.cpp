@@ -401,11 +401,14 @@ class ListBoxProc : public ClassProc {
     ::InvalidateRect(h, nullptr, TRUE);
   }
 
+  // Scrolling repaints at once, so that what a drag draws over the list afterwards (an
+  // insertion mark) stays on top.
   void ScrollTo(HWND h, int top) {
     int t = std::clamp(top, 0, MaxTop(h));
     if (t == top_) return;
     top_ = t;
     Changed(h);
+    ::UpdateWindow(h);
   }
 
   void EnsureVisible(HWND h, int i) {
