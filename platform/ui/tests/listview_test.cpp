@@ -216,6 +216,12 @@ TEST_F(ListView, KeysMoveTheSelectionAndShiftExtendsIt) {
 
 TEST_F(ListView, CustomDrawRunsItsStagesAndItsColoursAreUsed) {
   MakeList(LVS_SHOWSELALWAYS, LVS_EX_FULLROWSELECT, 3);
+  // Without custom drawing, the list's text background colour fills the rows.
+  list_.SetTextBkColor(RGB(1, 2, 3));
+  list_.Invalidate();
+  ui_.Pump();
+  EXPECT_EQ(Pixel(RowPoint(0, 150)), RGB(1, 2, 3));
+  list_.SetTextBkColor(RGB(255, 255, 255));
   std::vector<std::pair<DWORD, int>> stages;
   parent_.answer = [&](NMHDR* nm) -> LRESULT {
     if (nm->code != NM_CUSTOMDRAW) return 0;
@@ -351,6 +357,16 @@ TEST_F(ListView, ScrollsByBarWheelAndEnsureVisible) {
   list_.GetItemRect(6, &r, LVIR_BOUNDS);
   list_.Scroll(CSize(0, 1000 * r.Height()));
   EXPECT_EQ(list_.GetTopIndex(), 50 - page);
+
+  // Flat bars with disabled arrows ignore the arrows until the list's range changes.
+  list_.EnsureVisible(0, FALSE);
+  ASSERT_TRUE(InitializeFlatSB(list_.m_hWnd));
+  FlatSB_EnableScrollBar(list_.m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+  ui_.Click(list_.m_hWnd, CPoint(c.right - 8, c.bottom - 8));
+  EXPECT_EQ(list_.GetTopIndex(), 0);
+  list_.InsertItem(50, L"r50");
+  ui_.Click(list_.m_hWnd, CPoint(c.right - 8, c.bottom - 8));
+  EXPECT_EQ(list_.GetTopIndex(), 1);
 }
 
 }  // namespace
