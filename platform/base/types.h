@@ -46,6 +46,10 @@ constexpr BYTE HIBYTE(std::uintptr_t v) { return static_cast<BYTE>((v >> 8) & 0x
 
 constexpr int MAX_PATH = 260;
 
+// The framework's opaque iteration position (GetStartPosition / GetNext... pairs).
+struct POSITION__;
+using POSITION = POSITION__*;
+
 // Local date and time as the programs keep it.
 struct SYSTEMTIME {
   WORD wYear = 0;
