@@ -53,6 +53,12 @@ class ComboProc : public ClassProc {
       case WM_DESTROY:
         CloseList(h, false, false);
         return DefProc(h, msg, wp, lp);
+      case WM_SIZE:
+        FitHeight(h);
+        return 0;
+      case WM_SHOWWINDOW:
+        if (!wp) CloseList(h, false, true);
+        return DefProc(h, msg, wp, lp);
       case WM_GETDLGCODE: {
         UINT code = DLGC_WANTARROWS | DLGC_WANTCHARS;
         // While dropped, Enter and Escape choose and cancel here instead of in the dialog.
@@ -269,12 +275,18 @@ class ComboProc : public ClassProc {
   void Measure(HWND h) {
     itemHeight_ = FontHeight(ControlFont(h)) + 2;
     rows_.rowHeight = itemHeight_;
-    // The field takes the height of its font, whatever height the control was made with.
+    FitHeight(h);
+    ::InvalidateRect(h, nullptr, TRUE);
+  }
+
+  // The field takes the height of its font, whatever height the control is made or moved with.
+  void FitHeight(HWND h) {
     CRect r;
     ::GetWindowRect(h, &r);
-    if (r.Height() != FieldHeight())
-      ::SetWindowPos(h, nullptr, 0, 0, r.Width(), FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ::InvalidateRect(h, nullptr, TRUE);
+    if (r.Height() == FieldHeight() || fitting_) return;
+    fitting_ = true;
+    ::SetWindowPos(h, nullptr, 0, 0, r.Width(), FieldHeight(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    fitting_ = false;
   }
 
   int Find(int startAfter, const std::wstring& text, bool exact) const {
@@ -528,6 +540,7 @@ class ComboProc : public ClassProc {
   bool tracking_ = false;  // the button went down on the field or the list and is still down
   bool focused_ = false;
   bool closing_ = false;
+  bool fitting_ = false;
 };
 
 LRESULT DropListProc::Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {

@@ -409,7 +409,9 @@ class RichEditProc : public ClassProc {
   }
 
   void SetSelection(HWND h, int s, int e) {
-    if (s < 0) {
+    if (s < 0 && e < 0) {
+      anchor_ = caret_ = Length();  // (-1, -1): the caret at the end of the text
+    } else if (s < 0) {
       anchor_ = caret_ = std::max(anchor_, caret_);
     } else {
       if (e < 0 || e > Length()) e = Length();

@@ -75,8 +75,8 @@ class CRichEditCtrl : public CWnd {
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
-  // Selection by character positions; (0, -1) selects everything, a start of -1 removes the
-  // selection (the caret stays at its end).
+  // Selection by character positions; (0, -1) selects everything, (-1, -1) puts the caret at
+  // the end of the text, another start of -1 removes the selection (the caret stays at its end).
   void SetSel(long start, long end);
   void SetSel(CHARRANGE& cr);
   void GetSel(long& start, long& end) const;

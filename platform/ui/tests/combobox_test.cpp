@@ -221,10 +221,15 @@ TEST_F(UiCombo, TheKeysMoveTheSelectionOrTheDroppedHighlight) {
   ui_.Key(VK_ESCAPE);
   EXPECT_EQ(combo_.GetCurSel(), 1);
   EXPECT_EQ(parent_.codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDCANCEL, CBN_CLOSEUP}));
-  // Losing the focus closes the list.
+  // Losing the focus or being hidden closes the list.
   combo_.ShowDropDown(TRUE);
   parent_.SetFocus();
   EXPECT_FALSE(combo_.GetDroppedState());
+  combo_.ShowDropDown(TRUE);
+  combo_.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(combo_.GetDroppedState());
+  EXPECT_EQ(::GetCapture(), nullptr);
+  combo_.ShowWindow(SW_SHOW);
   // A disabled combo box takes no clicks.
   combo_.EnableWindow(FALSE);
   parent_.codes.clear();
@@ -311,6 +316,10 @@ TEST_F(UiCombo, DrawsTheSelectionTheHighlightAndTheParentsColours) {
   combo_.GetClientRect(&c);
   EXPECT_EQ(c.Height(), combo_.GetItemHeight(-1));
   EXPECT_LT(c.Height(), 40);
+  combo_.MoveWindow(20, 20, 200, 300);
+  CRect moved;
+  combo_.GetClientRect(&moved);
+  EXPECT_EQ(moved.Height(), c.Height());
   CRect text(4, 3, 60, c.bottom - 3);
   EXPECT_FALSE(inkIn(combo_.m_hWnd, text, RGB(255, 255, 255)));
   combo_.SetCurSel(0);

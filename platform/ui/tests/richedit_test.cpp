@@ -115,6 +115,10 @@ TEST_F(UiRichEdit, AppendedTextKeepsTheColourSetForTheEmptySelection) {
   box.SetDefaultCharFormat(blue);
   box.SetWindowText(L"all blue");
   EXPECT_EQ(ColorOf(box, 0, 8), RGB(0, 0, 255));
+  box.SetSel(2, 4);
+  box.SetSel(-1, -1);  // the caret to the end
+  box.ReplaceSel(L"!");
+  EXPECT_EQ(Text(box), L"all blue!");
 
   // Drawn: red and grey ink on the grey background, in the box's own colours.
   box.SetWindowText(L"");
