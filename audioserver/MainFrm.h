@@ -1,0 +1,18 @@
+#pragma once
+// The audio server's frame: a top-level window titled "Orvex" without caption, menu or size,
+// hidden. Other programs find the server by this title. It closes only when the server allows
+// it; it takes the encoded microphone audio handed to it as WM_COPYDATA of data kind 10.
+#include "platform/ui/ui.h"
+
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+
+ public:
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnClose();
+  afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyData);
+  DECLARE_MESSAGE_MAP()
+};

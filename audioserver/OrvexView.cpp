@@ -1,0 +1,422 @@
+#include "audioserver/OrvexView.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "audioserver/AudioControler.h"
+#include "audioserver/Dlg_Communication.h"
+#include "audioserver/LinkPackets.h"
+#include "audioserver/OrvexMsg.h"
+#include "audioserver/ServerConfig.h"
+#include "platform/base/codepage.h"
+#include "platform/fs/fs.h"
+#include "platform/net/adapters.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/diag.h"
+#include "platform/sys/process.h"
+
+IMPLEMENT_DYNCREATE(COrvexDoc, CDocument)
+IMPLEMENT_DYNCREATE(COrvexView, CView)
+
+COrvexView* g_pServerView = nullptr;
+std::atomic<BYTE> g_bRemoteAudioMute{0};
+
+namespace {
+
+constexpr int kMaxMp3Files = 65535;  // the list replies count files in 16 bits
+constexpr DWORD kValueBuffer = 1024;
+constexpr DWORD kMp3NameChars = 512;  // at most 511 characters
+const CRect kCloseButtonRect(500, 0, 637, 37);
+const CRect kDragBar(3, 3, 500, 35);
+
+CString ProgramFolderW() { return CString(kbase::Utf8ToWide(ksys::ProgramFolder())); }
+
+// The absolute path of a program found on PATH; empty when there is none.
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= all.size()) {
+    std::size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    std::string dir = all.substr(start, end - start);
+    if (!dir.empty() && dir[0] == '/') {
+      std::string candidate = dir + "/" + name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(COrvexView, CView)
+  ON_WM_CREATE()
+  ON_WM_DESTROY()
+  ON_WM_TIMER()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_BN_CLICKED(IDC_CLOSE_BUTTON, &COrvexView::CloseServer)
+  ON_MESSAGE(WM_SRV_CD_COMMAND, &COrvexView::OnCdCommand)
+  ON_MESSAGE(WM_SRV_PLAYER_COMMAND, &COrvexView::OnFilePlayerCommand)
+  ON_MESSAGE(WM_SRV_LIST_COMMAND, &COrvexView::OnListCommand)
+  ON_MESSAGE(WM_SRV_CAPTURE_COMMAND, &COrvexView::OnCaptureCommand)
+  ON_MESSAGE(WM_SRV_BUTTON, &COrvexView::OnServerButton)
+  ON_MESSAGE(WM_SRV_STATUS_LISTEN, &COrvexView::OnStatusListen)
+  ON_MESSAGE(WM_SRV_STATUS_CLIENT, &COrvexView::OnStatusClient)
+  ON_MESSAGE(WM_SRV_REMOTE_MUTE, &COrvexView::OnRemoteMute)
+  ON_MESSAGE(WM_SRV_STATUS_SESSION, &COrvexView::OnStatusSession)
+  ON_MESSAGE(WM_SRV_STATUS_SERVER, &COrvexView::OnStatusServer)
+  ON_MESSAGE(WM_SRV_THREAD_ENDED, &COrvexView::OnThreadEnded)
+  ON_MESSAGE(WM_SRV_STATUS_AUDIO, &COrvexView::OnStatusAudio)
+  ON_MESSAGE(WM_SRV_STATUS_CAPTURE, &COrvexView::OnStatusCapture)
+  ON_MESSAGE(WM_SRV_QUIT, &COrvexView::OnQuit)
+END_MESSAGE_MAP()
+
+COrvexView::COrvexView() = default;
+
+COrvexView::~COrvexView() {
+  if (g_pServerView == this) g_pServerView = nullptr;
+  for (HANDLE& e : m_hEvent) {
+    if (e) ::CloseHandle(e);
+    e = nullptr;
+  }
+}
+
+int COrvexView::OnCreate(LPCREATESTRUCT cs) { return CView::OnCreate(cs); }
+
+void COrvexView::OnInitialUpdate() {
+  CView::OnInitialUpdate();
+  m_bDialogFlag = 0;
+  g_pServerView = this;
+  ReadServerModeConfig();
+  StartServer();
+  ShowWindow(SW_HIDE);
+}
+
+void COrvexView::ReadServerModeConfig() {
+  m_nOperationMode = 1;
+  m_bDialogFlag = 0;
+  orvex::OrvexCfg cfg = orvex::ReadOrvexCfg(std::wstring(ProgramFolderW().GetString()) + L"/Orvex.cfg");
+  m_nOperationMode = cfg.nOperationMode;
+  m_bDialogFlag = cfg.bDialogFlag;
+  m_bDialogFlag = 0;  // read, and then of no effect
+}
+
+BOOL COrvexView::CreateQueues() {
+  for (auto& q : m_pQue) {
+    q = std::make_unique<orvex::CQue>();
+    if (!q) return FALSE;
+  }
+  for (HANDLE& e : m_hEvent)
+    if (!e) e = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  return TRUE;
+}
+
+void COrvexView::StartServer() {
+  // 1. The network adapters.
+  std::vector<knet::NetworkAdapter> adapters;
+  if (knet::ListAdapters(adapters)) {
+    if (adapters.empty()) {
+      m_nAdapterState = 1;
+      orvex::SendStatusToGui(orvex::SERVER_NO_ADAPTER, 0, orvex::STATUS_SERVER);
+    } else if (adapters[0].addresses.size() == 1 && adapters[0].addresses[0].address == "0.0.0.0") {
+      m_nAdapterState = 2;
+      orvex::SendStatusToGui(orvex::SERVER_NO_ADDRESS, 0, orvex::STATUS_SERVER);
+    }
+  }
+  // 2. Server mode: the PC stays awake; the serial dialog waits, hidden, for an open request.
+  if (m_nOperationMode) {
+    SetPowerScheme();
+    CDlg_Communication::RegisterTemplate();
+    m_pCommDlg = new CDlg_Communication;
+    if (m_pCommDlg->Create(IDD_COMMUNICATION, this)) {
+      m_pCommDlg->CenterWindow();
+      m_pCommDlg->ShowWindow(SW_HIDE);
+    }
+    m_pCommDlg->SetServer(this);
+  }
+  // 3, 4. Queues and their events.
+  if (!CreateQueues()) return;
+  // 5. The workers.
+  const int workers = m_nOperationMode ? 3 : 2;
+  for (int w = WORKER_RECEIVER; w <= workers; ++w) {
+    if (!StartWorker(w)) {
+      m_bCloseAllowed = 1;
+      ::PostMessage(::GetParent(m_hWnd), WM_CLOSE, 0, 0);
+      return;
+    }
+  }
+  // 6. The audio controller; each set-up step that fails leaves the server audio-not-ready.
+  m_pAudioControler = new CAudioControler;
+  m_pAudioControler->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_AUDIO_CONTROLLER);
+  if (!m_pAudioControler->Initialize(this)) {
+    m_bAudioNotReady = 1;
+    orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
+  }
+  if (!m_pAudioControler->PrepareCd()) {
+    m_bAudioNotReady = 1;
+    orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
+  }
+  // 7. A left-over set-up program goes.
+  kfs::Delete(std::wstring(ProgramFolderW().GetString()) + L"/setupdumpm.exe");
+  // 8. Server mode with a network: accounts, the TCP servers and the audio file list.
+  if (m_nOperationMode && m_nAdapterState != 1) {
+    LoadLoginConfig();
+    Start_NetTCPIPSever(m_nControlPortBase + 2);
+    CAudioCapture::Start(1, m_nControlPortBase + 3);
+    LoadMp3List();
+  }
+  // 9. The close button.
+  m_btnClose.Create(L"Close", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, kCloseButtonRect, this, IDC_CLOSE_BUTTON);
+}
+
+void COrvexView::LoadLoginConfig() {
+  CString folder = ProgramFolderW();
+  CString systemCfg, loginCfg;
+  systemCfg.Format(L"%s\\INI\\System_Cfg.QXF", folder.GetString());
+  loginCfg.Format(L"%s\\INI\\Login_Cfg.QXF", folder.GetString());
+  m_nControlPortBase = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", 4100, systemCfg));
+  CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
+  m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);
+}
+
+void COrvexView::LoadMp3List() {
+  CString path;
+  path.Format(L"%s\\INI\\Mp3List.QXF", ProgramFolderW().GetString());
+  m_strMp3Names.RemoveAll();
+  m_nMp3Lengths.RemoveAll();
+  int count = static_cast<int>(GetPrivateProfileIntW(L"Total", L"Count", 0, path));
+  if (count > kMaxMp3Files) count = kMaxMp3Files;
+  // The console writes the entries as keys "0" to Count - 1.
+  for (int i = 0; i < count; ++i) {
+    CString key;
+    key.Format(L"%d", i);
+    wchar_t name[kMp3NameChars] = {};
+    GetPrivateProfileStringW(L"FILE", key, L"", name, kMp3NameChars, path);
+    m_strMp3Names.Add(CString(name));
+    m_nMp3Lengths.Add(CAudioControler::GetFileLength(CString(name)));
+  }
+}
+
+void COrvexView::SetPowerScheme() {
+  // Where the session manager takes inhibitors, the server holds one against idling and sleep
+  // for as long as it runs: systemd-inhibit around a tail that ends with this process.
+  std::string inhibit = FindOnPath("systemd-inhibit");
+  std::string tail = FindOnPath("tail");
+  if (inhibit.empty() || tail.empty()) return;
+  ksys::ProcessRequest r;
+  r.program = inhibit;
+  r.argv = {inhibit,
+            "--what=idle:sleep",
+            "--who=Orvex",
+            "--why=The audio server keeps the console PC awake",
+            "--mode=block",
+            tail,
+            "--pid=" + std::to_string(::getpid()),
+            "-f",
+            "/dev/null"};
+  r.hidden = true;
+  ksys::ProcessResult result = ksys::GetLauncher().Launch(r);
+  m_nInhibitorPid = result.started ? result.pid : 0;
+}
+
+void COrvexView::EndPowerInhibitor() {
+  if (m_nInhibitorPid > 0) ksys::EndProcess(m_nInhibitorPid, 1000);
+  m_nInhibitorPid = 0;
+}
+
+void COrvexView::CheckMainProgram() {
+  KillTimer(TIMER_WATCHDOG);
+  if (::FindWindow(nullptr, L"Keldra")) {
+    SetTimer(TIMER_WATCHDOG, kWatchdogMs);
+    return;
+  }
+  // The console again, from the program folder by its absolute path; the checks end here.
+  ksys::StartResult r = ksys::StartProgram("Keldra.exe", {}, ksys::StartOptions{});
+  if (r.outcome != ksys::StartOutcome::Started) orvex::SendDebugText("Orvex: the console could not be started");
+}
+
+void COrvexView::RestartWorker(int worker) {
+  if (m_bClosing) return;
+  switch (worker) {
+    case WORKER_RECEIVER:
+    case WORKER_DISPATCHER:
+      StartWorker(worker);
+      break;
+    case WORKER_FORWARDER:
+      if (m_nOperationMode) StartWorker(worker);
+      break;
+    case WORKER_REMOTELINK:
+      if (m_nOperationMode) {
+        Stop_NetTCPIPSever();
+        ::Sleep(100);
+        Start_NetTCPIPSever(m_nControlPortBase + 2);
+      }
+      break;
+    case WORKER_AUDIOLINK:
+      if (m_nOperationMode && m_nAdapterState != 1) {
+        CAudioCapture::Stop();
+        ::Sleep(100);
+        if (m_nOperationMode) CAudioCapture::Start(1, m_nControlPortBase + 3);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void COrvexView::OnQuitRequest(WPARAM wParam) {
+  if (wParam == 1) CloseServer();
+}
+
+void COrvexView::CloseServer() {
+  m_bCloseAllowed = 1;
+  ::PostMessage(::GetParent(m_hWnd), WM_CLOSE, 0, 0);
+}
+
+void COrvexView::OnDestroy() {
+  m_bClosing = 1;
+  if (m_bRunReceiver) {
+    m_bRunReceiver = false;
+    {
+      std::lock_guard lk(m_ReceiveSocketLock);
+      if (m_pReceiveSocket) m_pReceiveSocket->Close();  // wakes its wait at once
+    }
+    if (!ksys::StopThread(m_thReceiver, nullptr, nullptr, 4000)) m_bWorkerLeftRunning = true;
+  }
+  if (m_bRunDispatcher && !ksys::StopThread(m_thDispatcher, &m_bRunDispatcher, m_hEvent[0], 1000))
+    m_bWorkerLeftRunning = true;
+  if (m_bRunForwarder && !ksys::StopThread(m_thForwarder, &m_bRunForwarder, m_hEvent[1], 1000))
+    m_bWorkerLeftRunning = true;
+  CAudioCapture::Stop();
+  if (m_nOperationMode)
+    Stop_NetTCPIPSever();
+  else
+    StopClientSession();
+  if (m_pAudioControler) {
+    m_pAudioControler->ReleaseParts();
+    m_pAudioControler->DestroyWindow();
+    delete m_pAudioControler;
+    m_pAudioControler = nullptr;
+  }
+  if (m_pCommDlg) {
+    m_pCommDlg->CloseComm();
+    m_pCommDlg->DestroyWindow();
+    delete m_pCommDlg;
+    m_pCommDlg = nullptr;
+  }
+  // A worker that did not end in time may still use the queues and this object: both stay.
+  if (!m_bWorkerLeftRunning) {
+    for (auto& q : m_pQue) q.reset();
+    for (HANDLE& e : m_hEvent) {
+      if (e) ::CloseHandle(e);
+      e = nullptr;
+    }
+  }
+  m_bCaptureGraphStarted = 0;
+  m_Users.RemoveAll();
+  EndPowerInhibitor();
+  if (g_pServerView == this) g_pServerView = nullptr;
+  CView::OnDestroy();
+}
+
+void COrvexView::PostNcDestroy() {
+  if (!m_bWorkerLeftRunning) CView::PostNcDestroy();
+}
+
+void COrvexView::OnTimer(UINT_PTR nIDEvent) {
+  // The play-time reports (3000, 3001, 3004) are started by player and CD commands, which this
+  // server cannot carry out yet; only the watchdog runs.
+  if (nIDEvent == TIMER_WATCHDOG) CheckMainProgram();
+}
+
+int COrvexView::HitTestButton(CPoint point) const { return kCloseButtonRect.PtInRect(point) ? 0 : -1; }
+
+void COrvexView::OnLButtonDown(UINT, CPoint point) {
+  if (kDragBar.PtInRect(point)) {
+    CPoint screen = point;
+    ClientToScreen(&screen);
+    ::SendMessage(::GetParent(m_hWnd), WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
+    return;
+  }
+  m_nPressedButton = HitTestButton(point);
+  if (m_nPressedButton == 0) m_btnClose.SetState(TRUE);
+}
+
+void COrvexView::OnLButtonUp(UINT, CPoint) {
+  if (m_nPressedButton == 0) CloseServer();
+  m_nPressedButton = -1;
+}
+
+LRESULT COrvexView::OnServerButton(WPARAM wParam, LPARAM) {
+  if (wParam == 0)
+    OnLButtonDown(0, CPoint(kCloseButtonRect.left + 1, kCloseButtonRect.top + 1));
+  else if (wParam == 1)
+    OnLButtonUp(0, CPoint());
+  return 0;
+}
+
+// Player, CD and capture commands reach these only while the audio controller is ready, which it
+// cannot be yet: until the players exist they are empty steps.
+LRESULT COrvexView::OnCdCommand(WPARAM, LPARAM) { return 0; }
+LRESULT COrvexView::OnFilePlayerCommand(WPARAM, LPARAM) { return 0; }
+LRESULT COrvexView::OnCaptureCommand(WPARAM, LPARAM) { return 0; }
+
+LRESULT COrvexView::OnListCommand(WPARAM wParam, LPARAM lParam) {
+  if (lParam < 0 || lParam > orvex::kClientCount) return 0;
+  switch (wParam) {
+    case 0x44:
+      LoadMp3List();
+      break;
+    case 0x45:
+      LoadLoginConfig();
+      break;
+    default:  // 0x42, 0x43: the list replies to remote clients go with their sessions
+      break;
+  }
+  return 0;
+}
+
+LRESULT COrvexView::OnStatusListen(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_LISTEN);
+  return 0;
+}
+LRESULT COrvexView::OnStatusClient(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_CLIENT);
+  return 0;
+}
+LRESULT COrvexView::OnStatusSession(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_SESSION);
+  return 0;
+}
+LRESULT COrvexView::OnStatusServer(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_SERVER);
+  return 0;
+}
+LRESULT COrvexView::OnStatusAudio(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_AUDIO);
+  return 0;
+}
+LRESULT COrvexView::OnStatusCapture(WPARAM w, LPARAM l) {
+  orvex::SendStatusToGui(LOBYTE(w), LOBYTE(l), orvex::STATUS_CAPTURE);
+  return 0;
+}
+
+LRESULT COrvexView::OnRemoteMute(WPARAM w, LPARAM l) {
+  if (w == 1) g_bRemoteAudioMute = (l & 0xFF) != 0;
+  return 0;
+}
+
+LRESULT COrvexView::OnThreadEnded(WPARAM w, LPARAM) {
+  RestartWorker(static_cast<int>(w));
+  return 0;
+}
+
+LRESULT COrvexView::OnQuit(WPARAM w, LPARAM) {
+  OnQuitRequest(w);
+  return 0;
+}

@@ -1,0 +1,149 @@
+#pragma once
+// COrvexView: the audio server's one object of run-time state (the view of its single-document
+// application, never shown). It reads Orvex.cfg, starts the local-link workers (receiver,
+// dispatcher, forwarder) and the serial relay, keeps the user accounts and the audio file list,
+// runs the console watchdog, restarts workers whose loop ended and shuts everything down in order.
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "audioserver/ClientSlots.h"
+#include "audioserver/ServerQue.h"
+#include "console/config/Accounts.h"
+#include "platform/base/CArray.h"
+#include "platform/base/CString.h"
+#include "platform/net/socket.h"
+#include "platform/sys/thread.h"
+#include "platform/ui/ui.h"
+
+class CAudioControler;
+class CDlg_Communication;
+
+class COrvexDoc : public CDocument {
+  DECLARE_DYNCREATE(COrvexDoc)
+};
+
+class COrvexView : public CView {
+  DECLARE_DYNCREATE(COrvexView)
+
+ public:
+  COrvexView();
+  ~COrvexView() override;
+
+  void OnInitialUpdate() override;
+  void OnDraw(CDC*) override {}
+  void PostNcDestroy() override;
+
+  // Start-up, in the order OnInitialUpdate runs them.
+  void ReadServerModeConfig();
+  void StartServer();
+  // Accounts and the control port base (System_Cfg, Login_Cfg); the audio file list (Mp3List).
+  void LoadLoginConfig();
+  void LoadMp3List();
+  // Keeps the PC awake while the server runs (server mode).
+  void SetPowerScheme();
+  // The console watchdog's check (timer 3003).
+  void CheckMainProgram();
+  void RestartWorker(int worker);
+  void OnQuitRequest(WPARAM wParam);
+  void CloseServer();
+
+  // The three queues and their events (also for tests that drive the relay without workers).
+  BOOL CreateQueues();
+  // Runs the handler of one datagram's kind (the dispatcher, one datagram per wake).
+  void DispatchDatagram(const BYTE* p, int n);
+  // Pushes a frame from the controller's line into queue 2 and wakes the forwarder.
+  void PushSerialFrame(const BYTE* frame, int length, BYTE tag);
+  // Sends one frame from queue 2 as FRAME_SERIAL_DATA (the forwarder's step); false when empty.
+  bool ForwardOneFrame(BYTE* buffer, int capacity);
+
+  // Run-time state.
+  BYTE m_nOperationMode = 1;  // 1 server, 0 client
+  BYTE m_bDialogFlag = 0;
+  int m_nAdapterState = 0;    // 0 normal, 1 no adapter, 2 the first adapter's only address is 0.0.0.0
+  std::atomic<BYTE> m_bAudioNotReady{0};
+  BYTE m_bCaptureGraphStarted = 0;
+  std::atomic<BYTE> m_bClosing{0};
+  BYTE m_bCloseAllowed = 0;
+  int m_nControlPortBase = 4100;
+  CArray<_listmember> m_Users;
+  int m_nUserCount = 0;
+  CStringArray m_strMp3Names;
+  CArray<int> m_nMp3Lengths;
+  std::unique_ptr<orvex::CQue> m_pQue[3];
+  HANDLE m_hEvent[3] = {nullptr, nullptr, nullptr};
+  CCriticalSection m_csSerialWrite;  // every write to the controller's port
+  orvex::CClientTable m_Clients;
+  CDlg_Communication* m_pCommDlg = nullptr;
+  CAudioControler* m_pAudioControler = nullptr;
+  BYTE m_PlayerPath1[2048] = {};
+  BYTE m_PlayerPath2[2048] = {};
+  int m_nReportedTime1 = -1;
+  int m_nReportedTime2 = -1;
+  int m_nPressedButton = -1;
+
+ protected:
+  afx_msg int OnCreate(LPCREATESTRUCT cs);
+  afx_msg void OnDestroy();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnCdCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFilePlayerCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnListCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCaptureCommand(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnServerButton(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusListen(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusClient(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteMute(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusSession(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusServer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnThreadEnded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusAudio(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStatusCapture(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnQuit(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // Workers.
+  bool StartWorker(int worker);
+  void Net_UDPReceiveThreadProc();
+  void Net_CommandThreadProc();
+  void Net_SerialToGuiThreadProc();
+
+  // Handlers of the datagram kinds.
+  void OnClientSession(const BYTE* p, int n);
+  void OnClientList(const BYTE* p, int n);
+  void OnWatchCommand(const BYTE* p, int n);
+  void OnSerialWrite(const BYTE* p, int n);
+  void OnSerialOpen(const BYTE* p, int n);
+  void OnSerialQuery(const BYTE* p, int n);
+  void OnRemoteRelay(const BYTE* p, int n);
+  void OnRemoteSend(const BYTE* p, int n);
+  void OnRelayByAddress(const BYTE* p, int n);
+  void OnPlayerCommand(const BYTE* p, int n);
+  void OnPlayerListCommand(const BYTE* p, int n);
+  // Pushes a datagram into a client slot's queue when the slot is used and its queue open;
+  // false when the slot is not used.
+  bool PushToClient(int slot, const BYTE* p, int n);
+
+  int HitTestButton(CPoint point) const;
+  void EndPowerInhibitor();
+
+  std::atomic<bool> m_bRunReceiver{false}, m_bRunDispatcher{false}, m_bRunForwarder{false};
+  ksys::Thread m_thReceiver, m_thDispatcher, m_thForwarder;
+  std::shared_ptr<knet::UdpSocket> m_pReceiveSocket;
+  std::mutex m_ReceiveSocketLock;
+  CButton m_btnClose;
+  int m_nInhibitorPid = 0;
+  bool m_bWorkerLeftRunning = false;
+};
+
+// The server object, once it exists (QueueGuiCommand uses it).
+extern COrvexView* g_pServerView;
+// Set by the remote clients' mute request; AudioLink drops their microphone audio while it is set.
+extern std::atomic<BYTE> g_bRemoteAudioMute;
+
+// Runs a datagram through the dispatcher as if it had come over the local link: 1 when there is
+// no server object yet, else 0.
+int QueueGuiCommand(int length, const BYTE* bytes);

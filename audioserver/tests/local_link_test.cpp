@@ -1,0 +1,372 @@
+// The server's end of the local link, driven as the console drives it: datagrams to port 4100 of
+// the local-link address, answers read on port 4101; the controller's line is a pty. The window
+// side runs on the test thread with the manual clock (the parser's 30 ms tick, the watchdog's
+// 2.5 s); the datagrams travel for real.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "audioserver/LinkPackets.h"
+#include "audioserver/MainFrm.h"
+#include "audioserver/OrvexMsg.h"
+#include "audioserver/OrvexView.h"
+#include "console/link/LinkFrame.h"
+#include "platform/net/net.h"
+#include "platform/net/socket.h"
+#include "platform/serial/serial.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/process.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// A datagram: kind, byte 1, zeros, the payload length big-endian, the payload.
+Bytes D(BYTE kind, BYTE b1, Bytes payload = {}) {
+  Bytes d;
+  d.reserve(8 + payload.size());
+  for (BYTE b : {kind, b1, BYTE(0), BYTE(0), BYTE(0), BYTE(0), static_cast<BYTE>(payload.size() >> 8),
+                 static_cast<BYTE>(payload.size())})
+    d.push_back(b);
+  for (BYTE b : payload) d.push_back(b);
+  return d;
+}
+Bytes Sized(BYTE kind, std::size_t size, BYTE b8 = 0) {
+  Bytes d(size, 0);
+  d[0] = kind;
+  if (size > 8) d[8] = b8;
+  return d;
+}
+
+const Bytes kLengthError = {0x24, 0, 0, 0, 0, 0, 0, 0x01, 0x01};
+Bytes Status(BYTE cls, BYTE code, BYTE value) { return {0x36, 0, 0, 0, 0, 0, 0, 0x03, cls, code, value}; }
+Bytes Answer(BYTE kind, BYTE value) { return {kind, 0, 0, 0, 0, 0, 0, 0x01, value}; }
+
+SYSTEMTIME Start() {
+  SYSTEMTIME t{};
+  t.wYear = 2024;
+  t.wMonth = 3;
+  t.wDay = 4;
+  t.wHour = 9;
+  return t;
+}
+
+class LocalLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ksys::SetClock(&clock_);
+    ksys::SetProgramFolder(dir_.str());
+    ksys::SetLauncher(&launcher_);
+    // Ports by number lead nowhere unless a test gives one a line.
+    for (int n = 1; n <= 20; ++n) setenv(("KELDRA_COM" + std::to_string(n)).c_str(), (dir_.str() + "/no-port").c_str(), 1);
+    ASSERT_TRUE(console_.Open() && console_.BindLocalLink(orvex::kGuiPort));
+    ASSERT_TRUE(sender_.Open() && sender_.BindLocalLink(0));
+  }
+
+  // Starts the server as the program does: a new document makes the frame and the view.
+  void StartServer(const std::string& cfg = {}) {
+    if (!cfg.empty()) ktest::WriteFile(dir_ / "Orvex.cfg", ktest::Utf16Le(cfg));
+    template_ = std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, RUNTIME_CLASS(COrvexDoc), RUNTIME_CLASS(CMainFrame),
+                                                     RUNTIME_CLASS(COrvexView));
+    ASSERT_NE(template_->OpenDocumentFile(nullptr, FALSE), nullptr);
+    frame_ = ::FindWindow(nullptr, L"Orvex");
+    ASSERT_NE(frame_, nullptr);
+    view_ = g_pServerView;
+    ASSERT_NE(view_, nullptr);
+    // The audio controller cannot be set up: both steps report it (after the network's status,
+    // when the machine has no adapter).
+    int audio = 0;
+    for (int i = 0; i < 4 && audio < 2; ++i) {
+      Bytes s = NextOf(0x36);
+      if (s == Status(10, 1, 0)) ++audio;
+    }
+    EXPECT_EQ(audio, 2);
+    // The receiver binds its port on its own thread: a query answered says it is there.
+    Bytes query = Sized(0x24, 8);
+    bool answered = false;
+    for (int i = 0; i < 15 && !answered; ++i) {
+      Send(query);
+      answered = Next(30, 200).has_value();
+    }
+    ASSERT_TRUE(answered);
+  }
+
+  void TearDown() override {
+    if (::IsWindow(frame_)) {
+      view_->m_bCloseAllowed = 1;
+      ::DestroyWindow(frame_);
+    }
+    template_.reset();
+    ksys::SetLauncher(nullptr);
+    ksys::SetProgramFolder("");
+    ksys::SetClock(nullptr);
+  }
+
+  void Send(const Bytes& d) { ASSERT_EQ(sender_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), orvex::kServerPort), static_cast<int>(d.size())); }
+
+  // The next datagram to the console, pumping the window side and moving the clock by tickMs each
+  // round while waiting (at most 3 s of real time).
+  std::optional<Bytes> Next(std::int64_t tickMs = 30, int realMs = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+    Bytes buf(4096);
+    while (std::chrono::steady_clock::now() < end) {
+      driver_.Pump();
+      int n = console_.RecvFrom(buf.data(), buf.size(), nullptr, 10);
+      if (n >= 0) return Bytes(buf.begin(), buf.begin() + n);
+      if (tickMs) driver_.Advance(tickMs);
+    }
+    return std::nullopt;
+  }
+  // The next datagram of a kind (others, such as the status of a missing network, are skipped).
+  Bytes NextOf(BYTE kind) {
+    for (;;) {
+      auto d = Next();
+      if (!d) return {};
+      if (!d->empty() && (*d)[0] == kind) return *d;
+    }
+  }
+  Bytes Ask(const Bytes& d) {
+    Send(d);
+    auto a = Next();
+    return a ? *a : Bytes{};
+  }
+  // Nothing comes back for a while.
+  bool Quiet(int realMs = 300) { return !Next(30, realMs).has_value(); }
+
+  void GiveLine(int number, kserial::PtyPair& line) {
+    ASSERT_TRUE(line.Open());
+    setenv(("KELDRA_COM" + std::to_string(number)).c_str(), line.SlavePath().c_str(), 1);
+  }
+
+  ktest::TempDir dir_;
+  ksys::ManualClock clock_{Start()};
+  ktest::UiDriver driver_{&clock_};
+  ksys::RecordingLauncher launcher_;
+  knet::UdpSocket console_, sender_;
+  std::unique_ptr<CSingleDocTemplate> template_;
+  HWND frame_ = nullptr;
+  COrvexView* view_ = nullptr;
+};
+
+TEST_F(LocalLink, RequestsOfWrongSizeGetTheLengthErrorAnswer) {
+  StartServer();
+  for (const Bytes& d : {Sized(0x23, 8), Sized(0x23, 10, 3), Sized(0x24, 9), Sized(0x10, 8), Sized(0x10, 101),
+                         Sized(0x16, 8), Sized(0x16, 101, 2), Sized(0x90, 11), Sized(0x90, 513), Sized(0xA0, 11),
+                         Sized(0xA0, 201, 3)})
+    EXPECT_EQ(Ask(d), kLengthError) << int(d[0]) << " of " << d.size();
+  // Nothing was opened by the serial open requests of wrong size.
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 0));
+  // Too short to carry anything: dropped without an answer, as are kinds without a handler.
+  for (const Bytes& d : {Sized(0x30, 8), Sized(0x4E, 7), Sized(0x20, 7), Sized(0x11, 8), Sized(0x55, 12)}) Send(d);
+  EXPECT_TRUE(Quiet());
+}
+
+TEST_F(LocalLink, AnswersOfTheServerRequests) {
+  ktest::WriteFile(dir_ / "setupdumpm.exe", "old");
+  StartServer();
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "setupdumpm.exe"));
+
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 0));  // no port opened yet
+  EXPECT_EQ(Ask(D(0x20, 0, klink::BuildControllerFrame(0x72, 1, Bytes{}))), Answer(0x20, 4));  // port closed
+  EXPECT_EQ(Ask(D(0x16, 0, {2})), Answer(0x16, 3));  // watchdog on
+  EXPECT_EQ(Ask(D(0x11, 1, {1})), (Bytes{0x11, 0x01, 0, 0, 0, 0, 0x00, 0x01, 0x01}));  // no clients
+  // Disconnect by user ID ("op" in UTF-16LE): answered whether or not a session matched.
+  EXPECT_EQ(Ask(D(0x11, 1, {2, 0x00, 0x04, 'o', 0, 'p', 0})), (Bytes{0x11, 0x01, 0, 0, 0, 0, 0x00, 0x01, 0x02}));
+  // An ID whose length reaches past the datagram, or over 256 bytes: ignored.
+  Send(D(0x11, 1, {2, 0x00, 0x08, 'o', 0}));
+  Send(D(0x11, 1, [] { Bytes b = {2, 0x01, 0x02}; b.resize(3 + 258, 'x'); return b; }()));
+  EXPECT_TRUE(Quiet());
+
+  // Remote clients: none has a session.
+  EXPECT_EQ(Ask(D(0x30, 3, {0x41, 0x01})), Status(14, 0x30, 3));
+  EXPECT_EQ(Ask(D(0x30, 9, {0x41})), Status(14, 0x30, 9));
+  EXPECT_EQ(Ask(D(0x31, 2, {0x41})), Status(14, 0x31, 2));
+  EXPECT_EQ(Ask(D(0x31, 0, {0x41})), Status(14, 0x31, 0));
+  Send(D(0x30, 0, {0x41}));                              // to every client: there is none
+  Send(D(0x4E, 0, {0x00, 0x02, '1', 0}));                // a file to an address: no client has it
+  Send(D(0x4E, 0, {0x00, 0x40, '1', 0}));                // address past the end
+  EXPECT_TRUE(Quiet());
+
+  // The server's own control message: the microphone mute, never relayed.
+  g_bRemoteAudioMute = 0;
+  Send(D(0x30, 1, {0xE0, 0x01, 0x01}));
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 1);
+  Send(D(0x30, 0, {0xE0, 0x01, 0x00}));
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 0);
+
+  // The console's user list reload.
+  ktest::WriteFile(dir_ / "INI/Login_Cfg.QXF", ktest::Utf16Le("[User Count]\r\nTotal=1\r\n[User 1]\r\nid=New\r\n"));
+  Send(D(0xA0, 1, {3, 0x45, 0, 0}));
+  EXPECT_TRUE(Quiet());
+  ASSERT_EQ(view_->m_Users.GetSize(), 1);
+  EXPECT_STREQ(view_->m_Users[0].id, L"New");
+
+  // Every audio command while the audio is not ready: the status instead.
+  EXPECT_EQ(Ask(Sized(0x90, 12)), Status(10, 1, 0));
+  EXPECT_EQ(Ask(D(0x90, 0, {0, 18, 0x00, 0x04, 'a', 0, 'b', 0})), Status(10, 1, 0));
+}
+
+TEST_F(LocalLink, OnlyDatagramsFromTheLocalLinkAddressAreTaken) {
+  StartServer();
+  std::string other = knet::LoopbackAddress() == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";
+  knet::UdpSocket stranger;
+  ASSERT_TRUE(stranger.Open() && stranger.Bind(other, 0));
+  Bytes query = Sized(0x24, 8);
+  stranger.SendTo(query.data(), query.size(), knet::LoopbackAddress(), orvex::kServerPort);
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(Ask(query), Answer(0x24, 0));
+}
+
+TEST_F(LocalLink, TheControllersLineIsOpenedOnRequestAndFramesGoBothWays) {
+  kserial::PtyPair line;
+  GiveLine(3, line);
+  StartServer();
+  EXPECT_EQ(Ask(D(0x23, 0, {3})), Answer(0x23, 0));
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 3));
+
+  // The frame from byte 8 reaches the line unchanged, whatever the length field says.
+  Bytes frame = klink::BuildControllerFrame(0x19, 0x07, Bytes{1, 2, 3, 4});
+  Bytes write = D(0x20, 0, frame);
+  write[6] = 0xAB;
+  write[7] = 0xCD;
+  EXPECT_EQ(Ask(write), Answer(0x20, 0));
+  EXPECT_EQ(line.ReadMaster(frame.size() + 1, 1000), frame);
+  EXPECT_EQ(Ask(Sized(0x20, 8)), Answer(0x20, 0));  // nothing to write
+  EXPECT_TRUE(line.ReadMaster(1, 100).empty());
+
+  // A controller frame: acknowledged on the line, then to the console as FRAME_SERIAL_DATA.
+  Bytes answer = klink::BuildControllerFrame(0x60, 0x22, Bytes{0x07});
+  ASSERT_TRUE(line.WriteMaster(answer));
+  Bytes data = NextOf(0x21);
+  EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), (Bytes{0x21, 0x00, 0, 0, 0, 0, 0x00, static_cast<BYTE>(answer.size() + 8)}));
+  EXPECT_EQ(Bytes(data.begin() + 8, data.end()), answer);
+  EXPECT_EQ(line.ReadMaster(11, 1000), (Bytes{0x5A, 0x91, 0x00, 0x77, 0x03, 0x00, 0x61, 0x22, 0x00, 0x8E, 0x95}));
+
+  // A device register frame straight from the line: [1] = 0x63.
+  Bytes dev = {0x5B, 0x00, 0x20, 0x01, 0x01, 0x00, 0x83, 0x09, 0x02, 0x00, 0x00, 0x00, 0x00, 0x04};
+  dev.push_back(klink::Checksum(dev.data() + 1, 13));
+  dev.push_back(0x10);
+  dev.push_back(0x20);
+  dev.push_back(klink::Checksum(dev.data() + 15, 2));
+  dev.push_back(0x5D);
+  ASSERT_TRUE(line.WriteMaster(dev));
+  data = NextOf(0x21);
+  ASSERT_EQ(data.size(), dev.size() + 8);
+  EXPECT_EQ(data[1], 0x63);
+  EXPECT_EQ(data[7], dev.size() + 8);
+  EXPECT_EQ(Bytes(data.begin() + 8, data.end()), dev);
+  EXPECT_EQ(line.ReadMaster(11, 1000), orvex::MakeLinkAck(0x09));
+}
+
+TEST_F(LocalLink, OpenAnyPortTakesTheFirstThatOpensAndAVanishedLineFailsWrites) {
+  kserial::PtyPair line;
+  GiveLine(5, line);
+  StartServer();
+  EXPECT_EQ(Ask(D(0x23, 0, {255})), Answer(0x23, 0));
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 5));
+  EXPECT_EQ(Ask(D(0x23, 0, {4})), Answer(0x23, 1));  // nothing on COM4: closed, nothing open
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 0));
+  EXPECT_EQ(Ask(D(0x23, 0, {5})), Answer(0x23, 0));
+
+  line.CloseMaster();  // the adapter is pulled
+  Bytes write = D(0x20, 0, klink::BuildControllerFrame(0x72, 2, Bytes{}));
+  EXPECT_EQ(Ask(write), Answer(0x20, 4));
+  EXPECT_EQ(Ask(write), Answer(0x20, 4));
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 5));  // still reported until the next open request
+
+  setenv("KELDRA_COM5", (dir_.str() + "/no-port").c_str(), 1);
+  EXPECT_EQ(Ask(D(0x23, 0, {255})), Answer(0x23, 1));  // none of COM1..COM20
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 0));
+}
+
+TEST_F(LocalLink, TheServerClosesOnlyWhenTheConsoleAsks) {
+  StartServer();
+  ::PostMessage(frame_, WM_CLOSE, 0, 0);
+  driver_.Pump();
+  EXPECT_TRUE(::IsWindow(frame_));
+  Send(D(0x16, 0, {1}));
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (::IsWindow(frame_) && std::chrono::steady_clock::now() < end) driver_.Advance(10);
+  EXPECT_FALSE(::IsWindow(frame_));
+}
+
+TEST_F(LocalLink, TheWatchdogStartsTheConsoleOnceWhenItsWindowIsGone) {
+  StartServer();
+  launcher_.Clear();  // (the sleep inhibitor, where the system has one)
+  CWnd console;
+  ASSERT_TRUE(console.CreateEx(0, nullptr, L"Keldra", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, 0));
+  EXPECT_EQ(Ask(D(0x16, 0, {2})), Answer(0x16, 3));
+  // The dispatcher starts the watchdog's timer right after its answer.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (kui::NextTimerDue() < 0 && std::chrono::steady_clock::now() < end) driver_.Pump();
+  driver_.Advance(2500 * 4);
+  EXPECT_TRUE(launcher_.Requests().empty());
+  console.DestroyWindow();
+  driver_.Advance(2500);
+  auto requests = launcher_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].program, dir_.str() + "/Keldra");  // by its absolute path, no shell
+  EXPECT_EQ(requests[0].argv, std::vector<std::string>{dir_.str() + "/Keldra"});
+  driver_.Advance(2500 * 4);
+  EXPECT_EQ(launcher_.Requests().size(), 1u);
+}
+
+TEST_F(LocalLink, TheSleepInhibitorIsHeldWhereTheSystemHasOne) {
+  // Fake programs on PATH stand for the system's.
+  auto bin = dir_ / "bin";
+  ktest::WriteFile(bin / "systemd-inhibit", "#!/bin/sh\n");
+  ktest::WriteFile(bin / "tail", "#!/bin/sh\n");
+  ::chmod((bin / "systemd-inhibit").c_str(), 0755);
+  ::chmod((bin / "tail").c_str(), 0755);
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  StartServer();
+  setenv("PATH", path.c_str(), 1);
+  auto requests = launcher_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].program, (bin / "systemd-inhibit").string());
+  EXPECT_EQ(requests[0].argv, (std::vector<std::string>{(bin / "systemd-inhibit").string(), "--what=idle:sleep",
+                                                        "--who=Orvex", "--why=The audio server keeps the console PC awake",
+                                                        "--mode=block", (bin / "tail").string(),
+                                                        "--pid=" + std::to_string(::getpid()), "-f", "/dev/null"}));
+  EXPECT_TRUE(requests[0].hidden);
+  EXPECT_FALSE(requests[0].wait);
+}
+
+TEST_F(LocalLink, WithoutTheSystemsInhibitorNothingIsStarted) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir_.str().c_str(), 1);
+  StartServer();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(launcher_.Requests().empty());
+}
+
+TEST_F(LocalLink, InClientModeTheSerialSideAndTheServerListsAreAbsent) {
+  kserial::PtyPair line;
+  GiveLine(3, line);
+  StartServer("Orvex_Operation_Mode    1 : Server , 0 : Client\r\n Orvex_OperationMode: 0\r\nx\r\n y: 0\r\n");
+  EXPECT_EQ(view_->m_nOperationMode, 0);
+  EXPECT_TRUE(launcher_.Requests().empty());  // no power scheme
+  EXPECT_EQ(Ask(D(0x23, 0, {3})), Answer(0x23, 1));
+  EXPECT_EQ(Ask(Sized(0x24, 8)), Answer(0x24, 0));
+  EXPECT_EQ(Ask(D(0x20, 0, {0x5A})), Answer(0x20, 4));
+  Send(D(0x11, 1, {1}));
+  EXPECT_TRUE(Quiet());
+  // A session to a server: the RemoteLink client cannot connect yet.
+  Bytes session = {1, 0x00, 0x02, 'i', 0, 0x00, 0x02, 'p', 0, 0x00, 0x02, 'h', 0, 0x00, 0x00, 0x10, 0x04};
+  EXPECT_EQ(Ask(D(0x10, 0, session)), Status(3, 17, 0));
+  session[2] = 0x40;  // the ID's length reaches past the datagram
+  Send(D(0x10, 0, session));
+  EXPECT_TRUE(Quiet());
+}
+
+}  // namespace
