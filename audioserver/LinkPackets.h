@@ -12,12 +12,12 @@
 #include "console/link/LinkFrame.h"
 #include "platform/base/types.h"
 
+namespace orvex {
+
 // Kinds only the audio server and the remote client use.
 constexpr BYTE FRAME_REMOTE_TO = 0x31;
 constexpr BYTE FRAME_FILE_SEND = 0x4E;
 constexpr BYTE FRAME_FILE_SENT = 0x4F;
-
-namespace orvex {
 
 constexpr std::uint16_t kServerPort = 4100;    // the audio server's end of the local link
 constexpr std::uint16_t kGuiPort = 4101;       // the local program's end

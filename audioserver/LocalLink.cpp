@@ -184,9 +184,9 @@ void COrvexView::DispatchDatagram(const BYTE* p, int n) {
     case FRAME_REMOTE:
       if (n < 9) return;
       return OnRemoteRelay(p, n);
-    case FRAME_REMOTE_TO:
+    case orvex::FRAME_REMOTE_TO:
       return OnRemoteSend(p, n);
-    case FRAME_FILE_SEND:
+    case orvex::FRAME_FILE_SEND:
       if (n < 8) return;
       return OnRelayByAddress(p, n);
     case FRAME_AUDIO_COMMAND:
@@ -315,14 +315,14 @@ void COrvexView::OnRemoteSend(const BYTE* p, int n) {
   if (n < 8) return;
   const int client = p[1];
   if (client < 1 || client > orvex::kClientCount) {
-    orvex::SendStatusToGui(FRAME_REMOTE_TO, static_cast<BYTE>(client), orvex::STATUS_NO_CLIENT);
+    orvex::SendStatusToGui(orvex::FRAME_REMOTE_TO, static_cast<BYTE>(client), orvex::STATUS_NO_CLIENT);
     return;
   }
   if (!m_nOperationMode) return;
   CSingleLock lock(&m_Clients.csLock, TRUE);
   if (!PushToClient(client - 1, p, n)) {
     lock.Unlock();
-    orvex::SendStatusToGui(FRAME_REMOTE_TO, static_cast<BYTE>(client), orvex::STATUS_NO_CLIENT);
+    orvex::SendStatusToGui(orvex::FRAME_REMOTE_TO, static_cast<BYTE>(client), orvex::STATUS_NO_CLIENT);
   }
 }
 
