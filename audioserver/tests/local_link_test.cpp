@@ -215,6 +215,38 @@ TEST_F(LocalLink, AnswersOfTheServerRequests) {
   EXPECT_EQ(Ask(D(0x90, 0, {0, 18, 0x00, 0x04, 'a', 0, 'b', 0})), Status(10, 1, 0));
 }
 
+TEST_F(LocalLink, WorkersReportTheirStateThroughTheViewAsStatusDatagrams) {
+  StartServer();
+  HWND view = view_->m_hWnd;
+  const struct {
+    UINT message;
+    BYTE cls;
+  } statuses[] = {{WM_SRV_STATUS_LISTEN, 1}, {WM_SRV_STATUS_CLIENT, 2}, {WM_SRV_STATUS_SESSION, 3},
+                  {WM_SRV_STATUS_CAPTURE, 4}, {WM_SRV_STATUS_AUDIO, 5}, {WM_SRV_STATUS_SERVER, 10}};
+  for (const auto& st : statuses) {
+    ::PostMessage(view, st.message, 0x102, 0x307);  // the low bytes travel
+    EXPECT_EQ(Next(), Status(st.cls, 0x02, 0x07)) << st.message;
+  }
+  ::PostMessage(view, WM_SRV_REMOTE_MUTE, 1, 0x101);
+  driver_.Pump();
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 1);
+  ::PostMessage(view, WM_SRV_REMOTE_MUTE, 2, 0);  // other wParam: nothing
+  driver_.Pump();
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 1);
+  ::PostMessage(view, WM_SRV_REMOTE_MUTE, 1, 0x100);
+  driver_.Pump();
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 0);
+
+  // Microphone audio handed to the frame goes to the AudioLink queue; other data kinds do not.
+  BYTE audio[40] = {1, 2, 3};
+  COPYDATASTRUCT cd{10, sizeof audio, audio};
+  ::SendMessage(frame_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+  cd.dwData = 11;
+  ::SendMessage(frame_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd));
+  EXPECT_EQ(view_->m_pQue[2]->GetCount(), 1);
+  EXPECT_TRUE(Quiet());
+}
+
 TEST_F(LocalLink, OnlyDatagramsFromTheLocalLinkAddressAreTaken) {
   StartServer();
   std::string other = knet::LoopbackAddress() == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";

@@ -135,6 +135,21 @@ TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
   EXPECT_EQ(Counter(counters, "linkacks"), Counter(counters, "framesout")) << counters;
   EXPECT_EQ(Counter(counters, "commands"), 1) << counters;
 
+  // A second server started meanwhile finds the first and ends at once.
+  ksys::ProcessRequest again;
+  again.program = ORVEX_PROGRAM;
+  again.argv = {ORVEX_PROGRAM};
+  again.folder = dir_.str();
+  again.hidden = true;
+  auto second = ksys::RealLauncher().Launch(again);
+  ASSERT_TRUE(second.started);
+  int st = -1;
+  for (int i = 0; i < 300 && ::waitpid(second.pid, &st, WNOHANG) != second.pid; ++i) ::usleep(10000);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  if (!WIFEXITED(st)) ksys::EndProcess(second.pid, 1000);
+  Send(D(0x24, {}));
+  EXPECT_EQ(Next(0x24), (Bytes{0x24, 0, 0, 0, 0, 0, 0, 1, 3}));  // the first one still serves
+
   // The console closes: so does the server.
   Send(D(0x16, {1}));
   EXPECT_EQ(Ended(5000), 0);
