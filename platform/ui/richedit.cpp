@@ -286,7 +286,8 @@ class RichEditProc : public ClassProc {
     if (c == L'\t') return (x / kTabStop + 1) * kTabStop - x;
     auto it = widths_.find(c);
     if (it != widths_.end()) return it->second;
-    int w = measure_.GetSafeHdc() ? measure_.GetTextExtent(&c, 1).cx : 7;
+    const wchar_t one[2] = {c, L'\0'};
+    int w = measure_.GetSafeHdc() ? measure_.GetTextExtent(one, 1).cx : 7;
     widths_.emplace(c, w);
     return w;
   }
@@ -539,7 +540,7 @@ class RichEditProc : public ClassProc {
         }
         if (sel) dc.FillSolidRect(a.left + x, y, w, lineHeight_, kHighlightColor);
         dc.SetTextColor(sel ? kHighlightTextColor : color == kAuto ? kTextColor : color);
-        dc.TextOut(a.left + x, y, text_.data() + i, j - i);
+        dc.TextOut(a.left + x, y, CString(text_.substr(static_cast<std::size_t>(i), static_cast<std::size_t>(j - i)).c_str()));
         x += w;
         i = j;
       }
