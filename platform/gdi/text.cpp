@@ -1,6 +1,7 @@
 // Text on a device context: TextOut, DrawText (alignment, word breaks, ellipsis, measuring),
 // extents and metrics, all from the same glyph advances.
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -140,15 +141,20 @@ std::wstring Ellipsize(const FontInstance& f, const std::wstring& line, int widt
   return line.substr(0, n) + dots;
 }
 
+// A counted text: at most count characters (never reading past them), or up to the end when
+// count is negative.
+std::wstring_view CountedText(LPCTSTR text, int count) {
+  if (count < 0) return std::wstring_view(text);
+  return std::wstring_view(text, wcsnlen(text, static_cast<std::size_t>(count)));
+}
+
 }  // namespace
 
 int CDC::DrawText(const CString& text, LPRECT r, UINT format) { return DrawTextImpl(text.str(), r, format); }
 
 int CDC::DrawText(LPCTSTR text, int count, LPRECT r, UINT format) {
   if (!text) return 0;
-  std::wstring_view v(text);
-  if (count >= 0 && static_cast<std::size_t>(count) < v.size()) v = v.substr(0, count);
-  return DrawTextImpl(v, r, format);
+  return DrawTextImpl(CountedText(text, count), r, format);
 }
 
 int CDC::DrawTextImpl(std::wstring_view input, LPRECT r, UINT format) {
@@ -222,8 +228,7 @@ BOOL CDC::TextOut(int x, int y, const CString& text) { return TextOut(x, y, text
 
 BOOL CDC::TextOut(int x, int y, LPCTSTR text, int count) {
   if (!st_->fontData || !text) return FALSE;
-  std::wstring_view v(text);
-  if (count >= 0 && static_cast<std::size_t>(count) < v.size()) v = v.substr(0, count);
+  std::wstring_view v = CountedText(text, count);
   auto font = st_->fontData->Instance();
   auto t = Begin();
   if (!t.surface) return FALSE;
@@ -236,9 +241,7 @@ CSize CDC::GetTextExtent(const CString& text) const { return GetTextExtent(text.
 CSize CDC::GetTextExtent(LPCTSTR text, int count) const {
   if (!st_->fontData) return CSize();
   auto font = st_->fontData->Instance();
-  std::wstring_view v(text ? text : L"");
-  if (count >= 0 && static_cast<std::size_t>(count) < v.size()) v = v.substr(0, count);
-  return CSize(font->Measure(v), font->height);
+  return CSize(font->Measure(CountedText(text ? text : L"", count)), font->height);
 }
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const {

@@ -112,6 +112,8 @@ TEST(GdiText, ExtentGrowsWithTextAndMatchesDrawing) {
   EXPECT_GT(e1.cx, 0);
   EXPECT_GT(e2.cx, e1.cx);
   EXPECT_EQ(e2.cx, c.dc.GetTextExtent(L"Zone 12 and more", 7).cx);
+  const wchar_t unterminated[4] = {L'Z', L'o', L'n', L'e'};  // a counted text is read only up to its count
+  EXPECT_EQ(c.dc.GetTextExtent(unterminated, 4).cx, e1.cx);
   CRect calc(10, 5, 10, 5);
   EXPECT_EQ(c.dc.DrawText(CString(L"Zone 12"), &calc, DT_SINGLELINE | DT_CALCRECT), c.Line());
   EXPECT_EQ(calc, CRect(10, 5, 10 + e2.cx, 5 + c.Line()));
