@@ -78,3 +78,17 @@ constexpr UINT WM_NET_SC_STATUS = WM_CONSOLE_USER + 126;
 constexpr UINT WM_NET_AFD_STATUS = WM_CONSOLE_USER + 127;
 constexpr UINT WM_NET_DEVICE_ERROR = WM_CONSOLE_USER + 133;  // kind, unit index; -1 all units
 constexpr UINT WM_NET_UNIT_VERSION = WM_CONSOLE_USER + 135;  // posted: kind, unit index
+
+// ---- Main view and screens ---------------------------------------------------------------------
+// Sent by the device control page to the main view when its start-up device commands are sent.
+constexpr UINT WM_STARTUP_DONE = WM_CONSOLE_USER + 76;
+// Posted by the operation screen to the device control page: send the start-up key commands.
+constexpr UINT WM_DEVICE_INIT_KEYS = WM_CONSOLE_USER + 63;
+// Sent by the main view to the operation screen after a log-in changed the operator's rights.
+constexpr UINT WM_USER_RIGHTS_CHANGED = WM_CONSOLE_USER + 80;
+// Sent by the main view to the operation screen once Last.cfg has been read (also without one).
+constexpr UINT WM_LAST_STATE_LOADED = WM_CONSOLE_USER + 106;
+// Sent by the on-air list to the main view: disconnect the client of m_StopOnAirRequest.
+constexpr UINT WM_STOP_ONAIR_REQUEST = WM_CONSOLE_USER + 109;
+// Sent by the unit version window to the main view when it closes.
+constexpr UINT WM_CLEAR_DEVICE_FLAGS = WM_CONSOLE_USER + 162;

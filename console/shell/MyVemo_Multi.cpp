@@ -1,0 +1,146 @@
+#include "console/shell/MyVemo_Multi.h"
+
+#include <sys/utsname.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/config/AppPath.h"
+#include "console/shell/MyVemo_MultiView.h"
+#include "platform/present/present.h"
+#include "platform/sys/instance.h"
+#include "platform/sys/process.h"
+
+namespace {
+
+constexpr UINT IDR_MAINFRAME = 128;
+const wchar_t* const kConsoleTitle = L"Keldra";
+const wchar_t* const kOleFailed =
+    L"OLE를 초기화할 수 없습니다. OLE 라이브러리 버전이 올바른지 확인하십시오.";
+const wchar_t* const kSocketsFailed = L"Windows 소켓을 초기화하지 못했습니다.";
+const wchar_t* const kNoProgramFolder =
+    L"Keldra cannot start: its current folder cannot be read or its path is too long. "
+    L"Start it from its installation folder.";
+
+// A refusal to start: on standard error always, and in a message box where someone can see it.
+void Refuse(const wchar_t* text) {
+  std::fprintf(stderr, "%s\n", CString(text).ToNarrow().c_str());
+  if (kpresent::Current() == kpresent::Kind::Sdl) AfxMessageBox(text);
+}
+
+}  // namespace
+
+// ---- application ------------------------------------------------------------------------------
+
+CMyVemo_MultiApp::CMyVemo_MultiApp() : m_hMutex(nullptr) {
+  // No name of its own: the title is the program's string "Keldra Server".
+  m_pszAppName = L"Keldra Server";
+}
+
+CMyVemo_MultiApp::~CMyVemo_MultiApp() = default;
+
+BOOL CMyVemo_MultiApp::TakeSingleInstance() {
+  m_hMutex = ::CreateMutexW(nullptr, TRUE, kConsoleTitle);
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) return TRUE;
+  if (HWND running = ::FindWindow(nullptr, kConsoleTitle)) ::SetForegroundWindow(running);
+  ::CloseHandle(m_hMutex);
+  m_hMutex = nullptr;
+  return FALSE;
+}
+
+bool CMyVemo_MultiApp::Is64BitSystem() {
+  if (sizeof(void*) == 8) return true;
+  utsname u{};
+  if (::uname(&u) != 0) return false;
+  return std::strstr(u.machine, "64") != nullptr || std::strcmp(u.machine, "s390x") == 0;
+}
+
+CString CMyVemo_MultiApp::StartupBatchFile() {
+  CString path;
+  path.Format(Is64BitSystem() ? L"%s\\ball_remove_64bit.bat" : L"%s\\ball_remove_32bit.bat", g_szAppPath);
+  return path;
+}
+
+BOOL CMyVemo_MultiApp::InitInstance() {
+  if (!TakeSingleInstance()) return FALSE;
+  if (!InitAppPath()) {
+    Refuse(kNoProgramFolder);
+    m_nExitCode = kExitNoProgramFolder;
+    return FALSE;
+  }
+  // Hidden, not waited for; a missing script is no error.
+  ::ShellExecuteW(nullptr, L"open", StartupBatchFile(), nullptr, nullptr, SW_HIDE);
+
+  INITCOMMONCONTROLSEX icc;
+  icc.dwSize = sizeof(icc);
+  icc.dwICC = 0xFF;
+  InitCommonControlsEx(&icc);
+  CWinAppEx::InitInstance();
+  if (!AfxOleInit()) {
+    AfxMessageBox(kOleFailed);
+    return FALSE;
+  }
+  if (!AfxSocketInit()) {
+    AfxMessageBox(kSocketsFailed);
+    return FALSE;
+  }
+  AfxEnableControlContainer();
+  SetRegistryKey(L"로컬 응용 프로그램 마법사에서 생성된 응용 프로그램");
+  LoadStdProfileSettings(4);
+
+  auto* docTemplate = new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(CMyVemo_MultiDoc), RUNTIME_CLASS(CMainFrame),
+                                             RUNTIME_CLASS(CMyVemo_MultiView));
+  AddDocTemplate(docTemplate);
+  CCommandLineInfo cmdInfo;
+  ParseCommandLine(cmdInfo);
+  if (!ProcessShellCommand(cmdInfo)) return FALSE;
+  if (!m_pMainWnd) return FALSE;
+  m_pMainWnd->ShowWindow(SW_SHOW);
+  m_pMainWnd->UpdateWindow();
+  return TRUE;
+}
+
+int CMyVemo_MultiApp::ExitInstance() {
+  if (m_hMutex) ::CloseHandle(m_hMutex);
+  m_hMutex = nullptr;
+  return CWinAppEx::ExitInstance();
+}
+
+// ---- document ---------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMyVemo_MultiDoc, CDocument)
+
+CMyVemo_MultiDoc::CMyVemo_MultiDoc() = default;
+CMyVemo_MultiDoc::~CMyVemo_MultiDoc() = default;
+BOOL CMyVemo_MultiDoc::OnNewDocument() { return CDocument::OnNewDocument(); }
+
+// ---- main frame -------------------------------------------------------------------------------
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+  ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame() = default;
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+  cs.style = WS_BORDER;
+  return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
+  lpCreateStruct->cx = kWidth;
+  if (CFrameWnd::OnCreate(lpCreateStruct) == -1) {
+    AfxMessageBox(L"faile creadted.");
+    return -1;
+  }
+  SetWindowText(kConsoleTitle);
+  SetMenu(nullptr);
+  ModifyStyle(WS_CAPTION | WS_THICKFRAME, 0);
+  SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
+  CenterWindow();
+  return 0;
+}

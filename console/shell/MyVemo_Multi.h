@@ -1,0 +1,53 @@
+#pragma once
+// The console's application object: one instance only, the program folder, the start-up batch
+// file, and the single-document template whose frame and view run the console.
+#include "platform/sys/handle.h"
+#include "platform/ui/ui.h"
+
+class CMyVemo_MultiApp : public CWinAppEx {
+ public:
+  // Exit code of a console that refused to start (its folder cannot be used).
+  static constexpr int kExitNoProgramFolder = 2;
+
+  CMyVemo_MultiApp();
+  ~CMyVemo_MultiApp() override;
+
+  BOOL InitInstance() override;
+  int ExitInstance() override;
+
+  // Takes the single-instance name. When another console holds it, that console's window comes
+  // to the front and FALSE is returned.
+  BOOL TakeSingleInstance();
+  // The start-up batch file of this system: "ball_remove_64bit.bat" on a 64-bit system,
+  // "ball_remove_32bit.bat" otherwise, in the program folder.
+  static CString StartupBatchFile();
+  static bool Is64BitSystem();
+
+  HANDLE m_hMutex;
+};
+
+// The document: a vehicle for the one view; it holds nothing.
+class CMyVemo_MultiDoc : public CDocument {
+  DECLARE_DYNCREATE(CMyVemo_MultiDoc)
+ public:
+  ~CMyVemo_MultiDoc() override;
+  BOOL OnNewDocument() override;
+
+ protected:
+  CMyVemo_MultiDoc();
+};
+
+// The caption-less 1280 x 768 main frame titled "Keldra" (how the other programs find the
+// console), holding the main view as its only child.
+class CMainFrame : public CFrameWnd {
+  DECLARE_DYNCREATE(CMainFrame)
+ public:
+  static constexpr int kWidth = 1280, kHeight = 768;
+  ~CMainFrame() override;
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+
+ protected:
+  CMainFrame();
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,131 @@
+#pragma once
+// The main view: it runs the console's start-up (configuration files, language and settings,
+// the model, Orvex.cfg and the audio server, then on timers the progress popup, the skin, the
+// seven screens and the link), ends it when the controller has answered and the device control
+// page has sent its start-up commands, or when the link is first reported down, and saves and
+// replays the operating state of Last.cfg.
+#include <cstdint>
+#include <vector>
+
+#include "console/link/Network_Wnd.h"
+#include "console/shell/BmpButton.h"
+#include "console/shell/EnvironmontWnd.h"
+#include "console/shell/HelperWnd.h"
+#include "console/shell/LastState.h"
+#include "console/shell/ManagerWnd.h"
+#include "console/shell/OnlyBmp.h"
+#include "console/shell/StartupScreens.h"
+#include "platform/ui/ui.h"
+
+class CPictureEx;
+class CProgressDlg;
+class CDlg_Error;
+class CDlg_Version;
+namespace kaudio {
+class Player;
+}
+
+class CMyVemo_MultiView : public CScrollView {
+  DECLARE_DYNCREATE(CMyVemo_MultiView)
+
+ public:
+  // Timers of the view.
+  enum : UINT_PTR {
+    TIMER_STARTUP_DONE = 3000,  // every 100 ms until the link is up, then the screens
+    TIMER_CLOCK = 3002,         // the top bar's clock, every 500 ms
+    TIMER_STARTUP = 3008,       // once, 100 ms after the first update
+    TIMER_LUMO_POLL = 3009,     // the Lumo unit poll
+    TIMER_REPLAY = 3027,        // once, 500 ms after the levels arrived
+    TIMER_LINK_DOWN = 7792,     // once, 500 ms after a loss report
+    TIMER_UNIT_POLLING = 7900,  // once, 2.5 s after the link came up
+  };
+  static constexpr int kScreenCount = 7;
+  static constexpr int kMenuButtons = 9;
+  static constexpr int kProgressSteps = 20;  // the link's 100 ms steps from 80 to 99 percent
+  static const CRect kScreenRect;            // (0,87)-(1280,768)
+
+  ~CMyVemo_MultiView() override;
+
+  void OnDraw(CDC* pDC) override;
+  void OnInitialUpdate() override;
+
+  // ---- start-up ----
+  // Gives the configuration files of the folder INI that change their extension ".INI" the
+  // extension ".QXF"; an existing ".QXF" file wins and its ".INI" file stays.
+  static void RenameIniFiles();
+  // Sets the path "<program folder>\INI\<name>.QXF" of every file id of the table.
+  static void RegisterConfigFiles();
+  // The language and the "NETWORK" and "ETC" values the start-up reads.
+  static void ReadStartupSettings();
+  // The bytes of Orvex.cfg, and writing them to "<program folder>\Orvex.cfg" anew.
+  static std::vector<std::uint8_t> OrvexConfigBytes();
+  static BOOL WriteOrvexConfig();
+  // Starts "<program folder>\Orvex.exe" unless a window titled "Orvex" exists.
+  static void StartAudioServer();
+  void CreateScreens();
+  void StartNetwork();
+  void CreateFonts();
+  void SetMenuButtonImages();
+  void ShowLinkErrorPopup();
+  // Makes the screen of m_nMenuState visible and hides the others.
+  void ShowScreen();
+  // Lets each screen draw from now on (once).
+  void EndScreensStartup();
+  void CloseProgressPopup();
+
+  // ---- saved operating state ----
+  void SaveLastState();
+  void LoadLastState();
+  // The remote-microphone events whose flags differ from the saved ones, to the operation screen.
+  void ReplayEventFlags();
+
+  // Screens and the link object, built in this order.
+  CManagerWnd m_ManagerWnd;
+  CSchedulerWnd m_SchedulerWnd;
+  CPresetWnd m_PresetWnd;
+  CEMRouterWnd m_EMRouterWnd;
+  CSettingWnd m_SettingWnd;
+  CEnvironmontWnd m_EnvironmontWnd;
+  CHelperWnd m_HelperWnd;
+  CNetwork_Wnd g_Network;
+
+  COnlyBmp* m_pBackground;
+  CPictureEx* m_pOnAirAnim;
+  CProgressDlg* m_pProgressDlg;
+  CDlg_Error* m_pErrorDlg;
+  CDlg_Version* m_pVersionDlg;
+  CBmpButton* m_pMenuButtons[kMenuButtons];
+  kaudio::Player* m_pBeepPlayer;
+  CFont m_fontLarge;
+  CFont m_fontSmall;
+  SYSTEMTIME m_stClock;
+  int m_nMenuState;
+  int m_nCurrentTab;
+  int m_nPressedMenuButton;
+  int m_nLumoPollUnit;
+
+  // What Last.cfg gave back: the saved copies of the remote-microphone event flags and of the
+  // Lumo contact inputs, and the CD player panel's block, written back as it was read.
+  BYTE m_SavedEventFlags[klast::kRemoteMics][klast::kMacros];
+  _lumo_input m_SavedLumoInput[klast::kLumoUnits];
+  BYTE m_CdpBlock[klast::kCdpBlockSize];
+
+ protected:
+  CMyVemo_MultiView();
+  CWnd* Screen(int index);
+
+  afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  afx_msg void OnDestroy();
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnStartupProgress(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStartupDone(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnVolumeReceived(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void OnStartupTimer();
+  void OnStartupDoneTimer();
+  void OnLinkDownTimer();
+};

@@ -1,0 +1,22 @@
+#include "console/shell/StartupScreens.h"
+
+#include <cstring>
+
+CStartupScreen::CStartupScreen() : m_pNetwork(nullptr), m_bDraw(0) {}
+CStartupScreen::~CStartupScreen() = default;
+
+CSchedulerWnd::CSchedulerWnd() : m_Week{} {}
+CSchedulerWnd::~CSchedulerWnd() = default;
+void CSchedulerWnd::CreateControls() {}
+
+CPresetWnd::CPresetWnd() : m_nPresetCount(0), m_Presets{} {}
+CPresetWnd::~CPresetWnd() = default;
+void CPresetWnd::CreateControls() {}
+
+CEMRouterWnd::CEMRouterWnd() = default;
+CEMRouterWnd::~CEMRouterWnd() = default;
+void CEMRouterWnd::CreateControls() {}
+
+CSettingWnd::CSettingWnd() = default;
+CSettingWnd::~CSettingWnd() = default;
+void CSettingWnd::CreateControls() {}
