@@ -306,15 +306,16 @@ BOOL CDialog::CreateFromTemplate(const kui::DialogTemplate& t, HWND owner) {
 }
 
 namespace {
-HWND OwnerFor(CWnd* parent, HWND self) {
+HWND OwnerFor(CWnd* parent, HWND self, bool modal = true) {
   HWND owner = parent ? parent->m_hWnd : nullptr;
   if (!owner) {
     CWnd* main = AfxGetMainWnd();
     owner = main ? main->m_hWnd : nullptr;
   }
   if (owner) owner = TopLevelOf(owner);
-  // A dialog opened while another window of the owner is up (a modal dialog) belongs to that one.
-  if (owner) {
+  // A modal dialog opened while another window of the owner is up (a modal dialog) belongs to
+  // that one. A modeless dialog belongs to its parent's top-level window whatever is active.
+  if (owner && modal) {
     HWND active = ::GetActiveWindow();
     if (active && active != owner && active != self && ::IsWindowVisible(active) && ::IsWindowEnabled(active)) {
       for (HWND o = ::GetWindow(active, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER)) {
@@ -405,7 +406,8 @@ BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd) {
 
 BOOL CDialog::CreateIndirect(const kui::DialogTemplate& t, CWnd* pParentWnd) {
   if (pParentWnd) m_pParentWnd = pParentWnd;
-  HWND owner = (t.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : OwnerFor(m_pParentWnd, nullptr);
+  HWND owner =
+      (t.style & WS_CHILD) ? (m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr) : OwnerFor(m_pParentWnd, nullptr, false);
   m_bModal = false;
   if (!CreateFromTemplate(t, owner)) return FALSE;
   if (t.style & WS_VISIBLE) ShowWindow(SW_SHOW);

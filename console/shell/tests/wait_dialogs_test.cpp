@@ -102,6 +102,22 @@ TEST_F(ConsoleWaitDialogs, LinkErrorPopupSitsAtTheBottomRightAt70PercentOpacity)
   dlg.DestroyWindow();
 }
 
+TEST_F(ConsoleWaitDialogs, TheErrorPopupMadeWhileTheProgressPopupIsUpOutlivesIt) {
+  // The start-up's order: the progress popup is up when the hidden error popup is made; it must
+  // belong to the main window, not to the progress popup that closes before it is shown.
+  CProgressDlg progress;
+  ASSERT_TRUE(progress.Create(CProgressDlg::IDD, &owner_));
+  progress.ShowWindow(SW_SHOW);
+  CDlg_Error error;
+  ASSERT_TRUE(error.Create(CDlg_Error::IDD, &owner_));
+  EXPECT_EQ(::GetWindow(error.m_hWnd, GW_OWNER), owner_.m_hWnd);
+  progress.DestroyWindow();
+  ASSERT_TRUE(::IsWindow(error.m_hWnd));
+  error.ShowWindow(SW_SHOW);
+  EXPECT_TRUE(error.IsWindowVisible());
+  error.DestroyWindow();
+}
+
 TEST_F(ConsoleWaitDialogs, DownloadAnimatesAtOnceSaveWhenToldAndEnterClosesNeither) {
   CDlg_Download download;
   ASSERT_TRUE(download.Create(CDlg_Download::IDD, &owner_));

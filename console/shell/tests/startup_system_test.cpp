@@ -1,0 +1,269 @@
+// The console's start-up end to end on the real clock: the console runs in this process from a
+// temporary installation folder and starts the real audio server from there, which opens the
+// controller simulator's pty as its serial port. Also the single instance, in this process and
+// between two real console processes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "console/config/GrobalControl.h"
+#include "console/config/SystemConfig.h"
+#include "console/shell/Dlg_Error.h"
+#include "console/shell/MyVemo_Multi.h"
+#include "console/shell/MyVemo_MultiView.h"
+#include "console/shell/ProgressDlg.h"
+#include "console/shell/tests/console_fixture.h"
+#include "platform/net/net.h"
+#include "platform/net/socket.h"
+#include "platform/sys/instance.h"
+#include "platform/sys/process.h"
+#include "platform/ui/uihost.h"
+#include "sim/controller/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSerialPort = 4;
+
+// Whether the link asks the controller for its state when it comes up; until it does, the test
+// asks for the levels itself, as the link will.
+template <class Link>
+constexpr bool kLinkRequestsState = requires(Link& link) { link.RequestControllerState(); };
+
+// Runs the calling thread's messages until the condition holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    kui::PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kui::PumpUntilIdle();
+  return done();
+}
+
+int ReadPid(const fs::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A process that has ended but was not yet collected by its parent counts as gone.
+bool Alive(int pid) {
+  if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name, state;
+  stat >> id >> name >> state;
+  return state != "Z";
+}
+
+// An installation as delivered: the configuration files still named .INI, and the audio server
+// in the program folder (a script that notes its process id and becomes the real program).
+void LayOutInstallation(const fs::path& app) {
+  consoletest::WriteIni(app, "System_Cfg.INI",
+                        "[NETWORK]\nServer=1\nPort=4100\n[SERIAL_PORT]\nPort=" + std::to_string(kSerialPort) +
+                            "\n[ETC]\nLumo FAULT CHECK TIME=2\n");
+  consoletest::WriteIni(app, "Language.INI", "[Lan]\nType=ENG\n[ENG]\n1=Zorn link error.\n2=Check the cable.\n");
+  fs::create_directories(app / "Log");
+  const fs::path orvex = app / "Orvex";
+  std::ofstream(orvex) << "#!/bin/sh\necho $$ > orvex.pid\nexec '" << ORVEX_PROGRAM << "'\n";
+  fs::permissions(orvex, fs::perms::owner_all);
+}
+
+class ConsoleSystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LayOutInstallation(app_);
+    ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty"}));
+  }
+  void TearDown() override {
+    StopAudioServer();
+    if (app_obj_.m_pMainWnd && ::IsWindow(app_obj_.m_pMainWnd->m_hWnd)) app_obj_.m_pMainWnd->DestroyWindow();
+    kui::PumpUntilIdle();
+    app_obj_.ExitInstance();
+    ::unsetenv(port_env_.c_str());
+    sim_.Stop();
+  }
+  void PointPortAt(const std::string& device) { ::setenv(port_env_.c_str(), device.c_str(), 1); }
+  CMyVemo_MultiView* View() {
+    auto* frame = dynamic_cast<CFrameWnd*>(app_obj_.m_pMainWnd);
+    return frame ? dynamic_cast<CMyVemo_MultiView*>(frame->GetActiveView()) : nullptr;
+  }
+  void StopAudioServer() {
+    const int pid = ReadPid(app_ / "orvex.pid");
+    if (CMyVemo_MultiView* view = View()) view->g_Network.SendConsoleClosing();
+    const auto end = Clock::now() + std::chrono::seconds(3);
+    while (Alive(pid) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (Alive(pid)) ::kill(pid, SIGKILL);
+  }
+  // The sim's counters as numbers.
+  int SimCount(const std::string& name) {
+    const std::string status = sim_.Command("status");
+    const std::size_t at = status.find(name + "=");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + name.size() + 1);
+  }
+  // Asks the controller for its levels through the audio server, as the link does at link-up.
+  void AskForTheLevels() {
+    knet::UdpSocket s;
+    ASSERT_TRUE(s.Open() && s.BindLocalLink(0));
+    const std::vector<BYTE> d = klink::BuildSerialWrite(0x72, 0x7E, {});
+    ASSERT_EQ(s.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100), static_cast<int>(d.size()));
+  }
+
+  ktest::TempDir dir_;
+  consoletest::ProgramFolder folder_{dir_ / "Keldra"};
+  fs::path app_ = folder_.path();
+  zornsim::SimProcess sim_;
+  std::string port_env_ = "KELDRA_COM" + std::to_string(kSerialPort);
+  CMyVemo_MultiApp app_obj_;
+};
+
+TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered) {
+  PointPortAt(sim_.DevicePath());
+  ASSERT_TRUE(app_obj_.InitInstance());
+  CMyVemo_MultiView* view = View();
+  ASSERT_NE(view, nullptr);
+
+  // The first update: files renamed and registered, Orvex.cfg written before the audio server ran.
+  EXPECT_TRUE(fs::exists(app_ / "INI" / "System_Cfg.QXF"));
+  EXPECT_FALSE(fs::exists(app_ / "INI" / "System_Cfg.INI"));
+  EXPECT_EQ(ktest::ReadFile(app_ / "Orvex.cfg"),
+            ktest::Utf16Le("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: 1\r\n"
+                           "Orvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_OperationMode: 0\r\n",
+                           false));
+  EXPECT_EQ(g_GrolbalControl.m_bEnglish, 1);
+  EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+
+  // The audio server runs and, asked by the link, opens the simulator's line: its keep-alive
+  // answers come back as the link coming up.
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return g_SystemConfig.m_bLinkUp == 1; }, 10000));
+  EXPECT_GT(SimCount("linkacks"), 0);
+  ASSERT_NE(view->m_pProgressDlg, nullptr);
+  EXPECT_TRUE(::IsWindow(view->m_pProgressDlg->m_hWnd));  // still waiting for the start-up commands
+  EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+  EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1280), view->m_ManagerWnd.m_hWnd);
+  EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1286), view->m_HelperWnd.m_hWnd);
+
+  if constexpr (kLinkRequestsState<CNetwork_Wnd>) {
+    // The link-up requests reach the controller.
+    EXPECT_TRUE(PumpUntil([&] { return SimCount("commands") >= 4; }, 5000));
+  } else {
+    AskForTheLevels();
+  }
+
+  // Levels -> Last.cfg and the operation screen -> device start-up commands -> end of start-up.
+  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 10000));
+  EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 1);
+  EXPECT_TRUE(view->m_ManagerWnd.IsWindowVisible());
+  EXPECT_FALSE(view->m_SchedulerWnd.IsWindowVisible());
+  EXPECT_EQ(view->m_ManagerWnd.m_bShown, 1);
+  EXPECT_EQ(view->m_HelperWnd.m_bDraw, 1);
+  EXPECT_FALSE(::IsWindow(view->m_pProgressDlg->m_hWnd));
+  ASSERT_NE(view->m_pErrorDlg, nullptr);
+  EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
+  EXPECT_TRUE(app_obj_.m_pMainWnd->IsWindowVisible());
+}
+
+TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
+  PointPortAt((dir_ / "no-such-device").string());
+  const auto started = Clock::now();
+  ASSERT_TRUE(app_obj_.InitInstance());
+  CMyVemo_MultiView* view = View();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return view->m_pErrorDlg != nullptr; }, 8000));
+  EXPECT_TRUE(Alive(ReadPid(app_ / "orvex.pid")));
+  EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
+  EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+
+  // Nothing answers: start-up waits for the watchdog's first loss report (5 s after the link
+  // opened), then 500 ms.
+  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 12000));
+  EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
+  EXPECT_TRUE(view->m_pErrorDlg->IsWindowVisible());
+  EXPECT_EQ(view->m_pErrorDlg->m_strLine1, CString(L"Zorn link error."));
+  EXPECT_TRUE(view->m_ManagerWnd.IsWindowVisible());
+  EXPECT_EQ(view->m_ManagerWnd.m_bShown, 1);
+  EXPECT_FALSE(::IsWindow(view->m_pProgressDlg->m_hWnd));
+  EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 0);
+}
+
+TEST(ConsoleSingleInstance, ASecondConsoleBringsTheRunningOneForwardAndEnds) {
+  CWnd running, other;
+  ASSERT_TRUE(running.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  ASSERT_TRUE(other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  other.SetActiveWindow();
+  HANDLE held = ::CreateMutexW(nullptr, TRUE, L"Keldra");  // the running console's
+  ASSERT_NE(held, nullptr);
+
+  CMyVemo_MultiApp second;
+  EXPECT_FALSE(second.InitInstance());
+  EXPECT_EQ(second.m_hMutex, nullptr);
+  EXPECT_EQ(::GetActiveWindow(), running.m_hWnd);
+  EXPECT_EQ(second.m_pMainWnd, nullptr);
+
+  ::CloseHandle(held);
+  running.DestroyWindow();
+  other.DestroyWindow();
+}
+
+// Starts a program in a folder with this process's environment; its process id.
+int Spawn(const std::string& program, const fs::path& folder) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// Waits up to ms for a child to end; its exit status, or -1 while it still runs.
+int WaitEnd(int pid, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  do {
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (Clock::now() < end);
+  return -1;
+}
+
+TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
+  PointPortAt(sim_.DevicePath());
+  const int first = Spawn(KELDRA_PROGRAM, app_);
+  ASSERT_GT(first, 0);
+  // Its window is found by its title from this process, as the audio server finds it.
+  ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
+  EXPECT_EQ(ktest::ReadFile(app_ / "Orvex.cfg").size(), 306u);
+  EXPECT_TRUE(fs::exists(app_ / "INI" / "Language.QXF"));
+  // The link asked the audio server to open the port: the simulator's keep-alives are answered.
+  EXPECT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 8000));
+
+  const int second = Spawn(KELDRA_PROGRAM, app_);
+  EXPECT_EQ(WaitEnd(second, 8000), 0);
+  EXPECT_EQ(WaitEnd(first, 0), -1);  // the first one runs on
+  EXPECT_NE(::FindWindow(nullptr, L"Keldra"), nullptr);
+
+  // The audio server first, so that its watchdog does not start the console again.
+  const int orvex = ReadPid(app_ / "orvex.pid");
+  ::kill(orvex, SIGTERM);
+  for (int i = 0; i < 150 && Alive(orvex); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (Alive(orvex)) ::kill(orvex, SIGKILL);
+  ::kill(first, SIGTERM);
+  EXPECT_NE(WaitEnd(first, 5000), -1);
+}
+
+}  // namespace
