@@ -1,7 +1,12 @@
 // Steps the dispatcher and the link threads call into, whose work belongs to the remote-client
-// messages, the controller commands, the configuration tables and the unit polling. Until those
-// are in place each step does nothing (IsPresetOff answers "no": the controller's levels stand).
+// messages, the controller commands, the configuration tables and the unit polling.
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/SystemConfig.h"
+#include "console/config/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
+#include "platform/ui/winuser.h"
 
 // After each client list of the audio server: user records to new clients, the on-air list.
 void CNetwork_Wnd::OnConnectList() {}
@@ -15,19 +20,100 @@ void CNetwork_Wnd::SendLockToClients() {}
 
 // The levels answer asks whether every device input is muted (no preset running), in which
 // case the stored levels replace the controller's.
-bool CNetwork_Wnd::IsPresetOff() { return false; }
-void CNetwork_Wnd::LoadLevelsFromIni() {}
+bool CNetwork_Wnd::IsPresetOff() {
+  for (int c = 6; c < kInputChannels; ++c)
+    if (m_nInputLevel[c] != LEVEL_CODE_OFF) {
+      g_EventLog.LogEvent(L" System : ", L"m_nInputVol %d", c);
+      return false;
+    }
+  return true;
+}
 
-// On the table keys: send the flagged tables whose key differs from the controller's.
-void CNetwork_Wnd::SynchroniseTables() {}
+// The levels kept in Device_Cfg: inputs 1..16 (each on its channel), outputs, and the EQ
+// positions (the EQ value is 24 minus the position).
+void CNetwork_Wnd::LoadLevelsFromIni() {
+  CString section, key;
+  for (int input = 0; input < kInputChannels; ++input) {
+    section.Format(L"SOURCE %d", input + 1);
+    const int channel = input < 10 ? input + 6 : input - 10;
+    m_nInputLevel[channel] = IndexToLevelCode(g_INIManager.GetInt(1, section, L"Volume", 0));
+  }
+  for (int o = 0; o < kOutputs; ++o) {
+    key.Format(L"%d", o);
+    m_nOutputLevel[o] = IndexToLevelCode(g_INIManager.GetInt(1, L"Output Volume", key, 0));
+  }
+  for (int o = 0; o < kOutputs; ++o) {
+    section.Format(L"EQ %d", o);
+    for (int b = 0; b < kEqBands; ++b) {
+      key.Format(L"%d", b);
+      m_nEqLevel[o][b] = 24 - g_INIManager.GetInt(1, section, key, 12);
+    }
+  }
+}
 
-// On the scenario keys: the scenario download, or the keys' notice to the main view.
-void CNetwork_Wnd::OnScenarioKeys() {}
+// On the table keys: each flagged table, in this order, is sent when its key differs from the
+// controller's. A flag is taken before its tables go, so that one set meanwhile waits for the
+// next key answer.
+void CNetwork_Wnd::SynchroniseTables() {
+  auto take = [](int entry) { return g_GrolbalControl.m_bSendTable[entry].exchange(0) != 0; };
+  if (take(0)) SendSysMapTable();
+  if (take(1))
+    for (int row = 0; row < MAX_GROUP; ++row) SendGroupTable(row);
+  if (take(3))
+    for (int rm = 0; rm < MAX_RM; ++rm)
+      if (g_SystemConfig.m_RMRouting[rm][0] == 6) SendRmMacroTable(rm);  // the microphone is present
+  if (take(6)) SendEpMicTable();
+  if (take(5)) SendPwTimerTable();
+  if (take(2)) {
+    bool named[MAX_LUMO] = {};
+    for (const _zone_info& zone : g_SystemConfig.m_Zones)
+      if (zone.nLumo >= 0 && zone.nLumo < MAX_LUMO) named[zone.nLumo] = true;
+    for (int u = 0; u < MAX_LUMO; ++u)
+      if (named[u]) SendFireSensorMacroTable(u);
+  }
+  if (take(13)) SendFireFunctionTable();
+  if (take(7)) SendCivilTable();
+  if (take(9)) SendSysConfigTable();
+  if (take(10))
+    for (int p = 0; p < MAX_PRESET; ++p) SendPresetTable(p, g_SystemConfig.m_bPresetUsed[p] ? FALSE : TRUE);
+  if (take(12)) SendNormalMacroTable();
+}
+
+// On the scenario keys: the scenario download starts over from scenario 0, or the main view
+// hears of the keys.
+void CNetwork_Wnd::OnScenarioKeys() {
+  auto& gc = g_GrolbalControl;
+  gc.m_nScenarioSeq = -1;
+  if (gc.m_bScenarioKeysDiffer == 1) {
+    for (auto& changed : m_bScenarioChanged) changed = 1;
+    gc.m_bScenarioKeysDiffer = 0;
+  }
+  if (!gc.m_bSendTable[11]) {
+    ::PostMessage(m_hWndView, WM_NET_SCENARIO_KEYS, 0, 0);
+    return;
+  }
+  gc.m_nScenarioSending = -1;
+  WalkScenarios();
+}
 
 // The acknowledgement of a frame: the preset-run check (before the zone broadcast's check), then
 // the remote-microphone macro and scenario download checks (after it).
-void CNetwork_Wnd::OnAcknowledgePreset(BYTE) {}
-void CNetwork_Wnd::OnAcknowledgeTables(BYTE) {}
+void CNetwork_Wnd::OnAcknowledgePreset(BYTE seq) {
+  auto& gc = g_GrolbalControl;
+  if (seq != gc.m_nPresetSeq) return;
+  gc.m_bPresetReady = 1;
+  gc.m_nPresetSeq = -1;
+  SendTableKeyRequest();  // the tables a preset changed are checked again
+}
+
+void CNetwork_Wnd::OnAcknowledgeTables(BYTE seq) {
+  auto& gc = g_GrolbalControl;
+  if (seq == m_nRmMacroSeq[MAX_RM - 1]) {
+    gc.m_bRMTableDone = 1;
+    m_nRmMacroSeq[MAX_RM - 1] = -1;
+  }
+  if (gc.m_bSendTable[11] && seq == gc.m_nScenarioSeq) WalkScenarios();
+}
 
 // A monitored unit's answer (command 0x90 of the controller).
 void CNetwork_Wnd::OnDeviceAnswer(const BYTE*, int) {}

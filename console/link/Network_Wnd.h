@@ -20,6 +20,7 @@
 #include "console/config/ModelRecords.h"
 #include "console/config/messages.h"
 #include "console/link/CMD_Parser.h"
+#include "console/link/ControllerTypes.h"
 #include "console/link/LinkFrame.h"
 #include "console/link/Network_Debugger.h"
 #include "console/link/Que.h"
@@ -113,6 +114,73 @@ class CNetwork_Wnd {
   // A controller frame that passed the frame check (command 0x90: a unit's answer).
   void OnControllerFrame(const BYTE* frame, int length);
 
+  // ---- Controller commands ----
+  // Each builds one controller frame with the sequence byte m_nFrameSeq and queues it: 1 when
+  // queued (m_nFrameSeq then moves on), 0 when refused or not built. Outputs 0..7, inputs 0..15,
+  // bands 0..6 and level indexes 0..50 (volume steps); an output, input, channel or band outside
+  // its range sends nothing and leaves the mirrors alone.
+  int SendZoneCommandA(const _zone_select& zones, BOOL on, WORD sourceBit);  // weekly schedule
+  int SendZoneCommandB(const _zone_select& zones, BOOL on, WORD sources);    // the PCEM switch
+  int SendZoneCommand(BYTE mode, const _zone_select& zones, WORD sources);   // broadcasts
+  int SendOutputLevels(const int* indexes);  // 8 indexes, by output
+  int SendOutputLevel(int output, int index);
+  int SendInputLevels(const int* indexes);   // 16 indexes, by input
+  int SendInputLevel(int input, int index);
+  int SendOutputEq(int output, int value, int band);
+  // The mixing rows of the outputs flagged in `outputs` (8 flags) follow their source masks
+  // (`sources`, 8 masks; mute: every channel off); all eight rows are sent.
+  int SendMixingMatrix(const WORD* sources, const BYTE* outputs, BOOL mute);
+  int SendMixingRow(int output, WORD sources, BOOL mute, BOOL form);
+  int SendMixingLevel(int channel, int output, int index);
+  int SendEmRouterAllState(BOOL flag);
+  int SendPowerOnOff(BOOL on);
+  // Clears m_bPresetReady; the acknowledgement of the frame sets it again.
+  int SendPresetRun(int preset);
+  int SendTableKeyRequest();     // answered by 'W'
+  int SendVolumeRequest();       // answered by 'i'
+  int SendLumoStatusRequest(int unit);  // answered by 'X'
+  int SendScenarioKeyRequest();  // answered by 'j'
+  int SendStateRequest();
+  // Keys of the source devices, by port code (0xFF: no device, nothing sent), model 0..3 and
+  // button id of the device control page.
+  int SendTunerKey(int number, BYTE port);
+  int SendDrpKey(int value, BYTE port, int model, int buttonId);
+  int SendUsbKey(int value, BYTE port, int model, int buttonId);
+  int SendCdpKey(BYTE port, int model, int buttonId, int value);
+  int SendCdpKey0F(BYTE port);
+  int SendCdpKey1F(BYTE port);
+  // Selects CD player `number` (1..6, the device control page's counter).
+  int SendCdpSelect(BYTE port, int number);
+  int SendDeckKey(int buttonId, BYTE port);
+  // The mixing levels kept in Mixing_Cfg.
+  void LoadMixingTable();
+  void SaveMixingTable();
+  // The zone set of 160 zone flags: each flagged zone adds its output to its Lumo unit's mask.
+  static _zone_select BuildZoneSelect(const BYTE* zoneFlags);
+
+  // ---- Configuration tables ----
+  // At link-up: the levels, the table keys (every table flagged), each Lumo unit in use, the
+  // controller's state and the scenario keys are asked for.
+  void RequestControllerState();
+  // Each sends its table unless the key it computes matches the controller's: 1 when queued,
+  // else 0.
+  int SendSysMapTable();
+  int SendGroupTable(int row);
+  int SendRmMacroTable(int rm);
+  int SendFireSensorMacroTable(int unit);
+  int SendFireFunctionTable();
+  int SendEpMicTable();
+  int SendPwTimerTable();
+  int SendCivilTable();
+  int SendSysConfigTable();
+  int SendPresetTable(int preset, BOOL notInUse);
+  int SendNormalMacroTable();
+  // One half (0: steps 1..16, 1: steps 17..32) of a scenario: the sequence byte the frame was
+  // given, or -1 when the controller's key equals the computed one.
+  int SendEmRouterTable(int scenario, int half);
+  // The keys of every scenario half into m_wScenarioKeyCalc.
+  void ComputeScenarioKeys();
+
   // ---- Steps that the remote-client, command, table and unit handling fill in ----
   void OnConnectList();
   void OnRemoteRequest(const BYTE* message, int length, int client);
@@ -182,6 +250,7 @@ class CNetwork_Wnd {
   std::atomic<WORD> m_wScenarioKey[kScenarioKeys];
   std::atomic<WORD> m_wScenarioKeyCalc[kScenarioKeys];
   std::atomic<BYTE> m_bScenarioChanged[kScenarios] = {};
+  std::atomic<int> m_nRmMacroSeq[4] = {-1, -1, -1, -1};  // last macro frame of each remote microphone
 
   // Unit names written by the monitor dialogs and sent to remote clients (UTF-16LE, zero-filled).
   BYTE m_PdNames[kPdUnits][40] = {};
@@ -217,6 +286,19 @@ class CNetwork_Wnd {
   void OnAudioReport(const BYTE* p, int n);
   void LumoInputsOff(int unit, WORD now, WORD before);
   void LumoInputsOn(int unit, WORD now, bool firstAnswer);
+
+  // Builds and queues one controller frame; seqUsed (optional) gets the sequence byte it was
+  // given, queued or not. The length field of the local-link header as each sender writes it.
+  enum class LengthField { BigEndian, LowByteFirst, FrameOnly };
+  int QueueCommand(BYTE command, std::span<const BYTE> payload, LengthField field = LengthField::BigEndian,
+                   bool trailingZero = false, int* seqUsed = nullptr);
+  int SendSourceKey(BYTE port, BYTE deviceClass, BYTE key);
+  int SendSelectionTable(BYTE command, int word, const BYTE* zoneFlags, const wchar_t* same, const wchar_t* sent);
+  int SendZoneFrame(BYTE mode, const _zone_select& zones, WORD channels);
+  // One step of the scenario download: the second half of the scenario whose first half went
+  // last, else the first flagged scenario from 0 on; halves whose key the controller already
+  // holds are passed over. Ends the download when no half is left to send.
+  void WalkScenarios();
 
   mutable std::mutex m_csSocket;
 };

@@ -106,14 +106,15 @@ TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
 
   // A level request, waited on like a zone broadcast: the controller answers with its levels
-  // and acknowledges the frame's sequence byte.
+  // and acknowledges the frame's sequence byte. A fresh controller has every input muted (no
+  // preset runs), so the stored levels stand in for its own (wParam 1).
   const BYTE seq = net_->m_nFrameSeq;
   g_GrolbalControl.m_bZoneCmdReady = 0;
   g_GrolbalControl.m_nZoneCmdSeq = seq;
   const Bytes request = klink::BuildSerialWrite(0x72, seq, {});
   ASSERT_EQ(net_->QueueControllerFrame(static_cast<int>(request.size()), request.data(), seq), 1);
   ++net_->m_nFrameSeq;
-  EXPECT_TRUE(Eventually([&] { return Has(control_, WM_NET_LEVELS, 0) && g_GrolbalControl.m_bZoneCmdReady == 1; }, 5000));
+  EXPECT_TRUE(Eventually([&] { return Has(control_, WM_NET_LEVELS, 1) && g_GrolbalControl.m_bZoneCmdReady == 1; }, 5000));
   EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, -1);
   EXPECT_TRUE(Has(view_, WM_NET_VOLUME_RECEIVED, 0));
   EXPECT_GE(server_.written, 1);
