@@ -120,7 +120,8 @@ void CEnvironmont_etc_Wnd::Init() {
 }
 
 void CEnvironmont_etc_Wnd::LoadSettings() {
-  if (m_pNameEdit) m_pNameEdit->SetWindowText(ReadText(L"Name", L"Talvor Vemo System"));
+  m_strName = ReadText(L"Name", L"Talvor Vemo System");
+  if (m_pNameEdit) m_pNameEdit->SetWindowText(m_strName);
   if (m_pPdEdit) m_pPdEdit->SetWindowText(Decimal(ReadInt(L"PD On Time", 10)));
   m_bOutputMixing = ReadInt(L"Output_Mixing", 1) == 1 ? 1 : 0;
   m_bDirectGroup = ReadInt(L"Direct Group", 0) != 0;
@@ -200,6 +201,7 @@ BOOL CEnvironmont_etc_Wnd::SaveSettings() {
     return FALSE;
   }
   m_nPdOnTime = pdNumber;
+  m_strName = name;
 
   g_SystemConfig.m_bOutputMixing = m_bOutputMixing;
   g_SystemConfig.m_bDirectGroup = m_bDirectGroup;

@@ -32,6 +32,7 @@ class CEnvironmont_etc_Wnd : public CWnd {
 
   int m_nPressedButton;  // -1 none, 1 save, 3 start chime, 4 end chime
   BYTE m_bPageVisible;
+  CString m_strName;  // as loaded or last saved; the name field shows it
   BYTE m_bOutputMixing;
   BYTE m_bDirectGroup;
   BYTE m_bDirectAllSelect;

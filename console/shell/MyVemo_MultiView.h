@@ -9,7 +9,7 @@
 
 #include "console/link/Network_Wnd.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/EnvironmontWnd.h"
+#include "console/shell/EnvironmontScreen.h"
 #include "console/shell/HelperWnd.h"
 #include "console/shell/LastState.h"
 #include "console/shell/ManagerWnd.h"

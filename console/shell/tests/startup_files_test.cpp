@@ -4,7 +4,7 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
-#include "console/shell/EnvironmontWnd.h"
+#include "console/shell/EnvironmontScreen.h"
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/tests/console_fixture.h"
 
