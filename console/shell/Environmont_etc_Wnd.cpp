@@ -26,7 +26,9 @@ const CRect kStartChimeRect(501, 306, 536, 332), kEndChimeRect(501, 336, 536, 36
 const CRect kSaveRect(274, 523, 390, 558);
 
 int ReadInt(const wchar_t* key, int def) { return g_INIManager.GetInt(kenv::kSystemCfg, kEtc, key, def); }
-CString ReadText(const wchar_t* key, const CString& def) { return g_INIManager.GetString(kenv::kSystemCfg, kEtc, key, def); }
+CString ReadText(const wchar_t* key, const CString& def) {
+  return g_INIManager.GetString(kenv::kSystemCfg, kEtc, key, def);
+}
 CString Decimal(int value) {
   CString text;
   text.Format(L"%d", value);
@@ -84,10 +86,9 @@ void CEnvironmont_etc_Wnd::Init() {
   auto& skin = g_ImgContainer;
   m_pSaveButton = kskin::MakeButton(GetSafeHwnd(), kSaveRect, 1, skin.m_Bmp_Setting_btn_setup_save[0],
                                     skin.m_Bmp_Setting_btn_setup_save[1]);
-  m_pStartChimeButton = kskin::MakeButton(GetSafeHwnd(), kStartChimeRect, 3, skin.m_Bmp_Environmont_btn_find_file_etc[0],
-                                          skin.m_Bmp_Environmont_btn_find_file_etc[1]);
-  m_pEndChimeButton = kskin::MakeButton(GetSafeHwnd(), kEndChimeRect, 4, skin.m_Bmp_Environmont_btn_find_file_etc[0],
-                                        skin.m_Bmp_Environmont_btn_find_file_etc[1]);
+  COnlyBmp* const* find = skin.m_Bmp_Environmont_btn_find_file_etc;
+  m_pStartChimeButton = kskin::MakeButton(GetSafeHwnd(), kStartChimeRect, 3, find[0], find[1]);
+  m_pEndChimeButton = kskin::MakeButton(GetSafeHwnd(), kEndChimeRect, 4, find[0], find[1]);
 
   m_pStartChimeLabel = new CStatic;
   m_pStartChimeLabel->Create(L" Start Chime.", WS_CHILD | WS_VISIBLE | SS_LEFT | SS_CENTERIMAGE, kStartLabelRect, this);

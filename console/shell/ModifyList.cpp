@@ -86,7 +86,8 @@ void CModifyList::Init() {
 void CModifyList::LoadUsers() {
   const CString defaultPassword =
       ReadDefaultPassword(g_INIManager.GetFilePath(kenv::kSystemCfg), kConsoleDefaultPasswordKey);
-  m_nUserTotal = LoadLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), kAccountListReader, defaultPassword, m_Users);
+  m_nUserTotal =
+      LoadLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), kAccountListReader, defaultPassword, m_Users);
 }
 
 void CModifyList::UpdateScrollRange() {

@@ -119,7 +119,8 @@ TEST_F(EtcPage, ChimeChosenInTheFileDialogTakesEffectOnSave) {
     HWND list = ::GetDlgItem(info.hwnd, kui::kFileDlgList);
     for (int i = 0; i < kui::FileDialogItemCount(list); ++i) names.push_back(kui::FileDialogItemText(list, i));
     for (int i = 0; i < kui::FileDialogItemCount(list); ++i)
-      if (kui::FileDialogItemText(list, i) == L"bell.mp3") ui_->Click(list, kui::FileDialogItemRect(list, i).CenterPoint());
+      if (kui::FileDialogItemText(list, i) == L"bell.mp3")
+        ui_->Click(list, kui::FileDialogItemRect(list, i).CenterPoint());
     ui_->Click(::GetDlgItem(info.hwnd, IDOK));
     return ktest::UiDriver::kLetRun;
   });

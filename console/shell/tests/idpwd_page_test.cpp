@@ -227,7 +227,8 @@ TEST_F(IdPage, PasswordChangeOnlyForTheAdministratorAndNeverRenames) {
 }
 
 TEST_F(IdPage, RowReleaseFillsTheBoxesAndTypedInputCountsAsAChange) {
-  WriteIni("Login_Cfg", "[User Count]\nTotal=4\n" + std::string(kAccounts).substr(std::string(kAccounts).find("[User 1]")) +
+  const std::string accounts = kAccounts;
+  WriteIni("Login_Cfg", "[User Count]\nTotal=4\n" + accounts.substr(accounts.find("[User 1]")) +
                             "[User 4]\nid=gone\npwd=z\nrole=2\nsource=3\noutput=2\n");
   Open();
   ClickRow(1);
