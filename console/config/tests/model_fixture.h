@@ -13,6 +13,7 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
+#include "console/config/tests/installation_folder.h"
 #include "platform/base/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
@@ -23,13 +24,7 @@ namespace kmodeltest {
 class ModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    std::filesystem::create_directories(dir_.path() / "INI");
-    for (int id = 0; id < CINIManager::kFileCount; ++id) {
-      if (CINIManager::GetFileName(id) == nullptr) continue;
-      g_INIManager.SetFilePath(id, FilePath(id));
-    }
+    previousDir_ = EnterInstallation(dir_.path());
     ksys::SetClock(&clock_);
     kprofile::FlushCache();
     model_ = std::make_unique<CSystemConfig>();
@@ -41,11 +36,7 @@ class ModelTest : public ::testing::Test {
   }
 
   // The path of a file id as the console builds it: "<folder>\INI\<name>.QXF".
-  CString FilePath(int id) const {
-    CString path;
-    path.Format(L"%s\\INI\\%s.QXF", CString(dir_.str().c_str()), CINIManager::GetFileName(id));
-    return path;
-  }
+  CString FilePath(int id) const { return IniFilePath(dir_.path(), id); }
   std::filesystem::path NativePath(int id) const {
     return dir_.path() / "INI" / (CString(CINIManager::GetFileName(id)).ToUtf8() + ".QXF");
   }

@@ -19,6 +19,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
+#include "console/config/tests/installation_folder.h"
 #include "console/link/Network_Wnd.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
@@ -175,15 +176,7 @@ inline Bytes Zeros(std::size_t n) { return Bytes(n, 0); }
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousDir_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_.path());
-    std::filesystem::create_directories(dir_.path() / "INI");
-    for (int id = 0; id < CINIManager::kFileCount; ++id) {
-      if (CINIManager::GetFileName(id) == nullptr) continue;
-      CString path;
-      path.Format(L"%s\\INI\\%s.QXF", CString(dir_.str().c_str()), CINIManager::GetFileName(id));
-      g_INIManager.SetFilePath(id, path);
-    }
+    previousDir_ = kmodeltest::EnterInstallation(dir_.path());
     kprofile::FlushCache();
     ksys::SetClock(&clock_);
     ResetShared();
