@@ -2,14 +2,11 @@
 // unit) into a fresh model, on the manual clock so that the 1 ms pause after each zone costs no
 // real time. "Cold" parses every file again, as at start-up; "Warm" reads the cached files.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <string>
-#include <vector>
 
+#include "bench/bench_util.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/tests/full_installation.h"
@@ -23,32 +20,16 @@ namespace {
 class Installation {
  public:
   Installation() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/keldra-bench-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    dir_ = buf.data();
-    std::filesystem::create_directories(dir_ / "INI");
-    std::filesystem::current_path(dir_);
-    for (int id = 0; id < CINIManager::kFileCount; ++id) {
-      if (CINIManager::GetFileName(id) == nullptr) continue;
-      CString path;
-      path.Format(L"%s\\INI\\%s.QXF", CString(kbase::Utf8ToWide(dir_.string())), CINIManager::GetFileName(id));
-      g_INIManager.SetFilePath(id, path);
-    }
+    std::filesystem::create_directories(dir_.path() / "INI");
+    std::filesystem::current_path(dir_.path());
+    kbench::PointIniFilesAt(dir_.path());
     auto model = std::make_unique<CSystemConfig>();
     kmodeltest::FillFullInstallation(*model);
     kmodeltest::WriteFullInstallation(*model);
   }
-  ~Installation() {
-    std::error_code ec;
-    std::filesystem::current_path("/", ec);
-    std::filesystem::remove_all(dir_, ec);
-  }
 
  private:
-  std::filesystem::path dir_;
+  kbench::TempFolder dir_;
 };
 
 void Load(benchmark::State& state, bool cold) {

@@ -1,15 +1,15 @@
 // The start-up compaction of Sch_mp3_Cfg: 599 play lists of 20 files each (Korean names), read,
 // written to Sch_mp3_tmp and written back, as every start of the console does it.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "platform/base/codepage.h"
@@ -20,19 +20,8 @@ namespace {
 class Installation {
  public:
   Installation() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/keldra-bench-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    dir_ = buf.data();
-    std::filesystem::create_directories(dir_ / "INI");
-    for (int id = 0; id < CINIManager::kFileCount; ++id) {
-      if (CINIManager::GetFileName(id) == nullptr) continue;
-      CString path;
-      path.Format(L"%s\\INI\\%s.QXF", CString(kbase::Utf8ToWide(dir_.string())), CINIManager::GetFileName(id));
-      g_INIManager.SetFilePath(id, path);
-    }
+    std::filesystem::create_directories(dir_.path() / "INI");
+    kbench::PointIniFilesAt(dir_.path());
     std::wstring text;
     for (int n = 1; n <= 599; ++n) {
       text += L"[" + std::to_wstring(n) + L"]\r\nCount=20\r\n";
@@ -44,16 +33,12 @@ class Installation {
     std::vector<std::uint8_t> bytes = {0xFF, 0xFE};
     auto body = kbase::WideToUtf16Le(text);
     bytes.insert(bytes.end(), body.begin(), body.end());
-    std::ofstream(dir_ / "INI" / "Sch_mp3_Cfg.QXF", std::ios::binary)
+    std::ofstream(dir_.path() / "INI" / "Sch_mp3_Cfg.QXF", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  ~Installation() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
  private:
-  std::filesystem::path dir_;
+  kbench::TempFolder dir_;
 };
 
 void BM_CompactSchMp3Lists(benchmark::State& state) {
