@@ -7,9 +7,9 @@
 #include <netinet/in.h>
 
 #include <cstdlib>
-#include <deque>
 #include <optional>
 
+#include "platform/net/tests/fake_interfaces.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -54,32 +54,7 @@ TEST(Loopback, OverrideOnlyWhenAValidLoopbackAddress) {
   }
 }
 
-// A hand-made interface list in getifaddrs order.
-struct FakeInterfaces {
-  std::deque<ifaddrs> nodes;
-  std::deque<sockaddr_in> v4;
-  std::deque<sockaddr_in6> v6;
-  void Add(const char* name, unsigned flags, const char* addr) {
-    ifaddrs n{};
-    n.ifa_name = const_cast<char*>(name);
-    n.ifa_flags = flags;
-    if (addr && std::string(addr).find(':') != std::string::npos) {
-      sockaddr_in6 s{};
-      s.sin6_family = AF_INET6;
-      inet_pton(AF_INET6, addr, &s.sin6_addr);
-      v6.push_back(s);
-      n.ifa_addr = reinterpret_cast<sockaddr*>(&v6.back());
-    } else if (addr) {
-      sockaddr_in s{};
-      s.sin_family = AF_INET;
-      inet_pton(AF_INET, addr, &s.sin_addr);
-      v4.push_back(s);
-      n.ifa_addr = reinterpret_cast<sockaddr*>(&v4.back());
-    }
-    nodes.push_back(n);
-    if (nodes.size() > 1) nodes[nodes.size() - 2].ifa_next = &nodes.back();
-  }
-};
+using knettest::FakeInterfaces;
 
 TEST(LocalAddress, FirstUpNonLoopbackIPv4) {
   FakeInterfaces f;

@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <functional>
 #include <future>
 #include <string>
@@ -16,6 +15,7 @@
 
 #include "platform/net/adapters.h"
 #include "platform/net/net.h"
+#include "platform/net/tests/fake_interfaces.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -198,36 +198,7 @@ TEST(Tcp, ServersListenEverywhereWithoutTheLoopbackOverride) {
   EXPECT_EQ(knet::ServerListenAddress(), old);
 }
 
-// A hand-made interface list in getifaddrs order.
-struct FakeInterfaces {
-  std::deque<ifaddrs> nodes;
-  std::deque<sockaddr_in> v4;
-  std::deque<sockaddr_in6> v6;
-  sockaddr* V4(const char* a) {
-    sockaddr_in s{};
-    s.sin_family = AF_INET;
-    inet_pton(AF_INET, a, &s.sin_addr);
-    v4.push_back(s);
-    return reinterpret_cast<sockaddr*>(&v4.back());
-  }
-  void Add(const char* name, unsigned flags, const char* addr, const char* mask = nullptr) {
-    ifaddrs n{};
-    n.ifa_name = const_cast<char*>(name);
-    n.ifa_flags = flags;
-    if (addr && std::string(addr).find(':') != std::string::npos) {
-      sockaddr_in6 s{};
-      s.sin6_family = AF_INET6;
-      inet_pton(AF_INET6, addr, &s.sin6_addr);
-      v6.push_back(s);
-      n.ifa_addr = reinterpret_cast<sockaddr*>(&v6.back());
-    } else if (addr) {
-      n.ifa_addr = V4(addr);
-      if (mask) n.ifa_netmask = V4(mask);
-    }
-    nodes.push_back(n);
-    if (nodes.size() > 1) nodes[nodes.size() - 2].ifa_next = &nodes.back();
-  }
-};
+using knettest::FakeInterfaces;
 
 TEST(Adapters, NonLoopbackInterfacesWithTheirIPv4AddressesInOrder) {
   EXPECT_TRUE(knet::AdaptersFrom(nullptr).empty());
