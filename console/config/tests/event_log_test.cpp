@@ -11,22 +11,14 @@
 #include "console/config/EventLog.h"
 #include "platform/base/codepage.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/tests/sys_test_util.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-SYSTEMTIME Time(int y, int mo, int d, int h, int mi, int s) {
-  SYSTEMTIME t;
-  t.wYear = static_cast<WORD>(y);
-  t.wMonth = static_cast<WORD>(mo);
-  t.wDay = static_cast<WORD>(d);
-  t.wHour = static_cast<WORD>(h);
-  t.wMinute = static_cast<WORD>(mi);
-  t.wSecond = static_cast<WORD>(s);
-  return t;
-}
+using systest::At;
 
 HWND const kViewer = reinterpret_cast<HWND>(0x51);
 
@@ -65,7 +57,7 @@ class EventLogTest : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     fs::current_path(dir_.path());
-    clock_ = std::make_unique<ksys::ManualClock>(Time(2024, 3, 5, 7, 5, 0));
+    clock_ = std::make_unique<ksys::ManualClock>(At(2024, 3, 5, 7, 5, 0));
     ksys::SetClock(clock_.get());
     g_received.clear();
     g_readInsideNotice = false;
@@ -208,11 +200,11 @@ TEST_P(EventLogRollOverTest, NewDateReopensBothFilesAndEmptiesTheDay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, EventLogRollOverTest,
-    ::testing::Values(RollOverCase{"NextDay", Time(2024, 3, 6, 0, 0, 1), "VemoM_20240306.log", "debug_20240306.log"},
+    ::testing::Values(RollOverCase{"NextDay", At(2024, 3, 6, 0, 0, 1), "VemoM_20240306.log", "debug_20240306.log"},
                       // Same day of the month, another month or year: still a new day.
-                      RollOverCase{"SameDayNextMonth", Time(2024, 4, 5, 0, 0, 1), "VemoM_20240405.log",
+                      RollOverCase{"SameDayNextMonth", At(2024, 4, 5, 0, 0, 1), "VemoM_20240405.log",
                                    "debug_20240405.log"},
-                      RollOverCase{"SameDayNextYear", Time(2025, 3, 5, 0, 0, 1), "VemoM_20250305.log",
+                      RollOverCase{"SameDayNextYear", At(2025, 3, 5, 0, 0, 1), "VemoM_20250305.log",
                                    "debug_20250305.log"}),
     [](const ::testing::TestParamInfo<RollOverCase>& info) { return std::string(info.param.name); });
 

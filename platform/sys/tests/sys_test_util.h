@@ -1,5 +1,5 @@
 #pragma once
-// Helpers shared by this folder's tests.
+// Helpers shared by the tests of clock- and thread-driven code.
 #include <chrono>
 #include <thread>
 
