@@ -1,32 +1,11 @@
 // The link against the controller simulator on a pty, on the real clock, through a small stand-in
-// for the audio server (audio_server_standin.h).
-#include "console/link/tests/audio_server_standin.h"
-#include "sim/controller/sim_process.h"
+// for the audio server (audio_server_standin.h, set up by zorn_fixture.h).
+#include "console/link/tests/zorn_fixture.h"
 
 namespace klinktest {
 namespace {
 
-class ZornLinkTest : public LinkTest {
- protected:
-  void SetUp() override {
-    LinkTest::SetUp();
-    ksys::SetClock(nullptr);  // the real programs' time
-  }
-  void TearDown() override {
-    net_.reset();
-    server_.Stop();
-    sim_.Stop();
-    LinkTest::TearDown();
-  }
-  bool Has(const CRecorderWnd& w, UINT msg, WPARAM wp) {
-    for (const Got& g : w.got)
-      if (g.msg == msg && g.wp == wp) return true;
-    return false;
-  }
-
-  zornsim::SimProcess sim_;
-  AudioServerStandIn server_;
-};
+using ZornLinkTest = ZornFixture<LinkTest>;
 
 TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
   ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "300"}));

@@ -4,25 +4,17 @@
 #include <algorithm>
 #include <map>
 
-#include "console/link/tests/audio_server_standin.h"
 #include "console/link/tests/command_fixture.h"
-#include "sim/controller/sim_process.h"
+#include "console/link/tests/zorn_fixture.h"
 
 namespace klinktest {
 namespace {
 
-class ZornTablesTest : public QueueTest {
+class ZornTablesTest : public ZornFixture<QueueTest> {
  protected:
   void SetUp() override {
-    QueueTest::SetUp();
-    ksys::SetClock(nullptr);  // the real programs' time
+    ZornFixture::SetUp();
     BuildModel();
-  }
-  void TearDown() override {
-    net_.reset();
-    server_.Stop();
-    sim_.Stop();
-    QueueTest::TearDown();
   }
 
   // Three zones on Lumo units 0 and 1, a group, an EP MIC zone, a fire input, a remote
@@ -87,14 +79,6 @@ class ZornTablesTest : public QueueTest {
     return out;
   }
   bool Quiet() { return net_->m_pQueue->GetCount() == 0; }
-  bool Has(const CRecorderWnd& w, UINT msg, WPARAM wp) {
-    for (const Got& g : w.got)
-      if (g.msg == msg && g.wp == wp) return true;
-    return false;
-  }
-
-  zornsim::SimProcess sim_;
-  AudioServerStandIn server_;
 };
 
 TEST_F(ZornTablesTest, TablesAtLinkUpTheKeysComeBackAndOnlyEmptyTablesGoAgain) {
