@@ -15,6 +15,18 @@ namespace {
 
 class AudioOutput : public atest::AudioTest {};
 
+// Waits (in real time, bounded at ten seconds) while a player that runs by itself on the active
+// sink is still playing; returns its last status.
+kaudio::PlayerStatus WaitWhilePlaying(kaudio::Player* p) {
+  kaudio::PlayerStatus st;
+  for (int i = 0; i < 1000; ++i) {
+    p->GetStatus(&st);
+    if (!st.playing) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return st;
+}
+
 TEST_F(AudioOutput, WithoutASoundDeviceTheOutputFallsBackToTheRecordingSinkWithALogLine) {
   std::mutex m;
   std::vector<std::wstring> lines;
@@ -49,13 +61,7 @@ TEST_F(AudioOutput, SoundDeviceSinkPlaysThroughSdl) {
   kaudio::Player* p = kaudio::CreatePlayer();
   ASSERT_TRUE(p->OpenFile(kbase::Utf8ToWide((dir / "short.wav").string()), kaudio::kFormatAutodetect));
   ASSERT_TRUE(p->Play());
-  kaudio::PlayerStatus st;
-  for (int i = 0; i < 1000; ++i) {
-    p->GetStatus(&st);
-    if (!st.playing) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(st.playing);
+  EXPECT_FALSE(WaitWhilePlaying(p).playing);
   kaudio::StreamTime pos;
   p->GetPosition(&pos);
   EXPECT_EQ(pos.ms, 100u);
@@ -72,13 +78,7 @@ TEST_F(AudioOutput, RecordingSinkCanRunByItselfFasterThanRealTime) {
   kaudio::Player* p = kaudio::CreatePlayer();
   ASSERT_TRUE(p->OpenFile(kbase::Utf8ToWide((dir / "one.wav").string()), kaudio::kFormatAutodetect));
   ASSERT_TRUE(p->Play());
-  kaudio::PlayerStatus st;
-  for (int i = 0; i < 1000; ++i) {
-    p->GetStatus(&st);
-    if (!st.playing) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_FALSE(st.playing);
+  EXPECT_FALSE(WaitWhilePlaying(p).playing);
   p->Release();
 }
 
