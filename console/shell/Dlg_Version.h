@@ -13,6 +13,12 @@ class CDlg_Version : public CDialog {
   ~CDlg_Version() override;
 
   CNetwork_Wnd* m_pNetwork;
+  // What the main view writes before it shows the window: one label per Lumo unit, the
+  // controller's text and the console's build date.
+  static constexpr int kLumoUnits = 10;
+  CString m_strLumoLabel[kLumoUnits];
+  CString m_strControllerText;
+  CString m_strBuildDate;
 };
 
 class CConnectDlg : public CDialog {

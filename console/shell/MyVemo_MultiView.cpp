@@ -12,7 +12,9 @@
 #include "console/config/messages.h"
 #include "console/shell/Dlg_Error.h"
 #include "console/shell/Dlg_Version.h"
+#include "console/shell/Environmont_idpwd_Wnd.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/LoginDlg.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/ProgressDlg.h"
 #include "platform/audio/audio.h"
@@ -84,6 +86,14 @@ BEGIN_MESSAGE_MAP(CMyVemo_MultiView, CScrollView)
   ON_MESSAGE(WM_NET_LINK_STATE, &CMyVemo_MultiView::OnLinkState)
   ON_MESSAGE(WM_STARTUP_DONE, &CMyVemo_MultiView::OnStartupDone)
   ON_MESSAGE(WM_NET_VOLUME_RECEIVED, &CMyVemo_MultiView::OnVolumeReceived)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_MESSAGE(WM_NET_CONNECT_LIST, &CMyVemo_MultiView::OnConnectList)
+  ON_MESSAGE(WM_STOP_ONAIR_REQUEST, &CMyVemo_MultiView::OnStopOnAirRequest)
+  ON_MESSAGE(WM_NET_SCENARIO_KEYS, &CMyVemo_MultiView::OnScenarioKeys)
+  ON_MESSAGE(WM_CLEAR_DEVICE_FLAGS, &CMyVemo_MultiView::OnClearDeviceFlags)
+  ON_MESSAGE(WM_NET_LUMO_STATE, &CMyVemo_MultiView::OnLumoState)
+  ON_MESSAGE(WM_NET_COMM_ALARM, &CMyVemo_MultiView::OnCommAlarm)
 END_MESSAGE_MAP()
 
 CMyVemo_MultiView::CMyVemo_MultiView()
@@ -148,31 +158,15 @@ CWnd* CMyVemo_MultiView::Screen(int index) {
 
 int CMyVemo_MultiView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CScrollView::OnCreate(lpCreateStruct) == -1) return -1;
+  // The account page asks for the administrator's password through the console's log-in.
+  SetAccountLoginPrompt([] {
+    CLoginDlg dlg;
+    return dlg.DoModal();
+  });
   return 0;
 }
 
 BOOL CMyVemo_MultiView::OnEraseBkgnd(CDC*) { return TRUE; }
-
-// ---- drawing ----------------------------------------------------------------------------------
-
-void CMyVemo_MultiView::OnDraw(CDC* pDC) {
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kViewWidth, kViewHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  mem.SetBkMode(TRANSPARENT);
-  if (g_GrolbalControl.m_bStartupPending) {
-    if (m_pBackground) m_pBackground->Draw(&mem, 0, 0);
-  } else {
-    if (COnlyBmp* info = g_ImgContainer.m_Bmp_Top_top_info_bk) info->Draw(&mem, 0, 0);
-    if (COnlyBmp* menu = g_ImgContainer.m_Bmp_Top_top_menu_bk) menu->Draw(&mem, 0, 37);
-    if (m_nMenuState == 1) m_ManagerWnd.DrawScreen(&mem);
-    if (m_nMenuState == 7) m_HelperWnd.Draw(&mem);
-  }
-  pDC->BitBlt(0, 0, kViewWidth, kViewHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
-}
 
 // ---- step 1: the first update -----------------------------------------------------------------
 
@@ -414,13 +408,6 @@ void CMyVemo_MultiView::ShowLinkErrorPopup() {
 
 // ---- screens ----------------------------------------------------------------------------------
 
-void CMyVemo_MultiView::ShowScreen() {
-  if (m_nMenuState < 1 || m_nMenuState > kScreenCount) return;
-  for (int i = 0; i < kScreenCount; ++i)
-    if (i != m_nMenuState - 1) Screen(i)->ShowWindow(SW_HIDE);
-  Screen(m_nMenuState - 1)->ShowWindow(SW_SHOW);
-}
-
 void CMyVemo_MultiView::EndScreensStartup() {
   if (m_ManagerWnd.m_bShown) return;
   m_ManagerWnd.m_bShown = 1;
@@ -517,14 +504,12 @@ void CMyVemo_MultiView::OnTimer(UINT_PTR nIDEvent) {
       KillTimer(TIMER_REPLAY);
       ReplayEventFlags();
       break;
-    case TIMER_CLOCK: {
-      SYSTEMTIME now;
-      ::GetLocalTime(&now);
-      m_stClock = now;
-      if (g_SystemConfig.m_bLinkUp && m_pErrorDlg && ::IsWindow(m_pErrorDlg->m_hWnd) && m_pErrorDlg->IsWindowVisible())
-        m_pErrorDlg->ShowWindow(SW_HIDE);
+    case TIMER_CLOCK:
+      OnClockTimer();
       break;
-    }
+    case TIMER_LUMO_POLL:
+      PollLumoUnit();
+      break;
     default:
       break;
   }

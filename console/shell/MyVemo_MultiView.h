@@ -73,6 +73,44 @@ class CMyVemo_MultiView : public CScrollView {
   void EndScreensStartup();
   void CloseProgressPopup();
 
+  // ---- top bar, menu, screens and lock ----
+  // A key-down of Ctrl sets m_bCtrlKeyDown of g_GrolbalControl and its key-up clears it; Escape
+  // is dropped before any pre-translation.
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  // The program name with its version and the system name, into the DC given, or with none on
+  // a DC of the view's window. The drawing operations do nothing while start-up is pending.
+  void DrawTitleTexts(CDC* pDC = nullptr);
+  void DrawVersionText(CDC* pDC);
+  void DrawSystemName(CDC* pDC);
+  // The pressed picture of the visible screen's tab, and the paused-schedule look of the
+  // scheduler tab.
+  void DrawMenuTabs();
+  // Tab button 2..8 in its normal (or paused-schedule) look.
+  void DrawMenuTab(int nIndex);
+  void DrawClock(const SYSTEMTIME& st);
+  void DrawLockIcon();
+  // The link lamp in the state's look; the state is kept in m_nLinkLampState.
+  void DrawLinkLamp(int nState);
+  // What the released main-menu button m_nPressedMenuButton does.
+  void OnMenuButton();
+  // Offers saving the page of the screen being left; FALSE when the save question is off.
+  BOOL ConfirmLeaveScreen();
+  void ShowLockedMessage();
+  // The log-in at the lock spot: each successful log-in toggles the lock.
+  void LockAndLogin();
+  // The top bar's version spot: the unit labels, controller and build lines, then the window.
+  void ShowVersionWindow();
+
+  // ---- unit poll and shut-down ----
+  // One step of the Lumo unit poll (timer 3009).
+  void PollLumoUnit();
+  // The close button: log-in, question, system power, the setup tool, the audio server, the
+  // link threads and the clock, then the main frame closes.
+  void ShutDown();
+  // The year, month and day pictures and the hour, minute and second pictures of the clock.
+  static constexpr int kClockFigures = 14;
+  static const CPoint kClockFigurePos[kClockFigures];
+
   // ---- saved operating state ----
   void SaveLastState();
   void LoadLastState();
@@ -122,10 +160,27 @@ class CMyVemo_MultiView : public CScrollView {
   afx_msg LRESULT OnLinkState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartupDone(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnVolumeReceived(WPARAM wParam, LPARAM lParam);
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnConnectList(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnStopOnAirRequest(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScenarioKeys(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnClearDeviceFlags(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLumoState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCommAlarm(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
   void OnStartupTimer();
   void OnStartupDoneTimer();
   void OnLinkDownTimer();
+  void OnClockTimer();
+  // The top-level window that holds the view (the main frame).
+  CWnd* MainFrame() const;
+  // The version window's label of unit u from the link, and the window redrawn.
+  void CopyLumoLabel(int u);
 };
+
+// After a log-in at the console (always the administrator): every zone is enabled and the
+// operation screen redraws its zone buttons.
+void ApplyUserRights();

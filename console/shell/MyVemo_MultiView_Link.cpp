@@ -1,0 +1,179 @@
+// The main view as the receiver of the link's system-level notices (Lumo unit state, the
+// communication alarm, scenario keys, the on-air list, stop-on-air requests, the end of the
+// version listing), the poll of the ten Lumo units, and the console's shut-down.
+#include "console/config/AppPath.h"
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/SystemConfig.h"
+#include "console/shell/Dlg_StopOnAir.h"
+#include "console/shell/Dlg_Version.h"
+#include "console/shell/LanguageText.h"
+#include "console/shell/LoginDlg.h"
+#include "console/shell/Message_Dlg.h"
+#include "console/shell/MyVemo_MultiView.h"
+#include "platform/audio/audio.h"
+#include "platform/sys/clock.h"
+#include "platform/ui/pictureex.h"
+
+namespace {
+
+const wchar_t* const kSystem = L" System : ";
+constexpr int kAlarmVolume = 90;
+constexpr int kEnglishFirstLine = 21;  // characters of the close question's first line in English
+enum Text { kTextCloseQuestion = 5, kTextScenarioEng = 139, kTextScenarioKor1 = 140, kTextScenarioKor2 = 141 };
+// Registers of a unit's register image that the version listing reads again next time.
+constexpr int kVersionRegFirst = 8, kVersionRegLast = 11;
+constexpr DWORD kBeforeClosingMs = 100, kAfterClosingMs = 500;
+
+CString AlarmFile() {
+  CString path;
+  path.Format(L"%s\\beep_n.wav", g_szAppPath);
+  return path;
+}
+
+// No output channel carries anything and the PD units are not in use: the system may be switched
+// off.
+bool SystemIdle() {
+  for (const _output_channel& out : g_SystemConfig.m_OutputChannels)
+    if (out.wState != 0) return false;
+  return g_SystemConfig.m_Monitoring.bUse[0] == 0;
+}
+
+}  // namespace
+
+// ---- Lumo unit poll ---------------------------------------------------------------------------
+
+void CMyVemo_MultiView::CopyLumoLabel(int u) {
+  if (!m_pVersionDlg || u < 0 || u >= CDlg_Version::kLumoUnits) return;
+  m_pVersionDlg->m_strLumoLabel[u] = g_Network.GetLumoName(u);
+  if (::IsWindow(m_pVersionDlg->m_hWnd)) m_pVersionDlg->Invalidate(FALSE);
+}
+
+void CMyVemo_MultiView::PollLumoUnit() {
+  // The unit asked one step earlier is examined now; its answer has reset its counter.
+  const int u = m_nLumoPollUnit;
+  const int fault = g_SystemConfig.m_nLumoFaultCount;
+  std::atomic<int>& left = g_SystemConfig.m_nLumoFaultLeft[u];
+  if (left == fault) {
+    g_EventLog.LogEvent(kSystem, L"%s ID:%d Disconnected.", L"Lumo", u + 1);
+    SendMessage(WM_NET_COMM_ALARM, 0, 0);
+    {
+      CSingleLock lock(&g_Network.m_csLock, TRUE);
+      g_Network.m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
+    }
+    CopyLumoLabel(u);
+    left = fault + 1;
+  }
+  if (g_SystemConfig.m_bLumoUsed[u] && left <= fault) ++left;
+  const int next = u >= CNetwork_Wnd::kLumoUnits - 1 ? 0 : u + 1;
+  m_nLumoPollUnit = next;
+  if (g_SystemConfig.m_bLumoUsed[next]) g_Network.SendLumoStatusRequest(next);
+}
+
+LRESULT CMyVemo_MultiView::OnLumoState(WPARAM wParam, LPARAM) {
+  CopyLumoLabel(static_cast<int>(wParam));
+  return 0;
+}
+
+// ---- link notices -----------------------------------------------------------------------------
+
+LRESULT CMyVemo_MultiView::OnCommAlarm(WPARAM, LPARAM) {
+  if (!g_SystemConfig.m_bErrorBeep) return 0;
+  if (!m_pBeepPlayer) {
+    m_pBeepPlayer = kaudio::CreatePlayer();
+    if (!m_pBeepPlayer) return 0;
+    m_pBeepPlayer->OpenFile(AlarmFile().GetString(), kaudio::kFormatAutodetect);  // missing: no sound
+  }
+  // From the beginning at every alarm, once.
+  m_pBeepPlayer->Stop();
+  m_pBeepPlayer->SetPlayerVolume(kAlarmVolume, kAlarmVolume);
+  m_pBeepPlayer->Play();
+  return 0;
+}
+
+LRESULT CMyVemo_MultiView::OnConnectList(WPARAM, LPARAM) {
+  if (!m_pOnAirAnim || !::IsWindow(m_pOnAirAnim->m_hWnd)) return 0;
+  switch (g_SystemConfig.m_OnAirList.GetSize()) {
+    case 1:
+      if (!m_pOnAirAnim->IsPlaying()) {
+        m_pOnAirAnim->ShowWindow(SW_SHOW);
+        m_pOnAirAnim->Draw();
+      }
+      break;
+    case 0:
+      m_pOnAirAnim->Stop();
+      m_pOnAirAnim->ShowWindow(SW_HIDE);
+      break;
+    default:
+      break;  // more entries: the animation keeps its state
+  }
+  return 0;
+}
+
+LRESULT CMyVemo_MultiView::OnStopOnAirRequest(WPARAM, LPARAM) {
+  if (g_GrolbalControl.m_StopOnAirRequest.szUserID[0] != L'\0') g_Network.SendClientDisconnect();
+  return 0;
+}
+
+LRESULT CMyVemo_MultiView::OnScenarioKeys(WPARAM, LPARAM) {
+  g_Network.ComputeScenarioKeys();
+  bool same = true;
+  for (int k = 0; k < CNetwork_Wnd::kScenarioKeys && same; ++k)
+    same = g_Network.m_wScenarioKeyCalc[k].load() == g_Network.m_wScenarioKey[k].load();
+  if (same) return 0;
+  // The link sends every scenario again at the next key answer.
+  g_GrolbalControl.m_bScenarioKeysDiffer = 1;
+  CMessage_Dlg box;
+  box.m_nFontSize = 12;
+  if (g_GrolbalControl.m_bEnglish) {
+    box.m_strLine1 = GetLanguageText(kTextScenarioEng);
+  } else {
+    box.m_strLine1 = GetLanguageText(kTextScenarioKor1);
+    box.m_strLine2 = GetLanguageText(kTextScenarioKor2);
+  }
+  box.DoModal();
+  return 0;
+}
+
+LRESULT CMyVemo_MultiView::OnClearDeviceFlags(WPARAM, LPARAM) {
+  g_GrolbalControl.m_bVersionListing = 0;
+  auto clear = [](std::unique_ptr<CZRProtocolCtrl>* units, int count) {
+    for (int i = 0; i < count; ++i)
+      if (units[i])
+        for (int r = kVersionRegFirst; r <= kVersionRegLast; ++r) units[i]->m_GeneralImage[r] = 0;
+  };
+  clear(g_Network.m_pPdCtrl, CNetwork_Wnd::kPdUnits);
+  clear(g_Network.m_pPbCtrl, CNetwork_Wnd::kPbUnits);
+  clear(g_Network.m_pScCtrl, CNetwork_Wnd::kScUnits);
+  clear(g_Network.m_pAfdCtrl, CNetwork_Wnd::kAfdUnits);
+  return 0;
+}
+
+// ---- shut-down --------------------------------------------------------------------------------
+
+void CMyVemo_MultiView::ShutDown() {
+  {
+    CLoginDlg login;
+    if (login.DoModal() != IDOK) return;
+  }
+  CDlg_StopOnAir question;
+  question.m_nLineMode = 2;
+  const CString text = GetLanguageText(kTextCloseQuestion);
+  if (g_GrolbalControl.m_bEnglish) {
+    question.m_strText[0] = text.Left(kEnglishFirstLine);
+    question.m_strText[1] = text.GetLength() > kEnglishFirstLine ? text.Mid(kEnglishFirstLine) : CString();
+  } else {
+    question.m_strText[0] = text;
+  }
+  if (question.DoModal() != IDOK) return;
+
+  if (SystemIdle()) g_Network.SendPowerOnOff(FALSE);
+  // The link module setup tool goes with the console.
+  if (HWND setupTool = ::FindWindow(nullptr, L"Kov")) ::PostMessage(setupTool, WM_CLOSE, 0, 0);
+  ::Sleep(kBeforeClosingMs);
+  g_Network.SendConsoleClosing();  // the audio server quits
+  ::Sleep(kAfterClosingMs);
+  g_Network.StopThreads();  // each thread waited for a bounded time, none killed
+  KillTimer(TIMER_CLOCK);
+  if (CWnd* frame = MainFrame()) frame->PostMessage(WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,283 @@
+#pragma once
+// What the main view's tests share: a program folder of the test's own with the administrator's
+// account (a hashed password), the installation's default password, operator texts; a stand-in
+// main frame that notes what it is asked to do; the audio server's end of the local link; the
+// manual clock (or the real one) with the UI driver; a main view made as the frame makes it; and
+// an operator who answers the log-in prompt, the close question and every other box.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/config/Accounts.h"
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/SystemConfig.h"
+#include "console/config/messages.h"
+#include "console/shell/Dlg_StopOnAir.h"
+#include "console/shell/LoginDlg.h"
+#include "console/shell/Message_Dlg.h"
+#include "console/shell/MyVemo_MultiView.h"
+#include "console/shell/tests/console_fixture.h"
+#include "platform/net/socket.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/clock.h"
+#include "platform/testkit/ui_driver.h"
+#include "platform/ui/uihost.h"
+
+namespace viewtest {
+
+using Bytes = std::vector<BYTE>;
+constexpr const char* kAdminPassword = "Sunrise-42";
+constexpr const char* kDefaultPassword = "zelqu";
+
+inline CString W(const std::string& utf8) { return CString(kbase::Utf8ToWide(utf8)); }
+
+// A window that notes the messages it is asked to handle, in one order shared with others.
+class CNotingWnd : public CWnd {
+ public:
+  std::vector<std::pair<CString, UINT>>* order = nullptr;
+  CString name;
+  std::vector<UINT> got;
+  bool Got(UINT msg) const {
+    for (UINT m : got)
+      if (m == msg) return true;
+    return false;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE || message == WM_NCLBUTTONDOWN || message >= WM_USER) {
+      got.push_back(message);
+      if (order) order->emplace_back(name, message);
+      if (message != WM_CLOSE) return 0;  // no caption drag, no private handling
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The audio server's end of the local link.
+class FakeServer {
+ public:
+  FakeServer() { ok_ = s_.Open() && s_.BindLocalLink(4100); }
+  bool ok() const { return ok_; }
+  std::vector<Bytes> Drain(int ms = 100) {
+    std::vector<Bytes> out;
+    for (;;) {
+      Bytes buf(4096);
+      int n = s_.RecvFrom(buf.data(), buf.size(), nullptr, ms);
+      if (n <= 0) return out;
+      buf.resize(static_cast<std::size_t>(n));
+      out.push_back(buf);
+    }
+  }
+
+ private:
+  knet::UdpSocket s_;
+  bool ok_ = false;
+};
+
+// Controller frames the link sent (FRAME_SERIAL_WRITE, the frame from byte 8): the command byte
+// of each; and the link's requests to the audio server by their kind byte.
+inline std::vector<int> Commands(const std::vector<Bytes>& datagrams) {
+  std::vector<int> out;
+  for (const Bytes& d : datagrams)
+    if (d.size() > 14 && d[0] == 0x20) out.push_back(d[14]);
+  return out;
+}
+
+class CTestView : public CMyVemo_MultiView {
+ public:
+  CTestView() = default;
+  using CMyVemo_MultiView::Screen;
+};
+
+class MainViewTest : public ::testing::Test {
+ protected:
+  explicit MainViewTest(bool manualClock = true) : manual_(manualClock) {}
+
+  void SetUp() override {
+    if (manual_) ksys::SetClock(&clock_);
+    ui_ = std::make_unique<ktest::UiDriver>(manual_ ? &clock_ : nullptr);
+    ui_->OnModal([this](const kui::ModalInfo& info) { return Answer(info); });
+    ASSERT_TRUE(server_.ok());
+    CMyVemo_MultiView::RegisterConfigFiles();
+    consoletest::WriteIni(app_, "System_Cfg.QXF",
+                          std::string("[ETC]\nName=Harbour Hall\nDEFAULT PASSWORD=") + kDefaultPassword + "\n");
+    std::string language = "[Lan]\nType=ENG\n[ENG]\n";
+    for (int n : {1, 2, 3, 4, 33, 34, 105, 139, 140, 141})
+      language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
+    language += "5=Do you want to close Keldra now?\n[KOR]\n5=K5\n140=K140\n141=K141\n";
+    consoletest::WriteIni(app_, "Language.QXF", language);
+    WriteAccounts({{"Admin", kAdminPassword}});
+    ResetShared();
+    frame_.name = L"frame";
+    frame_.order = &order_;
+    ASSERT_TRUE(frame_.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 768, nullptr, 0));
+    manager_.name = L"operation";
+    ASSERT_TRUE(manager_.CreateEx(0, nullptr, L"", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    markEvents_ = EventCount();
+  }
+
+  void TearDown() override {
+    if (view_ && ::IsWindow(viewHwnd_)) ::DestroyWindow(viewHwnd_);
+    if (::IsWindow(frame_.m_hWnd)) frame_.DestroyWindow();
+    manager_.DestroyWindow();
+    kui::PumpUntilIdle();
+    g_SystemConfig.g_hWndView = nullptr;
+    g_SystemConfig.g_hWndManager = nullptr;
+    ui_.reset();
+    if (manual_) ksys::SetClock(nullptr);
+    kprofile::FlushCache();
+  }
+
+  // Login_Cfg with these accounts (ID, clear password: hashed; "=text": stored as it is).
+  void WriteAccounts(const std::vector<std::pair<std::string, std::string>>& accounts) {
+    CArray<_listmember> users;
+    for (const auto& [id, password] : accounts) {
+      _listmember u = {};
+      std::wcsncpy(u.id, W(id).GetString(), 63);
+      u.role = users.GetSize() == 0 ? ROLE_ADMIN : ROLE_USER;
+      if (!password.empty() && password[0] == '=')
+        std::wcsncpy(u.pwd, W(password.substr(1)).GetString(), LOGIN_PWD_CHARS - 1);
+      else
+        EXPECT_TRUE(SetPassword(u, W(password)));
+      users.Add(u);
+    }
+    ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users));
+    kprofile::FlushCache();
+  }
+
+  // The shared state as a console starts with it.
+  static void ResetShared() {
+    auto& gc = g_GrolbalControl;
+    gc.m_bLocked = 1;
+    gc.m_bStartupPending = 1;
+    gc.m_bEnglish = 1;
+    gc.m_bVersionListing = 0;
+    gc.m_bScenarioKeysDiffer = 0;
+    gc.m_CurrentUser = _listmember{};
+    gc.m_StopOnAirRequest = _connect_info{};
+    gc.m_bRemoteServer = 0;
+    auto& sc = g_SystemConfig;
+    sc.m_bLinkUp = 0;
+    sc.m_bMessageSet = 0;
+    sc.m_bSchedulePause = 0;
+    sc.m_bErrorBeep = 0;
+    sc.m_nLumoFaultCount = 1;
+    sc.m_nLumoFaultCheckTime = 2;
+    for (int u = 0; u < MAX_LUMO; ++u) {
+      sc.m_bLumoUsed[u] = 0;
+      sc.m_nLumoFaultLeft[u] = 0;
+    }
+    for (auto& out : sc.m_OutputChannels) out.wState = 0;
+    sc.m_Monitoring.bUse[0] = 0;
+    sc.m_OnAirList.RemoveAll();
+  }
+
+  // A main view made as the frame makes it, without its start-up.
+  CTestView* NewView() {
+    view_ = new CTestView();
+    EXPECT_TRUE(view_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), &frame_, AFX_IDW_PANE_FIRST));
+    viewHwnd_ = view_->m_hWnd;
+    g_SystemConfig.g_hWndView = view_->m_hWnd;
+    return view_;
+  }
+
+  // The whole start-up on the manual clock, ended as when the controller answered and the device
+  // control page has sent its start-up commands: the operation screen is shown.
+  CTestView* StartedView() {
+    NewView();
+    view_->OnInitialUpdate();
+    ui_->Advance(100);  // progress popup, skin, screens, link
+    g_SystemConfig.m_bLinkUp = 1;
+    view_->SendMessage(WM_STARTUP_DONE, 0, 0);
+    ui_->Advance(100);
+    EXPECT_EQ(g_GrolbalControl.m_bStartupPending, 0);
+    g_SystemConfig.g_hWndManager = manager_.m_hWnd;  // the operation screen's notices, noted
+    ui_->ClearShown();
+    return view_;
+  }
+
+  // ---- the operator ----
+  // Each log-in prompt takes the next entry: the passwords typed one after another, each with
+  // Enter; when the prompt is still open after them, its cancel button.
+  std::vector<std::vector<std::string>> logins_;
+  INT_PTR questionAnswer_ = IDOK;  // the close question: IDOK yes, IDCANCEL no
+  std::vector<CString> boxes_;     // texts of the message boxes shown, in order
+  int loginPrompts_ = 0;
+  std::function<void(const kui::ModalInfo&)> onOther_;  // any other dialog
+
+  int Answer(const kui::ModalInfo& info) {
+    if (auto* login = dynamic_cast<CLoginDlg*>(info.dialog)) {
+      ++loginPrompts_;
+      std::vector<std::string> tries;
+      if (!logins_.empty()) {
+        tries = logins_.front();
+        logins_.erase(logins_.begin());
+      }
+      for (const std::string& password : tries) {
+        login->m_editPassword.SetWindowText(L"");
+        ui_->Type(W(password));
+        ui_->Key(VK_RETURN);
+        if (!::IsWindowVisible(info.hwnd)) return ktest::UiDriver::kLetRun;
+      }
+      CRect cancel = login->m_pCancelButton->m_rcButton;
+      ui_->Click(info.hwnd, cancel.CenterPoint());
+      return ktest::UiDriver::kLetRun;
+    }
+    if (dynamic_cast<CDlg_StopOnAir*>(info.dialog)) return static_cast<int>(questionAnswer_);
+    if (dynamic_cast<CMessage_Dlg*>(info.dialog)) boxes_.push_back(info.text);
+    if (onOther_) onOther_(info);
+    return IDOK;
+  }
+
+  // ---- reading back ----
+  static int EventCount() {
+    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+    return g_EventLog.m_arEventText.GetSize();
+  }
+  std::vector<CString> Logged() const {
+    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+    std::vector<CString> out;
+    for (int i = markEvents_; i < g_EventLog.m_arEventText.GetSize(); ++i) out.push_back(g_EventLog.m_arEventText[i]);
+    return out;
+  }
+  bool WasLogged(const CString& text) const {
+    for (const CString& m : Logged())
+      if (m == text) return true;
+    return false;
+  }
+  std::vector<CString> TakeBoxes() {
+    std::vector<CString> out;
+    out.swap(boxes_);
+    return out;
+  }
+
+  // The view's client point on the screen (the frame sits at the origin).
+  CPoint At(CPoint client) const { return ktest::UiDriver::ToScreen(viewHwnd_, client); }
+  CPoint At(const CRect& rc) const { return At(rc.CenterPoint()); }
+  CRect ButtonRect(int b) const { return view_->m_pMenuButtons[b]->m_rcButton; }
+  void ClickButton(int b) { ui_->Click(At(ButtonRect(b))); }
+
+  bool manual_;
+  ksys::ManualClock clock_{SYSTEMTIME{2026, 5, 2, 12, 8, 0, 0, 0}};
+  std::unique_ptr<ktest::UiDriver> ui_;
+  ktest::TempDir dir_;
+  consoletest::ProgramFolder folder_{dir_ / "Keldra"};
+  std::filesystem::path app_ = folder_.path();
+  FakeServer server_;
+  std::vector<std::pair<CString, UINT>> order_;
+  CNotingWnd frame_;
+  CNotingWnd manager_;
+  CTestView* view_ = nullptr;  // deletes itself with its window
+  HWND viewHwnd_ = nullptr;
+  int markEvents_ = 0;
+};
+
+}  // namespace viewtest
