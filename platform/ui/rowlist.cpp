@@ -9,13 +9,13 @@ namespace kui::detail {
 
 namespace {
 
-void DrawArrow(CDC& dc, const CRect& box, bool up, COLORREF color) {
-  // A small triangle of four rows, centred in the box.
-  int cx = box.left + box.Width() / 2, cy = box.top + box.Height() / 2 - 2;
-  for (int i = 0; i < 4; ++i) {
-    int y = up ? cy + i : cy + 3 - i;
-    dc.FillSolidRect(cx - i, y, 2 * i + 1, 1, color);
-  }
+// The bar's geometry along its height: arrow buttons of a fixed size at both ends.
+BarTrack TrackOf(const VBar& b) {
+  BarTrack t;
+  t.arrow = VBar::kWidth;
+  t.start = b.rect.top + VBar::kWidth;
+  t.len = std::max(0, b.rect.Height() - 2 * VBar::kWidth);
+  return t;
 }
 
 }  // namespace
@@ -24,13 +24,11 @@ void DrawArrow(CDC& dc, const CRect& box, bool up, COLORREF color) {
 void VBar::Clamp() { pos = std::max(0, std::min(pos, MaxPos())); }
 
 CRect VBar::ThumbRect() const {
-  int track = rect.Height() - 2 * kWidth;
-  if (track <= 0 || total <= page) return CRect(rect.left, rect.top + kWidth, rect.right, rect.top + kWidth);
-  int thumb = std::max(8, track * page / std::max(total, 1));
-  thumb = std::min(thumb, track);
-  int travel = track - thumb;
-  int y = rect.top + kWidth + (MaxPos() > 0 ? travel * pos / MaxPos() : 0);
-  return CRect(rect.left, y, rect.right, y + thumb);
+  BarTrack t = TrackOf(*this);
+  int len = t.ThumbLength(total, page);
+  if (len <= 0) return CRect(rect.left, t.start, rect.right, t.start);
+  int y = t.ThumbLead(len, pos, MaxPos());
+  return CRect(rect.left, y, rect.right, y + len);
 }
 
 void VBar::Draw(CDC& dc) const {
@@ -40,8 +38,8 @@ void VBar::Draw(CDC& dc) const {
   COLORREF arrow = active ? RGB(96, 96, 96) : RGB(191, 191, 191);
   CRect upBox(rect.left, rect.top, rect.right, rect.top + kWidth);
   CRect downBox(rect.left, rect.bottom - kWidth, rect.right, rect.bottom);
-  DrawArrow(dc, upBox, true, arrow);
-  DrawArrow(dc, downBox, false, arrow);
+  DrawBarArrow(dc, upBox, true, true, arrow);
+  DrawBarArrow(dc, downBox, true, false, arrow);
   if (active) {
     CRect t = ThumbRect();
     t.DeflateRect(2, 0);
@@ -69,13 +67,9 @@ bool VBar::Press(CPoint p) {
 
 bool VBar::Drag(CPoint p) {
   if (grab < 0) return false;
-  CRect t = ThumbRect();
-  int travel = rect.Height() - 2 * kWidth - t.Height();
-  if (travel > 0) {
-    int y = p.y - grab - (rect.top + kWidth);
-    pos = (y * MaxPos() + travel / 2) / travel;
-    Clamp();
-  }
+  BarTrack t = TrackOf(*this);
+  int len = t.ThumbLength(total, page);
+  if (t.Room(len) > 0) pos = t.PosAt(p.y - grab, len, MaxPos());
   return true;
 }
 

@@ -5,13 +5,16 @@
 #include <functional>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/scrollstrip.h"
 #include "platform/ui/winuser.h"
 
 namespace kui::detail {
 
-// A vertical bar over `total` units of which `page` are in view, the first at `pos`.
+// A vertical bar over `total` units of which `page` are in view, the first at `pos`. Its geometry
+// and arrows are the list controls' (BarTrack, scrollstrip.h); it moves `pos` itself in place of
+// sending scroll messages, and keeps its own simpler look.
 struct VBar {
-  static constexpr int kWidth = 17;
+  static constexpr int kWidth = kScrollBarSize;
   CRect rect;  // client coordinates
   int total = 0, page = 1, pos = 0;
   int grab = -1;  // while the thumb is dragged: where in it the press was, else -1

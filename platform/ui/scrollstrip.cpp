@@ -7,26 +7,14 @@ namespace kui::detail {
 
 namespace {
 
-struct Track {
-  int start = 0, len = 0;  // along the bar, between the arrows
-  int arrow = 0;           // length of each arrow button
-};
-
-Track TrackOf(const ScrollStrip& s) {
+BarTrack TrackOf(const ScrollStrip& s) {
   int along = s.vertical ? s.rect.Height() : s.rect.Width();
   int across = s.vertical ? s.rect.Width() : s.rect.Height();
-  Track t;
+  BarTrack t;
   t.arrow = std::min(across, along / 2);
   t.start = (s.vertical ? s.rect.top : s.rect.left) + t.arrow;
   t.len = std::max(0, along - 2 * t.arrow);
   return t;
-}
-
-int ThumbLength(const ScrollStrip& s, const Track& t) {
-  if (s.total <= 0 || s.MaxPos() == 0) return 0;
-  int len = static_cast<int>(static_cast<long long>(t.len) * s.page / s.total);
-  len = std::max(len, std::min(8, t.len));
-  return std::min(len, t.len);
 }
 
 int Along(const ScrollStrip& s, CPoint p) { return s.vertical ? p.y : p.x; }
@@ -35,8 +23,26 @@ void Send(HWND h, const ScrollStrip& s, UINT code, int pos = 0) {
   ::SendMessage(h, s.vertical ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(static_cast<int>(code), pos), 0);
 }
 
-// A small filled triangle pointing up, down, left or right, centred in r.
-void Arrow(CDC& dc, const CRect& r, bool vertical, bool towardsStart, COLORREF c) {
+}  // namespace
+
+int BarTrack::ThumbLength(int total, int page) const {
+  if (total <= 0 || total <= page) return 0;
+  int thumb = static_cast<int>(static_cast<long long>(len) * page / total);
+  thumb = std::max(thumb, std::min(8, len));
+  return std::min(thumb, len);
+}
+
+int BarTrack::ThumbLead(int thumbLen, int pos, int maxPos) const {
+  return start + (maxPos > 0 ? static_cast<int>(static_cast<long long>(Room(thumbLen)) * pos / maxPos) : 0);
+}
+
+int BarTrack::PosAt(int lead, int thumbLen, int maxPos) const {
+  const int room = Room(thumbLen);
+  const int target = static_cast<int>((static_cast<long long>(lead - start) * maxPos + room / 2) / room);
+  return std::clamp(target, 0, maxPos);
+}
+
+void DrawBarArrow(CDC& dc, const CRect& r, bool vertical, bool towardsStart, COLORREF c) {
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   for (int i = 0; i < 4; ++i) {
     int half = towardsStart ? i : 3 - i;
@@ -47,8 +53,6 @@ void Arrow(CDC& dc, const CRect& r, bool vertical, bool towardsStart, COLORREF c
   }
 }
 
-}  // namespace
-
 void ScrollStrip::SetRange(int newTotal, int newPage) {
   newPage = std::max(newPage, 1);
   if (newTotal != total || newPage != page) disabledArrows = 0;
@@ -58,17 +62,16 @@ void ScrollStrip::SetRange(int newTotal, int newPage) {
 }
 
 CRect ScrollStrip::ThumbRect() const {
-  Track t = TrackOf(*this);
-  int len = ThumbLength(*this, t);
+  BarTrack t = TrackOf(*this);
+  int len = t.ThumbLength(total, page);
   if (len <= 0) return CRect();
-  int room = t.len - len;
-  int lead = t.start + (MaxPos() > 0 ? static_cast<int>(static_cast<long long>(room) * pos / MaxPos()) : 0);
+  int lead = t.ThumbLead(len, pos, MaxPos());
   return vertical ? CRect(rect.left, lead, rect.right, lead + len) : CRect(lead, rect.top, lead + len, rect.bottom);
 }
 
 ScrollStrip::Part ScrollStrip::HitTest(CPoint p) const {
   if (!shown || !rect.PtInRect(p)) return kNone;
-  Track t = TrackOf(*this);
+  BarTrack t = TrackOf(*this);
   int a = Along(*this, p);
   if (a < t.start) return kLineUp;
   if (a >= t.start + t.len) return kLineDown;
@@ -125,11 +128,10 @@ bool ScrollStrip::MouseDown(HWND h, CPoint p) {
 
 bool ScrollStrip::MouseMove(HWND h, CPoint p) {
   if (!dragging) return false;
-  Track t = TrackOf(*this);
-  int room = t.len - ThumbLength(*this, t);
-  int lead = Along(*this, p) - dragGrab - t.start;
-  int target = room > 0 ? static_cast<int>((static_cast<long long>(lead) * MaxPos() + room / 2) / room) : 0;
-  Send(h, *this, SB_THUMBTRACK, std::clamp(target, 0, MaxPos()));
+  BarTrack t = TrackOf(*this);
+  int len = t.ThumbLength(total, page);
+  int target = t.Room(len) > 0 ? t.PosAt(Along(*this, p) - dragGrab, len, MaxPos()) : 0;
+  Send(h, *this, SB_THUMBTRACK, target);
   return true;
 }
 
@@ -143,7 +145,7 @@ bool ScrollStrip::MouseUp(HWND h) {
 
 void ScrollStrip::Draw(CDC& dc) const {
   if (!shown || rect.IsRectEmpty()) return;
-  Track t = TrackOf(*this);
+  BarTrack t = TrackOf(*this);
   bool usable = MaxPos() > 0;
   dc.FillSolidRect(&rect, flat ? RGB(240, 240, 240) : RGB(230, 230, 230));
   CRect up = vertical ? CRect(rect.left, rect.top, rect.right, t.start) : CRect(rect.left, rect.top, t.start, rect.bottom);
@@ -154,7 +156,7 @@ void ScrollStrip::Draw(CDC& dc) const {
     bool off = !usable || (disabledArrows & (i == 0 ? ESB_DISABLE_LTUP : ESB_DISABLE_RTDN));
     dc.FillSolidRect(&r, flat ? RGB(240, 240, 240) : RGB(225, 225, 225));
     if (!flat) dc.Draw3dRect(&r, RGB(255, 255, 255), RGB(160, 160, 160));
-    Arrow(dc, r, vertical, i == 0, off ? RGB(180, 180, 180) : RGB(96, 96, 96));
+    DrawBarArrow(dc, r, vertical, i == 0, off ? RGB(180, 180, 180) : RGB(96, 96, 96));
   }
   CRect th = ThumbRect();
   if (!th.IsRectEmpty()) {

@@ -16,6 +16,26 @@ constexpr UINT kMsgEnableScrollArrows = WM_REFLECT_BASE - 0x41;  // wParam: SB_*
 
 constexpr int kScrollBarSize = 17;
 
+// The geometry along one bar, shared by every bar drawn inside a control: an arrow button at each
+// end, the track between them, and the thumb in the track, sized by page / total and placed by
+// pos / maxPos.
+struct BarTrack {
+  int start = 0, len = 0;  // the track along the bar, between the arrows
+  int arrow = 0;           // length of each arrow button
+
+  // The thumb's length; 0 when there is nothing to scroll.
+  int ThumbLength(int total, int page) const;
+  // The thumb's leading edge for a position.
+  int ThumbLead(int thumbLen, int pos, int maxPos) const;
+  // The room the thumb travels in.
+  int Room(int thumbLen) const { return len - thumbLen; }
+  // The position whose thumb leads at `lead`, rounded to the nearest and clamped; needs Room > 0.
+  int PosAt(int lead, int thumbLen, int maxPos) const;
+};
+
+// A small filled triangle pointing up, down, left or right, centred in r.
+void DrawBarArrow(CDC& dc, const CRect& r, bool vertical, bool towardsStart, COLORREF c);
+
 struct ScrollStrip {
   bool vertical = true;
   bool shown = false;
