@@ -21,8 +21,6 @@ namespace {
 constexpr int kMaxVisible = 30;  // entries the dropped list shows before it scrolls
 constexpr int kButtonWidth = 17;
 
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
-
 // Case-insensitive comparison as the list's sorting and searching use it.
 bool StartsWithNoCase(const std::wstring& s, const std::wstring& prefix) {
   return s.size() >= prefix.size() && kfs::EqualNoCase(std::wstring_view(s).substr(0, prefix.size()), prefix);

@@ -6,6 +6,7 @@
 
 #include "platform/ui/internal.h"
 #include "platform/ui/paintdc.h"
+#include "platform/ui/rowlist.h"
 
 namespace kui::detail {
 void RegisterDialogClass();  // dialog.cpp
@@ -35,65 +36,6 @@ void PrintClient(HWND h, CDC* dc) { ::SendMessage(h, WM_PRINTCLIENT, reinterpret
 
 namespace {
 
-constexpr COLORREF kFace = RGB(240, 240, 240);
-constexpr COLORREF kText = RGB(0, 0, 0);
-constexpr COLORREF kGrayText = RGB(109, 109, 109);
-constexpr COLORREF kHighlight = RGB(0, 120, 215);
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
-
-CFont* FontOf(HWND h) {
-  auto hf = reinterpret_cast<HFONT>(::SendMessage(h, WM_GETFONT, 0, 0));
-  CFont* f = hf ? CFont::FromHandle(hf) : nullptr;
-  return f ? f : kui::DefaultGuiFont();
-}
-
-void Notify(HWND h, UINT code) {
-  HWND parent = ::GetParent(h);
-  if (!parent) return;
-  ::SendMessage(parent, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(h), code), reinterpret_cast<LPARAM>(h));
-}
-
-// Asks the parent for the colours (WM_CTLCOLOR*) and fills the rectangle with its brush, or
-// with the default background when it gives none. Returns false when the parent asked for a
-// hollow brush (nothing filled).
-void FillBackground(HWND h, CDC& dc, UINT ctlMsg, COLORREF bk, COLORREF text, const CRect& r) {
-  dc.SetTextColor(text);
-  dc.SetBkColor(bk);
-  HWND parent = ::GetParent(h);
-  HBRUSH brush = nullptr;
-  if (parent) brush = reinterpret_cast<HBRUSH>(::SendMessage(parent, ctlMsg, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h)));
-  if (brush) {
-    CBrush b;
-    if (b.Attach(brush)) {
-      auto data = b.Brush();
-      if (data && !data->hollow) dc.FillRect(&r, &b);
-      b.Detach();
-      return;
-    }
-  }
-  dc.FillSolidRect(&r, dc.GetBkColor());
-}
-
-// Paints through WM_PAINT (BeginPaint) or into a DC handed over by WM_PRINTCLIENT.
-template <class F>
-LRESULT PaintWith(HWND h, UINT msg, WPARAM wp, F draw) {
-  if (msg == WM_PRINTCLIENT) {
-    CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wp));
-    if (!dc) return 0;
-    int saved = dc->SaveDC();
-    draw(*dc);
-    dc->RestoreDC(saved);
-    return 0;
-  }
-  PAINTSTRUCT ps;
-  BeginPaint(h, &ps);
-  if (CDC* dc = CDC::FromHandle(ps.hdc); dc && dc->GetSafeHdc()) draw(*dc);
-  EndPaint(h, &ps);
-  return 0;
-}
-
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
-
 // ---- edit -------------------------------------------------------------------------------------
 class EditProc : public ClassProc {
  public:
@@ -112,8 +54,8 @@ class EditProc : public ClassProc {
         modified_ = false;
         DefProc(h, msg, wp, lp);
         ::InvalidateRect(h, nullptr, TRUE);
-        Notify(h, EN_UPDATE);
-        Notify(h, EN_CHANGE);
+        NotifyParent(h, EN_UPDATE);
+        NotifyParent(h, EN_CHANGE);
         return TRUE;
       }
       case WM_GETTEXT: {
@@ -164,12 +106,12 @@ class EditProc : public ClassProc {
       case WM_SETFOCUS:
         focused_ = true;
         ::InvalidateRect(h, nullptr, FALSE);
-        Notify(h, EN_SETFOCUS);
+        NotifyParent(h, EN_SETFOCUS);
         return 0;
       case WM_KILLFOCUS:
         focused_ = false;
         ::InvalidateRect(h, nullptr, FALSE);
-        Notify(h, EN_KILLFOCUS);
+        NotifyParent(h, EN_KILLFOCUS);
         return 0;
       case WM_ENABLE:
         ::InvalidateRect(h, nullptr, TRUE);
@@ -227,7 +169,7 @@ class EditProc : public ClassProc {
         return 0;
       case WM_PAINT:
       case WM_PRINTCLIENT:
-        return PaintWith(h, msg, wp, [&](CDC& dc) { Draw(h, dc); });
+        return PaintControl(h, msg, wp, [&](CDC& dc) { Draw(h, dc); });
       case WM_ERASEBKGND:
         return 1;  // the paint fills the whole client area
     }
@@ -252,7 +194,7 @@ class EditProc : public ClassProc {
     if (s.empty()) return 0;
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
-    CFont* old = dc.SelectObject(FontOf(h));
+    CFont* old = dc.SelectObject(ControlFont(h));
     int w = dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx;
     dc.SelectObject(old);
     return w;
@@ -304,8 +246,8 @@ class EditProc : public ClassProc {
       modified_ = true;
       std::wstring t = text_;
       DefProc(h, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(t.c_str()));
-      Notify(h, EN_UPDATE);
-      Notify(h, EN_CHANGE);
+      NotifyParent(h, EN_UPDATE);
+      NotifyParent(h, EN_CHANGE);
     }
   }
 
@@ -315,11 +257,11 @@ class EditProc : public ClassProc {
     int room = limit_ - (static_cast<int>(text_.size()) - (e - s));
     if (room < static_cast<int>(ins.size())) {
       if (!fromMessage && room <= 0) {
-        Notify(h, EN_MAXTEXT);
+        NotifyParent(h, EN_MAXTEXT);
         return false;
       }
       ins.resize(static_cast<std::size_t>(std::max(room, 0)));
-      if (!fromMessage) Notify(h, EN_MAXTEXT);
+      if (!fromMessage) NotifyParent(h, EN_MAXTEXT);
     }
     std::wstring next = text_.substr(0, static_cast<std::size_t>(s)) + ins + text_.substr(static_cast<std::size_t>(e));
     DWORD st = StyleOf(h);
@@ -401,9 +343,10 @@ class EditProc : public ClassProc {
     bool ro = (st & ES_READONLY) != 0;
     CRect c;
     ::GetClientRect(h, &c);
-    FillBackground(h, dc, (ro || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, (ro || !enabled) ? kFace : RGB(255, 255, 255),
-                   enabled ? kText : kGrayText, c);
-    CFont* old = dc.SelectObject(FontOf(h));
+    const bool grey = ro || !enabled;
+    FillCtlBackground(h, dc, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, grey ? kFaceColor : RGB(255, 255, 255),
+                      enabled ? kTextColor : kGrayTextColor, c);
+    CFont* old = dc.SelectObject(ControlFont(h));
     dc.SetBkMode(TRANSPARENT);
     TEXTMETRIC tm{};
     dc.GetTextMetrics(&tm);
@@ -421,8 +364,8 @@ class EditProc : public ClassProc {
       int x = left + Extent(h, s.substr(0, static_cast<std::size_t>(from)));
       std::wstring piece = s.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
       if (sel) {
-        dc.FillSolidRect(x, top, Extent(h, piece), lineH, kHighlight);
-        dc.SetTextColor(kHighlightText);
+        dc.FillSolidRect(x, top, Extent(h, piece), lineH, kHighlightColor);
+        dc.SetTextColor(kHighlightTextColor);
       } else {
         dc.SetTextColor(textColor);
       }
@@ -539,7 +482,7 @@ class ButtonProc : public ClassProc {
       }
       case WM_PAINT:
       case WM_PRINTCLIENT:
-        return PaintWith(h, msg, wp, [&](CDC& dc) { Draw(h, dc, type); });
+        return PaintControl(h, msg, wp, [&](CDC& dc) { Draw(h, dc, type); });
       case WM_ERASEBKGND:
         return 1;
     }
@@ -568,7 +511,7 @@ class ButtonProc : public ClassProc {
       check_ = BST_CHECKED;
       ::InvalidateRect(h, nullptr, FALSE);
     }
-    Notify(h, BN_CLICKED);
+    NotifyParent(h, BN_CLICKED);
   }
 
   void Draw(HWND h, CDC& dc, UINT type) {
@@ -590,8 +533,8 @@ class ButtonProc : public ClassProc {
       if (HWND parent = ::GetParent(h)) ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
       return;
     }
-    FillBackground(h, dc, WM_CTLCOLORBTN, kFace, enabled ? kText : kGrayText, c);
-    CFont* old = dc.SelectObject(FontOf(h));
+    FillCtlBackground(h, dc, WM_CTLCOLORBTN, kFaceColor, enabled ? kTextColor : kGrayTextColor, c);
+    CFont* old = dc.SelectObject(ControlFont(h));
     dc.SetBkMode(TRANSPARENT);
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {
       CRect r = c;
@@ -624,7 +567,7 @@ class ButtonProc : public ClassProc {
       dc.Draw3dRect(&frame, RGB(160, 160, 160), RGB(255, 255, 255));
       if (!text.IsEmpty()) {
         CRect tr(c.left + 8, c.top, c.left + 8 + ext.cx + 4, c.top + ext.cy);
-        FillBackground(h, dc, WM_CTLCOLORSTATIC, kFace, enabled ? kText : kGrayText, tr);
+        FillCtlBackground(h, dc, WM_CTLCOLORSTATIC, kFaceColor, enabled ? kTextColor : kGrayTextColor, tr);
         tr.left += 2;
         dc.DrawText(text, &tr, DT_LEFT | DT_TOP | DT_SINGLELINE);
       }
@@ -632,12 +575,12 @@ class ButtonProc : public ClassProc {
       // Check box and radio button: a 13-pixel box, the text after it.
       int box = 13;
       CRect b(c.left, c.top + (c.Height() - box) / 2, c.left + box, c.top + (c.Height() - box) / 2 + box);
-      dc.FillSolidRect(&b, enabled ? RGB(255, 255, 255) : kFace);
+      dc.FillSolidRect(&b, enabled ? RGB(255, 255, 255) : kFaceColor);
       dc.Draw3dRect(&b, RGB(51, 51, 51), RGB(51, 51, 51));
       if (check_) {
         CRect m = b;
         m.DeflateRect(3, 3);
-        dc.FillSolidRect(&m, enabled ? RGB(0, 0, 0) : kGrayText);
+        dc.FillSolidRect(&m, enabled ? RGB(0, 0, 0) : kGrayTextColor);
       }
       CRect tr(b.right + 4, c.top, c.right, c.bottom);
       dc.DrawText(text, &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
@@ -660,10 +603,10 @@ class StaticProc : public ClassProc {
         if (!(StyleOf(h) & SS_NOTIFY)) return HTTRANSPARENT;
         break;
       case WM_LBUTTONDOWN:
-        if (StyleOf(h) & SS_NOTIFY) Notify(h, STN_CLICKED);
+        if (StyleOf(h) & SS_NOTIFY) NotifyParent(h, STN_CLICKED);
         return 0;
       case WM_LBUTTONDBLCLK:
-        if (StyleOf(h) & SS_NOTIFY) Notify(h, STN_DBLCLK);
+        if (StyleOf(h) & SS_NOTIFY) NotifyParent(h, STN_DBLCLK);
         return 0;
       case WM_GETDLGCODE:
         return DLGC_STATIC;
@@ -675,7 +618,7 @@ class StaticProc : public ClassProc {
       }
       case WM_PAINT:
       case WM_PRINTCLIENT:
-        return PaintWith(h, msg, wp, [&](CDC& dc) { Draw(h, dc); });
+        return PaintControl(h, msg, wp, [&](CDC& dc) { Draw(h, dc); });
       case WM_ERASEBKGND:
         return 1;
     }
@@ -697,10 +640,10 @@ class StaticProc : public ClassProc {
       return;
     }
     bool enabled = ::IsWindowEnabled(h);
-    FillBackground(h, dc, WM_CTLCOLORSTATIC, kFace, enabled ? kText : kGrayText, c);
+    FillCtlBackground(h, dc, WM_CTLCOLORSTATIC, kFaceColor, enabled ? kTextColor : kGrayTextColor, c);
     wchar_t buf[2048];
     ::GetWindowText(h, buf, 2048);
-    CFont* old = dc.SelectObject(FontOf(h));
+    CFont* old = dc.SelectObject(ControlFont(h));
     dc.SetBkMode(TRANSPARENT);
     UINT fmt = DT_NOPREFIX | DT_EXPANDTABS;
     if (kind == SS_CENTER)

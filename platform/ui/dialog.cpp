@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
+#include "platform/ui/rowlist.h"
 #include "platform/ui/uihost.h"
 
 namespace kui::detail {
@@ -17,8 +18,6 @@ void SetCreatingObject(CWnd* obj);
 using namespace kui::detail;
 
 namespace {
-
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
 
 std::vector<HWND> Children(HWND h) {
   std::vector<HWND> v;

@@ -12,17 +12,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/paintdc.h"
+#include "platform/ui/rowlist.h"
 #include "platform/ui/scrollstrip.h"
 
 using namespace kui::detail;
 
 namespace {
-
-constexpr COLORREF kHighlight = RGB(0, 120, 215);
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
-constexpr COLORREF kGrayText = RGB(109, 109, 109);
-
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
 
 bool LowerEqual(wchar_t a, wchar_t b) { return std::towlower(a) == std::towlower(b); }
 
@@ -34,17 +29,6 @@ int CompareNoCase(const std::wstring& a, const std::wstring& b) {
     if (x != y) return x < y ? -1 : 1;
   }
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
-int FontHeight(HWND h) {
-  auto hf = reinterpret_cast<HFONT>(::SendMessage(h, WM_GETFONT, 0, 0));
-  CFont* f = hf ? CFont::FromHandle(hf) : nullptr;
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  dc.SelectObject(f ? f : kui::DefaultGuiFont());
-  TEXTMETRIC tm{};
-  dc.GetTextMetrics(&tm);
-  return tm.tmHeight > 0 ? tm.tmHeight : 13;
 }
 
 class ListBoxProc : public ClassProc {
@@ -352,7 +336,7 @@ class ListBoxProc : public ClassProc {
 
   int ItemH(HWND h) {
     if (itemH_ > 0) return itemH_;
-    if (fontH_ <= 0) fontH_ = FontHeight(h);
+    if (fontH_ <= 0) fontH_ = FontHeight(ControlFont(h));
     return fontH_;
   }
 
@@ -571,7 +555,7 @@ class ListBoxProc : public ClassProc {
     ::GetClientRect(h, &c);
     bool enabled = ::IsWindowEnabled(h);
     dc.SetBkColor(RGB(255, 255, 255));
-    dc.SetTextColor(enabled ? RGB(0, 0, 0) : kGrayText);
+    dc.SetTextColor(enabled ? RGB(0, 0, 0) : kGrayTextColor);
     HBRUSH brush = nullptr;
     if (HWND parent = ::GetParent(h))
       brush = reinterpret_cast<HBRUSH>(::SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(h)));
@@ -599,8 +583,8 @@ class ListBoxProc : public ClassProc {
       if (y >= view_.bottom) break;
       CRect r(view_.left, y, view_.right, y + ih);
       const Item& it = items_[static_cast<std::size_t>(i)];
-      if (it.sel) dc.FillSolidRect(&r, enabled ? kHighlight : RGB(204, 204, 204));
-      dc.SetTextColor(it.sel && enabled ? kHighlightText : text);
+      if (it.sel) dc.FillSolidRect(&r, enabled ? kHighlightColor : RGB(204, 204, 204));
+      dc.SetTextColor(it.sel && enabled ? kHighlightTextColor : text);
       CRect tr(r.left + 2 - xoff_, r.top, std::max(r.right, r.left + 2 - xoff_ + extent_), r.bottom);
       dc.DrawText(CString(it.text), &tr, fmt);
       if (focused_ && i == caret_) dc.Draw3dRect(&r, RGB(96, 96, 96), RGB(96, 96, 96));

@@ -9,42 +9,23 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
 #include "platform/ui/paintdc.h"
+#include "platform/ui/rowlist.h"
 #include "platform/ui/scrollstrip.h"
 
 using namespace kui::detail;
 
 namespace {
 
-constexpr COLORREF kHighlight = RGB(0, 120, 215);
-constexpr COLORREF kHighlightText = RGB(255, 255, 255);
 constexpr COLORREF kInactiveHighlight = RGB(204, 204, 204);
 constexpr COLORREF kGridLine = RGB(220, 220, 220);
-constexpr COLORREF kFace = RGB(240, 240, 240);
 constexpr int kDividerSlop = 3;
 constexpr int kCellPad = 4;
-
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
-
-CFont* FontOf(HWND h) {
-  auto hf = reinterpret_cast<HFONT>(::SendMessage(h, WM_GETFONT, 0, 0));
-  CFont* f = hf ? CFont::FromHandle(hf) : nullptr;
-  return f ? f : kui::DefaultGuiFont();
-}
-
-int FontHeight(HWND h) {
-  CDC dc;
-  dc.CreateCompatibleDC(nullptr);
-  dc.SelectObject(FontOf(h));
-  TEXTMETRIC tm{};
-  dc.GetTextMetrics(&tm);
-  return tm.tmHeight > 0 ? tm.tmHeight : 13;
-}
 
 int TextWidth(HWND h, const std::wstring& s) {
   if (s.empty()) return 0;
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
-  dc.SelectObject(FontOf(h));
+  dc.SelectObject(ControlFont(h));
   return dc.GetTextExtent(s.c_str(), static_cast<int>(s.size())).cx;
 }
 
@@ -301,8 +282,8 @@ class HeaderProc : public ClassProc {
   void Draw(HWND h, CDC& dc) {
     CRect c;
     ::GetClientRect(h, &c);
-    dc.FillSolidRect(&c, kFace);
-    dc.SelectObject(FontOf(h));
+    dc.FillSolidRect(&c, kFaceColor);
+    dc.SelectObject(ControlFont(h));
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(RGB(0, 0, 0));
     for (int k : order_) {
@@ -734,7 +715,7 @@ class ListViewProc : public ClassProc {
   }
 
   int FontH(HWND h) {
-    if (fontH_ <= 0) fontH_ = FontHeight(h);
+    if (fontH_ <= 0) fontH_ = FontHeight(ControlFont(h));
     return fontH_;
   }
   int RowH(HWND h) { return FontH(h) + 4; }
@@ -1061,7 +1042,7 @@ class ListViewProc : public ClassProc {
     LRESULT pre = SendDraw(h, cd, CDDS_PREPAINT);
     if (pre & CDRF_SKIPDEFAULT) return;
     dc.FillSolidRect(&area_, bk);
-    CFont* font = FontOf(h);
+    CFont* font = ControlFont(h);
     dc.SetBkMode(TRANSPARENT);
     int saved = dc.SaveDC();
     dc.IntersectClipRect(&area_);
@@ -1079,7 +1060,8 @@ class ListViewProc : public ClassProc {
     dc.RestoreDC(saved);
     vbar_.Draw(dc);
     hbar_.Draw(dc);
-    if (vbar_.shown && hbar_.shown) dc.FillSolidRect(vbar_.rect.left, hbar_.rect.top, kScrollBarSize, kScrollBarSize, kFace);
+    if (vbar_.shown && hbar_.shown)
+      dc.FillSolidRect(vbar_.rect.left, hbar_.rect.top, kScrollBarSize, kScrollBarSize, kFaceColor);
     if (pre & CDRF_NOTIFYPOSTPAINT) {
       cd.nmcd.rc = c;
       cd.nmcd.dwItemSpec = 0;
@@ -1121,8 +1103,8 @@ class ListViewProc : public ClassProc {
         b = cd.clrTextBk;
       }
       if (selected && ((ex_ & LVS_EX_FULLROWSELECT) || col.index == 0)) {
-        dc.FillSolidRect(&cell, focused_ ? kHighlight : kInactiveHighlight);
-        t = focused_ ? kHighlightText : RGB(0, 0, 0);
+        dc.FillSolidRect(&cell, focused_ ? kHighlightColor : kInactiveHighlight);
+        t = focused_ ? kHighlightTextColor : RGB(0, 0, 0);
       } else if (b != CLR_NONE) {
         dc.FillSolidRect(&cell, b == CLR_DEFAULT ? bk : b);
       }

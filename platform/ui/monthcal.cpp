@@ -14,8 +14,6 @@ using namespace kui::detail;
 
 namespace {
 
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
-
 // Days counted from 1 January 1970 (proleptic Gregorian calendar).
 int DaysFromCivil(int y, int m, int d) {
   y -= m <= 2;

@@ -24,8 +24,6 @@ constexpr int kTabStop = 48;            // half an inch at 96 dots per inch
 constexpr int kMarginLeft = 2;
 constexpr int kMarginTop = 1;
 
-DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
-
 // Line breaks become one paragraph mark ('\r').
 std::wstring Normalize(const wchar_t* s) {
   std::wstring out;

@@ -134,6 +134,8 @@ void RowList::Draw(CDC& dc, COLORREF background, const std::function<void(CDC&, 
 }
 
 // ---- shared helpers -------------------------------------------------------------------------------
+DWORD StyleOf(HWND h) { return static_cast<DWORD>(::GetWindowLongPtr(h, GWL_STYLE)); }
+
 CFont* ControlFont(HWND h) {
   auto hf = reinterpret_cast<HFONT>(::SendMessage(h, WM_GETFONT, 0, 0));
   CFont* f = hf ? CFont::FromHandle(hf) : nullptr;

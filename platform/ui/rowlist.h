@@ -1,7 +1,8 @@
 #pragma once
 // What the combo box's drop-down, the file dialog's folder list and the rich edit share: a
 // vertical scroll bar drawn inside a control's client area (the window layer has no non-client
-// scroll bars), and a list of equal rows with such a bar. Private to platform/ui.
+// scroll bars), and a list of equal rows with such a bar; and the helpers every control of this
+// layer draws and notifies with. Private to platform/ui.
 #include <functional>
 
 #include "platform/gdi/gdi.h"
@@ -64,6 +65,8 @@ constexpr COLORREF kHighlightColor = RGB(0, 120, 215);
 constexpr COLORREF kHighlightTextColor = RGB(255, 255, 255);
 constexpr COLORREF kWindowColor = RGB(255, 255, 255);
 
+// A window's style bits (GWL_STYLE).
+DWORD StyleOf(HWND h);
 // The font a control draws with: its WM_SETFONT font, else the default GUI font.
 CFont* ControlFont(HWND h);
 // The line height (tmHeight) of a font.
