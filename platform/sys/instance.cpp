@@ -11,6 +11,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/sys/diag.h"
+#include "platform/sys/filename.h"
 #include "platform/sys/sync.h"
 
 namespace ksys {
@@ -57,26 +58,7 @@ std::string RuntimeDir() {
 }
 
 std::string InstanceFileName(std::wstring_view name) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : kbase::WideToUtf8(name)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  if (out.size() > 200) {  // file names have a length limit; a hash keeps long names apart
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : out) h = (h ^ c) * 1099511628211ull;
-    char buf[17];
-    for (int i = 0; i < 16; ++i) buf[i] = hex[(h >> (60 - 4 * i)) & 15];
-    buf[16] = 0;
-    out = out.substr(0, 178) + "~" + buf;  // 200 with ".lock"
-  }
-  return out + ".lock";
+  return detail::FileSafeName("", name, 200, 178) + ".lock";  // 200 at the most with ".lock"
 }
 
 InstanceLock::InstanceLock(std::wstring_view name) : name_(name) {}

@@ -18,6 +18,7 @@
 
 #include "platform/base/codepage.h"
 #include "platform/sys/diag.h"
+#include "platform/sys/filename.h"
 #include "platform/sys/instance.h"
 
 namespace ksys {
@@ -302,26 +303,7 @@ Reach Ask(const std::string& dir, const std::string& endpoint, const std::string
 }  // namespace
 
 std::string TitleFilePrefix(std::wstring_view title) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string out = "w-";
-  for (unsigned char c : kbase::WideToUtf8(title)) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  if (out.size() > kMaxPrefix) {  // socket paths are short; a hash keeps long titles apart
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : out) h = (h ^ c) * 1099511628211ull;
-    char buf[17];
-    for (int i = 0; i < 16; ++i) buf[i] = hex[(h >> (60 - 4 * i)) & 15];
-    buf[16] = 0;
-    out = out.substr(0, kMaxPrefix - 17) + "~" + buf;
-  }
-  return out;
+  return detail::FileSafeName("w-", title, kMaxPrefix, kMaxPrefix - 17);  // socket paths are short
 }
 
 std::uint64_t PublishTitle(std::wstring_view title, TitleRequestFn onRequest) {
