@@ -6,7 +6,10 @@
 // an operator who answers the log-in prompt, the close question and every other box.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,14 +23,19 @@
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/shell/Dlg_StopOnAir.h"
+#include "console/shell/Dlg_Version.h"
 #include "console/shell/LoginDlg.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/tests/console_fixture.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/output.h"
+#include "platform/base/bytes.h"
 #include "platform/net/socket.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
 #include "platform/testkit/ui_driver.h"
+#include "platform/ui/pictureex.h"
 #include "platform/ui/uihost.h"
 
 namespace viewtest {
@@ -91,6 +99,49 @@ inline std::vector<int> Commands(const std::vector<Bytes>& datagrams) {
   return out;
 }
 
+// A 16-bit PCM WAV of `frames` stereo frames at 44.1 kHz, every sample at `level`.
+inline void WriteBeep(const std::filesystem::path& p, std::size_t frames, float level) {
+  kbase::ByteWriter w;
+  const auto bytes = static_cast<std::uint32_t>(frames * 4);
+  w.Bytes("RIFF", 4);
+  w.Le32(36 + bytes);
+  w.Bytes("WAVEfmt ", 8);
+  w.Le32(16);
+  w.Le16(1);
+  w.Le16(2);
+  w.Le32(44100);
+  w.Le32(44100 * 4);
+  w.Le16(4);
+  w.Le16(16);
+  w.Bytes("data", 4);
+  w.Le32(bytes);
+  const auto sample = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(level * 32767)));
+  for (std::size_t i = 0; i < frames * 2; ++i) w.Le16(sample);
+  ktest::WriteFile(p, w.Data());
+}
+
+// Frames of a recording (left/right pairs) that are not silent.
+inline std::size_t Sounding(const std::vector<float>& rec) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i + 1 < rec.size(); i += 2)
+    if (std::fabs(rec[i]) > 1e-4f || std::fabs(rec[i + 1]) > 1e-4f) ++n;
+  return n;
+}
+
+// Sends the players' sound to the recording sink, pulled by hand, while it lives.
+class RecordingSink {
+ public:
+  RecordingSink() {
+    ::setenv("KELDRA_AUDIO_SINK", "record", 1);
+    ::unsetenv("KELDRA_AUDIO_RECORD_SPEED");
+    kaudio::ReselectSink();
+  }
+  ~RecordingSink() {
+    kaudio::ReselectSink();
+    ::unsetenv("KELDRA_AUDIO_SINK");
+  }
+};
+
 class CTestView : public CMyVemo_MultiView {
  public:
   CTestView() = default;
@@ -99,13 +150,19 @@ class CTestView : public CMyVemo_MultiView {
 
 class MainViewTest : public ::testing::Test {
  protected:
-  explicit MainViewTest(bool manualClock = true) : manual_(manualClock) {}
+  // The manual clock or the real one; the audio server's end of the local link, or none (a test
+  // that puts another audio server there).
+  explicit MainViewTest(bool manualClock = true, bool fakeServer = true)
+      : manual_(manualClock), fakeServer_(fakeServer) {}
 
   void SetUp() override {
     if (manual_) ksys::SetClock(&clock_);
     ui_ = std::make_unique<ktest::UiDriver>(manual_ ? &clock_ : nullptr);
     ui_->OnModal([this](const kui::ModalInfo& info) { return Answer(info); });
-    ASSERT_TRUE(server_.ok());
+    if (fakeServer_) {
+      server_ = std::make_unique<FakeServer>();
+      ASSERT_TRUE(server_->ok());
+    }
     CMyVemo_MultiView::RegisterConfigFiles();
     consoletest::WriteIni(app_, "System_Cfg.QXF",
                           std::string("[ETC]\nName=Harbour Hall\nDEFAULT PASSWORD=") + kDefaultPassword + "\n");
@@ -189,6 +246,32 @@ class MainViewTest : public ::testing::Test {
     return view_;
   }
 
+  // A view without its start-up, with what the start-up gives it for the link's notices: the
+  // link's send socket (with its threads, or without: frames then stay in the send queue), the
+  // hidden version window and the hidden on-air animation.
+  CTestView* LinkedView(bool threads = false) {
+    NewView();
+    CNetwork_Wnd& link = view_->g_Network;
+    link.m_strServerAddress = L"127.0.0.1";
+    link.m_hWndView = viewHwnd_;
+    link.CreateSocket();
+    if (threads) {
+      EXPECT_EQ(link.Connect(), 1);
+    }
+    view_->m_pVersionDlg = new CDlg_Version();
+    view_->m_pVersionDlg->Create(CDlg_Version::IDD, view_);
+    view_->m_pVersionDlg->ShowWindow(SW_HIDE);
+    view_->m_pOnAirAnim = new CPictureEx();
+    view_->m_pOnAirAnim->Create(L"", WS_CHILD | WS_VISIBLE, CRect(837, 9, 857, 29), view_, 2405);
+    view_->m_pOnAirAnim->ShowWindow(SW_HIDE);
+    return view_;
+  }
+  void CloseView() {
+    if (::IsWindow(viewHwnd_)) ::DestroyWindow(viewHwnd_);
+    view_ = nullptr;
+    ui_->Pump();
+  }
+
   // The whole start-up on the manual clock, ended as when the controller answered and the device
   // control page has sent its start-up commands: the operation screen is shown.
   CTestView* StartedView() {
@@ -248,6 +331,12 @@ class MainViewTest : public ::testing::Test {
     for (int i = markEvents_; i < g_EventLog.m_arEventText.GetSize(); ++i) out.push_back(g_EventLog.m_arEventText[i]);
     return out;
   }
+  int CountLogged(const CString& text) const {
+    int n = 0;
+    for (const CString& m : Logged())
+      if (m == text) ++n;
+    return n;
+  }
   bool WasLogged(const CString& text) const {
     for (const CString& m : Logged())
       if (m == text) return true;
@@ -266,12 +355,13 @@ class MainViewTest : public ::testing::Test {
   void ClickButton(int b) { ui_->Click(At(ButtonRect(b))); }
 
   bool manual_;
+  bool fakeServer_;
   ksys::ManualClock clock_{SYSTEMTIME{2026, 5, 2, 12, 8, 0, 0, 0}};
   std::unique_ptr<ktest::UiDriver> ui_;
   ktest::TempDir dir_;
   consoletest::ProgramFolder folder_{dir_ / "Keldra"};
   std::filesystem::path app_ = folder_.path();
-  FakeServer server_;
+  std::unique_ptr<FakeServer> server_;
   std::vector<std::pair<CString, UINT>> order_;
   CNotingWnd frame_;
   CNotingWnd manager_;

@@ -181,11 +181,11 @@ TEST_F(ConsoleMenu, TheTopBarSpots) {
     view_->g_Network.m_strLumoName[2] = L"3. East Wing";
     view_->g_Network.m_strControllerText = L"ZORN 2.4";
   }
-  server_.Drain(50);
+  server_->Drain(50);
 
   // The version window: the used unit is asked for its state and shown by its label.
   ui_->Click(At(kVersionSpot));
-  EXPECT_EQ(Commands(server_.Drain()), std::vector<int>{0x73});
+  EXPECT_EQ(Commands(server_->Drain()), std::vector<int>{0x73});
   CDlg_Version* version = view_->m_pVersionDlg;
   ASSERT_NE(version, nullptr);
   EXPECT_TRUE(version->IsWindowVisible());

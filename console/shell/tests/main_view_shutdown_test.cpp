@@ -1,0 +1,145 @@
+// The console's shut-down on the real clock, with the link's threads running against the audio
+// server's end of the local link: the log-in and the question first, then the system switched off
+// only when no output is busy and no PD unit is in use, the setup tool's window closed, the audio
+// server told to quit, the link's threads stopped, and the main frame closed, whose end saves
+// the operating state and writes "System close!".
+#include <chrono>
+
+#include "console/shell/tests/main_view_fixture.h"
+
+namespace {
+
+using namespace viewtest;
+using Clock = std::chrono::steady_clock;
+
+class ConsoleShutDown : public MainViewTest {
+ protected:
+  ConsoleShutDown() : MainViewTest(false) {}
+
+  CTestView* RunningView() {
+    if (!::IsWindow(frame_.m_hWnd)) {
+      EXPECT_TRUE(frame_.CreateEx(0, nullptr, L"frame", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 768, nullptr, 0));
+    }
+    frame_.got.clear();
+    order_.clear();
+    LinkedView(true);
+    view_->SetTimer(CMyVemo_MultiView::TIMER_CLOCK, 500);
+    server_->Drain(20);
+    return view_;
+  }
+  bool ThreadsRunning() {
+    CNetwork_Wnd& link = view_->g_Network;
+    return link.m_hSenderThread.Joinable() || link.m_hReceiverThread.Joinable() || link.m_hWatchdogThread.Joinable() ||
+           link.m_hMonitorThread.Joinable();
+  }
+  // The frame's close request handled: the view is gone.
+  void LetTheFrameClose() {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (::IsWindow(viewHwnd_) && Clock::now() < end) {
+      ui_->Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    view_ = nullptr;
+  }
+};
+
+TEST_F(ConsoleShutDown, ACancelledLogInOrANoLeavesTheConsoleRunning) {
+  RunningView();
+  struct Case {
+    std::vector<std::string> tries;
+    INT_PTR answer;
+    int english;
+    std::vector<CString> questions;  // as shown: in English its first 21 characters on line 1
+  } cases[] = {{{}, IDOK, 1, {}},
+               {{"wrong"}, IDOK, 1, {}},
+               {{kAdminPassword}, IDCANCEL, 1, {L"Do you want to close \nKeldra now?"}},
+               {{kAdminPassword}, IDCANCEL, 0, {L"K5"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tries.empty() ? "cancelled" : c.tries[0]);
+    logins_ = {c.tries};
+    questionAnswer_ = c.answer;
+    g_GrolbalControl.m_bEnglish = c.english;
+    ui_->ClearShown();
+    view_->ShutDown();
+    ui_->Pump();
+    std::vector<CString> questions;
+    for (const ktest::ModalRecord& r : ui_->Shown())
+      if (r.buttons.size() == 2 && r.buttons[0] == L"Yes") questions.push_back(r.text);
+    EXPECT_EQ(questions, c.questions);
+    EXPECT_TRUE(server_->Drain(200).empty());
+    EXPECT_TRUE(ThreadsRunning());
+    EXPECT_TRUE(::IsWindow(viewHwnd_));
+    EXPECT_FALSE(frame_.Got(WM_CLOSE));
+  }
+  TakeBoxes();
+}
+
+TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse) {
+  struct Case {
+    const char* name;
+    bool outputBusy, pdInUse, setupToolOpen;
+    bool powerOff;
+  } cases[] = {
+      {"idle, setup tool open", false, false, true, true},
+      {"an output busy", true, false, false, false},
+      {"PD units in use", false, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetShared();
+    g_SystemConfig.m_OutputChannels[5].wState = c.outputBusy ? 0x0004 : 0;
+    g_SystemConfig.m_Monitoring.bUse[0] = c.pdInUse ? 1 : 0;
+    g_GrolbalControl.m_nLastPD = 0;
+    std::filesystem::remove(app_ / "Last.cfg");
+    RunningView();
+    CNotingWnd setupTool;
+    setupTool.name = L"Kov";
+    setupTool.order = &order_;
+    if (c.setupToolOpen) {
+      ASSERT_TRUE(setupTool.CreateEx(0, nullptr, L"Kov", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+    }
+    markEvents_ = EventCount();
+
+    logins_ = {{kAdminPassword}};
+    questionAnswer_ = IDOK;
+    const auto start = Clock::now();
+    view_->ShutDown();
+    const auto took = Clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(600));  // 100 ms before and 500 ms after the quit request
+    EXPECT_LT(took, std::chrono::milliseconds(4600));  // the link's threads stopped in bounded time
+    EXPECT_FALSE(ThreadsRunning());
+
+    // On the local link: the power command (off) when allowed, then the quit request.
+    const std::vector<Bytes> sent = server_->Drain(200);
+    std::vector<std::string> seen;
+    for (const Bytes& d : sent) {
+      if (d.size() > 16 && d[0] == 0x20 && d[14] == 0x38) seen.push_back(d[16] == 1 ? "power off" : "power on");
+      if (d.size() == 9 && d[0] == 0x16 && d[8] == 1) seen.push_back("quit");
+    }
+    const std::vector<std::string> expected =
+        c.powerOff ? std::vector<std::string>{"power off", "quit"} : std::vector<std::string>{"quit"};
+    EXPECT_EQ(seen, expected);
+
+    // The setup tool's window and then the main frame are asked to close.
+    LetTheFrameClose();
+    std::vector<CString> closed;
+    for (const auto& [who, msg] : order_)
+      if (msg == WM_CLOSE) closed.push_back(who);
+    const std::vector<CString> closing =
+        c.setupToolOpen ? std::vector<CString>{L"Kov", L"frame"} : std::vector<CString>{L"frame"};
+    EXPECT_EQ(closed, closing);
+    EXPECT_FALSE(::IsWindow(viewHwnd_));
+
+    // The view's end: the operating state saved, the close and the separator logged.
+    EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
+    kprofile::FlushCache();
+    EXPECT_EQ(g_INIManager.GetString(0, L"ETC", L"LAST PD", L"none"), CString(L"0"));
+    const std::vector<CString> logged = Logged();
+    ASSERT_GE(logged.size(), 2u);
+    EXPECT_EQ(logged[logged.size() - 2], CString(L"System close!"));
+    EXPECT_EQ(logged.back(), CString(L'-', 113));
+    if (::IsWindow(setupTool.m_hWnd)) setupTool.DestroyWindow();
+  }
+}
+
+}  // namespace
