@@ -14,18 +14,21 @@
 
 namespace kbench {
 
+// A fresh folder under $TMPDIR (or /tmp), left in place.
+inline std::filesystem::path MakeTempFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/keldra-bench-XXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  if (!mkdtemp(buf.data())) std::abort();
+  return buf.data();
+}
+
 // A fresh folder under $TMPDIR (or /tmp), removed with the object. If the process still stands
 // inside it then, it moves to "/" first.
 class TempFolder {
  public:
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/keldra-bench-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) std::abort();
-    dir_ = buf.data();
-  }
+  TempFolder() : dir_(MakeTempFolder()) {}
   ~TempFolder() {
     std::error_code ec;
     const auto cwd = std::filesystem::current_path(ec).native();

@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "audioserver/tests/datagram.h"
+#include "bench/bench_util.h"
 #include "console/link/LinkFrame.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
@@ -33,25 +35,6 @@ using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
 constexpr BYTE kInputLevel = 0x20;  // answered by the acknowledgement alone
-
-Bytes Datagram(BYTE kind, const Bytes& payload) {
-  Bytes d;
-  d.reserve(8 + payload.size());
-  for (BYTE b : {kind, BYTE(0), BYTE(0), BYTE(0), BYTE(0), BYTE(0), static_cast<BYTE>(payload.size() >> 8),
-                 static_cast<BYTE>(payload.size())})
-    d.push_back(b);
-  for (BYTE b : payload) d.push_back(b);
-  return d;
-}
-
-std::string TempFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/keldra-bench-XXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  if (!mkdtemp(buf.data())) std::abort();
-  return buf.data();
-}
 
 class Relay {
  public:
@@ -88,7 +71,7 @@ class Relay {
     std::random_device rd;
     std::string loopback = "127.61." + std::to_string(rd() % 250 + 1) + "." + std::to_string(rd() % 250 + 1);
     setenv("KELDRA_LOOPBACK", loopback.c_str(), 1);
-    setenv("KELDRA_RUNTIME_DIR", TempFolder().c_str(), 1);
+    setenv("KELDRA_RUNTIME_DIR", kbench::MakeTempFolder().c_str(), 1);
     setenv("KELDRA_PRESENT", "headless", 1);
     setenv("KELDRA_AUDIO_SINK", "record", 1);
     if (!sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "0"})) return;
@@ -97,7 +80,7 @@ class Relay {
     ksys::ProcessRequest r;
     r.program = ORVEX_PROGRAM;
     r.argv = {ORVEX_PROGRAM};
-    r.folder = TempFolder();
+    r.folder = kbench::MakeTempFolder().string();
     r.hidden = true;
     auto started = ksys::RealLauncher().Launch(r);
     if (!started.started) return;
@@ -106,7 +89,7 @@ class Relay {
     // The port, once the receiver is up.
     Bytes buf(64);
     for (int attempt = 0; attempt < 50 && !ready_; ++attempt) {
-      Send(Datagram(FRAME_SERIAL_OPEN, {3}));
+      Send(orvextest::LinkDatagram(FRAME_SERIAL_OPEN, 0, {3}));
       auto end = Clock::now() + std::chrono::milliseconds(200);
       while (Clock::now() < end && !ready_) {
         int n = console_.RecvFrom(buf.data(), buf.size(), nullptr, 50);
@@ -118,7 +101,7 @@ class Relay {
 
   void Stop() {
     if (pid_ > 0) {
-      Send(Datagram(FRAME_SERVER_CONTROL, {1}));
+      Send(orvextest::LinkDatagram(FRAME_SERVER_CONTROL, 0, {1}));
       ksys::EndProcess(pid_, 3000);
       pid_ = -1;
     }
@@ -144,7 +127,7 @@ void BM_RoundTrip(benchmark::State& state) {
   std::vector<double> ms;
   for (auto _ : state) {
     BYTE seq = relay.NextSeq();
-    Bytes d = Datagram(FRAME_SERIAL_WRITE, klink::BuildControllerFrame(kInputLevel, seq, Bytes{3, 40}));
+    Bytes d = orvextest::LinkDatagram(FRAME_SERIAL_WRITE, 0, klink::BuildControllerFrame(kInputLevel, seq, Bytes{3, 40}));
     auto t0 = Clock::now();
     relay.Send(d);
     if (!relay.AwaitFrame(0x60, seq)) return state.SkipWithError("no answer");
@@ -176,7 +159,7 @@ void BM_BurstOfFive(benchmark::State& state) {
       frames.insert(frames.end(), f.begin(), f.end());
     }
     auto t0 = Clock::now();
-    relay.Send(Datagram(FRAME_SERIAL_WRITE, frames));
+    relay.Send(orvextest::LinkDatagram(FRAME_SERIAL_WRITE, 0, frames));
     for (int i = 0; i < 5; ++i) {
       if (!relay.AwaitFrame(0x60, seqs[i])) return state.SkipWithError("an answer of the burst is missing");
       arrivals[i].push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

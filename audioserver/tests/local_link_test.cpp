@@ -15,6 +15,7 @@
 #include "audioserver/MainFrm.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
+#include "audioserver/tests/datagram.h"
 #include "console/link/LinkFrame.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
@@ -28,16 +29,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-// A datagram: kind, byte 1, zeros, the payload length big-endian, the payload.
-Bytes D(BYTE kind, BYTE b1, Bytes payload = {}) {
-  Bytes d;
-  d.reserve(8 + payload.size());
-  for (BYTE b : {kind, b1, BYTE(0), BYTE(0), BYTE(0), BYTE(0), static_cast<BYTE>(payload.size() >> 8),
-                 static_cast<BYTE>(payload.size())})
-    d.push_back(b);
-  for (BYTE b : payload) d.push_back(b);
-  return d;
-}
+Bytes D(BYTE kind, BYTE b1, Bytes payload = {}) { return orvextest::LinkDatagram(kind, b1, payload); }
 Bytes Sized(BYTE kind, std::size_t size, BYTE b8 = 0) {
   Bytes d(size, 0);
   d[0] = kind;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audioserver/tests/datagram.h"
 #include "console/link/LinkFrame.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
@@ -20,15 +21,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-Bytes D(BYTE kind, Bytes payload) {
-  Bytes d;
-  d.reserve(8 + payload.size());
-  for (BYTE b : {kind, BYTE(0), BYTE(0), BYTE(0), BYTE(0), BYTE(0), static_cast<BYTE>(payload.size() >> 8),
-                 static_cast<BYTE>(payload.size())})
-    d.push_back(b);
-  for (BYTE b : payload) d.push_back(b);
-  return d;
-}
+Bytes D(BYTE kind, Bytes payload) { return orvextest::LinkDatagram(kind, 0, payload); }
 
 // The counter of a "status" line of the simulator ("name=value").
 long Counter(const std::string& status, const std::string& name) {
