@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim/controller/control.h"
+#include "sim/controller/tests/codes.h"
 
 namespace {
 
@@ -26,15 +27,7 @@ std::vector<CtrlFrame> Send(Controller& c, std::uint8_t code, std::uint8_t seq, 
   return Decode(c.OnFrame({code, seq, payload}));
 }
 
-std::string Codes(const std::vector<CtrlFrame>& fs) {
-  std::string s;
-  for (const auto& f : fs) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", f.code);
-    s += b;
-  }
-  return s;
-}
+using zornsimtest::Codes;
 
 std::uint16_t Word(const Bytes& p, std::size_t i) { return static_cast<std::uint16_t>(p[2 * i] | (p[2 * i + 1] << 8)); }
 

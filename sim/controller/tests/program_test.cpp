@@ -12,6 +12,7 @@
 #include "platform/testkit/testkit.h"
 #include "sim/controller/frames.h"
 #include "sim/controller/sim_process.h"
+#include "sim/controller/tests/codes.h"
 
 namespace {
 
@@ -41,15 +42,7 @@ class FrameSink {
   zornsim::FrameReader reader_;
 };
 
-std::string Codes(const std::vector<CtrlFrame>& fs) {
-  std::string s;
-  for (const auto& f : fs) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%s%02X", s.empty() ? "" : " ", f.code);
-    s += b;
-  }
-  return s;
-}
+using zornsimtest::Codes;
 
 // One control line over the Unix socket; its reply.
 std::string SocketCommand(const std::string& path, const std::string& line) {
