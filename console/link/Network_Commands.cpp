@@ -275,16 +275,20 @@ int CNetwork_Wnd::SendPowerOnOff(BOOL on) {
 
 int CNetwork_Wnd::SendPresetRun(int preset) {
   const BYTE p[] = {static_cast<BYTE>(preset)};
-  // The handshake is armed before the frame can leave: its acknowledgement may come back at once.
+  if (!QueuePresetCommand(0x3D, p)) return 0;
+  g_EventLog.LogDebug(kNetwork, L"Preset(%02d) run command!! ", preset);
+  return 1;
+}
+
+int CNetwork_Wnd::QueuePresetCommand(BYTE command, std::span<const BYTE> payload, LengthField field) {
   const int ready = g_GrolbalControl.m_bPresetReady, before = g_GrolbalControl.m_nPresetSeq;
   g_GrolbalControl.m_bPresetReady = 0;
   g_GrolbalControl.m_nPresetSeq = m_nFrameSeq;
-  if (!QueueCommand(0x3D, p)) {
+  if (!QueueCommand(command, payload, field)) {
     g_GrolbalControl.m_bPresetReady = ready;
     g_GrolbalControl.m_nPresetSeq = before;
     return 0;
   }
-  g_EventLog.LogDebug(kNetwork, L"Preset(%02d) run command!! ", preset);
   return 1;
 }
 

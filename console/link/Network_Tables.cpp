@@ -294,15 +294,8 @@ int CNetwork_Wnd::SendPresetTable(int preset, BOOL notInUse) {
   }
   PutLe16(p, key);
   // Like a preset run: the preset panel waits for the acknowledgement, which asks for the keys
-  // again. Armed before the frame can leave, since the acknowledgement may come back at once.
-  const int ready = g_GrolbalControl.m_bPresetReady, before = g_GrolbalControl.m_nPresetSeq;
-  g_GrolbalControl.m_bPresetReady = 0;
-  g_GrolbalControl.m_nPresetSeq = m_nFrameSeq;
-  if (!QueueCommand(0x3C, p, LengthField::LowByteFirst)) {
-    g_GrolbalControl.m_bPresetReady = ready;
-    g_GrolbalControl.m_nPresetSeq = before;
-    return 0;
-  }
+  // again.
+  if (!QueuePresetCommand(0x3C, p, LengthField::LowByteFirst)) return 0;
   g_EventLog.LogDebug(kNetwork, L"Preset Table Key Send to Zorn !! %x", ctrl);
   return 1;
 }

@@ -292,6 +292,10 @@ class CNetwork_Wnd {
   enum class LengthField { BigEndian, LowByteFirst, FrameOnly };
   int QueueCommand(BYTE command, std::span<const BYTE> payload, LengthField field = LengthField::BigEndian,
                    bool trailingZero = false, int* seqUsed = nullptr);
+  // QueueCommand for a frame the preset panel waits on (a preset run, a preset table): the
+  // handshake is armed before the frame can leave, since its acknowledgement may come back at
+  // once, and put back as it was when the frame was not queued.
+  int QueuePresetCommand(BYTE command, std::span<const BYTE> payload, LengthField field = LengthField::BigEndian);
   int SendSourceKey(BYTE port, BYTE deviceClass, BYTE key);
   int SendSelectionTable(BYTE command, int word, const BYTE* zoneFlags, const wchar_t* same, const wchar_t* sent);
   int SendZoneFrame(BYTE mode, const _zone_select& zones, WORD channels);
