@@ -68,7 +68,8 @@ TEST_F(ConsoleLogin, PasswordsAreCheckedAgainstTheAccountsAndTheDefaultPassword)
       {"password in another case", {{"Admin", kAdminPassword}}, true, {"sUNRISE-42"}, {L"T33"}, IDCANCEL},
       {"no administrator account", {{"Guest", kAdminPassword}}, true, {kAdminPassword}, {L"T34"}, IDCANCEL},
       // The first account with the ID decides, even when a later one would match.
-      {"first of two IDs", {{"ADMIN", "First-1"}, {"Admin", "Second-2"}}, true, {"Second-2", "First-1"}, {L"T33"}, IDOK},
+      {"first of two IDs", {{"ADMIN", "First-1"}, {"Admin", "Second-2"}}, true, {"Second-2", "First-1"}, {L"T33"},
+       IDOK},
       // An account set back to the default password by hand (stored in clear) takes it.
       {"recovered account", {{"Admin", std::string("=") + kDefaultPassword}}, true, {kDefaultPassword}, {}, IDOK},
       {"stored text taken literally", {{"Admin", "=Plain-9"}}, true, {"Plain-9"}, {L"T33"}, IDCANCEL},

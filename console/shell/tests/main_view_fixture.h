@@ -240,7 +240,8 @@ class MainViewTest : public ::testing::Test {
   // A main view made as the frame makes it, without its start-up.
   CTestView* NewView() {
     view_ = new CTestView();
-    EXPECT_TRUE(view_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), &frame_, AFX_IDW_PANE_FIRST));
+    EXPECT_TRUE(
+        view_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), &frame_, AFX_IDW_PANE_FIRST));
     viewHwnd_ = view_->m_hWnd;
     g_SystemConfig.g_hWndView = view_->m_hWnd;
     return view_;

@@ -230,7 +230,8 @@ TEST_F(ConsoleLinkView, TheVersionListingEndsAndALumoAnswerReachesTheVersionWind
   CNetwork_Wnd& link = view_->g_Network;
   g_GrolbalControl.m_bVersionListing = 1;
   std::unique_ptr<CZRProtocolCtrl>* kinds[] = {link.m_pPdCtrl, link.m_pPbCtrl, link.m_pScCtrl, link.m_pAfdCtrl};
-  const int counts[] = {CNetwork_Wnd::kPdUnits, CNetwork_Wnd::kPbUnits, CNetwork_Wnd::kScUnits, CNetwork_Wnd::kAfdUnits};
+  const int counts[] = {CNetwork_Wnd::kPdUnits, CNetwork_Wnd::kPbUnits, CNetwork_Wnd::kScUnits,
+                        CNetwork_Wnd::kAfdUnits};
   for (int k = 0; k < 4; ++k)
     for (int u = 0; u < counts[k]; ++u) std::memset(kinds[k][u]->m_GeneralImage, 0xAA, 40);
   view_->SendMessage(WM_CLEAR_DEVICE_FLAGS, 0, 0);

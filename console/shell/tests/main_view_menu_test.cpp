@@ -214,4 +214,82 @@ TEST_F(ConsoleMenu, TheTopBarSpots) {
   EXPECT_TRUE(frame_.Got(WM_NCLBUTTONDOWN));
 }
 
+// A picture of side-by-side cells, each in its colour, in the skin store's slot for the test.
+class CellPicture {
+ public:
+  CellPicture(COnlyBmp*& slot, const std::filesystem::path& file, int cellWidth, int height,
+              const std::vector<COLORREF>& colours)
+      : slot_(slot), previous_(slot) {
+    const int width = cellWidth * static_cast<int>(colours.size());
+    const int stride = (width * 3 + 3) & ~3;
+    kbase::ByteWriter b;
+    b.Le16(0x4D42);
+    b.Le32(static_cast<std::uint32_t>(54 + stride * height));
+    b.Le32(0);
+    b.Le32(54);
+    b.Le32(40);
+    b.Le32(static_cast<std::uint32_t>(width));
+    b.Le32(static_cast<std::uint32_t>(height));
+    b.Le16(1);
+    b.Le16(24);
+    b.Le32(0);
+    b.Zeros(20);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const COLORREF c = colours[static_cast<std::size_t>(x / cellWidth)];
+        b.U8(GetBValue(c));
+        b.U8(GetGValue(c));
+        b.U8(GetRValue(c));
+      }
+      b.Zeros(static_cast<std::size_t>(stride - width * 3));
+    }
+    ktest::WriteFile(file, b.Data());
+    slot_ = new COnlyBmp();
+    slot_->LoadFile(CString(kbase::Utf8ToWide(file.string())));
+  }
+  ~CellPicture() {
+    delete slot_;
+    slot_ = previous_;
+  }
+
+ private:
+  COnlyBmp*& slot_;
+  COnlyBmp* previous_;
+};
+
+TEST_F(ConsoleMenu, TheLockIconFollowsTheLockAndTheLinkLampItsState) {
+  StartedView();
+  const COLORREF locked = RGB(200, 0, 0), unlocked = RGB(0, 200, 0), gap = RGB(1, 1, 1);
+  // "lock.bmp": the locked cell at x 0, the unlocked one at x 18 (one column between them).
+  CellPicture lock(g_ImgContainer.m_Bmp_Top_lock, dir_ / "lock.bmp", 1, 16,
+                   [&] {
+                     std::vector<COLORREF> columns(35, gap);
+                     for (int x = 0; x < 17; ++x) columns[static_cast<std::size_t>(x)] = locked;
+                     for (int x = 18; x < 35; ++x) columns[static_cast<std::size_t>(x)] = unlocked;
+                     return columns;
+                   }());
+  const std::vector<COLORREF> lamps = {RGB(90, 90, 90), RGB(0, 0, 250), RGB(250, 250, 0)};
+  CellPicture lamp(g_ImgContainer.m_Bmp_Top_com_icon, dir_ / "com_icon.bmp", 15, 15, lamps);
+  auto pixel = [&](int x, int y) { return kui::GetWindowSurface(frame_.m_hWnd)->GetColor(x, y); };
+
+  view_->DrawLockIcon();
+  EXPECT_EQ(pixel(699, 18), locked);
+  LogIn();
+  EXPECT_EQ(pixel(699, 18), unlocked);
+  for (int state : {2, 1, 0}) {
+    view_->DrawLinkLamp(state);
+    EXPECT_EQ(pixel(771, 17), lamps[static_cast<std::size_t>(state)]);
+    EXPECT_EQ(g_GrolbalControl.m_nLinkLampState, state);
+  }
+}
+
+TEST_F(ConsoleMenu, TheCtrlKeyIsNotedForTheScreens) {
+  StartedView();
+  view_->SetFocus();
+  ui_->KeyDown(VK_CONTROL);
+  EXPECT_EQ(g_GrolbalControl.m_bCtrlKeyDown, 1);
+  ui_->KeyUp(VK_CONTROL);
+  EXPECT_EQ(g_GrolbalControl.m_bCtrlKeyDown, 0);
+}
+
 }  // namespace
