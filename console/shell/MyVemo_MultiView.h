@@ -3,7 +3,10 @@
 // the model, Orvex.cfg and the audio server, then on timers the progress popup, the skin, the
 // seven screens and the link), ends it when the controller has answered and the device control
 // page has sent its start-up commands, or when the link is first reported down, and saves and
-// replays the operating state of Last.cfg.
+// replays the operating state of Last.cfg. It also draws the top bar (titles, tabs, clock, lock
+// icon, link lamp), switches the seven screens by their tabs, locks and unlocks the console by
+// the administrator's log-in, polls the Lumo units, receives the link's system notices and runs
+// the console's shut-down (MyVemo_MultiView_Menu.cpp, MyVemo_MultiView_Link.cpp).
 #include <cstdint>
 #include <vector>
 
