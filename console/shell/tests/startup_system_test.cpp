@@ -199,25 +199,6 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 0);
 }
 
-TEST(ConsoleSingleInstance, ASecondConsoleBringsTheRunningOneForwardAndEnds) {
-  CWnd running, other;
-  ASSERT_TRUE(running.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
-  ASSERT_TRUE(other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
-  other.SetActiveWindow();
-  HANDLE held = ::CreateMutexW(nullptr, TRUE, L"Keldra");  // the running console's
-  ASSERT_NE(held, nullptr);
-
-  CMyVemo_MultiApp second;
-  EXPECT_FALSE(second.InitInstance());
-  EXPECT_EQ(second.m_hMutex, nullptr);
-  EXPECT_EQ(::GetActiveWindow(), running.m_hWnd);
-  EXPECT_EQ(second.m_pMainWnd, nullptr);
-
-  ::CloseHandle(held);
-  running.DestroyWindow();
-  other.DestroyWindow();
-}
-
 // Starts a program in a folder with this process's environment; its process id.
 int Spawn(const std::string& program, const fs::path& folder) {
   const pid_t pid = ::fork();
@@ -238,6 +219,27 @@ int WaitEnd(int pid, int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (Clock::now() < end);
   return -1;
+}
+
+TEST(ConsoleSingleInstance, ASecondConsoleProgramBringsTheRunningOneForwardAndEnds) {
+  // This process plays the running console: it holds the instance name and shows the window
+  // titled "Keldra", while another window of its own is in front.
+  ktest::TempDir dir;
+  CWnd running, other;
+  ASSERT_TRUE(running.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  ASSERT_TRUE(other.CreateEx(0, nullptr, L"Other", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  other.SetActiveWindow();
+  HANDLE held = ::CreateMutexW(nullptr, TRUE, L"Keldra");
+  ASSERT_NE(held, nullptr);
+
+  const int second = Spawn(KELDRA_PROGRAM, dir.path());
+  EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == running.m_hWnd; }, 8000));
+  EXPECT_EQ(WaitEnd(second, 8000), 0);
+  EXPECT_FALSE(fs::exists(dir / "Orvex.cfg"));  // it went no further
+
+  ::CloseHandle(held);
+  running.DestroyWindow();
+  other.DestroyWindow();
 }
 
 TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
