@@ -28,13 +28,10 @@
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/tests/full_installation.h"
-#include "console/link/LinkFrame.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/MyVemo_Multi.h"
 #include "console/shell/MyVemo_MultiView.h"
 #include "platform/base/codepage.h"
-#include "platform/net/net.h"
-#include "platform/net/socket.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/uihost.h"
@@ -44,9 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Steady = std::chrono::steady_clock;
-
-template <class Link>
-constexpr bool kLinkRequestsState = requires(Link& link) { link.RequestControllerState(); };
 
 // The real clock, except that Sleep returns at once: the start-up's prescribed pauses vanish.
 class NoPauseClock : public ksys::Clock {
@@ -167,13 +161,6 @@ bool Running(int pid) {
   return state != "Z";
 }
 
-void AskForTheLevels() {
-  knet::UdpSocket s;
-  if (!s.Open() || !s.BindLocalLink(0)) return;
-  const std::vector<BYTE> d = klink::BuildSerialWrite(0x72, 0x7E, {});
-  s.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100);
-}
-
 // Ends the audio server and the console of one run.
 void Stop(const Installation& inst, CFrameWnd* frame, CMyVemo_MultiView* view, CMyVemo_MultiApp& app) {
   ksys::SetClock(nullptr);
@@ -230,17 +217,12 @@ void Startup(benchmark::State& state, bool ownWork) {
     busy += std::chrono::duration<double>(Steady::now() - t0).count();
     auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd);
     auto* view = frame ? dynamic_cast<CMyVemo_MultiView*>(frame->GetActiveView()) : nullptr;
-    bool asked = kLinkRequestsState<CNetwork_Wnd>;
     const auto limit = t0 + std::chrono::seconds(30);
     while (Steady::now() < limit) {
       const auto b0 = Steady::now();
       kui::PumpUntilIdle();
       busy += std::chrono::duration<double>(Steady::now() - b0).count();
       if (!g_GrolbalControl.m_bStartupPending && view && view->m_ManagerWnd.IsWindowVisible()) break;
-      if (!asked && g_SystemConfig.m_bLinkUp) {
-        AskForTheLevels();  // as the link does at link-up once it asks for the controller's state
-        asked = true;
-      }
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     const double total = std::chrono::duration<double>(Steady::now() - t0).count();

@@ -33,17 +33,6 @@ constexpr UINT kOnAirAnimId = 2405;
 const CRect kOnAirAnimRect(837, 9, 857, 29);
 constexpr int kViewWidth = 1280, kViewHeight = 768;
 
-// Requests of the link that come with its controller commands; until the link offers one, the
-// step does nothing.
-template <class Link>
-void RequestControllerState(Link& link) {
-  if constexpr (requires { link.RequestControllerState(); }) link.RequestControllerState();
-}
-template <class Link>
-void LoadMixingTable(Link& link) {
-  if constexpr (requires { link.LoadMixingTable(); }) link.LoadMixingTable();
-}
-
 // The start-up stages of the progress popup.
 CString StageText(int stage, int percent) {
   static const wchar_t* const kStages[] = {
@@ -359,7 +348,7 @@ void CMyVemo_MultiView::StartNetwork() {
     ::Sleep(100);
     SendMessage(WM_STARTUP_PROGRESS, static_cast<WPARAM>(80 + i), 4);
   }
-  LoadMixingTable(g_Network);
+  g_Network.LoadMixingTable();
 }
 
 void CMyVemo_MultiView::CreateFonts() {
@@ -441,7 +430,7 @@ LRESULT CMyVemo_MultiView::OnLinkState(WPARAM wParam, LPARAM) {
   if (wParam != 0) {
     if (m_pErrorDlg && ::IsWindow(m_pErrorDlg->m_hWnd) && m_pErrorDlg->IsWindowVisible())
       m_pErrorDlg->ShowWindow(SW_HIDE);
-    RequestControllerState(g_Network);
+    g_Network.RequestControllerState();
     SetTimer(TIMER_UNIT_POLLING, 2500);
   } else {
     SetTimer(TIMER_LINK_DOWN, 500);

@@ -20,8 +20,6 @@
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/ProgressDlg.h"
 #include "console/shell/tests/console_fixture.h"
-#include "platform/net/net.h"
-#include "platform/net/socket.h"
 #include "platform/sys/instance.h"
 #include "platform/sys/process.h"
 #include "platform/ui/uihost.h"
@@ -33,11 +31,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSerialPort = 4;
-
-// Whether the link asks the controller for its state when it comes up; until it does, the test
-// asks for the levels itself, as the link will.
-template <class Link>
-constexpr bool kLinkRequestsState = requires(Link& link) { link.RequestControllerState(); };
 
 // Runs the calling thread's messages until the condition holds or the time is up.
 bool PumpUntil(const std::function<bool()>& done, int ms) {
@@ -112,13 +105,6 @@ class ConsoleSystem : public ::testing::Test {
     const std::size_t at = status.find(name + "=");
     return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + name.size() + 1);
   }
-  // Asks the controller for its levels through the audio server, as the link does at link-up.
-  void AskForTheLevels() {
-    knet::UdpSocket s;
-    ASSERT_TRUE(s.Open() && s.BindLocalLink(0));
-    const std::vector<BYTE> d = klink::BuildSerialWrite(0x72, 0x7E, {});
-    ASSERT_EQ(s.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100), static_cast<int>(d.size()));
-  }
 
   ktest::TempDir dir_;
   consoletest::ProgramFolder folder_{dir_ / "Keldra"};
@@ -155,12 +141,8 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
   EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1280), view->m_ManagerWnd.m_hWnd);
   EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1286), view->m_HelperWnd.m_hWnd);
 
-  if constexpr (kLinkRequestsState<CNetwork_Wnd>) {
-    // The link-up requests reach the controller.
-    EXPECT_TRUE(PumpUntil([&] { return SimCount("commands") >= 4; }, 5000));
-  } else {
-    AskForTheLevels();
-  }
+  // The link-up requests reach the controller.
+  EXPECT_TRUE(PumpUntil([&] { return SimCount("commands") >= 4; }, 5000));
 
   // Levels -> Last.cfg and the operation screen -> device start-up commands -> end of start-up.
   ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 10000));
