@@ -187,19 +187,15 @@ void Startup(benchmark::State& state, bool ownWork) {
   ::setenv("KELDRA_LOOPBACK", loopback.c_str(), 1);
   ::setenv("KELDRA_PRESENT", "headless", 1);
   ::setenv("KELDRA_AUDIO_SINK", "record", 1);
+  zornsim::SimProcess sim;
+  if (!sim.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "20"})) {
+    state.SkipWithError("the controller simulator did not start");
+    return;
+  }
+  ::setenv("KELDRA_COM3", sim.DevicePath().c_str(), 1);
   NoPauseClock noPause;
 
   for (auto _ : state) {
-    // A fresh line each time: the simulator keeps its pty's far end open, so a port the last
-    // audio server held stays claimed.
-    state.PauseTiming();
-    zornsim::SimProcess sim;
-    if (!sim.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "20"})) {
-      state.SkipWithError("the controller simulator did not start");
-      break;
-    }
-    ::setenv("KELDRA_COM3", sim.DevicePath().c_str(), 1);
-    state.ResumeTiming();
     g_GrolbalControl.m_bStartupPending = 1;
     g_GrolbalControl.m_bLevelsReceived = 0;
     g_GrolbalControl.m_bUnitPolling = 0;
@@ -239,6 +235,7 @@ void Startup(benchmark::State& state, bool ownWork) {
     Stop(inst, frame, view, *app);
   }
   ksys::SetClock(nullptr);
+  sim.Stop();
 }
 
 }  // namespace
