@@ -224,6 +224,21 @@ TEST(ConsoleSingleInstance, ASecondConsoleProgramBringsTheRunningOneForwardAndEn
   other.DestroyWindow();
 }
 
+TEST(ConsoleSingleInstance, AConsoleWhoseCurrentFolderIsGoneRefusesToStart) {
+  ktest::TempDir dir;
+  const fs::path gone = dir / "removed";
+  fs::create_directories(gone);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Started from a folder that no longer exists: no program folder to build paths on.
+    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(126);
+    ::execl(KELDRA_PROGRAM, KELDRA_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitEnd(pid, 8000), CMyVemo_MultiApp::kExitNoProgramFolder);
+}
+
 TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   PointPortAt(sim_.DevicePath());
   const int first = Spawn(KELDRA_PROGRAM, app_);
