@@ -19,6 +19,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/Environmont_idpwd_Wnd.h"
 #include "platform/base/codepage.h"
+#include "console/shell/tests/fake_server.h"
 #include "platform/net/socket.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
@@ -42,27 +43,7 @@ inline SYSTEMTIME Day(int year, int month, int day, int hour = 10) {
 
 inline CString W(const std::string& utf8) { return CString(kbase::Utf8ToWide(utf8)); }
 
-// The audio server's end of the local link.
-class FakeServer {
- public:
-  FakeServer() { ok_ = s_.Open() && s_.BindLocalLink(4100); }
-  bool ok() const { return ok_; }
-  // Every datagram that arrives within ms of real time.
-  std::vector<Bytes> Drain(int ms = 100) {
-    std::vector<Bytes> out;
-    for (;;) {
-      Bytes buf(4096);
-      int n = s_.RecvFrom(buf.data(), buf.size(), nullptr, ms);
-      if (n <= 0) return out;
-      buf.resize(static_cast<std::size_t>(n));
-      out.push_back(buf);
-    }
-  }
-
- private:
-  knet::UdpSocket s_;
-  bool ok_ = false;
-};
+using shelltest::FakeServer;
 
 // The two requests the pages send, as the link's wire format defines them.
 inline Bytes OpenSerialPort(BYTE port) {

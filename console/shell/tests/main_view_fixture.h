@@ -31,6 +31,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
 #include "platform/base/bytes.h"
+#include "console/shell/tests/fake_server.h"
 #include "platform/net/socket.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
@@ -69,26 +70,7 @@ class CNotingWnd : public CWnd {
   }
 };
 
-// The audio server's end of the local link.
-class FakeServer {
- public:
-  FakeServer() { ok_ = s_.Open() && s_.BindLocalLink(4100); }
-  bool ok() const { return ok_; }
-  std::vector<Bytes> Drain(int ms = 100) {
-    std::vector<Bytes> out;
-    for (;;) {
-      Bytes buf(4096);
-      int n = s_.RecvFrom(buf.data(), buf.size(), nullptr, ms);
-      if (n <= 0) return out;
-      buf.resize(static_cast<std::size_t>(n));
-      out.push_back(buf);
-    }
-  }
-
- private:
-  knet::UdpSocket s_;
-  bool ok_ = false;
-};
+using shelltest::FakeServer;
 
 // Controller frames the link sent (FRAME_SERIAL_WRITE, the frame from byte 8): the command byte
 // of each; and the link's requests to the audio server by their kind byte.
