@@ -220,30 +220,7 @@ class CellPicture {
   CellPicture(COnlyBmp*& slot, const std::filesystem::path& file, int cellWidth, int height,
               const std::vector<COLORREF>& colours)
       : slot_(slot), previous_(slot) {
-    const int width = cellWidth * static_cast<int>(colours.size());
-    const int stride = (width * 3 + 3) & ~3;
-    kbase::ByteWriter b;
-    b.Le16(0x4D42);
-    b.Le32(static_cast<std::uint32_t>(54 + stride * height));
-    b.Le32(0);
-    b.Le32(54);
-    b.Le32(40);
-    b.Le32(static_cast<std::uint32_t>(width));
-    b.Le32(static_cast<std::uint32_t>(height));
-    b.Le16(1);
-    b.Le16(24);
-    b.Le32(0);
-    b.Zeros(20);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const COLORREF c = colours[static_cast<std::size_t>(x / cellWidth)];
-        b.U8(GetBValue(c));
-        b.U8(GetGValue(c));
-        b.U8(GetRValue(c));
-      }
-      b.Zeros(static_cast<std::size_t>(stride - width * 3));
-    }
-    ktest::WriteFile(file, b.Data());
+    ktest::WriteFile(file, skintest::CellsBmp(cellWidth, height, colours));
     slot_ = new COnlyBmp();
     slot_->LoadFile(CString(kbase::Utf8ToWide(file.string())));
   }

@@ -13,8 +13,10 @@
 
 namespace skintest {
 
-inline std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF c) {
-  int stride = (width * 3 + 3) & ~3;
+// A 24-bit bottom-up BMP of side-by-side cells, each cellWidth wide and in its colour.
+inline std::vector<std::uint8_t> CellsBmp(int cellWidth, int height, const std::vector<COLORREF>& colours) {
+  const int width = cellWidth * static_cast<int>(colours.size());
+  const int stride = (width * 3 + 3) & ~3;
   kbase::ByteWriter b;
   b.Le16(0x4D42);
   b.Le32(static_cast<std::uint32_t>(54 + stride * height));
@@ -29,6 +31,7 @@ inline std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF c) {
   b.Zeros(20);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
+      const COLORREF c = colours[static_cast<std::size_t>(x / cellWidth)];
       b.U8(GetBValue(c));
       b.U8(GetGValue(c));
       b.U8(GetRValue(c));
@@ -37,6 +40,8 @@ inline std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF c) {
   }
   return b.Data();
 }
+
+inline std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF c) { return CellsBmp(width, height, {c}); }
 
 // Puts pictures into skin store slots for one test and takes them out again.
 class Pictures {
