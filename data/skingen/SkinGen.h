@@ -1,0 +1,52 @@
+#pragma once
+// Draws the pictures of the demo skin table with the drawing layer and writes them as the
+// programs read them: 24-bit BMP files, and GIF files for the animations.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/skingen/SkinTable.h"
+#include "platform/gdi/surface.h"
+
+namespace skingen {
+
+// One file of a table line.
+struct SkinFile {
+  std::wstring name;  // file name
+  int number;         // its number in the family; -1 for a single file
+  const SkinPicture* line;
+};
+// Every file of the table, in table order.
+std::vector<SkinFile> SkinFiles();
+
+class SkinGenerator {
+ public:
+  // languageFile: the installation's language file for captions given by number; a missing
+  // file or text leaves the caption empty.
+  explicit SkinGenerator(std::wstring languageFile = L"");
+
+  // The frames of one file of the table (one for a picture, several for an animation); empty
+  // when the table has no such file.
+  std::vector<std::shared_ptr<kgdi::Surface>> Frames(const std::wstring& fileName);
+  // The first frame, or null.
+  std::shared_ptr<kgdi::Surface> Picture(const std::wstring& fileName);
+  // The text of a caption for the number of a family (-1 for a single file).
+  std::wstring CaptionText(const Caption& caption, int index, int number) const;
+
+  // Writes every file of the table into the installation folder (creating the folders).
+  // Returns the number of files written; on a failed write stops and returns -1 with the
+  // path in *failedPath.
+  int WriteAll(const std::string& installationFolder, std::string* failedPath = nullptr);
+
+ private:
+  std::vector<std::shared_ptr<kgdi::Surface>> Render(const SkinFile& file);
+  std::wstring languageFile_;
+  std::wstring languageSection_;
+  std::map<std::wstring, std::vector<std::shared_ptr<kgdi::Surface>>> cache_;
+};
+
+// A GIF file of the frames (each frame 100 ms, looping); the frames use at most 256 colours.
+bool WriteGifFile(const std::vector<std::shared_ptr<kgdi::Surface>>& frames, const std::string& nativePath);
+
+}  // namespace skingen

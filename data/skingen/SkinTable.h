@@ -1,0 +1,86 @@
+#pragma once
+// The demo skin: every picture the programs load, one table line each, and the labels and button
+// looks that screen backgrounds carry. A screen that loads a new picture adds one line to
+// kSkinPictures (and, when its background carries labels or buttons, lines to kSkinMarks).
+#include <span>
+
+namespace skingen {
+
+// A caption: a text of its own, or a text of the installation's language file by number
+// (section "KOR" or "ENG" by key "Type" of section "Lan", as the console reads it).
+struct Caption {
+  constexpr Caption() = default;
+  constexpr Caption(const wchar_t* t) : text(t) {}  // NOLINT: table lines write plain texts
+  const wchar_t* text = nullptr;
+  int languageId = 0;
+};
+constexpr Caption Lang(int id) {
+  Caption c;
+  c.languageId = id;
+  return c;
+}
+
+// How a picture looks. The picture's state is its number in a family (or the line's fixed
+// state): for buttons and tabs even = released, odd = pressed, 2 and 3 the third look; for
+// lamps the colour; for cells, rows and marks 0 normal / off, 1 selected / on.
+enum class Kind {
+  Screen,    // background of a screen or page (dark), or of a dialog (light body under a
+             // title band, for the dark texts the dialogs draw); the caption is its title
+  Panel,     // a dark panel that the program draws light texts on; caption small at the top
+  Logo,      // the start-up picture: the caption large in the middle
+  Bar,       // a plain bar, no caption
+  Button,    // a raised button with its caption
+  Tab,       // a tab: dark when not chosen, lit when chosen
+  Lamp,      // a lamp whose colour is the state: 0 grey, 1 green, 2 red, 3 amber, 4 blue
+  Mark,      // a round mark: 0 empty, 1 set
+  Cell,      // a zone cell: the tone's colour, framed brightly when selected
+  EmptyCell, // an unused cell
+  Row,       // a list row: 0 normal, 1 selected
+  Field,     // a sunken box (name boxes, labels), caption centred
+  Figure,    // one figure (caption "%d"), drawn in the tone's colour on the bar colour
+  Strip,     // cells side by side, one caption each ('|' between); '*' before one = pressed
+  KeyStrip,  // the same with two rows: the upper pressed, the lower released
+  LampStrip, // lamp cells side by side, cell i in lamp colour i
+  Icons,     // a grid of small source icons, one row per output channel colour
+  Lock,      // the lock icon: a closed and an open padlock, 18 pixels apart
+  Animation, // an animated GIF of `cell` frames (a blinking or turning mark)
+};
+
+// The colour family of a picture.
+enum class Tone {
+  Neutral,  // slate
+  Accept,   // green: OK, Yes, Add, Save
+  Reject,   // red: Cancel, No, Delete
+  Alert,    // red: fire, emergency, faults
+  Warn,     // amber
+  Info,     // blue
+  Bus,      // the colour of output channel <number> (0..7)
+};
+
+struct SkinPicture {
+  const wchar_t* pattern;  // file name, with "%d" or "%02d" for a numbered family
+  int first, last;         // the family's numbers; -1, -1 for a single file
+  int width, height;
+  Caption caption;  // '|' separates the captions of a family's numbers; "%d" takes the number
+  Kind kind;
+  Tone tone = Tone::Neutral;
+  int state = -1;  // the look; -1: the number in the family
+  int cell = 0;    // strips: width of one cell (0: the width divided by the captions)
+  const wchar_t* folder = L"ImageData";  // under the installation folder; L"" for the folder itself
+};
+
+// Something a background carries: a picture drawn at (x, y) in its first look (a button's
+// normal look), or a label in the rectangle (x, y, w, h).
+enum class Align { Left, Centre, Right, Title };
+struct SkinMark {
+  const wchar_t* background;  // file name of the background picture
+  int x, y, w, h;
+  Caption text;
+  Align align = Align::Left;
+  const wchar_t* picture = nullptr;  // file name of a picture of the table (first look)
+};
+
+std::span<const SkinPicture> SkinPictures();
+std::span<const SkinMark> SkinMarks();
+
+}  // namespace skingen

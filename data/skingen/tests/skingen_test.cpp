@@ -1,0 +1,146 @@
+// The demo skin: generated into a fresh installation, the console's skin store and its own
+// pictures load without a failure, key pictures have the sizes their screens place them at,
+// and the states and buttons a person must tell apart differ.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/config/AppPath.h"
+#include "console/config/EventLog.h"
+#include "console/shell/ImgContainer.h"
+#include "data/skingen/SkinGen.h"
+#include "platform/base/codepage.h"
+#include "platform/gdi/bmp.h"
+#include "platform/testkit/testkit.h"
+#include "platform/ui/pictureex.h"
+
+namespace {
+
+std::vector<unsigned char> Pixels(const COnlyBmp* p) {
+  const std::int64_t size = kgdi::DibImageSize(p->m_bmi.bmiHeader);
+  return size > 0 && p->m_pBits ? std::vector<unsigned char>(p->m_pBits, p->m_pBits + size) : std::vector<unsigned char>{};
+}
+
+class DemoSkin : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chdir(dir_.str().c_str()), 0);  // logs land in the test's own folder
+    std::wstring app = kbase::Utf8ToWide(dir_.str());
+    ASSERT_LT(app.size(), static_cast<std::size_t>(MAX_PATH));
+    std::wcscpy(g_szAppPath, app.c_str());
+  }
+  int LogSize() {
+    CSingleLock guard(&g_EventLog.m_Lock, TRUE);
+    return g_EventLog.m_arEventText.GetSize();
+  }
+  ktest::TempDir dir_;
+};
+
+TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
+  skingen::SkinGenerator generator;
+  std::string failed;
+  const int written = generator.WriteAll(dir_.str(), &failed);
+  ASSERT_GT(written, 0) << failed;
+  std::set<std::wstring> names;
+  for (const skingen::SkinFile& f : skingen::SkinFiles()) {
+    EXPECT_TRUE(names.insert(f.name).second) << "twice: " << kbase::WideToUtf8(f.name);
+  }
+  EXPECT_EQ(written, static_cast<int>(names.size()));
+
+  CImgContainer store;
+  const int logStart = LogSize();
+  store.LoadAll();
+  EXPECT_EQ(LogSize(), logStart) << "a skin picture failed to load";
+  for (const CImgContainer::Entry& e : CImgContainer::List()) {
+    COnlyBmp** slot = e.slots(store);
+    for (int i = 0; i < (e.first < 0 ? 1 : e.last - e.first + 1); ++i) {
+      EXPECT_EQ(slot[i]->m_bUseDefault, 0) << e.member << i;
+    }
+  }
+
+  // Where the screens place them.
+  struct Size {
+    const COnlyBmp* picture;
+    int width, height;
+    const char* what;
+  };
+  const Size sizes[] = {
+      {store.m_Bmp_Top_top_info_bk, 1280, 37, "info bar"},
+      {store.m_Bmp_Top_top_menu_bk, 1280, 50, "menu bar"},
+      {store.m_Bmp_Top_menu_tap_01[0], 131, 39, "tab"},
+      {store.m_Bmp_Top_menu_tap_02[2], 131, 39, "paused scheduler tab"},
+      {store.m_Bmp_Top_top_btn_close[0], 38, 36, "close button"},
+      {store.m_Bmp_Top_lock, 35, 16, "lock cells"},
+      {store.m_Bmp_Top_com_icon, 45, 15, "link lamp cells"},
+      {store.m_Bmp_Popup_msg_bg, 326, 262, "message box"},
+      {store.m_Bmp_Popup_msg_bg_onair, 327, 169, "question"},
+      {store.m_Bmp_Popup_pop_login, 327, 169, "log-in"},
+      {store.m_Bmp_Scheduler_btn_manager_08[0], 82, 26, "message box OK"},
+      {store.m_Bmp_Popup_btn_popup_submit[0], 81, 26, "question Yes"},
+      {store.m_Bmp_Environmont_left_tap_0[1], 168, 47, "environment tab"},
+      {store.m_Bmp_Environmont_background_environmont_port_sub, 1090, 681, "environment page"},
+      {store.m_Bmp_Helper_background_helper, 1280, 681, "help screen"},
+  };
+  for (const Size& s : sizes) {
+    EXPECT_EQ(s.picture->m_bmi.bmiHeader.biWidth, s.width) << s.what;
+    EXPECT_EQ(std::abs(s.picture->m_bmi.bmiHeader.biHeight), s.height) << s.what;
+  }
+
+  // OK of the message box, OK of the confirmation, Yes and No of the question, and the close
+  // button all look different, and each looks different pressed.
+  const std::pair<COnlyBmp* const*, const char*> buttons[] = {
+      {store.m_Bmp_Scheduler_btn_manager_08, "message OK"},
+      {store.m_Bmp_Scheduler_btn_manager_save, "confirmation OK"},
+      {store.m_Bmp_Popup_btn_popup_submit, "Yes"},
+      {store.m_Bmp_Popup_btn_popup_cancel, "No"},
+      {store.m_Bmp_Top_top_btn_close, "close"},
+      {store.m_Bmp_Top_menu_tap_06, "environment tab"},
+      {store.m_Bmp_Environmont_ip_radio, "mark"},
+  };
+  std::set<std::vector<unsigned char>> normals;
+  for (const auto& [pair, what] : buttons) {
+    EXPECT_NE(Pixels(pair[0]), Pixels(pair[1])) << what << ": pressed looks like normal";
+    if (pair[0]->m_bmi.bmiHeader.biWidth == 81 || pair[0]->m_bmi.bmiHeader.biWidth == 82) {
+      EXPECT_TRUE(normals.insert(Pixels(pair[0])).second) << what << " looks like another button";
+    }
+  }
+  EXPECT_NE(Pixels(store.m_Bmp_Top_menu_tap_02[2]), Pixels(store.m_Bmp_Top_menu_tap_02[0]));
+  EXPECT_NE(Pixels(store.m_Bmp_Top_menu_tap_02[2]), Pixels(store.m_Bmp_Top_menu_tap_02[1]));
+  // Lamps differ by colour.
+  EXPECT_NE(Pixels(store.m_Bmp_Monitor_led[0]), Pixels(store.m_Bmp_Monitor_led[1]));
+  EXPECT_NE(Pixels(store.m_Bmp_Monitor_sc_state[1]), Pixels(store.m_Bmp_Monitor_sc_state[2]));
+  store.UnloadAll();
+
+  // The main view's and the progress popup's own pictures, and the animations.
+  for (const wchar_t* name : {L"background_logo.bmp", L"pop_progress.bmp", L"progress_bar.bmp"}) {
+    COnlyBmp own;
+    EXPECT_TRUE(own.LoadFile((std::wstring(g_szAppPath) + L"\\ImageData\\" + name).c_str())) << kbase::WideToUtf8(name);
+  }
+  for (const wchar_t* name : {L"network_state.gif", L"loading.dat"}) {
+    CPictureEx animation;
+    EXPECT_TRUE(animation.Load((std::wstring(g_szAppPath) + L"\\" + name).c_str())) << kbase::WideToUtf8(name);
+    EXPECT_GT(animation.GetFrameCount(), 1) << kbase::WideToUtf8(name);
+  }
+}
+
+TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
+  ktest::TempDir dir;
+  const auto file = dir / "Language.QXF";
+  skingen::SkinGenerator none;
+  EXPECT_EQ(none.CaptionText(skingen::Lang(57), -1, -1), L"");
+  EXPECT_EQ(none.CaptionText(L"Out|In|%d", 2, 7), L"7");
+  EXPECT_EQ(none.CaptionText(L"Out|In", 1, 4), L"In");
+  EXPECT_EQ(none.CaptionText(L"RM %d", 0, 12), L"RM 12");
+
+  ktest::WriteFile(file, ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[KOR]\r\n57=계정\r\n[ENG]\r\n57=Account\r\n"));
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"Account");
+  ktest::WriteFile(file, ktest::Utf16Le("[Lan]\r\nType=KOR\r\n[KOR]\r\n57=계정\r\n[ENG]\r\n57=Account\r\n"));
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"계정");
+}
+
+}  // namespace
