@@ -315,8 +315,19 @@ constexpr SkinPicture kPictures[] = {
     {L"background_helper.bmp", -1, -1, 1280, 681, L"Help", Screen},
 };
 
-// Labels and button looks the backgrounds of the built screens carry (their coordinates).
+// Labels and button looks the backgrounds of the built screens carry (in the background's
+// coordinates).
 constexpr SkinMark kMarks[] = {
+    // The top bar shows the buttons' and tabs' normal look; the view draws only the pressed.
+    {L"top_info_bk.bmp", 1197, 1, 0, 0, nullptr, Align::Left, L"top_btn_minus_0.bmp"},
+    {L"top_info_bk.bmp", 1239, 1, 0, 0, nullptr, Align::Left, L"top_btn_close_0.bmp"},
+    {L"top_menu_bk.bmp", 17, 11, 0, 0, nullptr, Align::Left, L"menu_tap_01_0.bmp"},
+    {L"top_menu_bk.bmp", 157, 11, 0, 0, nullptr, Align::Left, L"menu_tap_02_0.bmp"},
+    {L"top_menu_bk.bmp", 297, 11, 0, 0, nullptr, Align::Left, L"menu_tap_03_0.bmp"},
+    {L"top_menu_bk.bmp", 437, 11, 0, 0, nullptr, Align::Left, L"menu_tap_04_0.bmp"},
+    {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp"},
+    {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp"},
+    {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp"},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
     {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right},
     {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right},
