@@ -128,6 +128,30 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
   }
 }
 
+TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPressed) {
+  skingen::SkinGenerator generator;
+  struct Carried {
+    const wchar_t *background, *button;
+    int x, y;
+  };
+  const Carried cases[] = {
+      {L"top_menu_bk.bmp", L"menu_tap_01_0.bmp", 17, 48 - 37},
+      {L"top_menu_bk.bmp", L"menu_tap_07_0.bmp", 857, 48 - 37},
+      {L"top_info_bk.bmp", L"top_btn_close_0.bmp", 1239, 1},
+      {L"background_environmont_port_sub.bmp", L"btn_setup_save_0.bmp", 167, 563},
+      {L"background_environmont_idpw_sub.bmp", L"btn_id_delete_0.bmp", 589, 347},
+  };
+  for (const Carried& c : cases) {
+    auto background = generator.Picture(c.background);
+    auto button = generator.Picture(c.button);
+    ASSERT_TRUE(background && button) << kbase::WideToUtf8(c.background);
+    int differ = 0;
+    for (int y = 0; y < button->height(); ++y)
+      for (int x = 0; x < button->width(); ++x) differ += background->GetColor(c.x + x, c.y + y) != button->GetColor(x, y);
+    EXPECT_EQ(differ, 0) << kbase::WideToUtf8(c.button) << " on " << kbase::WideToUtf8(c.background);
+  }
+}
+
 TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
   ktest::TempDir dir;
   const auto file = dir / "Language.QXF";
