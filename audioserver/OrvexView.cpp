@@ -166,6 +166,7 @@ void COrvexView::StartServer() {
   // 8. Server mode with a network: accounts, the TCP servers and the audio file list.
   if (m_nOperationMode && m_nAdapterState != 1) {
     LoadLoginConfig();
+    ReportMissingDefaultPassword();
     Start_NetTCPIPSever(m_nControlPortBase + 2);
     CAudioCapture::Start(1, m_nControlPortBase + 3);
     LoadMp3List();
@@ -182,6 +183,13 @@ void COrvexView::LoadLoginConfig() {
   m_nControlPortBase = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", 4100, systemCfg));
   CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
   m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);
+}
+
+void COrvexView::ReportMissingDefaultPassword() {
+  CString systemCfg;
+  systemCfg.Format(L"%s\\INI\\System_Cfg.QXF", ProgramFolderW().GetString());
+  const CString line = MissingDefaultPasswordLine(systemCfg, kServerDefaultPasswordKey);
+  if (!line.IsEmpty()) ksys::LogLine(ksys::LogLevel::Warning, line.ToUtf8());
 }
 
 void COrvexView::LoadMp3List() {

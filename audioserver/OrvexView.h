@@ -39,6 +39,8 @@ class COrvexView : public CView {
   void StartServer();
   // Accounts and the control port base (System_Cfg, Login_Cfg); the audio file list (Mp3List).
   void LoadLoginConfig();
+  // At start: names the missing default password setting (key and file) in the server's log.
+  void ReportMissingDefaultPassword();
   void LoadMp3List();
   // Keeps the PC awake while the server runs (server mode).
   void SetPowerScheme();

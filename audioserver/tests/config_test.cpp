@@ -6,6 +6,8 @@
 #include "audioserver/OrvexView.h"
 #include "audioserver/ServerConfig.h"
 #include "platform/base/codepage.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/diag.h"
 #include "platform/sys/process.h"
 #include "platform/testkit/testkit.h"
 
@@ -109,6 +111,23 @@ TEST_F(ServerFiles, MissingFilesGiveTheDefaultsAndEmptyLists) {
   EXPECT_EQ(view.m_nControlPortBase, 4100);
   EXPECT_EQ(view.m_Users.GetSize(), 0);
   EXPECT_EQ(view.m_strMp3Names.GetSize(), 0);
+}
+
+TEST_F(ServerFiles, AMissingDefaultPasswordIsNamedInTheLog) {
+  std::vector<std::string> lines;
+  ksys::SetLogSink([&lines](ksys::LogLevel, const std::string& line) { lines.push_back(line); });
+  COrvexView view;
+  // The console's key is not the server's.
+  ktest::WriteFile(dir_ / "INI/System_Cfg.QXF", ktest::Utf16Le("[ETC]\r\nDEFAULT PASSWORD=Kestu\r\n"));
+  kprofile::FlushCache();
+  view.ReportMissingDefaultPassword();
+  ktest::WriteFile(dir_ / "INI/System_Cfg.QXF", ktest::Utf16Le("[ETC]\r\nSERVER DEFAULT PASSWORD=zelqu\r\n"));
+  kprofile::FlushCache();
+  view.ReportMissingDefaultPassword();
+  ksys::SetLogSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("\"SERVER DEFAULT PASSWORD\""), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(dir_.str() + "/INI/System_Cfg.QXF"), std::string::npos) << lines[0];
 }
 
 TEST_F(ServerFiles, TheAudioFileListIsReadFromKeyZero) {

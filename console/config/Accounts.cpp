@@ -66,7 +66,7 @@ int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString
   return total;
 }
 
-BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users) {
+BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users, const CString& defaultPassword) {
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"User Count", L"");
   file.WriteString(L"User Count", L"Total", Decimal(users.GetSize()));
@@ -76,7 +76,15 @@ BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users) {
     section.Format(L"User %d", k + 1);
     file.WriteSection(section, L"");
     file.WriteString(section, L"id", user.id);
-    file.WriteString(section, L"pwd", user.pwd);
+    if (!defaultPassword.IsEmpty() && defaultPassword == user.pwd) {
+      // The default password in clear (a missing "pwd", or one written by hand to recover
+      // access) goes to the file as a hash of itself, so it still verifies the same.
+      _listmember hashed = {};
+      if (!SetPassword(hashed, defaultPassword)) return FALSE;
+      file.WriteString(section, L"pwd", hashed.pwd);
+    } else {
+      file.WriteString(section, L"pwd", user.pwd);
+    }
     file.WriteString(section, L"role", Decimal(user.role));
     file.WriteString(section, L"source", Decimal(user.source));
     file.WriteString(section, L"output", Decimal(user.output));
@@ -116,4 +124,15 @@ CString ReadDefaultPassword(const CString& systemCfgPath, const wchar_t* key) {
   wchar_t buf[LOGIN_PWD_CHARS] = {};
   GetPrivateProfileStringW(kDefaultPasswordSection, key, L"", buf, LOGIN_PWD_CHARS, systemCfgPath);
   return CString(buf);
+}
+
+CString MissingDefaultPasswordLine(const CString& systemCfgPath, const wchar_t* key) {
+  if (!ReadDefaultPassword(systemCfgPath, key).IsEmpty()) return CString();
+  CString file = systemCfgPath;
+  file.Replace(L'\\', L'/');
+  CString line;
+  line.Format(L"No default password: key \"%s\" of section \"%s\" is missing or empty in %s, so no account "
+              L"can be recovered with it (add the key to recover one)",
+              key, kDefaultPasswordSection, file.GetString());
+  return line;
 }

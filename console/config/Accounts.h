@@ -48,9 +48,11 @@ int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString
                    CArray<_listmember>& users);
 
 // Rewrites the file whole: "User Count" with "Total", then one section per account with "id",
-// "pwd" (the stored form as it is), "role", "source" and "output". The old file stays intact
-// until the new one is complete. FALSE when the file could not be written.
-BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users);
+// "pwd", "role", "source" and "output". The file holds hashes only: a stored form equal to the
+// (non-empty) default password, the one form kept in clear in memory, is written as its hash;
+// every other stored form is written as it is. The old file stays intact until the new one is
+// complete. FALSE (and the file unchanged) when hashing or writing fails.
+BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users, const CString& defaultPassword);
 
 // Gives the account a new password: its salted hash becomes the stored form. FALSE (and the
 // account unchanged) when hashing fails.
@@ -67,3 +69,6 @@ constexpr const wchar_t* kDefaultPasswordSection = L"ETC";
 constexpr const wchar_t* kConsoleDefaultPasswordKey = L"DEFAULT PASSWORD";
 constexpr const wchar_t* kServerDefaultPasswordKey = L"SERVER DEFAULT PASSWORD";
 CString ReadDefaultPassword(const CString& systemCfgPath, const wchar_t* key);
+// The line a program logs at start when its default password is not set (naming the key and
+// the file); empty when it is set.
+CString MissingDefaultPasswordLine(const CString& systemCfgPath, const wchar_t* key);

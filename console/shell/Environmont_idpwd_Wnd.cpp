@@ -325,6 +325,8 @@ void CEnvironmont_idpwd_Wnd::DeleteAccount() {
   if (!m_List.DeleteSelected()) return;
   ClearInputs();
   if (!CommitUsers(before)) return;
+  // Logged once the file holds the change: the list's entry, then the page's.
+  g_EventLog.LogEvent(kenv::kSystemCategory, L"ID [%s] delete !", target);
   g_EventLog.LogEvent(kenv::kSystemCategory, L"ID [%s] delete !", target);
 }
 
@@ -357,8 +359,10 @@ void CEnvironmont_idpwd_Wnd::ChangeAccount() {
   CArray<_listmember> before;
   before.Copy(m_List.m_Users);
   if (!m_List.ModifySelected()) return;
-  g_EventLog.LogEvent(kenv::kSystemCategory, L" password changed !");
   if (!CommitUsers(before)) return;
+  // Logged once the file holds the new password.
+  g_EventLog.LogEvent(kenv::kSystemCategory, L"ID [%s] password modify!", CString(m_List.m_Users[selected].id));
+  g_EventLog.LogEvent(kenv::kSystemCategory, L" password changed !");
   const CString done = GetLanguageText(kTextChanged);
   kenv::ShowMessage(9, g_GrolbalControl.m_bEnglish ? done + id : id + done);
 }

@@ -1,6 +1,8 @@
 #include "console/shell/Environmont_loging_Wnd.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cwchar>
 #include <map>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
+#include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
@@ -227,8 +230,14 @@ void CEnvironmont_loging_Wnd::DeleteOldLogs() {
     if (!IsOperationLogName(CString(name), &date) || !(cutoff > date)) continue;
     const std::wstring path = std::wstring(kLogFolder) + L"/" + name;
     if (!kfs::IsFile(path)) continue;
-    if (kfs::Delete(path))
-      g_EventLog.LogEvent(kenv::kSystemCategory, L"Delete File [%s] by auto delete function..", CString(name));
+    // A file that cannot be deleted is logged as well, with the reason in the debug log; the
+    // next run tries again.
+    const bool deleted = kfs::Delete(path);
+    const int error = errno;
+    g_EventLog.LogEvent(kenv::kSystemCategory, L"Delete File [%s] by auto delete function..", CString(name));
+    if (!deleted)
+      g_EventLog.LogDebug(kenv::kSystemCategory, L"Delete File [%s] failed: %s", CString(name),
+                          CString(kbase::Utf8ToWide(std::strerror(error))));
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
@@ -110,11 +109,9 @@ BOOL CModifyList::DeleteSelected() {
     kenv::ShowPlatformMessage(this, kTextNothingSelected);
     return FALSE;
   }
-  const CString id = m_Users[m_nSelected].id;
   m_Users.RemoveAt(m_nSelected);
   UpdateScrollRange();
   DrawRows();
-  g_EventLog.LogEvent(kenv::kSystemCategory, L"ID [%s] delete !", id);
   return TRUE;
 }
 
@@ -134,14 +131,21 @@ BOOL CModifyList::ModifySelected() {
   }
   m_Users[m_nSelected] = user;
   DrawRows();
-  g_EventLog.LogEvent(kenv::kSystemCategory, L"ID [%s] password modify!", CString(user.id));
   return TRUE;
 }
 
-BOOL CModifyList::SaveUsers() { return SaveLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), m_Users); }
+BOOL CModifyList::SaveUsers() {
+  const CString defaultPassword =
+      ReadDefaultPassword(g_INIManager.GetFilePath(kenv::kSystemCfg), kConsoleDefaultPasswordKey);
+  return SaveLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), m_Users, defaultPassword);
+}
+
+bool CModifyList::HasAllSourcesAndOutputs(int role) {
+  return role == ROLE_ADMIN || role == ROLE_MANAGER || role == ROLE_GUEST;
+}
 
 CString CModifyList::SourceText(const _listmember& user) const {
-  if (user.role != ROLE_USER) return L"All";
+  if (HasAllSourcesAndOutputs(user.role)) return L"All";
   CString text;
   const int n = user.source;
   if (n >= 1 && n <= 10 && g_SystemConfig.m_Sources[n - 1].bUse) {
@@ -151,7 +155,7 @@ CString CModifyList::SourceText(const _listmember& user) const {
 }
 
 CString CModifyList::OutputText(const _listmember& user) const {
-  if (user.role != ROLE_USER) return L"All";
+  if (HasAllSourcesAndOutputs(user.role)) return L"All";
   CString text;
   text.Format(g_GrolbalControl.m_bEnglish ? L"%dOutput" : L"%d출력", user.output);
   return text;

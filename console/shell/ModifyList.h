@@ -27,7 +27,8 @@ class CModifyList : public CWnd {
   void LoadUsers();
   // Appends the account and draws the rows again.
   void AddUser(const _listmember& user);
-  // Removes the selected account (text 57 in the platform's box when none is selected).
+  // Removes the selected account (text 57 in the platform's box when none is selected). Changes
+  // are made in memory only; the page logs them once SaveUsers has written them.
   BOOL DeleteSelected();
   // Gives the selected account the page's role, source and output and, when one was typed, the
   // new password (stored as its hash). The account keeps its ID. FALSE when nothing changed
@@ -42,7 +43,9 @@ class CModifyList : public CWnd {
   // The account shown in the row (an index past the last account for an empty row).
   int AccountOfRow(int row) const { return m_nTopIndex + row; }
   BOOL IsAccount(int index) const { return index >= 0 && index < m_Users.GetSize(); }
-  // The texts of an account's source and output cells.
+  // The texts of an account's source and output cells: "All" for the administrator, a manager
+  // and a guest; the account's own source and output for any other role.
+  static bool HasAllSourcesAndOutputs(int role);
   CString SourceText(const _listmember& user) const;
   CString OutputText(const _listmember& user) const;
   // Shows the scroll bar with the page.

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <iterator>
 
+#include "console/config/Accounts.h"
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
@@ -191,6 +192,11 @@ void CMyVemo_MultiView::ReadStartupSettings() {
   g_SystemConfig.m_nLumoFaultCount = g_INIManager.GetInt(kSystemCfg, L"ETC", L"Lumo FAULT COUNT", 1);
   g_SystemConfig.m_nLumoFaultCheckTime = g_INIManager.GetInt(kSystemCfg, L"ETC", L"Lumo FAULT CHECK TIME", 2);
   g_SystemConfig.m_bErrorBeep = g_INIManager.GetInt(kSystemCfg, L"ETC", L"ERROR BEEP", 0) != 0;
+  // No default password is built in: without the setting the recovery of an account is closed,
+  // and the service log says why.
+  const CString noDefault =
+      MissingDefaultPasswordLine(g_INIManager.GetFilePath(kSystemCfg), kConsoleDefaultPasswordKey);
+  if (!noDefault.IsEmpty()) g_EventLog.LogDebug(kSystem, L"%s", noDefault);
 }
 
 std::vector<std::uint8_t> CMyVemo_MultiView::OrvexConfigBytes() {

@@ -58,7 +58,8 @@ class CMyVemo_MultiView : public CScrollView {
   static void RenameIniFiles();
   // Sets the path "<program folder>\INI\<name>.QXF" of every file id of the table.
   static void RegisterConfigFiles();
-  // The language and the "NETWORK" and "ETC" values the start-up reads.
+  // The language and the "NETWORK" and "ETC" values the start-up reads; a missing default
+  // password setting is noted in the debug log.
   static void ReadStartupSettings();
   // The bytes of Orvex.cfg, and writing them to "<program folder>\Orvex.cfg" anew.
   static std::vector<std::uint8_t> OrvexConfigBytes();

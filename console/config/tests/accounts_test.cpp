@@ -183,12 +183,14 @@ TEST_F(AccountsTest, ReadersTakeTheirKeysAndDefaults) {
 
 TEST_F(AccountsTest, RewriteKeepsOrderAndStoredForms) {
   CArray<_listmember> users;
-  users.Add(Account(L"Admin", L"Kestu", ROLE_ADMIN, 0, 0));
+  _listmember admin = Account(L"Admin", L"", ROLE_ADMIN, 0, 0);
+  ASSERT_TRUE(SetPassword(admin, L"Kestu"));
+  users.Add(admin);
   _listmember changed = Account(L"관리자", L"", ROLE_USER, 4, 2);
   ASSERT_TRUE(SetPassword(changed, L"새암호"));
   users.Add(changed);
   users.Add(Account(L"guest", L"", ROLE_GUEST, 0, 0));
-  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users));
+  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users, kDefault));
 
   const std::string bytes = ktest::ReadFile(dir_.path() / "Login_Cfg.QXF");
   ASSERT_GE(bytes.size(), 2u);
@@ -211,14 +213,87 @@ TEST_F(AccountsTest, RewriteKeepsOrderAndStoredForms) {
 
   // A second rewrite with fewer accounts leaves no section of the longer list behind.
   users.RemoveAt(1, 2);
-  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users));
+  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users, kDefault));
   EXPECT_EQ(Names(nullptr), (std::vector<CString>{L"User Count", L"User 1"}));
+}
+
+TEST_F(AccountsTest, RewriteStoresTheDefaultPasswordOnlyAsItsHash) {
+  // Accounts as the readers give them: "Admin" without "pwd" (the default in clear), one written
+  // by hand with the default password, one with another program's default and one hashed.
+  ktest::WriteFile(dir_.path() / "Login_Cfg.QXF",
+                   ktest::Utf16Le("[User Count]\r\nTotal=4\r\n[User 1]\r\nid=Admin\r\nrole=0\r\n"
+                                  "[User 2]\r\nid=hand\r\npwd=Kestu\r\nrole=1\r\n"
+                                  "[User 3]\r\nid=remote\r\npwd=zelqu\r\nrole=3\r\n"
+                                  "[User 4]\r\nid=hashed\r\npwd=$argon2id$x\r\nrole=3\r\n"));
+  CArray<_listmember> users;
+  ASSERT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users), 4);
+  EXPECT_STREQ(users[0].pwd, L"Kestu");
+  EXPECT_STREQ(users[1].pwd, L"Kestu");
+  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users, kDefault));
+
+  const std::string bytes = ktest::ReadFile(dir_.path() / "Login_Cfg.QXF");
+  EXPECT_EQ(bytes.find(ktest::Utf16Le("Kestu", false)), std::string::npos) << "the default password in clear";
+  CArray<_listmember> loaded;
+  ASSERT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, loaded), 4);
+  for (int k : {0, 1}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(std::wstring(loaded[k].pwd).rfind(L"$argon2id$", 0), 0u);
+    EXPECT_TRUE(VerifyPassword(loaded[k].pwd, L"Kestu", kDefault));
+    EXPECT_TRUE(VerifyPassword(loaded[k].pwd, L"Kestu", L"")) << "still the password once the setting is gone";
+  }
+  EXPECT_NE(std::wstring(loaded[0].pwd), std::wstring(loaded[1].pwd)) << "each hash has its own salt";
+  EXPECT_STREQ(loaded[2].pwd, L"zelqu") << "not this program's default: kept as written";
+  EXPECT_STREQ(loaded[3].pwd, L"$argon2id$x");
+
+  // Without a default password setting nothing is the default password: written as it is.
+  users.RemoveAll();
+  users.Add(Account(L"Admin", L"Kestu", ROLE_ADMIN, 0, 0));
+  ASSERT_TRUE(SaveLoginUsers(LoginPath(), users, L""));
+  ASSERT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, loaded), 1);
+  EXPECT_STREQ(loaded[0].pwd, L"Kestu");
+}
+
+TEST_F(AccountsTest, MissingDefaultPasswordIsNamedWithItsKeyAndFile) {
+  const CString system = Path("System_Cfg.QXF");
+  const std::string shown = (dir_.path() / "System_Cfg.QXF").string();
+  struct Case {
+    const char* file;  // nullptr: no System_Cfg
+    const wchar_t* key;
+    bool missing;
+  };
+  const Case cases[] = {
+      {nullptr, kConsoleDefaultPasswordKey, true},
+      {"[ETC]\r\nSERVER DEFAULT PASSWORD=zelqu\r\n", kConsoleDefaultPasswordKey, true},
+      {"[ETC]\r\nSERVER DEFAULT PASSWORD=zelqu\r\n", kServerDefaultPasswordKey, false},
+      {"[ETC]\r\nDEFAULT PASSWORD=\r\n", kConsoleDefaultPasswordKey, true},
+      {"[NETWORK]\r\nDEFAULT PASSWORD=Kestu\r\n", kConsoleDefaultPasswordKey, true},  // another section
+      {"[ETC]\r\ndefault password=Kestu\r\n", kConsoleDefaultPasswordKey, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(no file)");
+    std::filesystem::remove(dir_.path() / "System_Cfg.QXF");
+    if (c.file) ktest::WriteFile(dir_.path() / "System_Cfg.QXF", ktest::Utf16Le(c.file));
+    kprofile::FlushCache();
+    const std::string line = MissingDefaultPasswordLine(system, c.key).ToUtf8();
+    if (!c.missing) {
+      EXPECT_EQ(line, "");
+      continue;
+    }
+    EXPECT_NE(line.find("\"" + CString(c.key).ToUtf8() + "\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"ETC\""), std::string::npos) << line;
+    EXPECT_NE(line.find(shown), std::string::npos) << line;
+  }
+  // A path written with '\\' is named as the file system knows it.
+  const std::string backslashed = MissingDefaultPasswordLine(L"C:\\Keldra\\INI\\System_Cfg.QXF", kServerDefaultPasswordKey).ToUtf8();
+  EXPECT_NE(backslashed.find("C:/Keldra/INI/System_Cfg.QXF"), std::string::npos) << backslashed;
 }
 
 TEST_F(AccountsTest, CrashDuringRewriteLeavesTheOldFileWhole) {
   CArray<_listmember> oldUsers;
   oldUsers.Add(Account(L"Admin", L"Kestu", ROLE_ADMIN, 0, 0));
-  ASSERT_TRUE(SaveLoginUsers(LoginPath(), oldUsers));
+  // Without a default password setting every stored form is written as it is (no hashing).
+  const CString noDefault;
+  ASSERT_TRUE(SaveLoginUsers(LoginPath(), oldUsers, noDefault));
   CArray<_listmember> newUsers;
   for (int k = 0; k < 3000; ++k) {
     wchar_t id[32];
@@ -232,7 +307,7 @@ TEST_F(AccountsTest, CrashDuringRewriteLeavesTheOldFileWhole) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) SaveLoginUsers(LoginPath(), newUsers);
+      for (;;) SaveLoginUsers(LoginPath(), newUsers, noDefault);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     kill(child, SIGKILL);
@@ -245,13 +320,13 @@ TEST_F(AccountsTest, CrashDuringRewriteLeavesTheOldFileWhole) {
     ASSERT_TRUE(total == 1 || total == 3000) << total;
     EXPECT_STREQ(loaded[total - 1].id, total == 1 ? L"Admin" : L"user2999");
     EXPECT_EQ(loaded[total - 1].role, total == 1 ? ROLE_ADMIN : ROLE_GUEST);
-    ASSERT_TRUE(SaveLoginUsers(LoginPath(), oldUsers));
+    ASSERT_TRUE(SaveLoginUsers(LoginPath(), oldUsers, noDefault));
   }
 
   // A rewrite that cannot be completed reports it and changes nothing.
   if (geteuid() != 0) {
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    EXPECT_FALSE(SaveLoginUsers(LoginPath(), newUsers));
+    EXPECT_FALSE(SaveLoginUsers(LoginPath(), newUsers, noDefault));
     std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
     kprofile::FlushCache();
     CArray<_listmember> loaded;

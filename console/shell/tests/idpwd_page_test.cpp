@@ -127,7 +127,11 @@ TEST_F(IdPage, AddStoresTheAccountWithItsPasswordHashed) {
   EXPECT_NE(stored, L"secret");
   EXPECT_TRUE(VerifyPassword(stored, L"secret", L"Kestu"));
   EXPECT_FALSE(VerifyPassword(stored, L"Secret", L"Kestu"));
-  EXPECT_EQ(StoredPassword(1), L"Kestu") << "the other accounts are written back as they were";
+  EXPECT_EQ(StoredPassword(2), L"x") << "the other accounts are written back as they were";
+  // The administrator's default password, in clear in the file before, is stored only hashed.
+  EXPECT_NE(StoredPassword(1), L"Kestu");
+  EXPECT_TRUE(VerifyPassword(StoredPassword(1), L"Kestu", L"Kestu"));
+  EXPECT_EQ(ktest::ReadFile(dir_ / "INI" / "Login_Cfg.QXF").find(ktest::Utf16Le("Kestu", false)), std::string::npos);
 
   // A manager or guest keeps no source or output, whatever the choices show.
   Fill(L"erin", L"pw", L"pw", ROLE_GUEST, 3, 5);
@@ -155,6 +159,38 @@ TEST_F(IdPage, RefusedLogInOrFailedWriteChangesNothing) {
   EXPECT_EQ(page_.m_List.m_Users.GetSize(), 3);
   EXPECT_TRUE(WasLogged(L"ID Environmont save failed!"));
   EXPECT_FALSE(WasLogged(L"ID [dave] add !"));
+  EXPECT_TRUE(server_.Drain(50).empty());
+  EXPECT_EQ(ktest::ReadFile(dir_ / "INI" / "Login_Cfg.QXF"), before);
+}
+
+TEST_F(IdPage, AChangeThatCannotBeSavedIsNotLogged) {
+  Open();
+  const std::string before = ktest::ReadFile(dir_ / "INI" / "Login_Cfg.QXF");
+  g_INIManager.SetFilePath(3, W((dir_ / "missing" / "Login_Cfg.QXF").string()));
+  struct Case {
+    const char* name;
+    int row;
+    int button;
+    std::vector<CString> boxes;  // no "changed" box after either
+  } cases[] = {{"password change", 0, 2, {}}, {"delete", 1, 1, {L"T36\nT129bob?"}}};
+  int failures = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClickRow(c.row);
+    page_.m_pEditPassword->SetWindowText(L"n3w");
+    page_.m_pEditConfirm->SetWindowText(L"n3w");
+    if (c.button == 1) ui_->QueueAnswer(IDOK);  // the delete question
+    Press(c.button);
+    int logged = 0;
+    for (const CString& m : Logged()) logged += m == L"ID Environmont save failed!";
+    EXPECT_EQ(logged, ++failures);
+    EXPECT_EQ(Boxes(), c.boxes);
+    ASSERT_EQ(page_.m_List.m_Users.GetSize(), 3) << "the list as the file has it";
+    EXPECT_STREQ(page_.m_List.m_Users[0].pwd, L"Kestu");
+  }
+  EXPECT_EQ(logins_, 2);
+  for (const wchar_t* line : {L"ID [Admin] password modify!", L" password changed !", L"ID [bob] delete !"})
+    EXPECT_FALSE(WasLogged(line)) << CString(line).ToUtf8();
   EXPECT_TRUE(server_.Drain(50).empty());
   EXPECT_EQ(ktest::ReadFile(dir_ / "INI" / "Login_Cfg.QXF"), before);
 }
@@ -263,6 +299,9 @@ TEST_F(IdPage, RowTexts) {
   const Case cases[] = {
       {2, 1, 5, 1, L"ch1 : Mic", L"5Output"},  {2, 3, 2, 1, L"", L"2Output"}, {2, 11, 2, 1, L"", L"2Output"},
       {1, 3, 4, 1, L"All", L"All"},            {3, 0, 0, 1, L"All", L"All"},  {2, 4, 8, 0, L"ch4 : Tuner", L"8출력"},
+      {0, 1, 1, 1, L"All", L"All"},
+      // A role outside 0 to 3 (a file written by hand) shows its source and output like a user.
+      {4, 2, 3, 1, L"ch2 : CD", L"3Output"},   {-1, 1, 0, 0, L"ch1 : Mic", L"0출력"}, {7, 3, 6, 1, L"", L"6Output"},
   };
   for (const Case& c : cases) {
     g_GrolbalControl.m_bEnglish = c.english;

@@ -2,6 +2,11 @@
 // without a file, a reading stopped by another choice or by the page's end), live entries sent by
 // other threads and the new-day notice, retention deleting only old operation logs (by the set
 // value, on the 5-minute timer, manual clock), the retention save and the bold days.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -12,6 +17,45 @@ namespace envtest {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
+
+// Keeps a file from being deleted while the object lives: its folder made read-only, or, for a
+// user whom that does not stop (root), the file marked immutable. ok() is false where neither
+// is possible.
+class Undeletable {
+ public:
+  explicit Undeletable(const std::filesystem::path& file) : file_(file) {
+    if (::geteuid() != 0) {
+      std::filesystem::permissions(file.parent_path(),
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+      folder_ = true;
+      ok_ = true;
+      return;
+    }
+    ok_ = SetImmutable(true);
+  }
+  ~Undeletable() {
+    if (folder_) std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all);
+    else if (ok_) SetImmutable(false);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = ::open(file_.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+  }
+  std::filesystem::path file_;
+  bool folder_ = false;
+  bool ok_ = false;
+};
 
 class LogPage : public EnvTest {
  protected:
@@ -161,6 +205,31 @@ TEST_F(LogPage, RetentionDeletesOnlyOperationLogsBeforeTheCutOff) {
   page_.DeleteOldLogs();
   EXPECT_TRUE(Exists("VemoM_20200101.log"));
   EXPECT_FALSE(WasLogged(L"Delete File [VemoM_20200101.log] by auto delete function.."));
+}
+
+TEST_F(LogPage, ARetentionDeletionThatFailsIsLoggedWithItsReason) {
+  Open();
+  WriteLog("VemoM_20231201.log", {});
+  const int debugMark = g_EventLog.m_arDebugText.GetSize();
+  {
+    Undeletable stuck(dir_ / "Log" / "VemoM_20231201.log");
+    if (!stuck.ok()) GTEST_SKIP() << "no way to keep a file from being deleted here";
+    page_.m_nDeleteTime = 1;
+    page_.DeleteOldLogs();
+    EXPECT_TRUE(Exists("VemoM_20231201.log"));
+  }
+  EXPECT_TRUE(WasLogged(L"Delete File [VemoM_20231201.log] by auto delete function.."));
+  std::vector<CString> debug;
+  for (int i = debugMark; i < g_EventLog.m_arDebugText.GetSize(); ++i) debug.push_back(g_EventLog.m_arDebugText[i]);
+  ASSERT_EQ(debug.size(), 1u);
+  const CString prefix = L"Delete File [VemoM_20231201.log] failed: ";
+  EXPECT_EQ(debug[0].Left(prefix.GetLength()), prefix);
+  EXPECT_GT(debug[0].GetLength(), prefix.GetLength()) << "the system's reason follows";
+
+  // The next run deletes it, with the one line of a deletion.
+  page_.DeleteOldLogs();
+  EXPECT_FALSE(Exists("VemoM_20231201.log"));
+  EXPECT_EQ(g_EventLog.m_arDebugText.GetSize(), debugMark + 1);
 }
 
 TEST_F(LogPage, RetentionRunsAtSetUpAndOnTheTimerOfTheChoice) {

@@ -25,7 +25,7 @@ TEST_F(ConsoleLogin, TheIdBoxHoldsAdminAndTheRightPasswordLogsInAsAdministrator)
   stored.output = 5;
   CArray<_listmember> users;
   users.Add(stored);
-  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users));
+  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
   kprofile::FlushCache();
 
   bool checked = false;

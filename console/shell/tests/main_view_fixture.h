@@ -188,7 +188,7 @@ class MainViewTest : public ::testing::Test {
         EXPECT_TRUE(SetPassword(u, W(password)));
       users.Add(u);
     }
-    ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users));
+    ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
     kprofile::FlushCache();
   }
 

@@ -2,11 +2,13 @@
 // language and settings read at start, and the system settings page's reading of "ETC".
 #include <gtest/gtest.h>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/tests/console_fixture.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -104,6 +106,30 @@ TEST_F(ConsoleStartupFiles, StartupSettingsTakeTheLanguageAndTheEtcValues) {
   EXPECT_EQ(g_SystemConfig.m_nLumoFaultCount, 3);
   EXPECT_EQ(g_SystemConfig.m_nLumoFaultCheckTime, 4);
   EXPECT_EQ(g_SystemConfig.m_bErrorBeep, 1);
+}
+
+TEST_F(ConsoleStartupFiles, MissingDefaultPasswordIsNotedInTheDebugLog) {
+  CMyVemo_MultiView::RegisterConfigFiles();
+  const auto linesAbout = [](int from) {
+    int n = 0;
+    for (int i = from; i < g_EventLog.m_arDebugText.GetSize(); ++i)
+      n += g_EventLog.m_arDebugText[i].Find(L"\"DEFAULT PASSWORD\"") >= 0;
+    return n;
+  };
+  struct Case {
+    const char* etc;
+    int lines;
+  } cases[] = {{"PD On Time=7\n", 1}, {"SERVER DEFAULT PASSWORD=zelqu\n", 1}, {"DEFAULT PASSWORD=Kestu\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.etc);
+    WriteIni(app_, "System_Cfg.QXF", std::string("[ETC]\n") + c.etc);
+    const int from = g_EventLog.m_arDebugText.GetSize();
+    CMyVemo_MultiView::ReadStartupSettings();
+    ASSERT_EQ(linesAbout(from), c.lines);
+    if (c.lines == 0) continue;
+    const CString line = g_EventLog.m_arDebugText[g_EventLog.m_arDebugText.GetSize() - 1];
+    EXPECT_GE(line.Find(kbase::Utf8ToWide((app_ / "INI" / "System_Cfg.QXF").string()).c_str()), 0) << line.ToUtf8();
+  }
 }
 
 TEST_F(ConsoleStartupFiles, SystemSettingsPageLoadsEtcIntoTheModel) {
