@@ -300,8 +300,14 @@ void CEnvironmont_loging_Wnd::OnLButtonUp(UINT nFlags, CPoint point) {
 
 LRESULT CEnvironmont_loging_Wnd::OnEventLogUpdate(WPARAM, LPARAM) {
   CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+  // The log keeps only the day's latest entries in memory: what left it before this page took
+  // it over comes back from the day's file, ahead of the entries still in memory.
+  CStringArray missedHeaders, missedTexts;
+  g_EventLog.TakeMissedEvents(missedHeaders, missedTexts);
   const int count = g_EventLog.m_arEventHeader.GetSize();
   if (m_pLiveView && m_pLiveView->GetSafeHwnd()) {
+    for (int i = 0; i < missedHeaders.GetSize(); ++i)
+      AppendEntry(m_pLiveView->GetSafeHwnd(), missedHeaders[i], i < missedTexts.GetSize() ? &missedTexts[i] : nullptr);
     for (int i = g_EventLog.m_nLastNotified + 1; i < count; ++i) {
       const CString* message = i < g_EventLog.m_arEventText.GetSize() ? &g_EventLog.m_arEventText[i] : nullptr;
       AppendEntry(m_pLiveView->GetSafeHwnd(), g_EventLog.m_arEventHeader[i], message);

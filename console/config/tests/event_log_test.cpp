@@ -32,11 +32,26 @@ struct Received {
 std::vector<Received> g_received;
 CEventLog* g_log = nullptr;
 bool g_readInsideNotice = false;
+// A viewer that takes over every entry at each notice, as the log viewer page does.
+CEventLog* g_takeOver = nullptr;
+std::vector<std::wstring> g_takenOver;
+
+void TakeOver(CEventLog& log, std::vector<std::wstring>& out) {
+  CSingleLock lock(&log.m_Lock, TRUE);
+  CStringArray headers, texts;
+  log.TakeMissedEvents(headers, texts);
+  for (int i = 0; i < headers.GetSize(); ++i)
+    out.push_back(headers[i].str() + L"|" + (i < texts.GetSize() ? texts[i].str() : L"?"));
+  for (int i = log.m_nLastNotified + 1; i < log.m_arEventHeader.GetSize(); ++i)
+    out.push_back(log.m_arEventHeader[i].str() + L"|" + log.m_arEventText[i].str());
+  log.m_nLastNotified = log.m_arEventHeader.GetSize() - 1;
+}
 
 std::string Narrow(const CString& s) { return kbase::WideToNarrow(s.str()); }
 
 void RecordingSender(HWND hwnd, UINT msg, WPARAM, LPARAM) {
   Received r{hwnd, msg, {}, {}};
+  if (g_takeOver && msg == WM_EVENTLOG_UPDATE) TakeOver(*g_takeOver, g_takenOver);
   if (g_readInsideNotice && msg == WM_EVENTLOG_UPDATE) {
     int last = g_log->m_arEventHeader.GetSize() - 1;
     r.headerSameThread = Narrow(g_log->GetEventHeader(last));
@@ -61,9 +76,12 @@ class EventLogTest : public ::testing::Test {
     ksys::SetClock(clock_.get());
     g_received.clear();
     g_readInsideNotice = false;
+    g_takeOver = nullptr;
+    g_takenOver.clear();
     SetEventLogSender(&RecordingSender);
   }
   void TearDown() override {
+    g_takeOver = nullptr;
     SetEventLogSender(nullptr);
     ksys::SetClock(nullptr);
     fs::current_path(old_);
@@ -247,6 +265,113 @@ TEST_F(EventLogTest, ReadLogFileCountsCharactersAndKeepsArraysOfMissingFiles) {
   CEventLog::ReadLogFile(headers, texts, L"./Log/VemoM_20200101.log");
   EXPECT_EQ(headers.GetSize(), 3);
   EXPECT_EQ(texts.GetSize(), 2);
+}
+
+// What the log wrote for "event 0" to "event n-1" (operation log) at 07:05:00.
+std::vector<std::wstring> Entries(int from, int to, const wchar_t* category, const wchar_t* text) {
+  std::vector<std::wstring> e;
+  for (int i = from; i < to; ++i) e.push_back(std::wstring(L"[ 07:05:00 ] ") + category + L"|" + text + std::to_wstring(i));
+  return e;
+}
+
+TEST_F(EventLogTest, MemoryKeepsTheLatestEntriesAndTheFilesEveryEntry) {
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  log.m_nKeptEntries = 8;
+  log.m_hWndViewer = kViewer;
+  g_takeOver = &log;
+  std::string events, debug;
+  for (int i = 0; i < 100; ++i) {
+    log.LogEvent(L" System : ", L"event %d", i);
+    log.LogDebug(L" Network : ", L"debug %d", i);
+    events += "[ 07:05:00 ]  System : \r\nevent " + std::to_string(i) + "\r\n";
+    debug += "[ 07:05:00 ]  Network : \r\ndebug " + std::to_string(i) + "\r\n";
+    ASSERT_LE(log.m_arEventHeader.GetSize(), 8);
+    ASSERT_LE(log.m_arDebugHeader.GetSize(), 8);
+  }
+  EXPECT_EQ(Disk("Log/VemoM_20240305.log"), events);
+  EXPECT_EQ(Disk("debug_20240305.log"), debug);
+  // Memory holds the latest entries, headers and messages in step.
+  for (const CStringArray* texts : {&log.m_arEventText, &log.m_arDebugText}) {
+    ASSERT_GE(texts->GetSize(), 6);
+    const std::wstring last = texts == &log.m_arEventText ? L"event 99" : L"debug 99";
+    EXPECT_EQ((*texts)[texts->GetSize() - 1].str(), last);
+  }
+  EXPECT_EQ(log.m_arEventHeader.GetSize(), log.m_arEventText.GetSize());
+  EXPECT_EQ(log.m_arDebugHeader.GetSize(), log.m_arDebugText.GetSize());
+  // A viewer that keeps up took over every entry once, in order, none of them from the file.
+  EXPECT_EQ(g_takenOver, Entries(0, 100, L" System : ", L"event "));
+  EXPECT_EQ(log.m_nLastNotified, log.m_arEventHeader.GetSize() - 1);
+}
+
+TEST_F(EventLogTest, EntriesTheViewerMissedAreReadBackFromTheFile) {
+  fs::create_directory(dir_ / "Log");
+  CEventLog log;
+  log.m_nKeptEntries = 8;
+  // No viewer takes anything over: past the cap the oldest entries leave memory unseen.
+  log.LogEvent(L" System : ", L"%s", L"\xD55C\xAE00 0");  // Hangul, through the narrow code page
+  for (int i = 1; i < 30; ++i) log.LogEvent(L" System : ", L"event %d", i);
+  std::vector<std::wstring> expected = Entries(1, 30, L" System : ", L"event ");
+  expected.insert(expected.begin(), L"[ 07:05:00 ]  System : |\xD55C\xAE00 0");
+  std::vector<std::wstring> seen;
+  TakeOver(log, seen);
+  EXPECT_EQ(seen, expected);
+  seen.clear();
+  TakeOver(log, seen);
+  EXPECT_TRUE(seen.empty()) << "each entry once";
+
+  // A viewer that takes over part of the entries misses only the rest.
+  for (int i = 30; i < 33; ++i) log.LogEvent(L" System : ", L"event %d", i);
+  TakeOver(log, seen);
+  for (int i = 33; i < 60; ++i) log.LogEvent(L" System : ", L"event %d", i);
+  TakeOver(log, seen);
+  EXPECT_EQ(seen, Entries(30, 60, L" System : ", L"event "));
+
+  // What was missed on one day is not shown on the next: the viewer empties its box.
+  for (int i = 60; i < 80; ++i) log.LogEvent(L" System : ", L"event %d", i);
+  clock_->SetLocalTime(At(2024, 3, 6, 0, 0, 1));
+  log.LogEvent(L" System : ", L"next day");
+  seen.clear();
+  TakeOver(log, seen);
+  EXPECT_EQ(seen, std::vector<std::wstring>{L"[ 00:00:01 ]  System : |next day"});
+}
+
+TEST_F(EventLogTest, EntriesMissedWithoutALogFileAreGone) {
+  CEventLog log;  // no "Log" folder: nothing reaches a file
+  log.m_nKeptEntries = 8;
+  for (int i = 0; i < 30; ++i) log.LogEvent(L" System : ", L"event %d", i);
+  std::vector<std::wstring> seen;
+  TakeOver(log, seen);
+  ASSERT_GE(seen.size(), 6u);
+  ASSERT_LE(seen.size(), 8u);
+  EXPECT_EQ(seen, Entries(30 - static_cast<int>(seen.size()), 30, L" System : ", L"event "));
+}
+
+TEST_F(EventLogTest, StartUpKeepsOnlyTheLatestEntriesOfALongDay) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "[ 06:00:00 ]  System : \r\nold " + std::to_string(i) + "\r\n";
+  ktest::WriteFile(dir_ / "Log/VemoM_20240305.log", text);
+  CStringArray headers, texts;
+  CEventLog::LoadTodayEvents(headers, texts, At(2024, 3, 5, 7, 5, 0), 8);
+  ASSERT_GE(headers.GetSize(), 6);
+  ASSERT_LE(headers.GetSize(), 8);
+  ASSERT_EQ(texts.GetSize(), headers.GetSize());
+  const int first = 50 - headers.GetSize();
+  for (int i = 0; i < headers.GetSize(); ++i) {
+    EXPECT_EQ(headers[i].str(), L"[ 06:00:00 ]  System : ");
+    EXPECT_EQ(texts[i].str(), L"old " + std::to_wstring(first + i));
+  }
+
+  // The file is read in blocks: a CR LF split between two of them is still one line end.
+  ktest::WriteFile(dir_ / "Log/VemoM_20240305.log", std::string(65535, 'a') + "\r\nx\r\n");
+  headers.RemoveAll();
+  texts.RemoveAll();
+  CEventLog::LoadTodayEvents(headers, texts, At(2024, 3, 5, 7, 5, 0));
+  // 257 pieces of 255 bytes, the empty rest of the line, then "x".
+  ASSERT_EQ(headers.GetSize(), 130);
+  ASSERT_EQ(texts.GetSize(), 129);
+  EXPECT_EQ(texts[128].str(), L"");
+  EXPECT_EQ(headers[129].str(), L"x");
 }
 
 }  // namespace

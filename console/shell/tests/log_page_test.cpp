@@ -174,6 +174,47 @@ TEST_F(LogPage, LiveBoxShowsEntriesOfOtherThreadsAndEmptiesAtANewDay) {
   EXPECT_EQ(Text(page_.m_pLiveView), L"[ 00:00:00 ]  System : new day\r\n");
 }
 
+TEST_F(LogPage, LiveBoxShowsEveryEntryThoughTheLogKeepsOnlyTheLatest) {
+  struct KeepFew {
+    KeepFew() { g_EventLog.m_nKeptEntries = 8; }
+    ~KeepFew() { g_EventLog.m_nKeptEntries = CEventLog::kKeptEntries; }
+  } keepFew;
+  Open();
+  const auto pumpUntil = [this](const wchar_t* text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Text(page_.m_pLiveView).Find(text) < 0 && std::chrono::steady_clock::now() < end) {
+      ui_->Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  };
+  // Entries of another thread, taken over as they come.
+  std::thread writer([] {
+    for (int i = 0; i < 20; ++i) g_EventLog.LogEvent(L" System : ", L"event %d", i);
+  });
+  pumpUntil(L"event 19");
+  writer.join();
+  // Entries written while the page hears nothing: most leave the log's memory unseen.
+  HWND viewer;
+  {
+    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+    viewer = g_EventLog.m_hWndViewer;
+    g_EventLog.m_hWndViewer = nullptr;
+  }
+  for (int i = 20; i < 40; ++i) g_EventLog.LogEvent(L" System : ", L"event %d", i);
+  {
+    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+    g_EventLog.m_hWndViewer = viewer;
+  }
+  g_EventLog.LogEvent(L" System : ", L"event %d", 40);
+  ui_->Pump();
+
+  CString expected;
+  for (int i = 0; i <= 40; ++i) expected += W("[ 10:00:00 ]  System : event " + std::to_string(i) + "\r\n");
+  EXPECT_EQ(Text(page_.m_pLiveView), expected);
+  EXPECT_LE(g_EventLog.m_arEventHeader.GetSize(), 8);
+  EXPECT_EQ(ColourAt(page_.m_pLiveView, 24), RGB(250, 0, 0)) << "a message read back from the file";
+}
+
 TEST_F(LogPage, RetentionDeletesOnlyOperationLogsBeforeTheCutOff) {
   Open();
   struct Case {
