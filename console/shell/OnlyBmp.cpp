@@ -105,6 +105,8 @@ BOOL COnlyBmp::LoadDefaultBitmap() {
 BOOL COnlyBmp::Draw(CDC* dc, int x, int y) {
   if (!dc) return FALSE;
   if (m_bUseDefault == 0) {
+    // Without pixels the header may be what a refused file left behind: nothing is drawn.
+    if (!m_pBits || kgdi::DibImageSize(m_bmi.bmiHeader) < 0) return FALSE;
     // A top-down file has a negative height; the picture still goes down from (x, y).
     const int w = m_bmi.bmiHeader.biWidth;
     const int h = m_bmi.bmiHeader.biHeight < 0 ? -m_bmi.bmiHeader.biHeight : m_bmi.bmiHeader.biHeight;

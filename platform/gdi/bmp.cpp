@@ -16,6 +16,9 @@ std::int64_t DibStride(const BITMAPINFOHEADER& h) {
 std::int64_t DibImageSize(const BITMAPINFOHEADER& h) {
   std::int64_t stride = DibStride(h);
   if (stride < 0) return -1;
+  // Each side is checked before anything is negated or multiplied (INT_MIN has no positive
+  // counterpart, and two huge sides overflow even a 64-bit product).
+  if (h.biWidth > kMaxDibSide || h.biHeight > kMaxDibSide || h.biHeight < -kMaxDibSide) return -1;
   std::int64_t rows = h.biHeight < 0 ? -static_cast<std::int64_t>(h.biHeight) : h.biHeight;
   std::int64_t size = stride * rows;
   return size > 0xFFFFFFFFll ? -1 : size;
@@ -34,7 +37,7 @@ std::shared_ptr<Surface> DecodeBmp(std::span<const std::uint8_t> file) {
   h.biPlanes = r.Le16();
   h.biBitCount = r.Le16();
   h.biCompression = r.Le32();
-  if (!r.Ok() || h.biSize < 40 || h.biHeight == INT32_MIN) return nullptr;
+  if (!r.Ok() || h.biSize < 40) return nullptr;
   std::int64_t need = DibImageSize(h);
   if (need < 0) return nullptr;
   // The pixel block lies within the file and within the size the file claims.

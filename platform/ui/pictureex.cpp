@@ -19,9 +19,27 @@ struct GifCloser {
   }
 };
 
-std::uint32_t Opaque(const GifColorType& c) {
-  return 0xFF000000u | (static_cast<std::uint32_t>(c.Red) << 16) | (static_cast<std::uint32_t>(c.Green) << 8) |
-         c.Blue;
+GraphicsControlBlock NoControl() {
+  GraphicsControlBlock gcb{};
+  gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+  gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+  return gcb;
+}
+
+// The rows of a frame in the order the file stores them: top to bottom, or the four passes of
+// an interlaced frame.
+template <class Row>
+bool ForEachStoredRow(int height, bool interlaced, Row row) {
+  if (!interlaced) {
+    for (int y = 0; y < height; ++y)
+      if (!row(y)) return false;
+    return true;
+  }
+  static constexpr int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass])
+      if (!row(y)) return false;
+  return true;
 }
 
 }  // namespace
@@ -42,6 +60,7 @@ CPictureEx::~CPictureEx() {
 COLORREF CPictureEx::SetBkColor(COLORREF color) {
   COLORREF old = m_clrBackground;
   m_clrBackground = color;
+  m_shown = -1;  // the canvas holds the old colour behind transparent pixels
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
   return old;
 }
@@ -51,57 +70,112 @@ UINT CPictureEx::GetFrameDelay(int frame) const {
   return m_frames[static_cast<std::size_t>(frame)].delayMs;
 }
 
+std::size_t CPictureEx::GetMemoryBytes() const {
+  std::size_t canvas = m_canvas ? static_cast<std::size_t>(m_canvas->width()) * m_canvas->height() : 0;
+  return m_frameBytes + (canvas + m_saved.size()) * sizeof(std::uint32_t);
+}
+
 BOOL CPictureEx::Load(LPCTSTR path) {
   UnLoad();
   if (!path) return FALSE;
   const std::string file = kfs::Resolve(std::wstring_view(path));
   int err = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(file.c_str(), &err));
-  if (!gif || DGifSlurp(gif.get()) != GIF_OK || gif->ImageCount <= 0) return FALSE;
+  if (!gif) return FALSE;
   const int w = gif->SWidth, h = gif->SHeight;
   if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return FALSE;
+  const CRect screen(0, 0, w, h);
 
-  std::vector<std::uint32_t> canvas(static_cast<std::size_t>(w) * h, 0);
+  // The file is read record by record so that every frame is checked against what is left of
+  // the budget before anything of it is decoded, and only its own rectangle is kept.
+  std::size_t left = kMaxDecodedBytes;
+  auto spend = [&left](std::size_t n) {
+    if (n > left) return false;
+    left -= n;
+    return true;
+  };
   std::vector<Frame> frames;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
-    GraphicsControlBlock gcb{};
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    DGifSavedExtensionToGCB(gif.get(), i, &gcb);
-    const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-    const GifImageDesc& d = image.ImageDesc;
-    std::vector<std::uint32_t> before;
-    if (gcb.DisposalMode == DISPOSE_PREVIOUS) before = canvas;
-    if (map && image.RasterBits) {
-      for (int y = 0; y < d.Height; ++y) {
-        const int cy = d.Top + y;
-        if (cy < 0 || cy >= h) continue;
-        for (int x = 0; x < d.Width; ++x) {
-          const int cx = d.Left + x;
-          if (cx < 0 || cx >= w) continue;
-          const int index = image.RasterBits[static_cast<std::size_t>(y) * d.Width + x];
-          if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-          canvas[static_cast<std::size_t>(cy) * w + cx] = Opaque(map->Colors[index]);
-        }
-      }
+  std::vector<Palette> palettes;
+  auto addPalette = [&palettes](const ColorMapObject& map) {
+    Palette p;
+    p.fill(kNoColor);
+    for (int i = 0; i < std::min(map.ColorCount, 256); ++i) {
+      const GifColorType& c = map.Colors[i];
+      p[static_cast<std::size_t>(i)] = (static_cast<std::uint32_t>(c.Red) << 16) |
+                                       (static_cast<std::uint32_t>(c.Green) << 8) | c.Blue;
     }
-    Frame f;
-    f.argb = canvas;
-    f.delayMs = gcb.DelayTime <= 0 ? kDefaultDelayMs : std::max<UINT>(kMinDelayMs, static_cast<UINT>(gcb.DelayTime) * 10);
-    frames.push_back(std::move(f));
-    // What the frame leaves for the next one.
-    if (gcb.DisposalMode == DISPOSE_BACKGROUND) {
-      for (int y = std::max(0, d.Top); y < std::min(h, d.Top + d.Height); ++y)
-        for (int x = std::max(0, d.Left); x < std::min(w, d.Left + d.Width); ++x)
-          canvas[static_cast<std::size_t>(y) * w + x] = 0;
-    } else if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
-      canvas = std::move(before);
-    }
+    palettes.push_back(p);
+    return static_cast<int>(palettes.size()) - 1;
+  };
+  int global = -1;
+  if (gif->SColorMap) {
+    if (!spend(sizeof(Palette))) return FALSE;
+    global = addPalette(*gif->SColorMap);
   }
+
+  GraphicsControlBlock gcb = NoControl();
+  bool haveControl = false;  // the first control block before a frame is the frame's
+  std::vector<GifPixelType> line;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif.get(), &type) != GIF_OK) return FALSE;
+    if (type == TERMINATE_RECORD_TYPE) break;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* data = nullptr;
+      if (DGifGetExtension(gif.get(), &code, &data) != GIF_OK) return FALSE;
+      if (code == GRAPHICS_EXT_FUNC_CODE && data && !haveControl)
+        haveControl = DGifExtensionToGCB(data[0], data + 1, &gcb) == GIF_OK;
+      while (data)
+        if (DGifGetExtensionNext(gif.get(), &data) != GIF_OK) return FALSE;
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) continue;
+
+    if (DGifGetImageDesc(gif.get()) != GIF_OK) return FALSE;
+    const GifImageDesc& d = gif->Image;
+    if (d.Width <= 0 || d.Height <= 0) return FALSE;
+    // Every pixel the file declares is decoded, kept or not; the library keeps a record of
+    // each frame too.
+    if (!spend(static_cast<std::size_t>(d.Width) * static_cast<std::size_t>(d.Height) + sizeof(Frame) +
+               sizeof(SavedImage)))
+      return FALSE;
+    Frame f;
+    f.rect.IntersectRect(CRect(d.Left, d.Top, d.Left + d.Width, d.Top + d.Height), screen);
+    if (d.ColorMap) {
+      if (!spend(sizeof(Palette))) return FALSE;
+      f.palette = addPalette(*d.ColorMap);
+    } else {
+      f.palette = global;
+    }
+    f.transparent = gcb.TransparentColor;
+    f.disposal = gcb.DisposalMode;
+    f.delayMs = gcb.DelayTime <= 0 ? kDefaultDelayMs : std::max<UINT>(kMinDelayMs, static_cast<UINT>(gcb.DelayTime) * 10);
+    const int fw = f.rect.Width(), fh = f.rect.Height();
+    f.index.resize(static_cast<std::size_t>(fw) * fh);
+    line.resize(static_cast<std::size_t>(d.Width));
+    const bool ok = ForEachStoredRow(d.Height, d.Interlace, [&](int y) {
+      if (DGifGetLine(gif.get(), line.data(), d.Width) != GIF_OK) return false;
+      const int cy = d.Top + y;
+      if (cy >= f.rect.top && cy < f.rect.bottom && fw > 0)
+        std::copy_n(line.data() + (f.rect.left - d.Left), fw,
+                    f.index.data() + static_cast<std::size_t>(cy - f.rect.top) * fw);
+      return true;
+    });
+    if (!ok) return FALSE;
+    frames.push_back(std::move(f));
+    gcb = NoControl();
+    haveControl = false;
+  }
+  if (frames.empty()) return FALSE;
+
+  m_frameBytes = palettes.size() * sizeof(Palette) + frames.size() * sizeof(Frame);
+  for (const Frame& f : frames) m_frameBytes += f.index.size();
   m_frames = std::move(frames);
+  m_palettes = std::move(palettes);
   m_size = CSize(w, h);
   m_nCurrent = 0;
+  m_shown = -1;
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
   return TRUE;
 }
@@ -109,6 +183,12 @@ BOOL CPictureEx::Load(LPCTSTR path) {
 void CPictureEx::UnLoad() {
   Stop();
   m_frames.clear();
+  m_palettes.clear();
+  m_frameBytes = 0;
+  m_canvas.reset();
+  m_shown = -1;
+  m_saved.clear();
+  m_savedRect.SetRectEmpty();
   m_size = CSize(0, 0);
   m_nCurrent = 0;
   if (::IsWindow(m_hWnd)) Invalidate(FALSE);
@@ -151,21 +231,96 @@ void CPictureEx::OnTimer(UINT_PTR nIDEvent) {
   ScheduleNext();
 }
 
+void CPictureEx::StepTo(int frame) {
+  kgdi::Surface& c = *m_canvas;
+  std::lock_guard<std::recursive_mutex> lock(c.mutex);
+  const std::uint32_t back = kgdi::ToPixel(m_clrBackground);
+  const CRect bounds = c.Bounds();
+  auto fill = [&](const CRect& r) {
+    for (int y = r.top; y < r.bottom; ++y) std::fill(c.Row(y) + r.left, c.Row(y) + r.right, back);
+  };
+  if (frame == 0) {
+    fill(bounds);  // every round starts on an empty picture
+  } else {
+    // What the frame before leaves for this one.
+    const Frame& before = m_frames[static_cast<std::size_t>(frame - 1)];
+    CRect r;
+    r.IntersectRect(before.rect, bounds);
+    if (before.disposal == DISPOSE_BACKGROUND) {
+      fill(r);
+    } else if (before.disposal == DISPOSE_PREVIOUS) {
+      const int sw = m_savedRect.Width();
+      for (int y = m_savedRect.top; y < m_savedRect.bottom; ++y)
+        std::copy_n(m_saved.data() + static_cast<std::size_t>(y - m_savedRect.top) * sw, sw,
+                    c.Row(y) + m_savedRect.left);
+    }
+  }
+  m_saved.clear();
+  m_savedRect.SetRectEmpty();
+
+  const Frame& f = m_frames[static_cast<std::size_t>(frame)];
+  CRect r;
+  if (!r.IntersectRect(f.rect, bounds)) {
+    m_shown = frame;
+    return;
+  }
+  if (f.disposal == DISPOSE_PREVIOUS) {
+    m_savedRect = r;
+    m_saved.resize(static_cast<std::size_t>(r.Width()) * r.Height());
+    for (int y = r.top; y < r.bottom; ++y)
+      std::copy_n(c.Row(y) + r.left, r.Width(), m_saved.data() + static_cast<std::size_t>(y - r.top) * r.Width());
+  }
+  if (f.palette >= 0) {
+    const Palette& p = m_palettes[static_cast<std::size_t>(f.palette)];
+    const int fw = f.rect.Width();
+    for (int y = r.top; y < r.bottom; ++y) {
+      const std::uint8_t* src =
+          f.index.data() + static_cast<std::size_t>(y - f.rect.top) * fw + (r.left - f.rect.left);
+      std::uint32_t* dst = c.Row(y) + r.left;
+      for (int x = 0; x < r.Width(); ++x) {
+        if (src[x] == f.transparent || p[src[x]] == kNoColor) continue;
+        dst[x] = p[src[x]];
+      }
+    }
+  }
+  m_shown = frame;
+}
+
+void CPictureEx::Compose(int target, CSize visible) {
+  if (!m_canvas || m_canvas->width() != visible.cx || m_canvas->height() != visible.cy) {
+    m_canvas = std::make_shared<kgdi::Surface>(visible.cx, visible.cy);
+    m_shown = -1;
+  }
+  if (target == m_shown) return;
+  if (m_shown >= 0 && target == m_shown + 1) {
+    StepTo(target);
+    return;
+  }
+  for (int i = 0; i <= target; ++i) StepTo(i);
+}
+
 void CPictureEx::PaintFrame(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(&client, m_clrBackground);
-  if (m_frames.empty()) return;
-  const Frame& f = m_frames[static_cast<std::size_t>(m_nCurrent)];
-  const std::uint32_t back = kgdi::ToPixel(m_clrBackground);
-  std::vector<std::uint32_t> bits(f.argb.size());
-  for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = (f.argb[i] >> 24) ? (f.argb[i] & 0xFFFFFF) : back;
+  // Only the part of the picture the control shows is composed and copied.
+  const CSize visible = m_frames.empty() ? CSize(0, 0)
+                                         : CSize(std::clamp(client.Width(), 0, m_size.cx),
+                                                 std::clamp(client.Height(), 0, m_size.cy));
+  if (visible.cx == 0 || visible.cy == 0) {
+    dc->FillSolidRect(&client, m_clrBackground);
+    return;
+  }
+  Compose(m_nCurrent, visible);
+  if (client.Width() > visible.cx)
+    dc->FillSolidRect(visible.cx, 0, client.Width() - visible.cx, client.Height(), m_clrBackground);
+  if (client.Height() > visible.cy)
+    dc->FillSolidRect(0, visible.cy, visible.cx, client.Height() - visible.cy, m_clrBackground);
   CBitmap bmp;
-  if (!bmp.CreateBitmap(m_size.cx, m_size.cy, 1, 32, bits.data())) return;
+  if (!bmp.Attach(m_canvas)) return;
   CDC mem;
   mem.CreateCompatibleDC(dc);
   CBitmap* old = mem.SelectObject(&bmp);
-  dc->BitBlt(0, 0, m_size.cx, m_size.cy, &mem, 0, 0, SRCCOPY);
+  dc->BitBlt(0, 0, visible.cx, visible.cy, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);
 }
 

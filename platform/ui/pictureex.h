@@ -8,10 +8,13 @@
 //   anim.Create(L"", WS_CHILD | WS_VISIBLE, CRect(121, 36, 150, 65), this, 0x7000);
 //   if (anim.Load(path)) anim.Draw();   // starts the animation
 //   anim.Stop();
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/surface.h"
 #include "platform/ui/controls.h"
 
 class CPictureEx : public CStatic {
@@ -19,6 +22,9 @@ class CPictureEx : public CStatic {
   // Frames without a delay of their own, and shorter delays, run at this pace.
   static constexpr UINT kMinDelayMs = 20;
   static constexpr UINT kDefaultDelayMs = 100;
+  // A picture whose frames take more than this to decode (a byte a pixel of every frame as the
+  // file declares it, plus the colour tables) is refused.
+  static constexpr std::size_t kMaxDecodedBytes = 64u << 20;
 
   CPictureEx();
   ~CPictureEx() override;
@@ -43,6 +49,8 @@ class CPictureEx : public CStatic {
   UINT GetFrameDelay(int frame) const;
   COLORREF SetBkColor(COLORREF color);
   COLORREF GetBkColor() const { return m_clrBackground; }
+  // Bytes the loaded picture holds: its frames, colour tables and the canvas it paints from.
+  std::size_t GetMemoryBytes() const;
 
  protected:
   afx_msg void OnPaint();
@@ -53,16 +61,37 @@ class CPictureEx : public CStatic {
 
  private:
   static constexpr UINT_PTR kFrameTimer = 1;
+  // A colour table as surface pixels; kNoColor for indexes the file's table does not have.
+  using Palette = std::array<std::uint32_t, 256>;
+  static constexpr std::uint32_t kNoColor = 0xFFFFFFFFu;
+  // One frame as the file gives it: only its own rectangle (cut to the picture), as colour
+  // indexes, drawn over what the frames before it left.
   struct Frame {
-    std::vector<std::uint32_t> argb;  // whole canvas, 0xAARRGGBB, alpha 0 or 255
+    CRect rect;
+    std::vector<std::uint8_t> index;  // rect.Width() a row
+    int palette = -1;                 // into m_palettes; -1: no colours, nothing drawn
+    int transparent = -1;             // the index that leaves the pixel below
+    int disposal = 0;                 // what the frame leaves for the next one
     UINT delayMs = kDefaultDelayMs;
   };
   void PaintFrame(CDC* dc);
   void ScheduleNext();
+  // Brings the canvas (the top-left `visible` part of the picture, in screen pixels with the
+  // background colour behind transparent ones) to frame `target`: one step from the frame it
+  // shows, otherwise replayed from the first frame.
+  void Compose(int target, CSize visible);
+  void StepTo(int frame);
 
   std::vector<Frame> m_frames;
+  std::vector<Palette> m_palettes;
+  std::size_t m_frameBytes = 0;
   CSize m_size;
   int m_nCurrent = 0;
   bool m_bPlaying = false;
   COLORREF m_clrBackground;
+
+  std::shared_ptr<kgdi::Surface> m_canvas;
+  int m_shown = -1;  // the frame the canvas shows; -1 none
+  CRect m_savedRect;  // what the shown frame covers and gives back after it ("previous")
+  std::vector<std::uint32_t> m_saved;
 };

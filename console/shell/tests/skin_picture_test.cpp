@@ -2,12 +2,15 @@
 // placeholder are drawn, and how a button paints its state and caption.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
+#include <optional>
 
 #include "console/shell/BmpButton.h"
 #include "console/shell/OnlyBmp.h"
 #include "platform/base/bytes.h"
 #include "platform/base/codepage.h"
+#include "platform/gdi/bmp.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -23,6 +26,8 @@ struct BmpFile {
   std::int64_t offBitsDelta = 0;   // added to the true pixel offset
   std::size_t cut = 0;             // bytes taken off the end
   std::size_t extra = 0;           // bytes added after the pixels
+  // The sides the header claims, when they are not those of the pixels that follow.
+  std::optional<std::int32_t> claimWidth, claimHeight;
   std::function<COLORREF(int, int)> color = [](int x, int y) { return RGB(10 * x, 20 * y, 100); };
 
   std::vector<std::uint8_t> Bytes() const {
@@ -37,8 +42,8 @@ struct BmpFile {
     b.Le32(0);
     b.Le32(static_cast<std::uint32_t>(off + offBitsDelta));
     b.Le32(infoSize);
-    b.Le32(static_cast<std::uint32_t>(width));
-    b.Le32(static_cast<std::uint32_t>(height));
+    b.Le32(static_cast<std::uint32_t>(claimWidth.value_or(width)));
+    b.Le32(static_cast<std::uint32_t>(claimHeight.value_or(height)));
     b.Le16(1);
     b.Le16(bits);
     b.Le32(compression);
@@ -106,6 +111,31 @@ TEST(SkinPicture, WhichFilesAreTaken) {
       {"negative width", [](BmpFile& f) { f.width = -3; }, FALSE},
       {"zero width", [](BmpFile& f) { f.width = 0; }, TRUE},
       {"zero height", [](BmpFile& f) { f.height = 0; }, TRUE},
+      // Headers of no pixels or absurd sides, refused before their sizes are negated or multiplied.
+      {"no width, the longest height",
+       [](BmpFile& f) {
+         f.width = 0;
+         f.claimHeight = kgdi::kMaxDibSide;
+       },
+       TRUE},
+      {"no width, a height past the longest",
+       [](BmpFile& f) {
+         f.width = 0;
+         f.claimHeight = kgdi::kMaxDibSide + 1;
+       },
+       FALSE},
+      {"no width, height INT_MIN",
+       [](BmpFile& f) {
+         f.width = 0;
+         f.claimHeight = INT_MIN;
+       },
+       FALSE},
+      {"sides whose product overflows 64 bits",
+       [](BmpFile& f) {
+         f.claimWidth = INT_MAX;
+         f.claimHeight = INT_MIN + 1;
+       },
+       FALSE},
   };
   for (const auto& c : cases) {
     BmpFile f;
@@ -115,6 +145,9 @@ TEST(SkinPicture, WhichFilesAreTaken) {
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ(pic.m_bUseDefault, 0) << c.what;
     EXPECT_EQ(pic.m_pBits != nullptr, c.ok == TRUE) << c.what;
+    // A refused file draws nothing, whatever header it left behind.
+    Canvas canvas(4, 4);
+    EXPECT_EQ(pic.Draw(&canvas.dc, 0, 0), c.ok) << c.what;
   }
   // Cut anywhere, a good file is never taken.
   auto whole = BmpFile{}.Bytes();

@@ -62,6 +62,15 @@ TEST(GdiBmp, DecodeRefusesWhatItCannotReadSafely) {
       {"offset past the end", with([](BmpSpec& s) { s.offBits = 200; }), false},
       {"negative width", with([](BmpSpec& s) { s.width = -2; }), false},
       {"zero size", with([](BmpSpec& s) { s.width = 0; s.height = 0; s.pixelBytes = 0; }), true},
+      // Headers of no pixels or absurd sides, refused before their sizes are negated or multiplied.
+      {"no width, the longest height", with([](BmpSpec& s) { s.width = 0; s.height = kgdi::kMaxDibSide; s.pixelBytes = 0; }),
+       true},
+      {"no width, a height past the longest", with([](BmpSpec& s) { s.width = 0; s.height = kgdi::kMaxDibSide + 1; s.pixelBytes = 0; }),
+       false},
+      {"no width, a huge height", with([](BmpSpec& s) { s.width = 0; s.height = INT32_MAX; s.pixelBytes = 0; }), false},
+      {"no width, height INT_MIN", with([](BmpSpec& s) { s.width = 0; s.height = INT32_MIN; s.pixelBytes = 0; }), false},
+      {"sides whose product overflows 64 bits", with([](BmpSpec& s) { s.width = INT32_MAX; s.height = INT32_MIN + 1; }),
+       false},
   };
   for (const auto& c : cases) {
     auto bytes = MakeBmp(c.spec);

@@ -3,8 +3,10 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "platform/base/codepage.h"
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
-                   kGrey = RGB(40, 40, 40);
+                   kGrey = RGB(40, 40, 40), kDark = RGB(9, 9, 9);
 
 struct GifFrame {
   int left, top, width, height;
@@ -25,36 +27,48 @@ struct GifFrame {
   int delay;                        // hundredths of a second
   int disposal;
   int transparent;
+  bool interlaced = false;
 };
 
-// Writes a GIF of the frames with the palette red, green, blue, white.
+struct GifWriterCloser {
+  void operator()(GifFileType* g) const { EGifCloseFile(g, nullptr); }
+};
+struct ColorMapFree {
+  void operator()(ColorMapObject* m) const { GifFreeMapObject(m); }
+};
+
+// Writes a GIF of the frames with the palette red, green, blue, white, frame by frame from the
+// caller's pixels (nothing of the library's is left to free, whatever fails).
 void WriteGif(const std::string& path, int width, int height, const std::vector<GifFrame>& frames) {
   int err = 0;
-  GifFileType* g = EGifOpenFileName(path.c_str(), false, &err);
+  std::unique_ptr<GifFileType, GifWriterCloser> g(EGifOpenFileName(path.c_str(), false, &err));
   ASSERT_NE(g, nullptr);
+  EGifSetGifVersion(g.get(), true);
   const GifColorType colors[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
-  g->SWidth = width;
-  g->SHeight = height;
-  g->SColorResolution = 8;
-  g->SBackGroundColor = 0;
-  g->SColorMap = GifMakeMapObject(4, colors);
+  std::unique_ptr<ColorMapObject, ColorMapFree> map(GifMakeMapObject(4, colors));
+  ASSERT_EQ(EGifPutScreenDesc(g.get(), width, height, 8, 0, map.get()), GIF_OK);
   for (const GifFrame& f : frames) {
-    SavedImage* image = GifMakeSavedImage(g, nullptr);
-    image->ImageDesc.Left = f.left;
-    image->ImageDesc.Top = f.top;
-    image->ImageDesc.Width = f.width;
-    image->ImageDesc.Height = f.height;
-    image->ImageDesc.Interlace = false;
-    image->ImageDesc.ColorMap = nullptr;
-    image->RasterBits = static_cast<GifByteType*>(std::malloc(f.pixels.size()));
-    std::memcpy(image->RasterBits, f.pixels.data(), f.pixels.size());
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = f.disposal;
     gcb.DelayTime = f.delay;
     gcb.TransparentColor = f.transparent;
-    EGifGCBToSavedExtension(&gcb, g, g->ImageCount - 1);
+    GifByteType ext[4];
+    const auto n = static_cast<int>(EGifGCBToExtension(&gcb, ext));
+    ASSERT_EQ(EGifPutExtension(g.get(), GRAPHICS_EXT_FUNC_CODE, n, ext), GIF_OK);
+    ASSERT_EQ(EGifPutImageDesc(g.get(), f.left, f.top, f.width, f.height, f.interlaced, nullptr), GIF_OK);
+    std::vector<GifPixelType> row(static_cast<std::size_t>(f.width));
+    auto put = [&](int y) {
+      std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * f.width, f.width, row.begin());
+      return EGifPutLine(g.get(), row.data(), f.width) == GIF_OK;
+    };
+    // An interlaced frame stores every 8th row from 0, every 8th from 4, every 4th from 2, then
+    // every 2nd from 1.
+    const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < (f.interlaced ? 4 : 1); ++pass)
+      for (int y = f.interlaced ? start[pass] : 0; y < f.height; y += f.interlaced ? step[pass] : 1)
+        ASSERT_TRUE(put(y));
   }
-  ASSERT_EQ(EGifSpew(g), GIF_OK);
+  ASSERT_EQ(EGifCloseFile(g.release(), &err), GIF_OK);
 }
 
 std::vector<GifByteType> Fill(int n, GifByteType index) { return std::vector<GifByteType>(static_cast<std::size_t>(n), index); }
@@ -150,6 +164,67 @@ TEST_F(PictureExTest, SinglePictureIsDrawnOnceAndBadFilesLoadNothing) {
   EXPECT_FALSE(pic_.Load(Path("missing.gif")));
   EXPECT_FALSE(pic_.Draw());
   EXPECT_EQ(At(0, 0), kGrey);  // the old picture is gone
+}
+
+TEST_F(PictureExTest, InterlacedFramesAndFramesPastThePictureEdge) {
+  // 3 x 8: an interlaced frame of rows red, green, blue, red, ...; then a green 4 x 4 frame at
+  // (1, 6) of which only the 2 x 2 inside the picture shows.
+  std::vector<GifByteType> rows;
+  for (int y = 0; y < 8; ++y) rows.insert(rows.end(), 3, static_cast<GifByteType>(y % 3));
+  GifFrame first{0, 0, 3, 8, rows, 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR};
+  first.interlaced = true;
+  WriteGif((dir_ / "lace.gif").string(), 3, 8, {first, {1, 6, 4, 4, Fill(16, 1), 10, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR}});
+  ASSERT_TRUE(pic_.Load(Path("lace.gif")));
+  ASSERT_TRUE(pic_.Draw());
+  const COLORREF byRow[3] = {kRed, kGreen, kBlue};
+  for (int y = 0; y < 8; ++y) EXPECT_EQ(At(2, y), byRow[y % 3]) << y;
+  ui_->Advance(100);
+  EXPECT_EQ(At(0, 7), byRow[7 % 3]);
+  EXPECT_EQ(At(1, 6), kGreen);
+  EXPECT_EQ(At(2, 7), kGreen);
+  EXPECT_EQ(At(3, 7), kGrey);  // beyond the picture
+  EXPECT_EQ(At(1, 8), kGrey);
+}
+
+TEST_F(PictureExTest, LargePictureOfSmallFramesKeepsOnlyTheFrames) {
+  // A 4096 x 4096 picture of 48 one-pixel frames on the diagonal: about a kilobyte of file
+  // that once took a whole canvas for every frame (3 GB).
+  std::vector<GifFrame> frames;
+  for (int i = 0; i < 48; ++i)
+    frames.push_back({i, i, 1, 1, Fill(1, static_cast<GifByteType>(i % 3)), 2, DISPOSE_DO_NOT, NO_TRANSPARENT_COLOR});
+  WriteGif((dir_ / "big.gif").string(), 4096, 4096, frames);
+  EXPECT_LT(std::filesystem::file_size(dir_ / "big.gif"), 2000u);
+  ASSERT_TRUE(pic_.Load(Path("big.gif")));
+  EXPECT_EQ(pic_.GetFrameCount(), 48);
+  EXPECT_EQ(pic_.GetSize(), CSize(4096, 4096));
+  EXPECT_LT(pic_.GetMemoryBytes(), 16u * 1024);
+
+  // The control shows its 14 x 14 corner, composed from the frames shown so far.
+  ASSERT_TRUE(pic_.Draw());
+  EXPECT_EQ(At(0, 0), kRed);
+  EXPECT_EQ(At(1, 1), kGrey);
+  ui_->Advance(20 * 20);
+  EXPECT_EQ(pic_.GetCurrentFrame(), 20);
+  EXPECT_EQ(At(1, 1), kGreen);
+  EXPECT_EQ(At(13, 13), kGreen);  // frame 13
+  EXPECT_LT(pic_.GetMemoryBytes(), 16u * 1024 + 14 * 14 * 4);
+
+  // A larger control and another background colour: composed again to the same frame.
+  pic_.MoveWindow(10, 10, 30, 30);
+  pic_.SetBkColor(kDark);
+  EXPECT_EQ(At(20, 20), kBlue);  // frame 20, the current one
+  EXPECT_EQ(At(21, 21), kDark);  // not shown yet: background
+  EXPECT_EQ(At(19, 19), kGreen);
+  EXPECT_EQ(At(5, 6), kDark);
+  ui_->Advance(20);
+  EXPECT_EQ(At(21, 21), kRed);
+
+  // A frame that claims 65535 x 65535 pixels is refused before anything of it is decoded.
+  const unsigned char huge[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255,
+                               0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B};
+  ktest::WriteFile(dir_ / "huge.gif", std::vector<unsigned char>(std::begin(huge), std::end(huge)));
+  EXPECT_FALSE(pic_.Load(Path("huge.gif")));
+  EXPECT_EQ(pic_.GetMemoryBytes(), 0u);
 }
 
 }  // namespace
