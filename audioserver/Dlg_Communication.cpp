@@ -145,8 +145,10 @@ void CDlg_Communication::ParseSerialFrames() {
       if (held < 6) return;
       const int L = b[i + 4] | (b[i + 5] << 8);
       // A 'Z' that is not followed by the frame's address byte, or that would start a frame no
-      // link carries, is noise: waiting for its length would hold back the frames after it.
-      if (b[i + 1] != klink::kFrameAddress || L + 8 > kMaxFrame) {
+      // link carries, is noise: waiting for its length would hold back the frames after it. So is
+      // a length under 2, which leaves no room for the command and the sequence byte: the byte
+      // the acknowledgement would carry is the frame's sum or end byte.
+      if (b[i + 1] != klink::kFrameAddress || L < 2 || L + 8 > kMaxFrame) {
         ++i;
         return Resynchronise();
       }

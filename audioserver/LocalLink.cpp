@@ -3,6 +3,7 @@
 // and QueueGuiCommand.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "audioserver/AudioControler.h"
 #include "audioserver/Dlg_Communication.h"
@@ -13,6 +14,7 @@
 #include "platform/base/codepage.h"
 #include "platform/net/net.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/diag.h"
 
 using orvex::CQue;
 
@@ -109,11 +111,14 @@ void COrvexView::Net_CommandThreadProc() {
   while (m_bRunDispatcher) {
     ::WaitForSingleObject(m_hEvent[0], 500);
     if (!m_bRunDispatcher) break;
-    int length = 0;
-    BYTE tag = 0;
-    // One datagram per wake.
-    if (m_pQue[0]->Pop(buffer.data(), orvex::kWorkBuffer, 0, length, tag) == CQue::kOk)
-      DispatchDatagram(buffer.data(), length);
+    // Every datagram that waits is handled in this wake: a burst set the event only once.
+    while (m_bRunDispatcher) {
+      int length = 0;
+      BYTE tag = 0;
+      const int popped = m_pQue[0]->Pop(buffer.data(), orvex::kWorkBuffer, 0, length, tag);
+      if (popped == CQue::kRefused) break;              // empty
+      if (popped == CQue::kOk) DispatchDatagram(buffer.data(), length);  // (too long: dropped)
+    }
   }
   ::PostMessage(m_hWnd, WM_SRV_THREAD_ENDED, WORKER_DISPATCHER, 0);
 }
@@ -123,7 +128,9 @@ void COrvexView::Net_SerialToGuiThreadProc() {
   while (m_bRunForwarder) {
     ::WaitForSingleObject(m_hEvent[1], 500);
     if (!m_bRunForwarder) break;
-    ForwardOneFrame(buffer.data(), orvex::kWorkBuffer);  // one frame per wake
+    // Every frame that waits goes in this wake: frames found in one parser tick set the event once.
+    while (m_bRunForwarder && ForwardOneFrame(buffer.data(), orvex::kWorkBuffer)) {
+    }
   }
   ::PostMessage(m_hWnd, WM_SRV_THREAD_ENDED, WORKER_FORWARDER, 0);
 }
@@ -139,7 +146,9 @@ bool COrvexView::ForwardOneFrame(BYTE* buffer, int capacity) {
   std::memset(buffer, 0, 8);
   int length = 0;
   BYTE tag = 0;
-  if (m_pQue[1]->Pop(buffer, capacity, 8, length, tag) != CQue::kOk) return false;
+  const int popped = m_pQue[1]->Pop(buffer, capacity, 8, length, tag);
+  if (popped == CQue::kRefused) return false;
+  if (popped != CQue::kOk) return true;  // a frame too long for the buffer is dropped; the next may go
   const int total = length + 8;
   buffer[0] = FRAME_SERIAL_DATA;
   buffer[1] = tag == orvex::SERIAL_FRAME_DEVICE ? 0x63 : 0;
@@ -247,6 +256,13 @@ void COrvexView::OnWatchCommand(const BYTE* p, int) {
 
 void COrvexView::OnSerialWrite(const BYTE* p, int n) {
   if (n < 8) return;  // not even a header: nothing to write, nobody to answer
+  if (n > static_cast<int>(klink::kMaxDatagram)) {
+    // No console sends more than its 2048-byte buffer holds: such a datagram is not a frame for
+    // the controller, whose line it would occupy for a minute.
+    ksys::LogLine(ksys::LogLevel::Warning, "Orvex: FRAME_SERIAL_WRITE of " + std::to_string(n) +
+                                               " bytes refused, longer than the local link's 2048");
+    return orvex::SendSerialWriteAck(4);
+  }
   const int count = n - 8;
   BOOL written = FALSE;
   {

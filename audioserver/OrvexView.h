@@ -52,11 +52,12 @@ class COrvexView : public CView {
 
   // The three queues and their events (also for tests that drive the relay without workers).
   BOOL CreateQueues();
-  // Runs the handler of one datagram's kind (the dispatcher, one datagram per wake).
+  // Runs the handler of one datagram's kind (the dispatcher's step; each wake empties queue 1).
   void DispatchDatagram(const BYTE* p, int n);
   // Pushes a frame from the controller's line into queue 2 and wakes the forwarder.
   void PushSerialFrame(const BYTE* frame, int length, BYTE tag);
-  // Sends one frame from queue 2 as FRAME_SERIAL_DATA (the forwarder's step); false when empty.
+  // Sends one frame from queue 2 as FRAME_SERIAL_DATA (the forwarder's step, repeated until queue 2
+  // is empty at each wake); false when queue 2 was empty.
   bool ForwardOneFrame(BYTE* buffer, int capacity);
 
   // Run-time state.

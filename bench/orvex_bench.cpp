@@ -5,7 +5,8 @@
 // RoundTrip: one FRAME_SERIAL_WRITE with a command the controller answers with one frame (its
 // acknowledgement), until that frame arrives as FRAME_SERIAL_DATA; median and 99th percentile.
 // Burst: five commands in one datagram, answered by five frames at once; the time until each
-// of them has reached the console (the forwarder hands on one frame per wake).
+// of them has reached the console. Target: all five within 40 ms (each wake of the forwarder
+// hands on every frame that waits, so the five do not wait out its 500 ms pauses).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/wait.h>

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "audioserver/LinkPackets.h"
@@ -21,6 +25,7 @@
 #include "platform/net/socket.h"
 #include "platform/serial/serial.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/diag.h"
 #include "platform/sys/process.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"
@@ -291,6 +296,62 @@ TEST_F(LocalLink, TheControllersLineIsOpenedOnRequestAndFramesGoBothWays) {
   EXPECT_EQ(line.ReadMaster(11, 1000), orvex::MakeLinkAck(0x09));
 }
 
+TEST_F(LocalLink, ASerialWriteLongerThanTheConsolesBufferIsRefusedAndLogged) {
+  auto warnings = std::make_shared<std::vector<std::string>>();
+  auto warningsLock = std::make_shared<std::mutex>();
+  struct SinkScope {
+    ~SinkScope() { ksys::SetLogSink({}); }
+  } sinkScope;
+  ksys::SetLogSink([warnings, warningsLock](ksys::LogLevel level, const std::string& line) {
+    std::lock_guard lk(*warningsLock);
+    if (level == ksys::LogLevel::Warning) warnings->push_back(line);
+  });
+  kserial::PtyPair line;
+  GiveLine(3, line);
+  StartServer();
+  EXPECT_EQ(Ask(D(0x23, 0, {3})), Answer(0x23, 0));
+
+  // 2048 bytes, the most the console sends, reach the line.
+  Bytes longest = D(0x20, 0, Bytes(2040, 0x33));
+  EXPECT_EQ(Ask(longest), Answer(0x20, 0));
+  EXPECT_EQ(line.ReadMaster(2041, 2000).size(), 2040u);
+  // Anything longer is answered "not written", written nowhere and logged with its size.
+  for (std::size_t size : {2049u, 60000u}) {
+    EXPECT_EQ(Ask(D(0x20, 0, Bytes(size - 8, 0x33))), Answer(0x20, 4)) << size;
+    EXPECT_TRUE(line.ReadMaster(1, 200).empty()) << size;
+    std::lock_guard lk(*warningsLock);
+    EXPECT_TRUE(std::any_of(warnings->begin(), warnings->end(), [&](const std::string& w) {
+      return w.find(std::to_string(size)) != std::string::npos;
+    })) << size;
+  }
+}
+
+TEST_F(LocalLink, EachWakeOfTheDispatcherAndTheForwarderEmptiesItsQueue) {
+  // The clock stands still from here on, so the workers' 500 ms waits never run out: only their
+  // events wake them, and a burst sets an event once or twice.
+  StartServer();
+  const Bytes query = Sized(0x24, 8);
+  {
+    CSingleLock hold(&view_->m_pQue[0]->Lock(), TRUE);  // five requests seen at once
+    for (int i = 0; i < 5; ++i) QueueGuiCommand(static_cast<int>(query.size()), query.data());
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Next(0), Answer(0x24, 0)) << i;
+
+  std::vector<Bytes> frames;
+  {
+    CSingleLock hold(&view_->m_pQue[1]->Lock(), TRUE);  // five frames of one parser tick
+    for (BYTE seq = 1; seq <= 5; ++seq) {
+      frames.push_back(klink::BuildControllerFrame(0x60, seq, Bytes{0x20}));
+      view_->PushSerialFrame(frames.back().data(), static_cast<int>(frames.back().size()), orvex::SERIAL_FRAME_CONTROLLER);
+    }
+  }
+  for (const Bytes& f : frames) {
+    auto d = Next(0);
+    ASSERT_TRUE(d.has_value()) << "frame " << int(f[7]);
+    EXPECT_EQ(Bytes(d->begin() + 8, d->end()), f);
+  }
+}
+
 TEST_F(LocalLink, OpenAnyPortTakesTheFirstThatOpensAndAVanishedLineFailsWrites) {
   kserial::PtyPair line;
   GiveLine(5, line);
@@ -364,6 +425,32 @@ TEST_F(LocalLink, TheSleepInhibitorIsHeldWhereTheSystemHasOne) {
                                                         "--pid=" + std::to_string(::getpid()), "-f", "/dev/null"}));
   EXPECT_TRUE(requests[0].hidden);
   EXPECT_FALSE(requests[0].wait);
+}
+
+TEST_F(LocalLink, AnInhibitorThatEndsIsNotLeftAZombie) {
+  // Where the session manager refuses, systemd-inhibit ends at once.
+  auto bin = dir_ / "bin";
+  ktest::WriteFile(bin / "systemd-inhibit", "#!/bin/sh\necho $$ > \"${0%/*}/pid\"\nexit 1\n");
+  ktest::WriteFile(bin / "tail", "#!/bin/sh\n");
+  ::chmod((bin / "systemd-inhibit").c_str(), 0755);
+  ::chmod((bin / "tail").c_str(), 0755);
+  ksys::SetLauncher(nullptr);  // started for real
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  StartServer();
+  setenv("PATH", path.c_str(), 1);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string pid;
+  while (pid.empty() && std::chrono::steady_clock::now() < end) {
+    pid = ktest::ReadFile(bin / "pid");
+    if (pid.empty() || pid.back() != '\n') pid.clear();
+    driver_.Pump();
+  }
+  ASSERT_FALSE(pid.empty());
+  const std::string proc = "/proc/" + pid.substr(0, pid.size() - 1);
+  // Collected by the server once it ended, long before the server itself ends.
+  while (std::filesystem::exists(proc) && std::chrono::steady_clock::now() < end) driver_.Pump();
+  EXPECT_FALSE(std::filesystem::exists(proc));
 }
 
 TEST_F(LocalLink, WithoutTheSystemsInhibitorNothingIsStarted) {

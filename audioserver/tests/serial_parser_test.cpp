@@ -155,6 +155,27 @@ TEST_F(SerialParser, AFrameWithAWrongSumIsNeitherAcknowledgedNorForwarded) {
   EXPECT_TRUE(Acks(0).empty());
 }
 
+TEST_F(SerialParser, AFrameTooShortToCarryACommandAndASequenceByteIsSkipped) {
+  // Well formed but for its length: 'Z' 91 00 'w', L = 0 or 1, the bytes, the sum, the end byte.
+  auto shortFrame = [](Bytes lengthAndData) {
+    Bytes f = {0x5A, 0x91, 0x00, 0x77};
+    f.insert(f.end(), lengthAndData.begin(), lengthAndData.end());
+    f.push_back(klink::Sum8(f.data() + 1, f.size() - 1));
+    f.push_back(0x95);
+    return f;
+  };
+  Bytes good = Z(0x60, 0x71), next = Z(0x60, 0x72);
+  Feed(Cat({shortFrame({0x00, 0x00}), good, shortFrame({0x01, 0x00, 0x60}), next}));
+  std::vector<Forwarded> all;
+  for (int tick = 0; tick < 6; ++tick) {
+    Tick();
+    for (auto& f : Taken()) all.push_back(f);
+  }
+  EXPECT_EQ(all, (std::vector<Forwarded>{{good, orvex::SERIAL_FRAME_CONTROLLER}, {next, orvex::SERIAL_FRAME_CONTROLLER}}));
+  EXPECT_EQ(Acks(2), (Bytes{0x71, 0x72}));
+  EXPECT_TRUE(Acks(0).empty());
+}
+
 TEST_F(SerialParser, WithThePortClosedFramesAreForwardedButNothingIsWritten) {
   dlg_.CloseComm();
   Bytes f = Z(0x60, 0x70);

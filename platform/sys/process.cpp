@@ -1,16 +1,22 @@
 #include "platform/sys/process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
@@ -59,6 +65,76 @@ void ReapChildren() {
     for (auto it = g_children.begin(); it != g_children.end();) it = it->second != kRunning ? g_children.erase(it) : ++it;
   }
 }
+
+// Children started without waiting would stay zombies until someone asked after them (a program
+// that runs for weeks and started a helper that ended at once keeps it so for weeks). One thread
+// watches each of them through a pidfd and collects it as soon as it ends, by waitpid on that
+// child alone, so that no other child's status is taken; the exit status stays in the table for
+// whoever asks later. Without pidfds (an old kernel) children are collected as before: at the
+// next start, or when asked after.
+class Reaper {
+ public:
+  // Lives as long as the process: its thread may be blocked in its wait when the process ends.
+  static Reaper& Get() {
+    static Reaper* reaper = new Reaper;
+    return *reaper;
+  }
+
+  // Watches a child just started (g_childMu held, so that it cannot have been collected yet and
+  // its process id cannot have been taken by another process).
+  void WatchLocked(int pid) {
+    if (wake_ < 0) return;
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0) return;
+    {
+      std::lock_guard lk(mu_);
+      added_.emplace_back(pid, fd);
+    }
+    const std::uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+      // The counter is full, so the thread is due to wake anyway.
+    }
+  }
+
+ private:
+  Reaper() : wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (wake_ >= 0) std::thread([this] { Run(); }).detach();
+  }
+
+  void Run() {
+    std::vector<std::pair<int, int>> watched;  // pid, pidfd
+    std::vector<pollfd> fds;
+    for (;;) {
+      fds.assign(1, pollfd{wake_, POLLIN, 0});
+      for (const auto& w : watched) fds.push_back(pollfd{w.second, POLLIN, 0});
+      if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
+      // The children that ended, newest first so that erasing keeps the others' places.
+      for (std::size_t i = watched.size(); i-- > 0;) {
+        if (!fds[i + 1].revents) continue;
+        {
+          std::lock_guard lk(g_childMu);
+          auto it = g_children.find(watched[i].first);
+          if (it != g_children.end()) PollChildLocked(watched[i].first, it->second);
+        }
+        ::close(watched[i].second);
+        watched.erase(watched.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      if (fds[0].revents) {
+        std::uint64_t count = 0;
+        if (::read(wake_, &count, sizeof count) < 0) {
+          // Nothing to read: another wake took it.
+        }
+        std::lock_guard lk(mu_);
+        watched.insert(watched.end(), added_.begin(), added_.end());
+        added_.clear();
+      }
+    }
+  }
+
+  const int wake_;
+  std::mutex mu_;
+  std::vector<std::pair<int, int>> added_;  // pid, pidfd: handed over at the next wake
+};
 
 // Whether pid has ended; its exit code when it was our child.
 bool ProcessEnded(int pid, int* exitCode) {
@@ -169,7 +245,10 @@ ProcessResult RealLauncher::Launch(const ProcessRequest& request) {
     rc = request.program.find('/') != std::string::npos
              ? posix_spawn(&pid, request.program.c_str(), &fa, &attr, argv.data(), environ)
              : posix_spawnp(&pid, request.program.c_str(), &fa, &attr, argv.data(), environ);
-    if (rc == 0) g_children[pid] = kRunning;
+    if (rc == 0) {
+      g_children[pid] = kRunning;
+      if (!request.wait) Reaper::Get().WatchLocked(pid);
+    }
   }
   posix_spawn_file_actions_destroy(&fa);
   posix_spawnattr_destroy(&attr);

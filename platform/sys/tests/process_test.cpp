@@ -1,7 +1,13 @@
 #include "platform/sys/process.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "platform/base/codepage.h"
 #include "platform/sys/diag.h"
@@ -145,6 +151,34 @@ TEST_F(ProcessFixture, ChildCanBeWaitedOnAndEndedPolitely) {
   EXPECT_EQ(code, 128u + 15);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+}
+
+TEST_F(ProcessFixture, AChildNobodyWaitsForIsCollectedWhenItEndsAndNoOtherChildIsTouched) {
+  // A child started elsewhere, by hand: its status belongs to whoever started it.
+  pid_t foreign = 0;
+  char sh[] = "/bin/sh", c[] = "-c", exit5[] = "exit 5";
+  char* foreignArgv[] = {sh, c, exit5, nullptr};
+  ASSERT_EQ(posix_spawn(&foreign, "/bin/sh", nullptr, nullptr, foreignArgv, environ), 0);
+
+  // One started here and not waited for, which ends at once.
+  STARTUPINFOW si;
+  PROCESS_INFORMATION pi;
+  std::wstring cmd = L"/bin/sh -c \"exit 7\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const std::string proc = "/proc/" + std::to_string(pi.dwProcessId);
+  // Collected without anyone asking after it: no zombie stays behind.
+  EXPECT_TRUE(Eventually([&] { return !std::filesystem::exists(proc); }));
+  DWORD code = 0;
+  EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
+  EXPECT_EQ(code, 7u);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+
+  // The other child was left for its owner, status and all.
+  int st = 0;
+  ASSERT_EQ(waitpid(foreign, &st, 0), foreign);
+  EXPECT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 5);
 }
 
 }  // namespace
