@@ -1,7 +1,7 @@
 // The built Orvex in a temporary installation, with the controller simulator on a pty as its
 // serial line and this test playing the console on the local link (real clock, bounded waits).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -67,10 +67,9 @@ class OrvexSystem : public ::testing::Test {
   int Ended(int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < end) {
-      int st = 0;
-      if (::waitpid(pid_, &st, WNOHANG) == pid_) {
+      if (auto status = ksys::ChildExitStatus(pid_)) {
         pid_ = -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return *status;
       }
       ::usleep(10000);
     }
@@ -136,10 +135,10 @@ TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
   again.hidden = true;
   auto second = ksys::RealLauncher().Launch(again);
   ASSERT_TRUE(second.started);
-  int st = -1;
-  for (int i = 0; i < 300 && ::waitpid(second.pid, &st, WNOHANG) != second.pid; ++i) ::usleep(10000);
-  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-  if (!WIFEXITED(st)) ksys::EndProcess(second.pid, 1000);
+  std::optional<int> secondStatus;
+  for (int i = 0; i < 300 && !(secondStatus = ksys::ChildExitStatus(second.pid)); ++i) ::usleep(10000);
+  EXPECT_EQ(secondStatus, 0);
+  if (!secondStatus) ksys::EndProcess(second.pid, 1000);
   Send(D(0x24, {}));
   EXPECT_EQ(Next(0x24), (Bytes{0x24, 0, 0, 0, 0, 0, 0, 1, 3}));  // the first one still serves
 

@@ -416,6 +416,13 @@ StartResult StartProgram(const std::string& fileIn, const std::vector<std::strin
 
 bool IsProcessAlive(int pid) { return pid > 0 && !ProcessEnded(pid, nullptr); }
 
+std::optional<int> ChildExitStatus(int pid) {
+  if (pid <= 0) return -1;
+  int status = -1;
+  if (!ProcessEnded(pid, &status)) return std::nullopt;
+  return status;
+}
+
 bool EndProcess(int pid, DWORD graceMs) {
   if (!IsProcessAlive(pid)) return true;
   kill(pid, SIGTERM);

@@ -11,6 +11,7 @@
 //    looked up in the program folder, then on PATH.
 // Every start goes through the launcher in force; tests install a RecordingLauncher.
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -94,6 +95,11 @@ StartResult StartProgram(const std::string& file, const std::vector<std::string>
 
 // Whether a process with this id runs (a child of ours that ended counts as gone).
 bool IsProcessAlive(int pid);
+// A child started by the real launcher: nothing while it runs; once it has ended, its exit status
+// (128 + the signal that ended it; -1 when it was collected elsewhere or was not ours). Children
+// started without waiting are collected as soon as they end, so that none stays a zombie: their
+// status is asked for here, never with waitpid.
+std::optional<int> ChildExitStatus(int pid);
 // Ends a child: asks it to end (SIGTERM), waits up to graceMs of real time, then ends it
 // (SIGKILL), and collects it. True once it is gone.
 bool EndProcess(int pid, DWORD graceMs);

@@ -140,6 +140,7 @@ TEST_F(ProcessFixture, ChildCanBeWaitedOnAndEndedPolitely) {
   ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   int pid = static_cast<int>(pi.dwProcessId);
   EXPECT_TRUE(ksys::IsProcessAlive(pid));
+  EXPECT_FALSE(ksys::ChildExitStatus(pid).has_value());
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
@@ -171,6 +172,7 @@ TEST_F(ProcessFixture, AChildNobodyWaitsForIsCollectedWhenItEndsAndNoOtherChildI
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(pi.hProcess, &code));
   EXPECT_EQ(code, 7u);
+  EXPECT_EQ(ksys::ChildExitStatus(static_cast<int>(pi.dwProcessId)), 7);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
 
