@@ -32,8 +32,10 @@ namespace {
 // ---- children we started: collected so that none stays a zombie ----
 
 constexpr int kRunning = -1000;
-std::mutex g_childMu;
-std::unordered_map<int, int> g_children;  // pid -> exit status, kRunning while it runs
+// pid -> exit status, kRunning while it runs. Never destroyed: the reaper below may still use
+// them while the process ends.
+std::mutex& g_childMu = *new std::mutex;
+std::unordered_map<int, int>& g_children = *new std::unordered_map<int, int>;
 
 int StatusCode(int st) {
   if (WIFEXITED(st)) return WEXITSTATUS(st);
