@@ -1,7 +1,9 @@
 #include "platform/profile/profile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -325,7 +327,7 @@ std::vector<std::wstring> SplitList(const wchar_t* data) {
 // its change time. A stat through the path (stamp: modification time, size, inode) backs this
 // up at least every kPathCheckEvery, while the file's change time is too close to the last path
 // check for a coarse file-system clock to tell two changes apart, and wherever no descriptor is
-// held.
+// held. A path that led to no file is checked through its folder (see Input).
 
 struct Held {
   std::int64_t mtimeNs = 0, ctimeNs = 0, size = -1;
@@ -378,12 +380,117 @@ struct PathHash {
   std::size_t operator()(std::wstring_view s) const { return std::hash<std::wstring_view>()(s); }
 };
 
+// A folder's identity: the path still leads to the same folder while it is unchanged.
+struct FolderId {
+  std::uint64_t dev = 0, inode = 0;
+  bool operator==(const FolderId&) const = default;
+};
+
+bool StatFolder(const std::string& path, FolderId& f) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  f.dev = static_cast<std::uint64_t>(st.st_dev);
+  f.inode = static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
+// A path as a caller writes it. A path that led to no file is checked through its folder: the
+// folder is watched for names coming in (the kernel queues the news before the call that made
+// the name returns), and a stat of the folder's path shows that it still leads to the same
+// folder. While both hold, the search for the name in any case would find nothing again. The
+// full check still runs at least every kPathCheckEvery.
+struct Input {
+  Cached* cached = nullptr;
+  bool absent = false;  // the path led to no file when the watch below was in place
+  int watch = -1;
+  std::string folder;  // the path's folder as written
+  std::wstring name;   // the file's name as written
+  FolderId folderId;
+  std::chrono::steady_clock::time_point absentChecked;
+};
+
 std::mutex g_lock;                              // guards everything below
 std::unordered_map<std::string, Cached> g_docs;  // by resolved path; entries are never erased
-// A caller's path as written to its entry (nodes of g_docs do not move).
-std::unordered_map<std::wstring, Cached*, PathHash, std::equal_to<>> g_inputs;
-std::unordered_map<std::wstring, std::string> g_paths;  // a caller's path to its resolved form, when it differs
+// A caller's path and its entry (nodes of g_docs do not move).
+std::unordered_map<std::wstring, Input, PathHash, std::equal_to<>> g_inputs;
+// A caller's path to its resolved form, when it differs.
+std::unordered_map<std::wstring, std::string, PathHash, std::equal_to<>> g_paths;
 int g_heldCount = 0;
+
+// The watch on the folders of absent paths (inotify, read without blocking).
+int g_watchFd = -1;
+bool g_watchFailed = false;
+std::vector<Input*> g_absent;  // the inputs known absent
+bool g_forked = false;         // set in a child process: the watch is the parent's
+
+void ForgetAbsent(Input& i) {
+  if (!i.absent) return;
+  i.absent = false;
+  g_absent.erase(std::find(g_absent.begin(), g_absent.end(), &i));
+}
+
+void ForgetAllAbsent() {
+  for (Input* i : g_absent) i->absent = false;
+  g_absent.clear();
+}
+
+// The watch's descriptor; a child process leaves its parent's queue alone and starts its own.
+int WatchFd() {
+  if (g_forked) {
+    g_forked = false;
+    ForgetAllAbsent();
+    if (g_watchFd >= 0) ::close(g_watchFd);
+    g_watchFd = -1;
+    g_watchFailed = false;
+  }
+  if (g_watchFd < 0 && !g_watchFailed) {
+    static const bool atFork = [] { return ::pthread_atfork(nullptr, nullptr, [] { g_forked = true; }) == 0; }();
+    g_watchFd = atFork ? ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC) : -1;
+    g_watchFailed = g_watchFd < 0;
+  }
+  return g_watchFd;
+}
+
+constexpr std::uint32_t kWatchMask = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+
+// Reads what the watch has queued: a name coming into a watched folder ends the absence of the
+// paths of that name (in any case) there; a folder moved or gone ends every absence in it.
+void DrainWatch() {
+  int fd = WatchFd();
+  if (fd < 0) return;
+  alignas(inotify_event) char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    for (ssize_t at = 0; at < n;) {
+      const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
+      if (ev->mask & IN_Q_OVERFLOW) {
+        ForgetAllAbsent();
+        continue;
+      }
+      bool whole = !(ev->mask & (IN_CREATE | IN_MOVED_TO)) || ev->len == 0;
+      std::wstring name = whole ? std::wstring() : kbase::Utf8ToWide(ev->name);
+      for (std::size_t k = 0; k < g_absent.size();) {
+        Input& i = *g_absent[k];
+        if (i.watch == ev->wd && (whole || kfs::EqualNoCase(i.name, name))) {
+          i.absent = false;
+          g_absent.erase(g_absent.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+          ++k;
+        }
+      }
+    }
+  }
+}
+
+bool StillAbsent(Input& i) {
+  if (std::chrono::steady_clock::now() - i.absentChecked >= kPathCheckEvery) return false;
+  DrainWatch();
+  FolderId id;
+  return i.absent && StatFolder(i.folder, id) && id == i.folderId;
+}
 std::mutex g_writeLock;  // one writer at a time in this process
 
 void Release(Cached& c) {
@@ -412,13 +519,13 @@ void Hold(Cached& c, int fd, const Held& h) {
   ++g_heldCount;
 }
 
-// The resolved path of a caller's path and the stamp of the file there (nullopt: missing).
-// The exact path costs one stat; a path of another case is remembered once resolved.
-std::string Locate(std::wstring_view file, std::optional<kfs::FileStamp>& stamp) {
-  std::string native = kfs::ToNative(file);
+// The resolved path of a caller's path (native: the path as written, in native form) and the
+// stamp of the file there (nullopt: missing). The exact path costs one stat; a path of another
+// case is remembered once resolved.
+std::string Locate(std::wstring_view file, const std::string& native, std::optional<kfs::FileStamp>& stamp) {
   stamp = kfs::Stamp(native);
   if (stamp) return native;
-  auto it = g_paths.find(std::wstring(file));
+  auto it = g_paths.find(file);
   if (it != g_paths.end()) {
     stamp = kfs::Stamp(it->second);
     if (stamp) return it->second;
@@ -427,6 +534,12 @@ std::string Locate(std::wstring_view file, std::optional<kfs::FileStamp>& stamp)
   stamp = kfs::Stamp(resolved);
   if (stamp) g_paths[std::wstring(file)] = resolved;
   return resolved;
+}
+
+std::string FolderOf(const std::string& native) {
+  auto slash = native.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : native.substr(0, slash);
 }
 
 // Brings an entry up to the file whose path stamp is given: kept when it is the same file,
@@ -469,29 +582,63 @@ std::shared_ptr<const Doc> Refresh(Cached& c, const std::string& resolved, const
   return c.doc;
 }
 
-// The parsed file of a caller's path; null when missing or unreadable. Caller holds g_lock.
-std::shared_ptr<const Doc> Current(const wchar_t* file) {
+// The parsed file of a caller's path; null when missing or unreadable. Caller holds g_lock, and
+// the file stays valid while it does.
+const Doc* Current(const wchar_t* file) {
   if (!file || !*file) return nullptr;
   std::wstring_view key(file);
   auto in = g_inputs.find(key);
   if (in != g_inputs.end()) {
-    Cached& c = *in->second;
+    const Input& i = in->second;
+    const Cached& c = *i.cached;
     Held h;
-    if (c.HeldSuffices() && FstatHeld(c.fd, h) && h == c.held) return c.doc;
+    if (c.doc && c.HeldSuffices() && FstatHeld(c.fd, h) && h == c.held) return c.doc.get();
+    if (i.absent && StillAbsent(in->second)) return nullptr;
+  }
+  std::string native = kfs::ToNative(key);
+  // A path that may turn out missing: its folder is watched before the search, so that any
+  // name the search could miss is in the watch's queue.
+  std::string folder;
+  FolderId folderId;
+  int watch = -1;
+  if (in == g_inputs.end() || !in->second.cached->doc) {
+    folder = FolderOf(native);
+    int fd = WatchFd();
+    if (fd >= 0) watch = ::inotify_add_watch(fd, folder.c_str(), kWatchMask);
+    if (watch >= 0) DrainWatch();
+    if (watch >= 0 && !StatFolder(folder, folderId)) watch = -1;
   }
   std::optional<kfs::FileStamp> stamp;
-  std::string resolved = Locate(key, stamp);
+  std::string resolved = Locate(key, native, stamp);
   Cached& c = g_docs[resolved];
-  if (in == g_inputs.end()) g_inputs.emplace(std::wstring(key), &c);
-  else in->second = &c;
-  return Refresh(c, resolved, stamp);
+  if (in == g_inputs.end()) in = g_inputs.emplace(std::wstring(key), Input{}).first;
+  Input& i = in->second;
+  i.cached = &c;
+  ForgetAbsent(i);
+  const Doc* doc = Refresh(c, resolved, stamp).get();
+  // Known absent only when nothing of the name, in any case, is in the folder: the search went
+  // no further up (the folder is the path's own), and no entry stands there unreadable.
+  struct stat st;
+  if (!stamp && watch >= 0 && resolved == native && g_paths.find(key) == g_paths.end() &&
+      ::lstat(native.c_str(), &st) != 0 && errno == ENOENT) {
+    i.absent = true;
+    i.watch = watch;
+    i.folder = std::move(folder);
+    i.name = kbase::Utf8ToWide(std::string_view(native).substr(native.find_last_of('/') + 1));
+    i.folderId = folderId;
+    i.absentChecked = std::chrono::steady_clock::now();
+    g_absent.push_back(&i);
+  }
+  return doc;
 }
 
 // Records what was just written at a resolved path, so the writer's own next read costs no parse.
 void Publish(const std::wstring& file, const std::string& resolved, const kfs::FileStamp& stamp,
              std::shared_ptr<const Doc> doc) {
   Cached& c = g_docs[resolved];
-  g_inputs[file] = &c;
+  Input& in = g_inputs[file];
+  in.cached = &c;
+  ForgetAbsent(in);
   Forget(c);
   int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return;
@@ -545,7 +692,7 @@ bool Modify(const wchar_t* file, Base base, bool createIfMissing, bool alwaysWri
   {
     std::lock_guard<std::mutex> g(g_lock);
     std::optional<kfs::FileStamp> stamp;
-    resolved = Locate(file, stamp);
+    resolved = Locate(file, kfs::ToNative(file), stamp);
   }
   FolderLock folder(resolved);
   if (!folder.ok()) return false;
@@ -747,6 +894,7 @@ bool ProfileRewrite::Commit() {
 void FlushCache() {
   std::lock_guard<std::mutex> g(g_lock);
   for (auto& [path, c] : g_docs) Release(c);
+  ForgetAllAbsent();
   g_inputs.clear();
   g_docs.clear();
   g_paths.clear();

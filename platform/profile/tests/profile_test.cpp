@@ -255,6 +255,51 @@ TEST_F(Profile, PathsResolveWithoutRegardToCaseAndChangesFromOutsideAreSeen) {
   EXPECT_EQ(Str(L"network", L"ip", L"gone", f), L"gone");
 }
 
+TEST_F(Profile, AMissingFileIsSeenAsSoonAsItAppears) {
+  // Each way a file can come to stand at a path that had none, right after reads that found
+  // nothing; no pause, so the reads cannot rely on time passing.
+  struct Way {
+    const char* name;
+    void (*make)(const stdfs::path& root);
+  } ways[] = {
+      {"written", [](const stdfs::path& r) { ktest::WriteFile(r / "INI/Zone_Cfg.QXF", ktest::Utf16Le("[Z]\r\nK=1\r\n")); }},
+      {"another case", [](const stdfs::path& r) { ktest::WriteFile(r / "INI/zone_cfg.qxf", ktest::Utf16Le("[Z]\r\nK=1\r\n")); }},
+      {"moved in",
+       [](const stdfs::path& r) {
+         ktest::WriteFile(r / "elsewhere", ktest::Utf16Le("[Z]\r\nK=1\r\n"));
+         stdfs::rename(r / "elsewhere", r / "INI/ZONE_CFG.QXF");
+       }},
+      {"folder replaced",
+       [](const stdfs::path& r) {
+         stdfs::rename(r / "INI", r / "INI.old");
+         ktest::WriteFile(r / "INI/Zone_Cfg.QXF", ktest::Utf16Le("[Z]\r\nK=1\r\n"));
+       }},
+      {"parent folder replaced",
+       [](const stdfs::path& r) {
+         stdfs::rename(r, stdfs::path(r.string() + ".old"));
+         ktest::WriteFile(r / "INI/Zone_Cfg.QXF", ktest::Utf16Le("[Z]\r\nK=1\r\n"));
+       }},
+      {"folder of another case",
+       [](const stdfs::path& r) {
+         stdfs::rename(r / "INI", r / "INI.old");
+         ktest::WriteFile(r / "ini/Zone_Cfg.QXF", ktest::Utf16Le("[Z]\r\nK=1\r\n"));
+       }},
+  };
+  for (auto& way : ways) {
+    stdfs::path root = dir / way.name;
+    stdfs::create_directories(root / "INI");
+    ktest::WriteFile(root / "INI/Other.QXF", ktest::Utf16Le("[Z]\r\nK=0\r\n"));
+    auto f = P(std::string(way.name) + "\\INI\\Zone_Cfg.QXF");
+    EXPECT_EQ(Str(L"Z", L"K", L"none", f), L"none") << way.name;
+    EXPECT_EQ(Str(L"Z", L"K", L"none", f), L"none") << way.name;
+    // A file of another name coming in leaves the path missing.
+    ASSERT_TRUE(WritePrivateProfileStringW(L"Z", L"K", L"2", P(std::string(way.name) + "\\INI\\Other.QXF").c_str()));
+    EXPECT_EQ(Str(L"Z", L"K", L"none", f), L"none") << way.name;
+    way.make(root);
+    EXPECT_EQ(Str(L"Z", L"K", L"none", f), L"1") << way.name;
+  }
+}
+
 TEST_F(Profile, RewriteCommitsOnceOrLeavesTheFileAlone) {
   auto f = P("week.ini");
   const std::string old = Cp949("[Keep]\r\na=1\r\n");
@@ -372,6 +417,28 @@ TEST_F(Profile, AnotherProcessAlwaysReadsAWholeFile) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"S", L"V", values[i % values.size()].c_str(), f.c_str()));
   ASSERT_TRUE(WritePrivateProfileStringW(L"S", L"Done", L"1", f.c_str()));
   EXPECT_EQ(Wait(child), 0);  // 1: a torn or missing file was read; 2: no change was seen
+}
+
+TEST_F(Profile, ParentAndChildEachSeeAFileAppear) {
+  // Both processes found the file missing before the fork; the child reads first after the file
+  // appears. The parent must see it all the same.
+  auto f = P("late.ini");
+  EXPECT_EQ(Str(L"S", L"K", L"none", f), L"none");
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t child = Fork([&] {
+    ::close(go[1]);
+    if (Str(L"S", L"K", L"none", f) != L"none") return 1;
+    char c;
+    if (::read(go[0], &c, 1) != 1) return 2;
+    return Str(L"S", L"K", L"none", f) == L"1" ? 0 : 3;
+  });
+  ::close(go[0]);
+  ktest::WriteFile(dir / "late.ini", ktest::Utf16Le("[S]\r\nK=1\r\n"));
+  ASSERT_EQ(::write(go[1], "g", 1), 1);
+  ::close(go[1]);
+  EXPECT_EQ(Wait(child), 0);
+  EXPECT_EQ(Str(L"S", L"K", L"none", f), L"1");
 }
 
 TEST_F(Profile, TwoProcessesWritingDifferentKeysLoseNeither) {
