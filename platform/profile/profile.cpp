@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -36,34 +37,108 @@ std::wstring_view Trim(std::wstring_view s) {
   return s;
 }
 
-// Names hash and compare with their case folded; lookups take views, so no copy is made.
-struct FoldHash {
-  using is_transparent = void;
-  std::size_t operator()(std::wstring_view s) const {
-    std::size_t h = 1469598103934665603ull;
-    for (wchar_t c : s) h = (h ^ static_cast<std::size_t>(kfs::FoldCase(c))) * 1099511628211ull;
-    return h;
+wchar_t Fold(wchar_t c) {
+  if (static_cast<std::uint32_t>(c) < 0x80) return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c;
+  return kfs::FoldCase(c);
+}
+
+std::uint64_t FoldHash(std::wstring_view s) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (wchar_t c : s) h = (h ^ static_cast<std::uint64_t>(Fold(c))) * 1099511628211ull;
+  return h;
+}
+
+// Names (of the sections of a file, of the keys of a section) to the first live item of each
+// name, matched without regard to case: open addressing over the folded hash, one flat array.
+// The names themselves stay with the items; nameOf(i) gives the name of item i.
+class NameIndex {
+ public:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  template <class NameOf>
+  std::size_t Find(std::wstring_view name, const NameOf& nameOf) const {
+    if (slots_.empty()) return npos;
+    const std::uint64_t h = FoldHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.item == 0) return npos;
+      if (slot.hash == h && kfs::EqualNoCase(nameOf(slot.item - 1), name)) return slot.item - 1;
+    }
   }
+  // Adds item under its name unless the name has an item already.
+  template <class NameOf>
+  void Add(std::wstring_view name, std::size_t item, const NameOf& nameOf) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const std::uint64_t h = FoldHash(name);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+      Slot& slot = slots_[at];
+      if (slot.item == 0) {
+        slot.hash = h;
+        slot.item = static_cast<std::uint32_t>(item + 1);
+        ++count_;
+        return;
+      }
+      if (slot.hash == h && kfs::EqualNoCase(nameOf(slot.item - 1), name)) return;
+    }
+  }
+  void Clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t item = 0;  // item + 1; 0: empty
+  };
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16 : old.size() * 2, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.item == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots_[at].item != 0) at = (at + 1) & mask;
+      slots_[at] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
-struct FoldEq {
-  using is_transparent = void;
-  bool operator()(std::wstring_view a, std::wstring_view b) const { return kfs::EqualNoCase(a, b); }
-};
-using NameIndex = std::unordered_map<std::wstring, std::size_t, FoldHash, FoldEq>;
 
 struct Entry {
   std::wstring key;    // trimmed, as written
-  std::wstring value;  // as written after '=' (blanks are trimmed on reading)
+  std::wstring value;  // as written after '=' (blanks are trimmed on reading); set with SetValue
+  std::uint32_t readAt = 0, readLen = 0;  // the part of value that reads give (see SetValue)
   std::wstring raw;    // the line itself; empty for a key line written as key=value
   bool isKey = false;
   bool deleted = false;
 };
+
+// A value and the part of it that reads give: blanks trimmed, one pair of enclosing double
+// quotes removed.
+void SetValue(Entry& e, std::wstring_view v) {
+  e.value.assign(v);
+  std::wstring_view r = Trim(e.value);
+  if (r.size() >= 2 && r.front() == L'"' && r.back() == L'"') r = r.substr(1, r.size() - 2);
+  e.readAt = static_cast<std::uint32_t>(r.data() - e.value.data());
+  e.readLen = static_cast<std::uint32_t>(r.size());
+}
 
 struct Section {
   std::wstring name;
   std::wstring header;  // the header line as it stands; empty for "[name]"
   std::vector<Entry> entries;
   NameIndex keys;              // first live line of each key
+  std::wstring_view KeyOf(std::size_t i) const { return entries[i].key; }
+  std::size_t FindKey(std::wstring_view key) const {
+    return keys.Find(key, [this](std::size_t i) { return KeyOf(i); });
+  }
+  void IndexKey(std::size_t i) {
+    keys.Add(entries[i].key, i, [this](std::size_t j) { return KeyOf(j); });
+  }
   std::size_t contentEnd = 0;  // new keys go here: after the last line that is not blank or a comment
   bool deleted = false;
 };
@@ -73,6 +148,12 @@ struct Doc {
   std::vector<std::wstring> preamble;  // lines before the first section
   std::vector<Section> sections;
   NameIndex index;  // first live section of each name
+  std::size_t FindSection(std::wstring_view name) const {
+    return index.Find(name, [this](std::size_t i) { return std::wstring_view(sections[i].name); });
+  }
+  void IndexSection(std::size_t i) {
+    index.Add(sections[i].name, i, [this](std::size_t j) { return std::wstring_view(sections[j].name); });
+  }
   // Set when a write put text into the file that the parser would split differently (a line
   // break in a value, '=' in a key...): the cached form is then taken from the bytes written.
   bool reparse = false;
@@ -103,8 +184,7 @@ Entry ParseLine(std::wstring_view line, bool& content) {
   }
   e.isKey = true;
   e.key.assign(Trim(line.substr(0, eq)));
-  std::wstring_view v = Trim(line.substr(eq + 1));
-  e.value.assign(v);
+  SetValue(e, Trim(line.substr(eq + 1)));
   if (line.size() != e.key.size() + 1 + e.value.size()) e.raw.assign(line);
   return e;
 }
@@ -112,7 +192,7 @@ Entry ParseLine(std::wstring_view line, bool& content) {
 void AddEntry(Section& s, Entry e, bool content) {
   s.entries.push_back(std::move(e));
   const Entry& last = s.entries.back();
-  if (last.isKey) s.keys.try_emplace(last.key, s.entries.size() - 1);
+  if (last.isKey) s.IndexKey(s.entries.size() - 1);
   if (content) s.contentEnd = s.entries.size();
 }
 
@@ -131,8 +211,8 @@ Doc Parse(const std::vector<std::uint8_t>& bytes) {
       auto close = t.find(L']');
       s.name.assign(Trim(t.substr(1, close == std::wstring_view::npos ? std::wstring_view::npos : close - 1)));
       if (line != L"[" + s.name + L"]") s.header.assign(line);
-      d.index.try_emplace(s.name, d.sections.size());
       d.sections.push_back(std::move(s));
+      d.IndexSection(d.sections.size() - 1);
     } else if (d.sections.empty()) {
       d.preamble.emplace_back(line);
     } else {
@@ -191,20 +271,29 @@ std::vector<std::uint8_t> Serialize(const Doc& d) {
 // ---- lookups ----
 
 const Section* FindSection(const Doc& d, std::wstring_view name) {
-  auto it = d.index.find(name);
-  return it == d.index.end() ? nullptr : &d.sections[it->second];
+  std::size_t i = d.FindSection(name);
+  return i == NameIndex::npos ? nullptr : &d.sections[i];
 }
 
 const Entry* FindKey(const Section& s, std::wstring_view key) {
-  auto it = s.keys.find(key);
-  return it == s.keys.end() ? nullptr : &s.entries[it->second];
+  std::size_t i = s.FindKey(key);
+  return i == NameIndex::npos ? nullptr : &s.entries[i];
 }
 
 // A value as the programs read it: blanks trimmed, one pair of enclosing double quotes removed.
-std::wstring_view ReadValue(const Entry& e) {
-  std::wstring_view v = Trim(e.value);
-  if (v.size() >= 2 && v.front() == L'"' && v.back() == L'"') v = v.substr(1, v.size() - 2);
-  return v;
+std::wstring_view ReadValue(const Entry& e) { return std::wstring_view(e.value).substr(e.readAt, e.readLen); }
+
+// Every live key of a section, or every live section of a file, indexed anew: after a deletion a
+// second item of the same name answers.
+void Reindex(Section& s) {
+  s.keys.Clear();
+  for (std::size_t i = 0; i < s.entries.size(); ++i)
+    if (s.entries[i].isKey && !s.entries[i].deleted) s.IndexKey(i);
+}
+void Reindex(Doc& d) {
+  d.index.Clear();
+  for (std::size_t i = 0; i < d.sections.size(); ++i)
+    if (!d.sections[i].deleted) d.IndexSection(i);
 }
 
 // ---- changes; each says whether the file changed ----
@@ -212,13 +301,13 @@ std::wstring_view ReadValue(const Entry& e) {
 bool HasLineBreak(std::wstring_view s) { return s.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
 Section& SectionForWrite(Doc& d, std::wstring_view name) {
-  auto it = d.index.find(name);
-  if (it != d.index.end()) return d.sections[it->second];
+  std::size_t at = d.FindSection(name);
+  if (at != NameIndex::npos) return d.sections[at];
   Section s;
   s.name.assign(name);
   if (HasLineBreak(name) || name.find(L']') != std::wstring_view::npos || Trim(name) != name) d.reparse = true;
-  d.index.try_emplace(s.name, d.sections.size());
   d.sections.push_back(std::move(s));
+  d.IndexSection(d.sections.size() - 1);
   return d.sections.back();
 }
 
@@ -227,57 +316,42 @@ bool SetKey(Doc& d, std::wstring_view section, std::wstring_view key, std::wstri
   if (HasLineBreak(key) || HasLineBreak(value) || key.find(L'=') != std::wstring_view::npos || Trim(key) != key ||
       (!key.empty() && (key.front() == L'[' || key.front() == L';')))
     d.reparse = true;
-  auto it = s.keys.find(key);
-  if (it != s.keys.end()) {
-    Entry& e = s.entries[it->second];
+  std::size_t at = s.FindKey(key);
+  if (at != NameIndex::npos) {
+    Entry& e = s.entries[at];
     if (e.value == value) return false;
-    e.value.assign(value);
+    SetValue(e, value);
     e.raw.clear();
     return true;
   }
   Entry e;
   e.isKey = true;
   e.key.assign(key);
-  e.value.assign(value);
+  SetValue(e, value);
   // Only blank and comment lines follow contentEnd, none of them indexed: inserting there
   // leaves every index valid.
   s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(s.contentEnd), std::move(e));
-  s.keys.try_emplace(s.entries[s.contentEnd].key, s.contentEnd);
+  s.IndexKey(s.contentEnd);
   ++s.contentEnd;
   return true;
 }
 
 bool DeleteKey(Doc& d, std::wstring_view section, std::wstring_view key) {
-  auto si = d.index.find(section);
-  if (si == d.index.end()) return false;
-  Section& s = d.sections[si->second];
-  auto it = s.keys.find(key);
-  if (it == s.keys.end()) return false;
-  s.entries[it->second].deleted = true;
-  s.keys.erase(it);
-  // A second line of the same key now answers.
-  for (std::size_t i = 0; i < s.entries.size(); ++i) {
-    const Entry& e = s.entries[i];
-    if (e.isKey && !e.deleted && kfs::EqualNoCase(e.key, key)) {
-      s.keys.try_emplace(e.key, i);
-      break;
-    }
-  }
+  std::size_t si = d.FindSection(section);
+  if (si == NameIndex::npos) return false;
+  Section& s = d.sections[si];
+  std::size_t at = s.FindKey(key);
+  if (at == NameIndex::npos) return false;
+  s.entries[at].deleted = true;
+  Reindex(s);
   return true;
 }
 
 bool DeleteSection(Doc& d, std::wstring_view section) {
-  auto si = d.index.find(section);
-  if (si == d.index.end()) return false;
-  d.sections[si->second].deleted = true;
-  d.index.erase(si);
-  for (std::size_t i = 0; i < d.sections.size(); ++i) {
-    const Section& s = d.sections[i];
-    if (!s.deleted && kfs::EqualNoCase(s.name, section)) {
-      d.index.try_emplace(s.name, i);
-      break;
-    }
-  }
+  std::size_t si = d.FindSection(section);
+  if (si == NameIndex::npos) return false;
+  d.sections[si].deleted = true;
+  Reindex(d);
   return true;
 }
 
@@ -300,7 +374,7 @@ bool SetSection(Doc& d, std::wstring_view section, const std::vector<std::wstrin
   }
   Section& s = SectionForWrite(d, section);
   s.entries.clear();
-  s.keys.clear();
+  s.keys.Clear();
   s.contentEnd = 0;
   for (auto& item : items) {
     bool content;
@@ -337,7 +411,12 @@ struct Held {
 
 bool FstatHeld(int fd, Held& h) {
   struct stat st;
+#ifdef SYS_fstat
+  // The plain call, where there is one: the C library's goes through the path-taking one.
+  if (::syscall(SYS_fstat, fd, &st) != 0) return false;
+#else
   if (::fstat(fd, &st) != 0) return false;
+#endif
   h.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   h.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
   h.size = static_cast<std::int64_t>(st.st_size);
@@ -766,8 +845,7 @@ DWORD GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key, const
     if (doc)
       for (std::size_t i = 0; i < doc->sections.size(); ++i) {
         auto& s = doc->sections[i];
-        auto it = doc->index.find(s.name);
-        if (!s.deleted && it != doc->index.end() && it->second == i) names.push_back(s.name);
+        if (!s.deleted && doc->FindSection(s.name) == i) names.push_back(s.name);
       }
     return CopyList(names, buf, size);
   }
@@ -778,8 +856,7 @@ DWORD GetPrivateProfileStringW(const wchar_t* section, const wchar_t* key, const
       for (std::size_t i = 0; i < s->entries.size(); ++i) {
         auto& e = s->entries[i];
         if (!e.isKey || e.deleted) continue;
-        auto it = s->keys.find(e.key);
-        if (it != s->keys.end() && it->second == i) keys.push_back(e.key);
+        if (s->FindKey(e.key) == i) keys.push_back(e.key);
       }
     return CopyList(keys, buf, size);
   }

@@ -420,25 +420,31 @@ TEST_F(Profile, AnotherProcessAlwaysReadsAWholeFile) {
 }
 
 TEST_F(Profile, ParentAndChildEachSeeAFileAppear) {
-  // Both processes found the file missing before the fork; the child reads first after the file
-  // appears. The parent must see it all the same.
+  // Both processes found the file missing before it appears; the child reads first after that.
+  // The parent must see it all the same.
   auto f = P("late.ini");
   EXPECT_EQ(Str(L"S", L"K", L"none", f), L"none");
-  int go[2];
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(go), 0);
   pid_t child = Fork([&] {
+    ::close(ready[0]);
     ::close(go[1]);
     if (Str(L"S", L"K", L"none", f) != L"none") return 1;
     char c;
-    if (::read(go[0], &c, 1) != 1) return 2;
+    if (::write(ready[1], "r", 1) != 1 || ::read(go[0], &c, 1) != 1) return 2;
     return Str(L"S", L"K", L"none", f) == L"1" ? 0 : 3;
   });
+  ::close(ready[1]);
   ::close(go[0]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
   ktest::WriteFile(dir / "late.ini", ktest::Utf16Le("[S]\r\nK=1\r\n"));
   ASSERT_EQ(::write(go[1], "g", 1), 1);
-  ::close(go[1]);
   EXPECT_EQ(Wait(child), 0);
   EXPECT_EQ(Str(L"S", L"K", L"none", f), L"1");
+  ::close(ready[0]);
+  ::close(go[1]);
 }
 
 TEST_F(Profile, TwoProcessesWritingDifferentKeysLoseNeither) {
