@@ -216,6 +216,44 @@ TEST_F(Profile, EmptiedSectionsStayDeletedOnesGo) {
   EXPECT_FALSE(stdfs::exists(dir / "none.ini"));
 }
 
+TEST_F(Profile, ManyNamesOfEveryCaseFindTheFirstLiveItem) {
+  // Enough sections and keys that the name tables grow several times; names in letters of
+  // every folded kind; a second section and a second key of each name in another case.
+  std::string text;
+  for (int s = 0; s < 300; ++s) {
+    text += "[Sché Ωδ " + std::to_string(s) + "]\r\n";
+    for (int k = 0; k < 40; ++k) text += "Ключ" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\r\n";
+    text += "КЛЮЧ0=second\r\n";
+  }
+  text += "[SCHÉ ΩΔ 7]\r\nКлюч0=later section\r\n";
+  ktest::WriteFile(dir / "big.ini", ktest::Utf16Le(text));
+  auto f = P("big.ini");
+  for (int s = 0; s < 300; s += 7)
+    for (int k = 0; k < 40; k += 3) {
+      std::wstring sec = L"SCHÉ ωΔ " + std::to_wstring(s), key = L"КЛЮЧ" + std::to_wstring(k);
+      ASSERT_EQ(Str(sec.c_str(), key.c_str(), L"", f), std::to_wstring(s * 100 + k)) << s << " " << k;
+    }
+  EXPECT_EQ(Str(L"sche ωδ 7", L"Ключ0", L"none", f), L"none");  // é and e are other letters
+  EXPECT_EQ(Str(L"Sché Ωδ 300", L"Ключ0", L"none", f), L"none");
+
+  // Deleting the first answers with the second.
+  ASSERT_TRUE(WritePrivateProfileStringW(L"sché ωδ 5", L"ключ0", nullptr, f.c_str()));
+  EXPECT_EQ(Str(L"Sché Ωδ 5", L"Ключ0", L"", f), L"second");
+  EXPECT_EQ(Str(L"Sché Ωδ 5", L"Ключ1", L"", f), L"501");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"sché ωδ 7", nullptr, nullptr, f.c_str()));
+  EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ0", L"", f), L"later section");
+  EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ1", L"none", f), L"none");
+  // New names go in beside the old ones and answer in any case.
+  kprofile::ProfileRewrite more(f.c_str(), kprofile::ProfileRewrite::Start::Existing);
+  for (int k = 0; k < 50; ++k) {
+    std::wstring key = L"Új" + std::to_wstring(k);
+    more.WriteString(L"Sché Ωδ 9", key.c_str(), key.c_str());
+  }
+  ASSERT_TRUE(more.Commit());
+  EXPECT_EQ(Str(L"SCHÉ ΩΔ 9", L"úJ49", L"", f), L"Új49");
+  EXPECT_EQ(Str(L"SCHÉ ΩΔ 9", L"ключ39", L"", f), L"939");
+}
+
 TEST_F(Profile, WritesToAMissingFolderFailAndMakeNothing) {
   EXPECT_FALSE(WritePrivateProfileStringW(L"S", L"K", L"V", P("NoFolder\\a.ini").c_str()));
   EXPECT_FALSE(WritePrivateProfileSectionW(L"S", L"", P("NoFolder\\a.ini").c_str()));
