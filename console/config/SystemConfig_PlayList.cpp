@@ -158,6 +158,12 @@ void CSystemConfig::CompactSchMp3Lists() {
   if (tmpPath.IsEmpty()) return;
   kprofile::ProfileRewrite tmp(tmpPath);
   WritePlayLists(tmp, lists);
+  // Lists compact already (every start after the first): nothing to replace; a scratch file
+  // left by an interrupted start still goes.
+  if (tmp.SameAs(cfgPath)) {
+    DeleteFileW(tmpPath);
+    return;
+  }
   if (!tmp.Commit()) {
     g_EventLog.LogDebug(L" System : ", L"Sch_mp3_tmp could not be written; the play lists stay as they are");
     return;

@@ -760,9 +760,17 @@ class FolderLock {
 
 enum class Base { Current, Empty };
 
+// Whether the file at a resolved path holds exactly these bytes; stamp: of the file compared.
+bool Holds(const std::string& resolved, const std::vector<std::uint8_t>& bytes, kfs::FileStamp& stamp) {
+  auto now = kfs::Stamp(resolved);
+  if (!now || now->size != static_cast<std::int64_t>(bytes.size())) return false;
+  auto content = kfs::ReadAll(resolved, &stamp);
+  return content && *content == bytes;
+}
+
 // Reads the file's present content under the folder lock, lets change edit a copy, and writes
 // the result as a whole new file. A change that changes nothing writes nothing; so does a
-// deletion in a missing file.
+// deletion in a missing file, and a result the file holds byte for byte already.
 template <class Change>
 bool Modify(const wchar_t* file, Base base, bool createIfMissing, bool alwaysWrite, Change&& change) {
   if (!file || !*file) return false;
@@ -787,7 +795,7 @@ bool Modify(const wchar_t* file, Base base, bool createIfMissing, bool alwaysWri
   if (!changed && !alwaysWrite) return true;
   auto bytes = Serialize(*doc);
   kfs::FileStamp stamp;
-  if (!kfs::WriteWholeFile(resolved, bytes.data(), bytes.size(), &stamp)) return false;
+  if (!Holds(resolved, bytes, stamp) && !kfs::WriteWholeFile(resolved, bytes.data(), bytes.size(), &stamp)) return false;
   std::shared_ptr<const Doc> published = doc;
   if (doc->reparse) published = std::make_shared<const Doc>(Parse(bytes));
   std::lock_guard<std::mutex> g(g_lock);
@@ -924,6 +932,15 @@ struct ProfileRewrite::Impl {
   CString path;
   Start start;
   std::vector<Op> ops;
+
+  void Replay(Doc& d) const {
+    d.enc = Encoding::Utf16Bom;
+    for (auto& op : ops) {
+      if (op.isSection) SetSection(d, op.section, op.items);
+      else ApplyString(d, op.section.c_str(), op.hasKey ? op.key.c_str() : nullptr,
+                       op.hasValue ? op.value.c_str() : nullptr);
+    }
+  }
 };
 
 ProfileRewrite::ProfileRewrite(const CString& path, Start start) : impl_(std::make_unique<Impl>()) {
@@ -958,14 +975,30 @@ bool ProfileRewrite::Commit() {
   // locks as every other writer, so nothing written meanwhile by others is lost.
   Base base = impl_->start == Start::Existing ? Base::Current : Base::Empty;
   return Modify(impl_->path.GetString(), base, true, true, [&](Doc& d) {
-    d.enc = Encoding::Utf16Bom;
-    for (auto& op : impl_->ops) {
-      if (op.isSection) SetSection(d, op.section, op.items);
-      else ApplyString(d, op.section.c_str(), op.hasKey ? op.key.c_str() : nullptr,
-                       op.hasValue ? op.value.c_str() : nullptr);
-    }
+    impl_->Replay(d);
     return true;
   });
+}
+
+bool ProfileRewrite::SameAs(const CString& other) const {
+  Doc d;
+  const wchar_t* path = impl_->path.GetString();
+  if (impl_->start == Start::Existing && path && *path) {
+    std::lock_guard<std::mutex> g(g_lock);
+    if (const Doc* base = Current(path)) d = *base;
+  }
+  d.reparse = false;
+  impl_->Replay(d);
+  const wchar_t* file = other.GetString();
+  if (!file || !*file) return false;
+  std::string resolved;
+  {
+    std::lock_guard<std::mutex> g(g_lock);
+    std::optional<kfs::FileStamp> stamp;
+    resolved = Locate(file, kfs::ToNative(file), stamp);
+  }
+  kfs::FileStamp stamp;
+  return Holds(resolved, Serialize(d), stamp);
 }
 
 void FlushCache() {

@@ -4,7 +4,8 @@
 // installation's code page) are both read. A file created here is UTF-16LE with the mark; an
 // existing file keeps its encoding. Parsed files are cached (checked against the file's
 // modification time, size and inode, so changes by other processes are seen) behind one lock:
-// any thread may call. Every write lands on disk as a whole new file renamed over the old one.
+// any thread may call. Every write lands on disk as a whole new file renamed over the old one;
+// a write that would leave the file's bytes as they are writes nothing.
 #include <memory>
 
 #include "platform/base/CString.h"
@@ -42,8 +43,12 @@ class ProfileRewrite {
   void WriteString(const wchar_t* section, const wchar_t* key, const wchar_t* value);
   // Empties a section (it stays, with no key); a null data or "" as with WritePrivateProfileSectionW.
   void WriteSection(const wchar_t* section, const wchar_t* data);
-  // The file as UTF-16LE with the byte-order mark, written and renamed over the old one.
+  // The file as UTF-16LE with the byte-order mark, written and renamed over the old one; a file
+  // that holds exactly these bytes already is left as it is.
   bool Commit();
+  // Whether the file at other holds exactly what Commit would write now (a copy of the result
+  // over it would change nothing).
+  bool SameAs(const CString& other) const;
 
  private:
   struct Impl;

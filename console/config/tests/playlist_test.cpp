@@ -1,4 +1,6 @@
 // Audio-file lists: Mp3List, the folder "MP3 Source" and the start-up compaction of Sch_mp3_Cfg.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -146,6 +148,17 @@ TEST_F(PlayListTest, FullPlayListsRoundTripThroughTheCompaction) {
   WriteUtf16(kSchMp3Cfg, lists);
   model_->CompactSchMp3Lists();
   EXPECT_EQ(ktest::ReadFile(NativePath(kSchMp3Cfg)), ktest::Utf16Le(lists));
+
+  // Compact already: the file stays the very same file; a scratch file left behind still goes.
+  struct stat before {};
+  ASSERT_EQ(::stat(NativePath(kSchMp3Cfg).c_str(), &before), 0);
+  WriteUtf16(kSchMp3Tmp, "[1]\r\nCount=9\r\n");
+  model_->CompactSchMp3Lists();
+  struct stat after {};
+  ASSERT_EQ(::stat(NativePath(kSchMp3Cfg).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ktest::ReadFile(NativePath(kSchMp3Cfg)), ktest::Utf16Le(lists));
+  EXPECT_FALSE(std::filesystem::exists(NativePath(kSchMp3Tmp)));
 }
 
 TEST_F(PlayListTest, InterruptedCompactionLeavesThePlayListsAsTheyWere) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -375,6 +377,43 @@ TEST_F(Profile, RewriteCommitsOnceOrLeavesTheFileAlone) {
   EXPECT_EQ(Bytes("week.ini"), ktest::Utf16Le("[Day 1]\r\n0=C:\\a b.mp3\r\n[Day 2]\r\nCount=1\r\n0=C:\\a b.mp3\r\n"));
   EXPECT_EQ(Str(L"Keep", L"a", L"gone", f), L"gone");
   EXPECT_EQ(Str(L"day 2", L"count", L"", f), L"1");
+}
+
+TEST_F(Profile, ARewriteToTheSameBytesLeavesTheFileAlone) {
+  auto f = P("same.ini");
+  auto inode = [&](const char* name) {
+    struct stat st {};
+    ::stat((dir / name).c_str(), &st);
+    return st.st_ino;
+  };
+  auto rewrite = [&](const wchar_t* value, kprofile::ProfileRewrite::Start start = kprofile::ProfileRewrite::Start::Empty) {
+    auto rw = std::make_unique<kprofile::ProfileRewrite>(f.c_str(), start);
+    rw->WriteString(L"S", L"K", value);
+    return rw;
+  };
+  ASSERT_TRUE(rewrite(L"1")->Commit());
+  const auto first = inode("same.ini");
+  const std::string bytes = Bytes("same.ini");
+  EXPECT_TRUE(rewrite(L"1")->SameAs(f.c_str()));
+  ASSERT_TRUE(rewrite(L"1")->Commit());
+  EXPECT_EQ(inode("same.ini"), first);
+  EXPECT_EQ(Bytes("same.ini"), bytes);
+
+  // Any other byte: written anew.
+  EXPECT_FALSE(rewrite(L"2")->SameAs(f.c_str()));
+  EXPECT_FALSE(rewrite(L"1")->SameAs(P("none.ini").c_str()));
+  ASSERT_TRUE(rewrite(L"2")->Commit());
+  EXPECT_NE(inode("same.ini"), first);
+  EXPECT_EQ(Str(L"S", L"K", L"", f), L"2");
+  // The same text in another encoding is not the same file.
+  ktest::WriteFile(dir / "narrow.ini", "[S]\r\nK=2\r\n");
+  EXPECT_FALSE(rewrite(L"2")->SameAs(P("narrow.ini").c_str()));
+  // A rewrite on the existing file compares what it would make of it.
+  ktest::WriteFile(dir / "more.ini", ktest::Utf16Le("[S]\r\nK=2\r\nJ=0\r\n"));
+  EXPECT_FALSE(rewrite(L"2")->SameAs(P("more.ini").c_str()));
+  EXPECT_FALSE(rewrite(L"2", kprofile::ProfileRewrite::Start::Existing)->SameAs(P("more.ini").c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringW(L"S", L"J", L"0", f.c_str()));
+  EXPECT_TRUE(rewrite(L"2", kprofile::ProfileRewrite::Start::Existing)->SameAs(P("more.ini").c_str()));
 }
 
 TEST_F(Profile, ThreadsWriteAndReadAtOnce) {
