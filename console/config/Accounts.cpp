@@ -22,7 +22,7 @@ constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 static_assert(crypto_pwhash_STRBYTES <= LOGIN_PWD_CHARS);
 
 CString ReadString(const wchar_t* section, const wchar_t* key, const wchar_t* def, const CString& path) {
-  wchar_t buf[kValueBuffer] = {};
+  wchar_t buf[kValueBuffer];  // always ended by the profile function
   GetPrivateProfileStringW(section, key, def, buf, kValueBuffer, path);
   return CString(buf);
 }

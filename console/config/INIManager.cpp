@@ -86,11 +86,9 @@ int CINIManager::GetInt(int id, CString section, CString key, int def) {
 
 CString CINIManager::GetString(int id, CString section, CString key, CString def) {
   if (!Serves(OpGetString, id)) return CString();
-  wchar_t buf[kValueBuffer] = {};
+  wchar_t buf[kValueBuffer];  // always ended by the profile function
   GetPrivateProfileStringW(section, key, def, buf, kValueBuffer, m_strFilePath[id]);
-  CString result;
-  result.Format(L"%s", buf);
-  return result;
+  return CString(buf);
 }
 
 void CINIManager::WriteString(int id, CString section, CString key, CString value) {

@@ -15,7 +15,7 @@ namespace kmodel {
 constexpr DWORD kValueBuffer = 1024;
 
 inline CString ReadString(const wchar_t* section, const wchar_t* key, const wchar_t* def, const CString& path) {
-  wchar_t buf[kValueBuffer] = {};
+  wchar_t buf[kValueBuffer];  // always ended by the profile function
   GetPrivateProfileStringW(section, key, def, buf, kValueBuffer, path);
   return CString(buf);
 }

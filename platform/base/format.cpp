@@ -14,6 +14,20 @@ std::wstring Widen(const char* s) {
   return w;
 }
 
+// Digits of v in the base, as printf writes them with no flag, width or precision.
+void AppendDigits(std::wstring& out, unsigned long long v, unsigned base, bool upper, bool negative) {
+  wchar_t buf[24];
+  wchar_t* end = buf + 24;
+  wchar_t* p = end;
+  const wchar_t* digits = upper ? L"0123456789ABCDEF" : L"0123456789abcdef";
+  do {
+    *--p = digits[v % base];
+    v /= base;
+  } while (v != 0);
+  if (negative) *--p = L'-';
+  out.append(p, static_cast<size_t>(end - p));
+}
+
 void Pad(std::wstring& out, std::wstring_view body, int width, bool left, wchar_t fill = L' ') {
   int pad = width - static_cast<int>(body.size());
   if (pad > 0 && !left) out.append(static_cast<size_t>(pad), fill);
@@ -25,13 +39,15 @@ void Pad(std::wstring& out, std::wstring_view body, int width, bool left, wchar_
 
 std::wstring FormatArgs(std::wstring_view fmt, std::span<const FmtArg> args) {
   std::wstring out;
+  out.reserve(fmt.size() + 16);
   size_t next = 0;
   auto take = [&]() -> const FmtArg* { return next < args.size() ? &args[next++] : nullptr; };
   for (size_t i = 0; i < fmt.size();) {
-    wchar_t c = fmt[i];
-    if (c != L'%') {
-      out += c;
-      ++i;
+    if (fmt[i] != L'%') {
+      size_t pct = fmt.find(L'%', i);
+      if (pct == std::wstring_view::npos) pct = fmt.size();
+      out.append(fmt.substr(i, pct - i));
+      i = pct;
       continue;
     }
     size_t start = i++;
@@ -86,11 +102,15 @@ std::wstring FormatArgs(std::wstring_view fmt, std::span<const FmtArg> args) {
     switch (conv) {
       case L's': case L'S': {
         a = take();
+        (void)narrowHint; (void)wideHint;
+        if (a && a->kind == FmtArg::WStr && a->ws && prec < 0 && width < 0) {
+          out.append(a->ws);  // the common case, without a copy
+          break;
+        }
         std::wstring body;
         if (a && a->kind == FmtArg::WStr) body = a->ws ? a->ws : L"(null)";
         else if (a && a->kind == FmtArg::NStr) body = a->ns ? NarrowToWide(a->ns) : L"(null)";
         else if (a && a->kind == FmtArg::Ptr && a->p == nullptr) body = L"(null)";
-        (void)narrowHint; (void)wideHint;
         if (prec >= 0 && static_cast<size_t>(prec) < body.size()) body.resize(static_cast<size_t>(prec));
         Pad(out, body, width, left);
         break;
@@ -132,8 +152,17 @@ std::wstring FormatArgs(std::wstring_view fmt, std::span<const FmtArg> args) {
               unsigned long long sign = 1ULL << (size * 8 - 1);
               sv = (uv & sign) ? static_cast<long long>(uv) - static_cast<long long>(mask) - 1 : static_cast<long long>(uv);
             }
+            if (flags.empty() && width < 0 && prec < 0) {
+              AppendDigits(out, sv < 0 ? 0ULL - static_cast<unsigned long long>(sv) : static_cast<unsigned long long>(sv), 10,
+                           false, sv < 0);
+              break;
+            }
             std::snprintf(buf, sizeof buf, (spec + "lld").c_str(), sv);
           } else {
+            if (flags.empty() && width < 0 && prec < 0) {
+              AppendDigits(out, uv, conv == L'o' ? 8 : (conv == L'u' ? 10 : 16), conv == L'X', false);
+              break;
+            }
             std::snprintf(buf, sizeof buf, (spec + "ll" + static_cast<char>(conv)).c_str(), uv);
           }
         }

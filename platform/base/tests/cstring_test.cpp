@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 
@@ -28,6 +30,9 @@ TEST(CStringFormat, WideRulesTable) {
       {L"debug_20261217.log", kbase::FormatW(L"%sdebug_%04d%02d%02d.log", L"", 2026, 12, 17)},
       {L"a", kbase::FormatW(L"%s%s", L"a")},  // a missing argument prints nothing
       {L"he", kbase::FormatW(L"%.2s", L"hello")},
+      {L"-2147483648|-9223372036854775808|0", kbase::FormatW(L"%d|%I64d|%i", INT_MIN, LLONG_MIN, 0)},
+      {L"17|1f|1F|-1|255|65535", kbase::FormatW(L"%o|%x|%X|%hhd|%hhu|%hu", 15, 31, 31, -1, -1, -1)},
+      {L"Zone 12 STEP 3 (null)", kbase::FormatW(L"Zone %d STEP %u %s", 12, 3u, static_cast<const wchar_t*>(nullptr))},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.expect);
 }
