@@ -480,6 +480,8 @@ bool StatFolder(const std::string& path, FolderId& f) {
 // full check still runs at least every kPathCheckEvery.
 struct Input {
   Cached* cached = nullptr;
+  bool exact = false;   // the file was found at the very path written, native
+  std::string native;
   bool absent = false;  // the path led to no file when the watch below was in place
   int watch = -1;
   std::string folder;  // the path's folder as written
@@ -669,10 +671,19 @@ const Doc* Current(const wchar_t* file) {
   auto in = g_inputs.find(key);
   if (in != g_inputs.end()) {
     const Input& i = in->second;
-    const Cached& c = *i.cached;
+    Cached& c = *i.cached;
     Held h;
     if (c.doc && c.HeldSuffices() && FstatHeld(c.fd, h) && h == c.held) return c.doc.get();
     if (i.absent && StillAbsent(in->second)) return nullptr;
+    // The path check of a file found at the very path written: what Locate and Refresh below
+    // would do for an unchanged file, without converting or copying the path.
+    if (c.doc && i.exact) {
+      auto stamp = kfs::Stamp(i.native);
+      if (stamp && c.stamp == *stamp && (c.fd < 0 || (FstatHeld(c.fd, h) && h == c.held))) {
+        c.PathChecked();
+        return c.doc.get();
+      }
+    }
   }
   std::string native = kfs::ToNative(key);
   // A path that may turn out missing: its folder is watched before the search, so that any
@@ -693,6 +704,8 @@ const Doc* Current(const wchar_t* file) {
   if (in == g_inputs.end()) in = g_inputs.emplace(std::wstring(key), Input{}).first;
   Input& i = in->second;
   i.cached = &c;
+  i.exact = resolved == native;
+  if (i.exact && i.native.empty()) i.native = native;
   ForgetAbsent(i);
   const Doc* doc = Refresh(c, resolved, stamp).get();
   // Known absent only when nothing of the name, in any case, is in the folder: the search went
@@ -717,6 +730,7 @@ void Publish(const std::wstring& file, const std::string& resolved, const kfs::F
   Cached& c = g_docs[resolved];
   Input& in = g_inputs[file];
   in.cached = &c;
+  in.exact = false;
   ForgetAbsent(in);
   Forget(c);
   int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
