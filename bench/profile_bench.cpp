@@ -68,10 +68,13 @@ void BM_RewriteCommit(benchmark::State& state) {
   for (int k = 0; k < kKeys; ++k) keys.push_back(Key(k));
   for (int s = 0; s < kSections; ++s)
     for (int k = 0; k < kKeys; ++k) values.push_back(Value(s, k));
+  // Every commit changes the file (a commit of the bytes the file holds writes nothing).
+  int round = 0;
   for (auto _ : state) {
     kprofile::ProfileRewrite rw(file.c_str());
     for (int s = 0; s < kSections; ++s)
       for (int k = 0; k < kKeys; ++k) rw.WriteString(sections[s].c_str(), keys[k].c_str(), values[s * kKeys + k].c_str());
+    rw.WriteString(L"Round", L"Count", std::to_wstring(++round).c_str());
     if (!rw.Commit()) abort();
   }
 }
