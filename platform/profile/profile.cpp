@@ -543,6 +543,12 @@ void DrainWatch() {
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) {
+      // The watch is broken: every absent path goes back to the full check.
+      ForgetAllAbsent();
+      g_watchFd = -1;
+      g_watchFailed = true;
+    }
     if (n <= 0) return;
     for (ssize_t at = 0; at < n;) {
       const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
