@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -532,6 +533,23 @@ int WatchFd() {
   return g_watchFd;
 }
 
+// Whether the watch hears of every change to a folder: only where every change is made by this
+// machine's kernel (not on network or user-space file systems, whose other clients go unheard).
+bool WatchHearsAll(const std::string& folder) {
+  struct statfs fs;
+  if (::statfs(folder.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
 constexpr std::uint32_t kWatchMask = IN_CREATE | IN_MOVED_TO | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
 
 // Reads what the watch has queued: a name coming into a watched folder ends the absence of the
@@ -700,7 +718,7 @@ const Doc* Current(const wchar_t* file) {
   if (in == g_inputs.end() || !in->second.cached->doc) {
     folder = FolderOf(native);
     int fd = WatchFd();
-    if (fd >= 0) watch = ::inotify_add_watch(fd, folder.c_str(), kWatchMask);
+    if (fd >= 0 && WatchHearsAll(folder)) watch = ::inotify_add_watch(fd, folder.c_str(), kWatchMask);
     if (watch >= 0) DrainWatch();
     if (watch >= 0 && !StatFolder(folder, folderId)) watch = -1;
   }
