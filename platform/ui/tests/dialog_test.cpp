@@ -307,13 +307,14 @@ TEST_F(UiDialogs, TheOwnerHasTheKeyboardFocusAgainWhenAModalBoxEnds) {
       ASSERT_TRUE(owner.Create(IDD_ENTRY));
       owner.ShowWindow(SW_SHOW);
       top = owner.m_hWnd;
-      focus = ::GetDlgItem(top, IDC_PASSWORD);
+      focus = ::GetDlgItem(top, IDC_NAME);
       ::SetFocus(focus);
     } else {
       ASSERT_TRUE(frame.CreateEx(0, nullptr, L"w", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
       top = focus = frame.m_hWnd;
     }
     ui.Pump();
+    owner.nameEvents.clear();
     ui.OnModal([&](const kui::ModalInfo&) {
       ui.Key(c.key);
       return ktest::UiDriver::kLetRun;
@@ -327,6 +328,10 @@ TEST_F(UiDialogs, TheOwnerHasTheKeyboardFocusAgainWhenAModalBoxEnds) {
     EXPECT_EQ(::GetActiveWindow(), top) << c.name;
     EXPECT_TRUE(::IsWindowEnabled(top)) << c.name;
     EXPECT_EQ(::GetFocus(), focus) << c.name;
+    if (c.dialogOwner) {
+      // The control was told that it lost the focus to the box and that it has it again.
+      EXPECT_EQ(owner.nameEvents, (std::vector<UINT>{EN_KILLFOCUS, EN_SETFOCUS})) << c.name;
+    }
     if (c.dialogOwner)
       owner.DestroyWindow();
     else
