@@ -348,75 +348,6 @@ class SdlOnXvfb : public ::testing::Test {
   bool started_ = false;
 };
 
-// Opening and closing a drop-down list hundreds of times while other threads draw into its
-// window (each drawing wakes the presenter) never makes an X error: Xlib's own handler would end
-// the process, and the presenter's logs every one.
-TEST_F(SdlOnXvfb, DropDownListsOpenAndCloseHundredsOfTimesWhileOtherThreadsDraw) {
-  CWnd frame;
-  ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr, 0));
-  CComboBox combo;
-  ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, CRect(20, 20, 220, 220), &frame, 70));
-  for (const wchar_t* s : {L"Admin", L"Operator", L"Guest"}) combo.AddString(s);
-  combo.SetFocus();
-  kui::PumpUntilIdle();
-  ASSERT_NE(NativeShown(frame.m_hWnd), 0u);
-
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> painters;
-  for (int t = 0; t < 6; ++t)
-    painters.emplace_back([&, t] {
-      unsigned seed = 1234u + t;
-      for (int i = 0; !stop; ++i) {
-        HDC hdc = ::GetDC(frame.m_hWnd);
-        CDC::FromHandle(hdc)->FillSolidRect(250 + t * 40, 20, 30, 30, RGB(i & 0xFF, t * 40, 0));
-        ::ReleaseDC(frame.m_hWnd, hdc);
-        seed = seed * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::microseconds((seed >> 8) % 25000));
-      }
-    });
-
-  const int kRounds = 300;
-  int rounds = 0;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (; rounds < kRounds && std::chrono::steady_clock::now() < end; ++rounds) {
-    combo.ShowDropDown(TRUE);
-    kui::PumpUntilIdle();
-    CRect r;
-    combo.GetDroppedControlRect(&r);
-    HWND list = ::WindowFromPoint(r.CenterPoint());
-    ASSERT_NE(list, frame.m_hWnd);
-    if (!NativeShown(list)) break;
-    kui::InjectKey(VK_ESCAPE, true);
-    kui::InjectKey(VK_ESCAPE, false);
-    if (!PumpUntil([&] { return !combo.GetDroppedState(); }, 5000)) break;
-  }
-  stop = true;
-  for (auto& p : painters) p.join();
-  EXPECT_EQ(rounds, kRounds);
-  EXPECT_TRUE(kpresent::WaitShown(5000));
-  EXPECT_EQ(xErrors_.count(), 0);
-  combo.DestroyWindow();
-  frame.DestroyWindow();
-}
-
-// A window filled with one colour.
-class CSolid : public CWnd {
- public:
-  COLORREF color = RGB(255, 0, 0);
-
- protected:
-  afx_msg void OnPaint() {
-    CPaintDC dc(this);
-    CRect r;
-    GetClientRect(&r);
-    dc.FillSolidRect(&r, color);
-  }
-  DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CSolid, CWnd)
-  ON_WM_PAINT()
-END_MESSAGE_MAP()
-
 // The display as a person sees it: stacking, the keyboard focus, keys typed.
 class XView {
  public:
@@ -451,6 +382,12 @@ class XView {
     }
     return p;
   }
+  // A click of the first button at a point of a window: the pointer moves there, then the button.
+  void Click(Window w, int x, int y) {
+    XWarpPointer(d_, None, w, 0, 0, 0, 0, x, y);
+    XSync(d_, False);
+    for (int type : {ButtonPress, ButtonRelease}) SendPointer(d_, w, type, x, y);
+  }
   // A key typed as the keyboard types it: to the window with the keyboard focus, none without.
   bool Type(KeySym sym) {
     Window f = Focus();
@@ -471,6 +408,82 @@ class XView {
  private:
   Display* d_;
 };
+
+// Opening and closing a drop-down list hundreds of times, with the mouse and Escape through the X
+// server, while other threads draw into its window (each drawing wakes the presenter), never makes
+// an X error: Xlib's own handler would end the process, and the presenter's logs every one. (A
+// wake-up sent to the list's native window while the presenter destroyed it did both.)
+TEST_F(SdlOnXvfb, DropDownListsOpenAndCloseHundredsOfTimesWhileOtherThreadsDraw) {
+  XView x(server_.display());
+  ASSERT_TRUE(x.ok());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 768, nullptr, 0));
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, CRect(545, 200, 750, 400), &frame, 70));
+  for (const wchar_t* s : {L"Administrator", L"Manager", L"User", L"Guest"}) combo.AddString(s);
+  combo.SetFocus();
+  kui::PumpUntilIdle();
+  Window main = NativeShown(frame.m_hWnd);
+  ASSERT_NE(main, 0u);
+  CRect field;
+  combo.GetWindowRect(&field);
+  ASSERT_TRUE(kpresent::WaitShown(5000));
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> painters;
+  for (int t = 0; t < 6; ++t)
+    painters.emplace_back([&, t] {
+      unsigned seed = 1234u + t;
+      for (int i = 0; !stop; ++i) {
+        HDC hdc = ::GetDC(frame.m_hWnd);
+        CDC::FromHandle(hdc)->FillSolidRect(250 + t * 40, 20, 30, 30, RGB(i & 0xFF, t * 40, 0));
+        ::ReleaseDC(frame.m_hWnd, hdc);
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((seed >> 8) % 25000));
+      }
+    });
+
+  const int kRounds = 300;
+  int rounds = 0;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (; rounds < kRounds && std::chrono::steady_clock::now() < end; ++rounds) {
+    // Opened by a click on the field and closed by Escape, both through the X server.
+    x.Click(main, field.CenterPoint().x, field.CenterPoint().y);
+    if (!PumpUntil([&] { return combo.GetDroppedState(); }, 5000)) break;
+    CRect r;
+    combo.GetDroppedControlRect(&r);
+    HWND list = ::WindowFromPoint(r.CenterPoint());
+    ASSERT_NE(list, frame.m_hWnd);
+    if (!NativeShown(list)) break;
+    if (!x.Type(XK_Escape)) break;
+    if (!PumpUntil([&] { return !combo.GetDroppedState(); }, 5000)) break;
+  }
+  stop = true;
+  for (auto& p : painters) p.join();
+  EXPECT_EQ(rounds, kRounds);
+  EXPECT_TRUE(kpresent::WaitShown(5000));
+  EXPECT_EQ(xErrors_.count(), 0);
+  combo.DestroyWindow();
+  frame.DestroyWindow();
+}
+
+// A window filled with one colour.
+class CSolid : public CWnd {
+ public:
+  COLORREF color = RGB(255, 0, 0);
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, color);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSolid, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
 
 // Without a window manager: a drop-down list shows above its window, the keyboard of the display
 // stays with the active window, and when the list or a message box closes the window that is
