@@ -158,7 +158,7 @@ class SdlPresenter : public kui::Presenter {
 
   // Sleeps until woken, an X event arrives or the idle time passes. SDL's queue and Xlib's are
   // empty when this is called (the last SDL_PollEvent pumped both).
-  void Sleep() {
+  void WaitForWork() {
     pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xfd_, POLLIN, 0}};
     int n = xfd_ >= 0 ? 2 : 1;
     if (::poll(fds, n, kIdleWaitMs) > 0 && (fds[0].revents & POLLIN)) {
@@ -199,7 +199,7 @@ class SdlPresenter : public kui::Presenter {
       SDL_Event e;
       while (SDL_PollEvent(&e)) Handle(e);
       if (!running_ || HasDirty() || arrange_) continue;
-      Sleep();
+      WaitForWork();
     }
     kui::SetPresenter(nullptr);
     for (auto& [h, s] : shown_)
