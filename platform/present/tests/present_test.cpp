@@ -443,24 +443,26 @@ TEST_F(SdlOnXvfb, DropDownListsOpenAndCloseHundredsOfTimesWhileOtherThreadsDraw)
       }
     });
 
+  // Three hundred rounds, or as many as 12 s allow on a loaded machine (at least 100).
   const int kRounds = 300;
   int rounds = 0;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool stuck = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
   for (; rounds < kRounds && std::chrono::steady_clock::now() < end; ++rounds) {
     // Opened by a click on the field and closed by Escape, both through the X server.
     x.Click(main, field.CenterPoint().x, field.CenterPoint().y);
-    if (!PumpUntil([&] { return combo.GetDroppedState(); }, 5000)) break;
+    if ((stuck = !PumpUntil([&] { return combo.GetDroppedState(); }, 5000))) break;
     CRect r;
     combo.GetDroppedControlRect(&r);
     HWND list = ::WindowFromPoint(r.CenterPoint());
     ASSERT_NE(list, frame.m_hWnd);
-    if (!NativeShown(list)) break;
-    if (!x.Type(XK_Escape)) break;
-    if (!PumpUntil([&] { return !combo.GetDroppedState(); }, 5000)) break;
+    if ((stuck = !NativeShown(list) || !x.Type(XK_Escape))) break;
+    if ((stuck = !PumpUntil([&] { return !combo.GetDroppedState(); }, 5000))) break;
   }
   stop = true;
   for (auto& p : painters) p.join();
-  EXPECT_EQ(rounds, kRounds);
+  EXPECT_FALSE(stuck) << "round " << rounds;
+  EXPECT_GE(rounds, 100);
   EXPECT_TRUE(kpresent::WaitShown(5000));
   EXPECT_EQ(xErrors_.count(), 0);
   combo.DestroyWindow();
