@@ -1,26 +1,49 @@
 // The SDL2 presenter: one borderless SDL window per visible top-level window, on a thread of its
 // own that owns every SDL call. The window layer tells it what changed (any thread); it copies
-// changed surfaces and turns SDL's input into injected input.
+// changed surfaces, keeps the native windows stacked as the window layer stacks them, gives the
+// keyboard to the active window and turns SDL's input into injected input.
+//
+// Other threads wake the presenter through an eventfd of its own, never through SDL: SDL's wake-up
+// of a waiting thread sends an X event to one of its windows from the pushing thread, and that
+// window may be the very popup the presenter is destroying at that moment (BadWindow on
+// X_SendEvent, which Xlib's default handler answers by ending the process). So the presenter
+// never blocks inside SDL: it polls SDL's events and sleeps in poll() on its eventfd and the X
+// connection.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/base/codepage.h"
 #include "platform/gdi/surface.h"
+#include "platform/sys/diag.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/winuser.h"
+
+#if defined(KELDRA_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+#define KELDRA_PRESENT_X11 1
+#include <X11/Xlib.h>
+#endif
 
 namespace kpresent::detail {
 
 namespace {
+
+// Longest sleep without a wake or an X event: SDL has some timed work of its own (key repeat,
+// delayed focus events), and displays without a connection to wait on are polled.
+constexpr int kIdleWaitMs = 50;
 
 struct Shown {
   SDL_Window* win = nullptr;
@@ -30,9 +53,32 @@ struct Shown {
   bool visible = false;
 };
 
+#ifdef KELDRA_PRESENT_X11
+// An X error is logged and the program goes on; Xlib's default handler would end the process
+// with nothing in the program's log.
+int LogXError(Display* d, XErrorEvent* e) {
+  char text[160] = {};
+  XGetErrorText(d, e->error_code, text, sizeof text);
+  char line[320];
+  std::snprintf(line, sizeof line, "X error: %s (code %d), request %d.%d, resource 0x%lx, serial %lu", text,
+                e->error_code, e->request_code, e->minor_code, e->resourceid, e->serial);
+  ksys::LogLine(ksys::LogLevel::Warning, line);
+  return 0;
+}
+#endif
+
 class SdlPresenter : public kui::Presenter {
  public:
+  ~SdlPresenter() override {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+  }
+
   bool Start(std::string* error) {
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+      if (error) *error = "no eventfd for the presenter";
+      return false;
+    }
     running_ = true;
     thread_ = std::thread([this] { Run(); });
     std::unique_lock lk(mu_);
@@ -59,6 +105,10 @@ class SdlPresenter : public kui::Presenter {
   void WindowDestroyed(HWND top) override { Dirty(top); }
   void SurfaceChanged(HWND top) override { Dirty(top); }
   void TitleChanged(HWND top) override { Dirty(top); }
+  void WindowActivated(HWND) override {
+    arrange_ = true;
+    Wake();
+  }
 
   std::uint64_t NativeOf(HWND top) {
     std::lock_guard lk(mu_);
@@ -93,12 +143,29 @@ class SdlPresenter : public kui::Presenter {
     Wake();
   }
 
+  // Any thread: one write to the eventfd, no SDL or X call.
   void Wake() {
-    if (!ready_ || wakeType_ == 0) return;
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = wakeType_;
-    SDL_PushEvent(&e);
+    if (wakeFd_ < 0) return;
+    std::uint64_t one = 1;
+    ssize_t n = ::write(wakeFd_, &one, sizeof one);
+    (void)n;  // a full counter already wakes the presenter
+  }
+
+  bool HasDirty() {
+    std::lock_guard lk(mu_);
+    return !dirty_.empty();
+  }
+
+  // Sleeps until woken, an X event arrives or the idle time passes. SDL's queue and Xlib's are
+  // empty when this is called (the last SDL_PollEvent pumped both).
+  void WaitForWork() {
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {xfd_, POLLIN, 0}};
+    int n = xfd_ >= 0 ? 2 : 1;
+    if (::poll(fds, n, kIdleWaitMs) > 0 && (fds[0].revents & POLLIN)) {
+      std::uint64_t count;
+      ssize_t r = ::read(wakeFd_, &count, sizeof count);
+      (void)r;
+    }
   }
 
   void Run() {
@@ -113,7 +180,9 @@ class SdlPresenter : public kui::Presenter {
       cv_.notify_all();
       return;
     }
-    wakeType_ = SDL_RegisterEvents(1);
+#ifdef KELDRA_PRESENT_X11
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") XSetErrorHandler(LogXError);
+#endif
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) kui::SetScreenSize(bounds.w, bounds.h);
     SDL_StartTextInput();
@@ -125,13 +194,12 @@ class SdlPresenter : public kui::Presenter {
       cv_.notify_all();
     }
     while (running_) {
-      Sync();
+      bool changed = Sync();
+      if (changed || arrange_.exchange(false)) Arrange(changed);
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 20)) {
-        do {
-          Handle(e);
-        } while (SDL_PollEvent(&e));
-      }
+      while (SDL_PollEvent(&e)) Handle(e);
+      if (!running_ || HasDirty() || arrange_) continue;
+      WaitForWork();
     }
     kui::SetPresenter(nullptr);
     for (auto& [h, s] : shown_)
@@ -141,15 +209,17 @@ class SdlPresenter : public kui::Presenter {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  // Brings the SDL windows in line with the top-level windows that changed.
-  void Sync() {
+  // Brings the SDL windows in line with the top-level windows that changed. True when a native
+  // window was created, shown, hidden or destroyed (the stacking and the keyboard focus of the
+  // display changed with it).
+  bool Sync() {
     std::set<HWND> dirty;
     {
       std::lock_guard lk(mu_);
       dirty.swap(dirty_);
     }
+    bool changed = false;
     for (HWND h : dirty) {
-      if (h == raised_) raised_ = nullptr;
       bool alive = ::IsWindow(h);
       auto surface = alive ? kui::GetWindowSurface(h) : nullptr;
       bool visible = alive && surface && ::IsWindowVisible(h);
@@ -158,6 +228,7 @@ class SdlPresenter : public kui::Presenter {
         if (it != shown_.end()) {
           if (it->second.win) SDL_DestroyWindow(it->second.win);
           shown_.erase(it);
+          changed = true;
           std::lock_guard lk(mu_);
           nativeOf_.erase(h);
           copiedOf_.erase(h);
@@ -176,6 +247,7 @@ class SdlPresenter : public kui::Presenter {
         s.rect = r;
         s.visible = true;
         it = shown_.emplace(h, s).first;
+        changed = true;
       }
       Shown& s = it->second;
       if (visible != s.visible) {
@@ -184,6 +256,7 @@ class SdlPresenter : public kui::Presenter {
         else
           SDL_HideWindow(s.win);
         s.visible = visible;
+        changed = true;
       }
       if (!visible) continue;
       if (r.TopLeft() != s.rect.TopLeft()) SDL_SetWindowPosition(s.win, r.left, r.top);
@@ -195,14 +268,17 @@ class SdlPresenter : public kui::Presenter {
       if (::GetLayeredWindowAttributes(h, nullptr, &alpha, &lwa) && (lwa & LWA_ALPHA))
         SDL_SetWindowOpacity(s.win, static_cast<float>(alpha) / 255.0f);
       Copy(h, s, *surface);
-      RaiseActive();
       if (!s.native) {
         // Known once the window has its surface (the native window is final then).
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
         if (SDL_GetWindowWMInfo(s.win, &info)) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-          if (info.subsystem == SDL_SYSWM_X11) s.native = static_cast<std::uint64_t>(info.info.x11.window);
+#ifdef KELDRA_PRESENT_X11
+          if (info.subsystem == SDL_SYSWM_X11) {
+            s.native = static_cast<std::uint64_t>(info.info.x11.window);
+            display_ = info.info.x11.display;
+            xfd_ = ConnectionNumber(display_);
+          }
 #endif
         }
         if (!s.native) s.native = SDL_GetWindowID(s.win);
@@ -210,16 +286,45 @@ class SdlPresenter : public kui::Presenter {
         nativeOf_[h] = s.native;
       }
     }
+    if (!dirty.empty()) arrange_ = true;  // a change of the window layer's order comes as a move
+    return changed;
   }
 
-  // The active window comes to the front (a modal dialog over its owner).
-  void RaiseActive() {
-    HWND a = ::GetActiveWindow();
-    if (a == raised_) return;
-    auto it = shown_.find(a);
-    if (it == shown_.end() || !it->second.visible) return;
-    SDL_RaiseWindow(it->second.win);
-    raised_ = a;
+  // Stacks the native windows as the window layer stacks the top-level windows (a popup over its
+  // owner; without a window manager nobody else does), and gives the keyboard focus of the
+  // display to the active window (a window being shown takes it, one being destroyed leaves the
+  // display with none).
+  void Arrange(bool changed) {
+    std::vector<HWND> order;  // bottom to top
+    for (HWND t : kui::TopLevelWindows())
+      if (auto it = shown_.find(t); it != shown_.end() && it->second.visible) order.push_back(t);
+    HWND active = ::GetActiveWindow();
+    auto act = shown_.find(active);
+    bool activeShown = act != shown_.end() && act->second.visible;
+    if (activeShown && active != focused_) SDL_RaiseWindow(act->second.win);  // a window manager activates it
+    if (changed || order != stacked_ || (activeShown && active != focused_)) {
+      for (HWND t : order) Raise(shown_[t]);
+      stacked_ = order;
+    }
+    if (!activeShown) {
+      focused_ = nullptr;
+      return;
+    }
+    if (changed || active != focused_) {
+      SDL_SetWindowInputFocus(act->second.win);
+      focused_ = active;
+    }
+  }
+
+  void Raise(Shown& s) {
+#ifdef KELDRA_PRESENT_X11
+    if (display_ && s.native) {
+      XRaiseWindow(display_, static_cast<Window>(s.native));
+      XFlush(display_);
+      return;
+    }
+#endif
+    SDL_RaiseWindow(s.win);
   }
 
   void Copy(HWND h, Shown& s, kgdi::Surface& surface) {
@@ -353,14 +458,21 @@ class SdlPresenter : public kui::Presenter {
   std::thread thread_;
   std::atomic<bool> running_{false};
   std::atomic<bool> ready_{false};
+  std::atomic<bool> arrange_{false};  // the active window changed
   bool failed_ = false;
   std::string error_;
-  Uint32 wakeType_ = 0;
+  int wakeFd_ = -1;
   std::set<HWND> dirty_;
   std::map<HWND, std::uint64_t> nativeOf_;
   std::map<HWND, std::uint64_t> copiedOf_;
-  std::map<HWND, Shown> shown_;  // presenter thread only
-  HWND raised_ = nullptr;
+  // Presenter thread only.
+  std::map<HWND, Shown> shown_;
+  std::vector<HWND> stacked_;  // the order last given to the native windows, bottom to top
+  HWND focused_ = nullptr;     // the window last given the keyboard focus of the display
+  int xfd_ = -1;               // SDL's X connection, once known
+#ifdef KELDRA_PRESENT_X11
+  Display* display_ = nullptr;
+#endif
 };
 
 SdlPresenter* g_sdl = nullptr;

@@ -1460,11 +1460,9 @@ BOOL EnableWindow(HWND h, BOOL enable) {
       w->style |= WS_DISABLED;
   }
   if (!enable) {
+    // The focus leaves with WM_KILLFOCUS, so that the control that had it stops showing it.
     HWND f = GetFocus();
-    if (f && (f == h || IsChild(h, f))) {
-      std::lock_guard lk(TreeMutex());
-      g_focus = nullptr;
-    }
+    if (f && (f == h || IsChild(h, f))) SetFocus(nullptr);
     if (GetCapture() == h) ReleaseCapture();
   }
   SendTo(h, WM_ENABLE, enable ? 1 : 0, 0);
@@ -1607,10 +1605,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
     }
   } else if (hidden) {
     HWND f = GetFocus();
-    if (f && (f == h || IsChild(h, f))) {
-      std::lock_guard lk(TreeMutex());
-      g_focus = nullptr;
-    }
+    if (f && (f == h || IsChild(h, f))) SetFocus(nullptr);
   }
   return TRUE;
 }
@@ -1909,6 +1904,7 @@ HWND SetActiveWindow(HWND h) {
     g_active = h;
   }
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  if (auto* p = kui::GetPresenter()) p->WindowActivated(h);
   if (old) SendTo(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(h));
   SendTo(h, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));
   return old;

@@ -116,13 +116,12 @@ class DialogProc : public ClassProc {
         if (b && (::SendMessage(b, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) ::SendMessage(b, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
         return TRUE;
       }
-      case kNoteFocus:
+      case kNoteDialogFocus:
         lastFocus_ = reinterpret_cast<HWND>(wp);
         return 0;
     }
     return DefProc(h, msg, wp, lp);
   }
-  static constexpr UINT kNoteFocus = WM_REFLECT_BASE - 2;
 
  private:
   HWND lastFocus_ = nullptr;
@@ -240,10 +239,19 @@ BOOL CDialog::PreTranslateMessage(MSG* pMsg) {
   return kui::IsDialogMessage(m_hWnd, pMsg) ? TRUE : FALSE;
 }
 
+void CDialog::EnableDisabledOwner() {
+  HWND owner = m_hWndDisabledOwner;
+  m_hWndDisabledOwner = nullptr;
+  if (owner && ::IsWindow(owner)) ::EnableWindow(owner, TRUE);
+}
+
 void CDialog::EndDialog(int nResult) {
   m_nModalResult = nResult;
   if (m_bModal) {
     m_bEnded = true;
+    // The owner is enabled before the dialog hides, so that it becomes the active window with
+    // the keyboard focus (a disabled window takes no focus).
+    EnableDisabledOwner();
     if (m_hWnd) {
       ShowWindow(SW_HIDE);
       ::PostMessage(m_hWnd, WM_NULL, 0, 0);  // wakes the loop
@@ -300,7 +308,7 @@ BOOL CDialog::CreateFromTemplate(const kui::DialogTemplate& t, HWND owner) {
   ::GetWindowRect(hwnd, &after);
   // A popup that its initialisation did not place is centred on its owner.
   if (!(style & WS_CHILD) && before == after && ((style & DS_CENTER) || (t.x == 0 && t.y == 0))) CenterWindow();
-  if (setFocus && first) ::SendMessage(hwnd, DialogProc::kNoteFocus, reinterpret_cast<WPARAM>(FirstTabStop(hwnd)), 0);
+  if (setFocus && first) ::SendMessage(hwnd, kNoteDialogFocus, reinterpret_cast<WPARAM>(FirstTabStop(hwnd)), 0);
   return TRUE;
 }
 
@@ -358,13 +366,19 @@ INT_PTR CDialog::DoModal() {
     t = &fallback;
   }
   HWND owner = OwnerFor(m_pParentWnd, nullptr);
-  bool reenable = owner && ::IsWindowEnabled(owner);
-  if (reenable) ::EnableWindow(owner, FALSE);
+  if (owner && ::IsWindowEnabled(owner)) {
+    // A dialog owner keeps its focused control for when it is active again (disabling it takes
+    // the focus away before it is deactivated).
+    if (auto ow = Find(owner); ow && ow->cls && ow->cls->name == L"#32770")
+      if (HWND f = ::GetFocus(); f && ::IsChild(owner, f)) ::SendMessage(owner, kNoteDialogFocus, reinterpret_cast<WPARAM>(f), 0);
+    ::EnableWindow(owner, FALSE);
+    m_hWndDisabledOwner = owner;
+  }
   m_bModal = true;
   m_bEnded = false;
   m_nModalResult = -1;
   if (!CreateFromTemplate(*t, owner)) {
-    if (reenable) ::EnableWindow(owner, TRUE);
+    EnableDisabledOwner();
     m_bModal = false;
     return -1;
   }
@@ -381,7 +395,7 @@ INT_PTR CDialog::DoModal() {
     }
     RunModalLoop(self, [this] { return !m_bEnded; });
   }
-  if (reenable) ::EnableWindow(owner, TRUE);
+  EnableDisabledOwner();
   if (owner && ::IsWindow(owner) && ::IsWindowVisible(owner)) ::SetActiveWindow(owner);
   if (::IsWindow(self)) {
     ::ShowWindow(self, SW_HIDE);

@@ -104,9 +104,11 @@ class CDialog : public CWnd {
   int m_nModalResult = -1;
   bool m_bModal = false;
   bool m_bEnded = false;
+  HWND m_hWndDisabledOwner = nullptr;  // the owner DoModal disabled, enabled again as the dialog ends
 
  private:
   BOOL CreateFromTemplate(const kui::DialogTemplate& t, HWND owner);
+  void EnableDisabledOwner();
   kui::DialogTemplate m_indirect;
   bool m_hasIndirect = false;
   std::unique_ptr<CFont> m_dlgFont;

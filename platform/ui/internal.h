@@ -20,8 +20,12 @@ namespace kui::detail {
 
 struct Queue;
 
+// The window layer's own messages, numbered just under the reflected ones (each number once:
+// WM_REFLECT_BASE - 2 is the title request of titles_ui.h).
 // Asks the owning thread to destroy a window (DestroyWindow from another thread).
 constexpr UINT kDestroyRequest = WM_REFLECT_BASE - 1;
+// Tells a dialog which control has its focus (wParam), to give it back when it is active again.
+constexpr UINT kNoteDialogFocus = WM_REFLECT_BASE - 3;
 
 // The built-in behaviour of a window class (edit, button, static, dialog): what DefWindowProc
 // does for a window of that class. One object per window; it may keep the window's state.

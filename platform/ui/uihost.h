@@ -27,6 +27,7 @@ class Presenter {
   virtual void WindowDestroyed(HWND top) {}
   virtual void SurfaceChanged(HWND top) {}
   virtual void TitleChanged(HWND top) {}
+  virtual void WindowActivated(HWND top) {}  // the active window (GetActiveWindow) is now `top`
 };
 // Installs the presenter (null: none, which behaves as headless). The caller keeps ownership.
 void SetPresenter(Presenter* p);

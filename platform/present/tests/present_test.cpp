@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,13 +17,17 @@
 #include <thread>
 
 #include "platform/present/present.h"
+#include "platform/sys/diag.h"
 #include "platform/testkit/ui_driver.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/paintdc.h"
+#include "platform/ui/uihost.h"
 
 #ifdef KELDRA_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #endif
 
 
@@ -297,6 +302,259 @@ TEST(PresentSdl, ShowsAWindowUnderXvfbAndTakesAClick) {
   XCloseDisplay(d);
   w.DestroyWindow();
   kpresent::Stop();
+}
+
+// Counts the X errors the presenter logs while it lives.
+class XErrorLines {
+ public:
+  XErrorLines() {
+    old_ = ksys::SetLogSink([this](ksys::LogLevel, const std::string& line) {
+      if (line.find("X error") != std::string::npos) ++count_;
+    });
+  }
+  ~XErrorLines() { ksys::SetLogSink(std::move(old_)); }
+  int count() const { return count_; }
+
+ private:
+  std::atomic<int> count_{0};
+  ksys::LogSink old_;
+};
+
+// The SDL presenter on a private Xvfb, for one test.
+class SdlOnXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Xvfb::Binary().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.Start()) << "Xvfb did not start";
+    setenv("DISPLAY", server_.display().c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::string error;
+    ASSERT_EQ(kpresent::Start(kpresent::Kind::Sdl, &error), kpresent::Kind::Sdl) << error;
+    started_ = true;
+  }
+  void TearDown() override {
+    if (started_) kpresent::Stop();
+  }
+  // The native window of a top-level window once the presenter shows it; 0 after 5 s.
+  static Window NativeShown(HWND h) {
+    Window w = 0;
+    PumpUntil([&] { return (w = static_cast<Window>(kpresent::NativeWindowOf(h))) != 0; }, 5000);
+    return w;
+  }
+
+  EnvGuard env_{{"DISPLAY", "SDL_VIDEODRIVER"}};
+  XErrorLines xErrors_;
+  Xvfb server_;
+  bool started_ = false;
+};
+
+// The display as a person sees it: stacking, the keyboard focus, keys typed.
+class XView {
+ public:
+  explicit XView(const std::string& display) : d_(XOpenDisplay(display.c_str())) {}
+  ~XView() {
+    if (d_) XCloseDisplay(d_);
+  }
+  bool ok() const { return d_ != nullptr; }
+  // Position of the window among the root's children, bottom to top; -1 when it is not one.
+  int StackIndex(Window w) {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    int at = -1;
+    if (XQueryTree(d_, DefaultRootWindow(d_), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n; ++i)
+        if (kids[i] == w) at = static_cast<int>(i);
+      if (kids) XFree(kids);
+    }
+    return at;
+  }
+  Window Focus() {
+    Window f = 0;
+    int revert;
+    XGetInputFocus(d_, &f, &revert);
+    return f;
+  }
+  unsigned long ScreenPixel(int x, int y) {
+    unsigned long p = ~0ul;
+    if (XImage* img = XGetImage(d_, DefaultRootWindow(d_), x, y, 1, 1, AllPlanes, ZPixmap)) {
+      p = XGetPixel(img, 0, 0) & 0xFFFFFF;
+      XDestroyImage(img);
+    }
+    return p;
+  }
+  // A click of the first button at a point of a window: the pointer moves there, then the button.
+  void Click(Window w, int x, int y) {
+    XWarpPointer(d_, None, w, 0, 0, 0, 0, x, y);
+    XSync(d_, False);
+    for (int type : {ButtonPress, ButtonRelease}) SendPointer(d_, w, type, x, y);
+  }
+  // A key typed as the keyboard types it: to the window with the keyboard focus, none without.
+  bool Type(KeySym sym) {
+    Window f = Focus();
+    if (f == None || f == PointerRoot) return false;
+    XEvent e{};
+    e.xkey.window = f;
+    e.xkey.root = DefaultRootWindow(d_);
+    e.xkey.keycode = XKeysymToKeycode(d_, sym);
+    e.xkey.same_screen = True;
+    e.type = KeyPress;
+    XSendEvent(d_, f, True, KeyPressMask, &e);
+    e.type = KeyRelease;
+    XSendEvent(d_, f, True, KeyReleaseMask, &e);
+    XFlush(d_);
+    return true;
+  }
+
+ private:
+  Display* d_;
+};
+
+// Opening and closing a drop-down list hundreds of times, with the mouse and Escape through the X
+// server, while other threads draw into its window (each drawing wakes the presenter), never makes
+// an X error: Xlib's own handler would end the process, and the presenter's logs every one. (A
+// wake-up sent to the list's native window while the presenter destroyed it did both.)
+TEST_F(SdlOnXvfb, DropDownListsOpenAndCloseHundredsOfTimesWhileOtherThreadsDraw) {
+  XView x(server_.display());
+  ASSERT_TRUE(x.ok());
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 768, nullptr, 0));
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, CRect(545, 200, 750, 400), &frame, 70));
+  for (const wchar_t* s : {L"Administrator", L"Manager", L"User", L"Guest"}) combo.AddString(s);
+  combo.SetFocus();
+  kui::PumpUntilIdle();
+  Window main = NativeShown(frame.m_hWnd);
+  ASSERT_NE(main, 0u);
+  CRect field;
+  combo.GetWindowRect(&field);
+  ASSERT_TRUE(kpresent::WaitShown(5000));
+
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> painters;
+  for (int t = 0; t < 6; ++t)
+    painters.emplace_back([&, t] {
+      unsigned seed = 1234u + t;
+      for (int i = 0; !stop; ++i) {
+        HDC hdc = ::GetDC(frame.m_hWnd);
+        CDC::FromHandle(hdc)->FillSolidRect(250 + t * 40, 20, 30, 30, RGB(i & 0xFF, t * 40, 0));
+        ::ReleaseDC(frame.m_hWnd, hdc);
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::microseconds((seed >> 8) % 25000));
+      }
+    });
+
+  // Three hundred rounds, or as many as 12 s allow on a loaded machine (at least 100).
+  const int kRounds = 300;
+  int rounds = 0;
+  bool stuck = false;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
+  for (; rounds < kRounds && std::chrono::steady_clock::now() < end; ++rounds) {
+    // Opened by a click on the field and closed by Escape, both through the X server.
+    x.Click(main, field.CenterPoint().x, field.CenterPoint().y);
+    if ((stuck = !PumpUntil([&] { return combo.GetDroppedState(); }, 5000))) break;
+    CRect r;
+    combo.GetDroppedControlRect(&r);
+    HWND list = ::WindowFromPoint(r.CenterPoint());
+    ASSERT_NE(list, frame.m_hWnd);
+    if ((stuck = !NativeShown(list) || !x.Type(XK_Escape))) break;
+    if ((stuck = !PumpUntil([&] { return !combo.GetDroppedState(); }, 5000))) break;
+  }
+  stop = true;
+  for (auto& p : painters) p.join();
+  EXPECT_FALSE(stuck) << "round " << rounds;
+  EXPECT_GE(rounds, 100);
+  EXPECT_TRUE(kpresent::WaitShown(5000));
+  EXPECT_EQ(xErrors_.count(), 0);
+  combo.DestroyWindow();
+  frame.DestroyWindow();
+}
+
+// A window filled with one colour.
+class CSolid : public CWnd {
+ public:
+  COLORREF color = RGB(255, 0, 0);
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, color);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CSolid, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+// Without a window manager: a drop-down list shows above its window, the keyboard of the display
+// stays with the active window, and when the list or a message box closes the window that is
+// active again has it, so typing reaches the focused box.
+TEST_F(SdlOnXvfb, PopupsShowAboveTheirOwnerAndTheKeyboardFollowsTheActiveWindow) {
+  XView x(server_.display());
+  ASSERT_TRUE(x.ok());
+  CSolid frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(CBS_DROPDOWNLIST | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, CRect(20, 20, 220, 220), &frame, 70));
+  for (const wchar_t* s : {L"Admin", L"Operator", L"Guest"}) combo.AddString(s);
+  CEdit edit;
+  ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(250, 20, 380, 44), &frame, 71));
+  combo.SetFocus();
+  kui::PumpUntilIdle();
+  Window main = NativeShown(frame.m_hWnd);
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return x.Focus() == main; }, 5000)) << "the active window has no keyboard";
+
+  // The list, shown without activation, lies over the window, in the X stacking and on screen.
+  ASSERT_TRUE(x.Type(XK_F4));
+  ASSERT_TRUE(PumpUntil([&] { return combo.GetDroppedState(); }, 5000));
+  CRect r;
+  combo.GetDroppedControlRect(&r);
+  HWND list = ::WindowFromPoint(r.CenterPoint());
+  Window popup = NativeShown(list);
+  ASSERT_NE(popup, 0u);
+  ASSERT_TRUE(kpresent::WaitShown(5000));
+  EXPECT_TRUE(PumpUntil([&] { return x.StackIndex(popup) > x.StackIndex(main); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return x.ScreenPixel(r.CenterPoint().x, r.bottom - 3) != 0xFF0000; }, 5000))
+      << "the list is hidden under its window";
+  EXPECT_TRUE(PumpUntil([&] { return x.Focus() == main; }, 5000));
+  // Escape typed on the keyboard closes it; the window keeps the keyboard.
+  ASSERT_TRUE(x.Type(XK_Escape));
+  EXPECT_TRUE(PumpUntil([&] { return !combo.GetDroppedState(); }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(list) == 0 && x.Focus() == main; }, 5000));
+
+  // A message box: above the window with the keyboard while it is open; Enter typed closes it.
+  edit.SetFocus();
+  Window boxNative = 0;
+  bool boxOnTop = false, boxHasKeyboard = false, typed = false;
+  auto old = kui::SetModalHook([&](const kui::ModalInfo& info) {
+    boxNative = NativeShown(info.hwnd);
+    boxOnTop = PumpUntil([&] { return x.StackIndex(boxNative) > x.StackIndex(main); }, 5000);
+    boxHasKeyboard = PumpUntil([&] { return x.Focus() == boxNative; }, 5000);
+    typed = x.Type(XK_Return);
+  });
+  EXPECT_EQ(::MessageBox(frame.m_hWnd, L"Saved.", L"Keldra", MB_OK), IDOK);
+  kui::SetModalHook(old);
+  EXPECT_NE(boxNative, 0u);
+  EXPECT_TRUE(boxOnTop);
+  EXPECT_TRUE(boxHasKeyboard);
+  EXPECT_TRUE(typed);
+  // The window is active again, with the keyboard of the window layer and of the display.
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  HWND f = ::GetFocus();
+  EXPECT_TRUE(f == frame.m_hWnd || ::IsChild(frame.m_hWnd, f)) << f << " frame " << frame.m_hWnd << " box " << ::GetActiveWindow();
+  EXPECT_TRUE(PumpUntil([&] { return x.Focus() == main; }, 5000));
+  edit.SetFocus();
+  ASSERT_TRUE(x.Type(XK_a));
+  ASSERT_TRUE(x.Type(XK_b));
+  CString text;
+  EXPECT_TRUE(PumpUntil([&] {
+    edit.GetWindowText(text);
+    return text == L"ab";
+  }, 5000)) << text.ToUtf8();
+  EXPECT_EQ(xErrors_.count(), 0);
+  frame.DestroyWindow();
 }
 
 #endif

@@ -283,6 +283,62 @@ TEST_F(UiDialogs, MessageBoxKeys) {
   }
 }
 
+// When a modal dialog or message box ends, its owner is active again and has the keyboard focus:
+// a dialog owner the control that had it, a plain window itself.
+TEST_F(UiDialogs, TheOwnerHasTheKeyboardFocusAgainWhenAModalBoxEnds) {
+  struct Case {
+    const char* name;
+    bool dialogOwner;
+    bool messageBox;
+    int key;  // ends the box
+  };
+  const Case cases[] = {
+      {"message box over a window, Enter", false, true, VK_RETURN},
+      {"message box over a window, Escape", false, true, VK_ESCAPE},
+      {"modal dialog over a window, Escape", false, false, VK_ESCAPE},
+      {"message box over a dialog, Enter", true, true, VK_RETURN},
+  };
+  for (const auto& c : cases) {
+    ktest::UiDriver ui(&clock_);
+    CWnd frame;
+    CEntryDlg owner;
+    HWND top, focus;
+    if (c.dialogOwner) {
+      ASSERT_TRUE(owner.Create(IDD_ENTRY));
+      owner.ShowWindow(SW_SHOW);
+      top = owner.m_hWnd;
+      focus = ::GetDlgItem(top, IDC_NAME);
+      ::SetFocus(focus);
+    } else {
+      ASSERT_TRUE(frame.CreateEx(0, nullptr, L"w", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, 0));
+      top = focus = frame.m_hWnd;
+    }
+    ui.Pump();
+    owner.nameEvents.clear();
+    ui.OnModal([&](const kui::ModalInfo&) {
+      ui.Key(c.key);
+      return ktest::UiDriver::kLetRun;
+    });
+    if (c.messageBox) {
+      ::MessageBox(top, L"Saved.", L"Keldra", MB_OK);
+    } else {
+      CEntryDlg dlg(CWnd::FromHandle(top));
+      dlg.DoModal();
+    }
+    EXPECT_EQ(::GetActiveWindow(), top) << c.name;
+    EXPECT_TRUE(::IsWindowEnabled(top)) << c.name;
+    EXPECT_EQ(::GetFocus(), focus) << c.name;
+    if (c.dialogOwner) {
+      // The control was told that it lost the focus to the box and that it has it again.
+      EXPECT_EQ(owner.nameEvents, (std::vector<UINT>{EN_KILLFOCUS, EN_SETFOCUS})) << c.name;
+    }
+    if (c.dialogOwner)
+      owner.DestroyWindow();
+    else
+      frame.DestroyWindow();
+  }
+}
+
 // A skinned box keeps Escape from the dialog manager; Enter still ends it with IDOK.
 class CSkinBox : public CDialog {
  public:
