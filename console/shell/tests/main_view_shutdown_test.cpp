@@ -12,6 +12,17 @@ namespace {
 using namespace viewtest;
 using Clock = std::chrono::steady_clock;
 
+// What the shut-down says on the local link, in order: the power command and the quit request.
+// The link's own traffic (the watchdog's port requests after 5 s of silence) is left out.
+std::vector<std::string> ShutDownTraffic(const std::vector<std::vector<BYTE>>& sent) {
+  std::vector<std::string> seen;
+  for (const std::vector<BYTE>& d : sent) {
+    if (d.size() > 16 && d[0] == 0x20 && d[14] == 0x38) seen.push_back(d[16] == 1 ? "power off" : "power on");
+    if (d.size() == 9 && d[0] == 0x16 && d[8] == 1) seen.push_back("quit");
+  }
+  return seen;
+}
+
 class ConsoleShutDown : public MainViewTest {
  protected:
   ConsoleShutDown() : MainViewTest(false) {}
@@ -66,7 +77,7 @@ TEST_F(ConsoleShutDown, ACancelledLogInOrANoLeavesTheConsoleRunning) {
     for (const ktest::ModalRecord& r : ui_->Shown())
       if (r.buttons.size() == 2 && r.buttons[0] == L"Yes") questions.push_back(r.text);
     EXPECT_EQ(questions, c.questions);
-    EXPECT_TRUE(server_->Drain(200).empty());
+    EXPECT_TRUE(ShutDownTraffic(server_->Drain(200)).empty());
     EXPECT_TRUE(ThreadsRunning());
     EXPECT_TRUE(::IsWindow(viewHwnd_));
     EXPECT_FALSE(frame_.Got(WM_CLOSE));
@@ -110,12 +121,7 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
     EXPECT_FALSE(ThreadsRunning());
 
     // On the local link: the power command (off) when allowed, then the quit request.
-    const std::vector<Bytes> sent = server_->Drain(200);
-    std::vector<std::string> seen;
-    for (const Bytes& d : sent) {
-      if (d.size() > 16 && d[0] == 0x20 && d[14] == 0x38) seen.push_back(d[16] == 1 ? "power off" : "power on");
-      if (d.size() == 9 && d[0] == 0x16 && d[8] == 1) seen.push_back("quit");
-    }
+    const std::vector<std::string> seen = ShutDownTraffic(server_->Drain(200));
     const std::vector<std::string> expected =
         c.powerOff ? std::vector<std::string>{"power off", "quit"} : std::vector<std::string>{"quit"};
     EXPECT_EQ(seen, expected);
