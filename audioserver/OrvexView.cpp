@@ -206,7 +206,7 @@ void COrvexView::LoadMp3List() {
     wchar_t name[kMp3NameChars] = {};
     GetPrivateProfileStringW(L"FILE", key, L"", name, kMp3NameChars, path);
     m_strMp3Names.Add(CString(name));
-    m_nMp3Lengths.Add(CAudioControler::GetFileLength(CString(name)));
+    m_nMp3Lengths.Add(m_pAudioControler ? m_pAudioControler->GetFileLength(CString(name)) : 0);
   }
 }
 
@@ -337,9 +337,13 @@ void COrvexView::PostNcDestroy() {
 }
 
 void COrvexView::OnTimer(UINT_PTR nIDEvent) {
-  // The play-time reports (3000, 3001, 3004) are started by player and CD commands, which this
-  // server cannot carry out yet; only the watchdog runs.
-  if (nIDEvent == TIMER_WATCHDOG) CheckMainProgram();
+  switch (nIDEvent) {
+    case TIMER_CD_TIME: ReportCdTime(); break;
+    case TIMER_PLAYER1_TIME: ACKAudioFilePlaytime(); break;
+    case TIMER_WATCHDOG: CheckMainProgram(); break;
+    case TIMER_PLAYER2_TIME: ReportPlayPosition(); break;
+    default: break;
+  }
 }
 
 int COrvexView::HitTestButton(CPoint point) const { return kCloseButtonRect.PtInRect(point) ? 0 : -1; }
@@ -365,27 +369,6 @@ LRESULT COrvexView::OnServerButton(WPARAM wParam, LPARAM) {
     OnLButtonDown(0, CPoint(kCloseButtonRect.left + 1, kCloseButtonRect.top + 1));
   else if (wParam == 1)
     OnLButtonUp(0, CPoint());
-  return 0;
-}
-
-// Player, CD and capture commands reach these only while the audio controller is ready, which it
-// cannot be yet: until the players exist they are empty steps.
-LRESULT COrvexView::OnCdCommand(WPARAM, LPARAM) { return 0; }
-LRESULT COrvexView::OnFilePlayerCommand(WPARAM, LPARAM) { return 0; }
-LRESULT COrvexView::OnCaptureCommand(WPARAM, LPARAM) { return 0; }
-
-LRESULT COrvexView::OnListCommand(WPARAM wParam, LPARAM lParam) {
-  if (lParam < 0 || lParam > orvex::kClientCount) return 0;
-  switch (wParam) {
-    case 0x44:
-      LoadMp3List();
-      break;
-    case 0x45:
-      LoadLoginConfig();
-      break;
-    default:  // 0x42, 0x43: the list replies to remote clients go with their sessions
-      break;
-  }
   return 0;
 }
 

@@ -60,6 +60,16 @@ class COrvexView : public CView {
   // is empty at each wake); false when queue 2 was empty.
   bool ForwardOneFrame(BYTE* buffer, int capacity);
 
+  // Play-time reports to the local program (timers 3000, 3001, 3004).
+  void ReportCdTime();
+  void ACKAudioFilePlaytime();
+  void ReportPlayPosition();
+  // The audio file list to a client (0: the local program itself).
+  void SendMp3ListCount(int client);
+  void SendMp3ListItems(int client);
+  // The microphone graph of the AudioLink client; false when it cannot be built.
+  bool StartCaptureGraph();
+
   // Run-time state.
   BYTE m_nOperationMode = 1;  // 1 server, 0 client
   BYTE m_bDialogFlag = 0;
@@ -129,6 +139,11 @@ class COrvexView : public CView {
   // Pushes a datagram into a client slot's queue when the slot is used and its queue open;
   // false when the slot is not used.
   bool PushToClient(int slot, const BYTE* p, int n);
+
+  // The play-time report of player 1 or 2 (index 0 or 1).
+  void ReportFileTime(int index, int& reported, UINT_PTR timer, BYTE code, BYTE endCode);
+  // A list reply goes to the client it names: 0 the local program, 1..6 a remote client.
+  void SendListReply(int client, const std::vector<BYTE>& reply);
 
   int HitTestButton(CPoint point) const;
   void EndPowerInhibitor();

@@ -21,6 +21,7 @@
 #include "audioserver/OrvexView.h"
 #include "audioserver/tests/datagram.h"
 #include "console/link/LinkFrame.h"
+#include "platform/audio/mixer.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/serial/serial.h"
@@ -77,14 +78,16 @@ class LocalLink : public ::testing::Test {
     ASSERT_NE(frame_, nullptr);
     view_ = g_pServerView;
     ASSERT_NE(view_, nullptr);
-    // The audio controller cannot be set up: both steps report it (after the network's status,
-    // when the machine has no adapter).
-    int audio = 0;
-    for (int i = 0; i < 4 && audio < 2; ++i) {
-      Bytes s = NextOf(0x36);
-      if (s == Status(10, 1, 0)) ++audio;
+    // Without a mixer the audio controller cannot be set up: both steps report it (after the
+    // network's status, when the machine has no adapter).
+    if (!audioReady_) {
+      int audio = 0;
+      for (int i = 0; i < 4 && audio < 2; ++i) {
+        Bytes s = NextOf(0x36);
+        if (s == Status(10, 1, 0)) ++audio;
+      }
+      EXPECT_EQ(audio, 2);
     }
-    EXPECT_EQ(audio, 2);
     // The receiver binds its port on its own thread: a query answered says it is there.
     Bytes query = Sized(0x24, 8);
     bool answered = false;
@@ -93,9 +96,20 @@ class LocalLink : public ::testing::Test {
       answered = Next(30, 200).has_value();
     }
     ASSERT_TRUE(answered);
+    // Answers to the earlier tries may still come: none is left for the test.
+    while (Next(30, 700)) {
+    }
+  }
+
+  // The PC has no mixer: the master volume cannot be read.
+  void WithoutMixer() {
+    kaudio::SetMasterMixer(std::make_shared<kaudio::MasterMixer>(
+        [](const std::string&) -> std::unique_ptr<kaudio::VolumeControl> { return nullptr; }));
+    audioReady_ = false;
   }
 
   void TearDown() override {
+    kaudio::SetMasterMixer(nullptr);
     if (::IsWindow(frame_)) {
       view_->m_bCloseAllowed = 1;
       ::DestroyWindow(frame_);
@@ -150,6 +164,7 @@ class LocalLink : public ::testing::Test {
   std::unique_ptr<CSingleDocTemplate> template_;
   HWND frame_ = nullptr;
   COrvexView* view_ = nullptr;
+  bool audioReady_ = true;
 };
 
 TEST_F(LocalLink, RequestsOfWrongSizeGetTheLengthErrorAnswer) {
@@ -167,6 +182,7 @@ TEST_F(LocalLink, RequestsOfWrongSizeGetTheLengthErrorAnswer) {
 
 TEST_F(LocalLink, AnswersOfTheServerRequests) {
   ktest::WriteFile(dir_ / "setupdumpm.exe", "old");
+  WithoutMixer();
   StartServer();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "setupdumpm.exe"));
 

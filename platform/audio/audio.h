@@ -12,6 +12,8 @@
 
 namespace kaudio {
 
+class Decoder;
+
 // Version number the player reports (callers refuse 189 or less).
 constexpr int kPlayerVersion = 200;
 
@@ -56,6 +58,21 @@ struct PlayerStatus {
 
 class Player;
 
+// A source of 16-bit PCM frames that a player plays as it plays a file (the tracks of an audio
+// CD). The player reads it on its own thread only.
+class PcmSource {
+ public:
+  virtual ~PcmSource() = default;
+  virtual int Rate() const = 0;
+  virtual int Channels() const = 0;  // 1 or 2
+  virtual std::int64_t Frames() const = 0;
+  // Up to n frames (n x Channels() samples, interleaved) into out: how many came, 0 at the end,
+  // -1 when the source cannot be read.
+  virtual long Read(std::int16_t* out, std::size_t n) = 0;
+  // Moves to a frame counted from the source's start.
+  virtual bool Seek(std::uint64_t frame) = 0;
+};
+
 // Called on the player's own thread; the return value is ignored. For
 // kMsgStreamNeedMoreData the memory stream has played everything pushed so far; the callback
 // may push more data at once (PushStreamData) or later from any thread.
@@ -75,6 +92,10 @@ class Player {
   bool OpenFile(std::wstring_view path, int format);
   bool OpenFile(const char* narrowPath, int format);
   bool OpenFile(const wchar_t* path, int format) { return OpenFile(std::wstring_view(path ? path : L""), format); }
+
+  // Opens a PCM source, closing whatever was open; it then plays, pauses, seeks and reports its
+  // length and position as a file does. False for a source without rate or channels.
+  bool OpenSource(std::unique_ptr<PcmSource> source);
 
   // Length, rate and channels of what is open; false when nothing is.
   bool GetStreamInfo(StreamInfo* info) const;
@@ -115,6 +136,8 @@ class Player {
  private:
   friend Player* CreatePlayer();
   Player();
+  // Takes an opened decoder as what the player plays.
+  bool Adopt(std::unique_ptr<Decoder> dec);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;

@@ -214,6 +214,9 @@ std::unique_ptr<Decoder> OpenMp3File(const std::string& path) {
 
 std::unique_ptr<Decoder> OpenFileDecoder(const std::string& nativePath, int format) {
   if (format != kFormatAutodetect && format != kFormatMp3) return nullptr;
+  // Regular files only: a fifo or a device would block the caller or never end.
+  struct stat st {};
+  if (::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   SF_INFO info {};
   SNDFILE* f = sf_open(nativePath.c_str(), SFM_READ, &info);
   if (!f) return nullptr;

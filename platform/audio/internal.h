@@ -1,6 +1,8 @@
 #pragma once
 // Inside the audio layer: the player's shared core (decoder, decoded-frame ring, state) and the
 // output that mixes every core into the sink.
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -128,6 +130,14 @@ class Output {
   std::size_t RecordPull(std::size_t frames);
   std::vector<float> RecordTake();
 
+  // The recording sink's own master level (0..kMaxMasterLevel), standing for the sound card's
+  // master volume while the recording sink replaces the card; applied to the whole mix.
+  static constexpr std::uint32_t kMaxMasterLevel = 65535;
+  std::uint32_t MasterLevel() const { return master_.load(); }
+  void SetMasterLevel(std::uint32_t v) { master_ = std::min(v, kMaxMasterLevel); }
+  // Whether the output is (or, before it starts, will be) the recording sink.
+  bool RecordingChosen();
+
   void Log(const std::wstring& line);
   void SetLog(std::function<void(const std::wstring&)> cb);
 
@@ -149,6 +159,7 @@ class Output {
 
   std::mutex recM_;
   std::vector<float> recording_;
+  std::atomic<std::uint32_t> master_{kMaxMasterLevel};
 
   std::mutex logM_;
   std::function<void(const std::wstring&)> log_;

@@ -61,6 +61,11 @@ std::string Env(const char* name) {
 
 }  // namespace
 
+bool Output::RecordingChosen() {
+  std::lock_guard lk(sinkM_);
+  return sink_ ? kind_ == SinkKind::Record : Env("KELDRA_AUDIO_SINK") == "record";
+}
+
 std::unique_ptr<Output::Sink> OpenPacedRecordSink(Output* out, double speed) {
   return std::make_unique<PacedRecordSink>(out, speed);
 }
@@ -145,7 +150,9 @@ void Output::Mix(float* out, std::size_t frames, bool wait) {
     cores = cores_;
   }
   for (auto& c : cores) c->Render(out, frames, wait);
-  for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  const std::uint32_t master = master_.load();
+  const float gain = master >= kMaxMasterLevel ? 1.0f : static_cast<float>(master) / kMaxMasterLevel;
+  for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
 }
 
 std::size_t Output::RecordPull(std::size_t frames) {

@@ -18,6 +18,38 @@ constexpr auto kThreadStopWait = std::chrono::seconds(2);
 // How long a pull waits for a player's thread to deliver frames.
 constexpr auto kPullWait = std::chrono::seconds(5);
 
+// A PCM source seen as a decoder: 16-bit frames to stereo floats.
+class PcmSourceDecoder : public Decoder {
+ public:
+  explicit PcmSourceDecoder(std::unique_ptr<PcmSource> s) : s_(std::move(s)) {
+    rate_ = s_->Rate();
+    channels_ = s_->Channels();
+    frames_ = s_->Frames();
+  }
+  std::size_t Read(float* out, std::size_t n, Status* status) override {
+    buf_.resize(n * static_cast<std::size_t>(channels_));
+    long got = s_->Read(buf_.data(), n);
+    if (got < 0) {
+      *status = Error;
+      return 0;
+    }
+    const std::size_t frames = std::min<std::size_t>(static_cast<std::size_t>(got), n);
+    for (std::size_t i = 0; i < frames; ++i) {
+      float l = buf_[i * channels_] / 32768.0f;
+      float r = channels_ > 1 ? buf_[i * channels_ + 1] / 32768.0f : l;
+      out[2 * i] = l;
+      out[2 * i + 1] = r;
+    }
+    *status = frames < n ? End : Ok;
+    return frames;
+  }
+  bool SeekFrame(std::uint64_t frame) override { return s_->Seek(frame); }
+
+ private:
+  std::unique_ptr<PcmSource> s_;
+  std::vector<std::int16_t> buf_;
+};
+
 }  // namespace
 
 StreamTime MakeStreamTime(std::uint64_t frames, std::uint32_t rate) {
@@ -225,7 +257,16 @@ Player* CreatePlayer() {
 bool Player::OpenFile(std::wstring_view path, int format) {
   Close();
   if (path.empty()) return false;
-  std::unique_ptr<Decoder> dec = OpenFileDecoder(kfs::Resolve(path), format);
+  return Adopt(OpenFileDecoder(kfs::Resolve(path), format));
+}
+
+bool Player::OpenSource(std::unique_ptr<PcmSource> source) {
+  Close();
+  if (!source || source->Rate() <= 0 || source->Channels() < 1 || source->Channels() > 2) return false;
+  return Adopt(std::make_unique<PcmSourceDecoder>(std::move(source)));
+}
+
+bool Player::Adopt(std::unique_ptr<Decoder> dec) {
   if (!dec) return false;
   std::lock_guard dl(core_->decM);
   std::lock_guard lk(core_->m);

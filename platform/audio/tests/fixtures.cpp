@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,32 @@ void WriteMp3(const std::filesystem::path& p, int rate, int channels, std::size_
   }
   Write(p, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, rate, channels, s,
         vbr ? SF_BITRATE_MODE_VARIABLE : SF_BITRATE_MODE_CONSTANT);
+}
+
+void WriteDiscImage(const std::filesystem::path& cue, const std::vector<DiscTrack>& tracks) {
+  std::filesystem::create_directories(cue.parent_path());
+  std::filesystem::path bin = cue;
+  bin.replace_extension(".bin");
+  std::ofstream b(bin, std::ios::binary | std::ios::trunc);
+  std::ofstream c(cue, std::ios::trunc);
+  c << "FILE \"" << bin.filename().string() << "\" BINARY\n";
+  long at = 0;
+  for (std::size_t t = 0; t < tracks.size(); ++t) {
+    char index[64];
+    std::snprintf(index, sizeof index, "    INDEX 01 %02ld:%02ld:%02ld\n", at / 4500, at / 75 % 60, at % 75);
+    char head[64];
+    std::snprintf(head, sizeof head, "  TRACK %02zu %s\n", t + 1, tracks[t].data ? "MODE1/2352" : "AUDIO");
+    c << head << index;
+    std::vector<std::int16_t> sector(1176, 0);
+    if (!tracks[t].data)
+      for (std::size_t i = 0; i < 588; ++i) {
+        sector[2 * i] = tracks[t].value;
+        sector[2 * i + 1] = static_cast<std::int16_t>(-tracks[t].value);
+      }
+    for (long f = 0; f < tracks[t].frames; ++f)
+      b.write(reinterpret_cast<const char*>(sector.data()), static_cast<std::streamsize>(sector.size() * 2));
+    at += tracks[t].frames;
+  }
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p) {

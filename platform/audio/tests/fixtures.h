@@ -20,6 +20,16 @@ void WriteMp3(const std::filesystem::path& p, int rate, int channels, std::size_
 // Removes the first frame of an MP3 when it is the encoder's length tag ("Xing" or "Info").
 bool StripLengthTag(const std::filesystem::path& p);
 
+// A cue/bin disc image: one track per entry, each `seconds` long (in CD frames of 1/75 s: 75
+// per second). An audio track's samples all hold its `value` (left) and -value (right); a data
+// track is MODE1/2352 sectors of zeros. The cue names its bin relative to itself.
+struct DiscTrack {
+  long frames = 75;
+  std::int16_t value = 1000;
+  bool data = false;
+};
+void WriteDiscImage(const std::filesystem::path& cue, const std::vector<DiscTrack>& tracks);
+
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p);
 
 // Frames (left/right pairs) of a recording, and how many of them are not silent.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -108,6 +109,9 @@ TEST_F(AudioPlayer, RefusesWhatItCannotPlayAndLeavesNothingOpen) {
   ktest::WriteFile(dir / "junk.mp3", junk);
   std::string wavHeaderOnly = ktest::ReadFile(dir / "good.wav").substr(0, 20);
   ktest::WriteFile(dir / "cut.wav", wavHeaderOnly);
+  // Not files: a fifo (opening it would block until a writer came) and a folder.
+  ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir / "folder.mp3");
 
   struct Case {
     std::wstring path;
@@ -119,6 +123,8 @@ TEST_F(AudioPlayer, RefusesWhatItCannotPlayAndLeavesNothingOpen) {
       {W(dir / "text.wav"), kaudio::kFormatAutodetect},
       {W(dir / "junk.mp3"), kaudio::kFormatAutodetect},
       {W(dir / "cut.wav"), kaudio::kFormatAutodetect},
+      {W(dir / "fifo.wav"), kaudio::kFormatAutodetect},
+      {W(dir / "folder.mp3"), kaudio::kFormatAutodetect},
       {W(dir / "good.wav"), kaudio::kFormatMp3},  // not an MP3
       {W(dir / "good.wav"), 7},                    // a format code the player does not know
   };
