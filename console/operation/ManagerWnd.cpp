@@ -151,9 +151,8 @@ void CManagerWnd::DrawScreen(CDC* pDC) {
   if (!m_bShown || !pDC) return;
   CDC mem;
   mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
+  if (!m_bmpScreen.GetSafeHandle()) m_bmpScreen.CreateCompatibleBitmap(pDC, kWidth, kHeight);
+  CBitmap* old = mem.SelectObject(&m_bmpScreen);
   if (COnlyBmp* background = g_ImgContainer.m_Bmp_Manager_background_manager_new) background->Draw(&mem, 0, 0);
   m_wndControl.DrawTabs(&mem, kControlRect.left, kControlRect.top);
   m_wndControl.DrawPage(&mem, kControlRect.left, kControlRect.top);

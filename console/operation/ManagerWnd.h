@@ -120,6 +120,8 @@ class CManagerWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The screen's picture, made once and drawn anew by every DrawScreen.
+  CBitmap m_bmpScreen;
   // The lamp of every output after a preset run, by the first event kind on it.
   void RedrawLampsAfterPreset();
 };

@@ -175,9 +175,8 @@ void CManager_Group_Wnd::DrawSourceIcon(CDC* pDC, int icon, int output, int p, b
   // The icon's part, then copied without its key colour.
   CDC mem;
   mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, size, size);
-  CBitmap* old = mem.SelectObject(&bmp);
+  if (!m_bmpIcon.GetSafeHandle()) m_bmpIcon.CreateCompatibleBitmap(pDC, 22, 22);
+  CBitmap* old = mem.SelectObject(&m_bmpIcon);
   mem.FillSolidRect(0, 0, size, size, kIconKey);
   strip->DrawPart(&mem, CRect(0, 0, size, size), src);
   pDC->TransparentBlt(at.x, at.y, size, size, &mem, 0, 0, size, size, kIconKey);

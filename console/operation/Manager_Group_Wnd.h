@@ -167,6 +167,8 @@ class CManager_Group_Wnd : public CWnd {
   void PressButton(CBmpButton* button, bool pressed);
   CBmpButton* ButtonOfPress(int pressed) const;
   void SelectPage(int page);
+  // The picture an icon is cut into before it is copied without its key colour.
+  CBitmap m_bmpIcon;
   // Outputs of the zones' records with all their zone flags clear.
   void MuteIdleOutputs(const BYTE touched[MAX_OUTPUT]);
 };
