@@ -174,7 +174,7 @@ TEST_F(Host, ARemoteGroupSelectionTakesItsRightsFromTheClientsOwnSession) {
     std::wcscpy(u.pwd, L"x");
     users.Add(u);
   }
-  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users));
+  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
   kprofile::FlushCache();
   for (int i = 0; i < 8; ++i) Zone(i, 0, i, i, i);
   Group(2, L"All", {0, 1, 2, 3, 4, 5, 6, 7});
