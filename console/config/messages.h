@@ -61,6 +61,9 @@ constexpr UINT WM_NET_REMOTE_SOURCES = WM_CONSOLE_USER + 108;
 constexpr UINT WM_NET_REMOTE_R = WM_CONSOLE_USER + 110;
 constexpr UINT WM_NET_REMOTE_POWER = WM_CONSOLE_USER + 112;
 constexpr UINT WM_NET_REMOTE_SOURCE_SELECT = WM_CONSOLE_USER + 118;
+// 'u': wParam the select flag; lParam bits 0..7 the user number the client gives (not trusted),
+// bits 8..15 the group, bits 16..23 the requesting client's slot, by which the operation screen
+// finds the account of that client's session.
 constexpr UINT WM_NET_REMOTE_USER = WM_CONSOLE_USER + 119;
 constexpr UINT WM_NET_REMOTE_ZONE_MASK = WM_CONSOLE_USER + 120;
 constexpr UINT WM_NET_REMOTE_TRANSPORT = WM_CONSOLE_USER + 134;
@@ -90,5 +93,29 @@ constexpr UINT WM_USER_RIGHTS_CHANGED = WM_CONSOLE_USER + 80;
 constexpr UINT WM_LAST_STATE_LOADED = WM_CONSOLE_USER + 106;
 // Sent by the on-air list to the main view: disconnect the client of m_StopOnAirRequest.
 constexpr UINT WM_STOP_ONAIR_REQUEST = WM_CONSOLE_USER + 109;
+// ---- Operation screen ---------------------------------------------------------------------------
+// To the group panel: the zone settings changed (returns 0); a mixing level of the mixing dialog
+// (wParam low byte input channel, second byte output; lParam volume index).
+constexpr UINT WM_ZONE_SETTINGS_CHANGED = WM_CONSOLE_USER + 52;
+constexpr UINT WM_MIX_VOLUME = WM_CONSOLE_USER + 57;
+// To the operation screen from the settings pages.
+constexpr UINT WM_SOURCE_MACRO_CHANGED = WM_CONSOLE_USER + 53;
+constexpr UINT WM_SOURCE_CONFIG_CHANGED = WM_CONSOLE_USER + 70;   // posted
+constexpr UINT WM_OUTPUT_LAYOUT_CHANGED = WM_CONSOLE_USER + 71;
+constexpr UINT WM_MONITOR_CONFIG_CHANGED = WM_CONSOLE_USER + 132; // posted
+// Posted to the operation screen: refresh every event lamp.
+constexpr UINT WM_EVENT_LAMPS_REFRESH = WM_CONSOLE_USER + 73;
+// Posted to the system panel: wParam the PCEM state.
+constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
+// Posted to the monitor dialogs for a remote client's unit command (wParam unit).
+constexpr UINT WM_MON_PD_POWER_SWITCH = WM_CONSOLE_USER + 128;  // lParam 1 on
+constexpr UINT WM_MON_SC_CONFIRM = WM_CONSOLE_USER + 129;
+constexpr UINT WM_MON_SC_TEST = WM_CONSOLE_USER + 130;
+constexpr UINT WM_MON_AFD_TEST = WM_CONSOLE_USER + 131;
+// Posted by the monitor dialogs to the operation screen.
+constexpr UINT WM_MON_PD_POWER_STATE = WM_CONSOLE_USER + 137;
+constexpr UINT WM_MON_UNIT_ERROR = WM_CONSOLE_USER + 138;       // wParam kind 2 or 3, lParam error
+constexpr UINT WM_MON_PD_POWER_LAMP = WM_CONSOLE_USER + 152;
+
 // Sent by the unit version window to the main view when it closes.
 constexpr UINT WM_CLEAR_DEVICE_FLAGS = WM_CONSOLE_USER + 162;

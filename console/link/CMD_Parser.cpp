@@ -87,8 +87,9 @@ void CCMD_Parser::Parse(int n) {
 // length and UTF-16LE user ID, BE16 byte length and UTF-16LE address}. An entry that reaches past
 // the end of the datagram ends the walk without being taken.
 void CCMD_Parser::OnClientList(int n) {
-  CArray<_connect_info>& list = g_SystemConfig.m_ConnectList;
-  list.RemoveAll();
+  // Read into a list of its own, then put in place under the lock, so that a reader on another
+  // thread never meets a half-built list.
+  CArray<_connect_info> list;
   int off = 9;
   while (off < n) {
     if (off + 3 > n) break;
@@ -106,6 +107,10 @@ void CCMD_Parser::OnClientList(int n) {
     list.Add(info);
     g_GrolbalControl.m_bMonitorToClients = 0;
     off = addrAt + addrBytes;
+  }
+  {
+    CSingleLock lock(&m_pNetwork->m_csClients, TRUE);
+    g_SystemConfig.m_ConnectList.Copy(list);
   }
   m_pNetwork->OnConnectList();
   ::SendMessage(m_pNetwork->m_hWndView, WM_NET_CONNECT_LIST, 0, 0);

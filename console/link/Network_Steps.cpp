@@ -17,6 +17,9 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE*, int, int) {}
 // Pushes to remote clients started by controller answers.
 void CNetwork_Wnd::SendPresetStateToClients(BOOL, int) {}
 void CNetwork_Wnd::SendLockToClients() {}
+void CNetwork_Wnd::SendZoneStateToClients() {}
+void CNetwork_Wnd::SendOutputStateToClients() {}
+void CNetwork_Wnd::SendGridSelectToClients(BOOL, int) {}
 
 // The levels answer asks whether every device input is muted (no preset running), in which
 // case the stored levels replace the controller's.

@@ -361,6 +361,17 @@ CString CNetwork_Wnd::GetLumoName(int unit) const {
   return m_strLumoName[unit];
 }
 
+bool CNetwork_Wnd::GetSessionUserId(int client, CString& id) const {
+  CSingleLock lk(&m_csClients, TRUE);
+  const CArray<_connect_info>& list = g_SystemConfig.m_ConnectList;
+  for (int i = 0; i < list.GetSize(); ++i) {
+    if (list[i].nClient != client) continue;
+    id = list[i].szUserID;
+    return true;
+  }
+  return false;
+}
+
 _lumo_input CNetwork_Wnd::GetLumoInput(int unit) const {
   if (unit < 0 || unit >= kLumoUnits) return _lumo_input{};
   CSingleLock lk(&m_csLock, TRUE);

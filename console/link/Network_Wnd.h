@@ -186,6 +186,12 @@ class CNetwork_Wnd {
   void OnRemoteRequest(const BYTE* message, int length, int client);
   void SendPresetStateToClients(BOOL on, int preset);
   void SendLockToClients();
+  void SendZoneStateToClients();
+  void SendOutputStateToClients();
+  void SendGridSelectToClients(BOOL select, int group);
+  // The user ID of the session in client slot `client` of the audio server's client list;
+  // false when no such session is listed.
+  bool GetSessionUserId(int client, CString& id) const;
   bool IsPresetOff();
   void LoadLevelsFromIni();
   void SynchroniseTables();
@@ -251,6 +257,8 @@ class CNetwork_Wnd {
   std::atomic<WORD> m_wScenarioKeyCalc[kScenarioKeys];
   std::atomic<BYTE> m_bScenarioChanged[kScenarios] = {};
   std::atomic<int> m_nRmMacroSeq[4] = {-1, -1, -1, -1};  // last macro frame of each remote microphone
+  // The last zone-state word the group panel took for each Lumo unit (two bits per output).
+  std::atomic<DWORD> m_dwLumoZoneState[kLumoUnits] = {};
 
   // Unit names written by the monitor dialogs and sent to remote clients (UTF-16LE, zero-filled).
   BYTE m_PdNames[kPdUnits][40] = {};
@@ -265,6 +273,8 @@ class CNetwork_Wnd {
   std::unique_ptr<CZRProtocolCtrl> m_pAfdCtrl[kAfdUnits];
 
   mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
+  // The client list (m_ConnectList of the model): replaced by the receiver, read by any thread.
+  mutable CCriticalSection m_csClients;
 
  private:
   void ReceiverThread();

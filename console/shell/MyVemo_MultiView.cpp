@@ -277,7 +277,7 @@ void CMyVemo_MultiView::CreateScreens() {
     screen->ShowWindow(SW_HIDE);
     switch (i) {
       case 0:
-        m_ManagerWnd.m_rcDraw = kScreenRect;
+        m_ManagerWnd.m_pView = this;
         m_ManagerWnd.m_pNetwork = &g_Network;
         m_ManagerWnd.CreatePanels();
         g_SystemConfig.g_hWndManager = m_ManagerWnd.m_hWnd;

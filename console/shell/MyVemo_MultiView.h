@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "console/link/Network_Wnd.h"
+#include "console/operation/ManagerWnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/HelperWnd.h"
 #include "console/shell/LastState.h"
-#include "console/shell/ManagerWnd.h"
 #include "console/shell/OnlyBmp.h"
 #include "console/shell/StartupScreens.h"
 #include "platform/ui/ui.h"
@@ -28,7 +28,7 @@ namespace kaudio {
 class Player;
 }
 
-class CMyVemo_MultiView : public CScrollView {
+class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   DECLARE_DYNCREATE(CMyVemo_MultiView)
 
  public:
@@ -84,8 +84,8 @@ class CMyVemo_MultiView : public CScrollView {
   // The program name with its version and the system name, into the DC given, or with none on
   // a DC of the view's window. The drawing operations do nothing while start-up is pending.
   void DrawTitleTexts(CDC* pDC = nullptr);
-  void DrawVersionText(CDC* pDC);
-  void DrawSystemName(CDC* pDC);
+  void DrawVersionText(CDC* pDC) override;
+  void DrawSystemName(CDC* pDC) override;
   // The pressed picture of the visible screen's tab, and the paused-schedule look of the
   // scheduler tab.
   void DrawMenuTabs();
@@ -94,7 +94,7 @@ class CMyVemo_MultiView : public CScrollView {
   void DrawClock(const SYSTEMTIME& st);
   void DrawLockIcon();
   // The link lamp in the state's look; the state is kept in m_nLinkLampState.
-  void DrawLinkLamp(int nState);
+  void DrawLinkLamp(int nState) override;
   // What the released main-menu button m_nPressedMenuButton does.
   void OnMenuButton();
   // Offers saving the page of the screen being left; FALSE when the save question is off.

@@ -302,17 +302,21 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
   }
 }
 
+// Ten icons side by side, each p.w / 10 wide and cut into cells; row o (from the top) in the
+// colour of output channel o, as the group panel cuts them. Icon letters by the panel's icon
+// numbers: 0 PC source, 1 CD player, 3 and 4 other inputs, 6 further source, 7 tuner.
 void PaintIcons(Canvas& c, const SkinPicture& p) {
-  static constexpr wchar_t kLetters[] = L"SCPDBMLTIX";
+  static constexpr wchar_t kLetters[] = L"PC-DI-ST--";
   const int cell = std::max(4, p.cell);
+  const int iconWidth = std::max(cell, c.w / 10);
   c.dc.FillSolidRect(0, 0, c.w, c.h, RGB(255, 0, 255));  // the key colour the screens skip
   for (int row = 0; row * cell < c.h; ++row) {
-    const COLORREF colour = BusColour(7 - row);
+    const COLORREF colour = BusColour(row);
     for (int col = 0; col * cell < c.w; ++col) {
       CRect r(col * cell + 1, row * cell + 1, col * cell + cell - 1, row * cell + cell - 1);
       c.dc.FillSolidRect(&r, colour);
       c.dc.Draw3dRect(&r, Scale(colour, 1.5), Scale(colour, 0.5));
-      const wchar_t letter[2] = {kLetters[(col / 2) % 10], 0};
+      const wchar_t letter[2] = {kLetters[(col * cell / iconWidth) % 10], 0};
       Text(c.dc, letter, r, RGB(255, 255, 255), cell - 3);
     }
   }

@@ -328,6 +328,11 @@ constexpr SkinMark kMarks[] = {
     {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp"},
     {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp"},
     {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp"},
+    // The operation screen's zone panel draws its select and on-air buttons only when pressed.
+    {L"background_manager_new.bmp", 1019, 150, 0, 0, nullptr, Align::Left, L"btn_select_0_off.bmp"},
+    {L"background_manager_new.bmp", 1119, 150, 0, 0, nullptr, Align::Left, L"btn_select_1_off.bmp"},
+    {L"background_manager_new.bmp", 796, 633, 0, 0, nullptr, Align::Left, L"btn_onair_0_off.bmp"},
+    {L"background_manager_new.bmp", 932, 633, 0, 0, nullptr, Align::Left, L"btn_onair_1_off.bmp"},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
     {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right},
     {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right},

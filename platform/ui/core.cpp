@@ -1099,6 +1099,12 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CONTEXTMENU:
       if (w->IsChild()) return SendTo(w->parent, msg, wp, lp);
       return 0;
+    case WM_RBUTTONUP: {
+      // The right button's release asks for the window's context menu, at the screen point.
+      POINT pt{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+      ::ClientToScreen(h, &pt);
+      return SendTo(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(pt.x, pt.y));
+    }
     case WM_SYSKEYDOWN:
       // Alt+F4 closes the top-level window, as everywhere.
       if (wp == 0x73) ::PostMessage(TopLevelOf(h), WM_CLOSE, 0, 0);

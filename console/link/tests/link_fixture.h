@@ -151,6 +151,7 @@ class FakeServer {
 inline Bytes Frame(BYTE code, BYTE seq, const Bytes& payload) {
   Bytes f = {0x5A, 0x91, 0x00, 0x77, static_cast<BYTE>((payload.size() + 2) & 0xFF),
              static_cast<BYTE>((payload.size() + 2) >> 8), code, seq};
+  f.reserve(f.size() + payload.size() + 2);
   f.insert(f.end(), payload.begin(), payload.end());
   unsigned sum = 0;
   for (std::size_t i = 1; i < f.size(); ++i) sum += f[i];

@@ -1,0 +1,127 @@
+#pragma once
+// The operation screen (screen 1 of the main view, control id 1280, 1280 x 681 at (0, 87)). It
+// owns its six panels, creates them at their places, paints the whole screen into one memory
+// bitmap for the main view, and is the window to which the link and the monitor dialogs send
+// their notices: the link lamp and controller text, configuration changes, the replayed state,
+// monitoring, and the requests of remote clients (ManagerWnd_Remote.cpp). The preset panel runs
+// and stores presets through it.
+//
+// All of it runs on the user-interface thread; the link's threads reach it by window messages.
+#include "console/config/ModelRecords.h"
+#include "console/devices/Manager_Control_Wnd.h"
+#include "console/operation/Manager_ETC_Wnd.h"
+#include "console/operation/Manager_Event_Wnd.h"
+#include "console/operation/Manager_Group_Wnd.h"
+#include "console/operation/Manager_Preset_Wnd.h"
+#include "console/operation/Manager_Source_Wnd.h"
+#include "platform/ui/ui.h"
+
+class CNetwork_Wnd;
+namespace kaudio {
+class Player;
+}
+
+// What the operation screen asks of the main view that holds it: the top bar's link lamp, and
+// the controller's version text and the system name drawn into a DC of the view.
+class CManagerHost {
+ public:
+  virtual ~CManagerHost() = default;
+  virtual void DrawLinkLamp(int nState) = 0;
+  virtual void DrawVersionText(CDC* pDC) = 0;
+  virtual void DrawSystemName(CDC* pDC) = 0;
+};
+
+class CManagerWnd : public CWnd {
+ public:
+  static constexpr UINT kControlId = 1280;
+  static constexpr UINT_PTR kLinkLampTimer = 7790;
+  static constexpr UINT kLinkLampPeriodMs = 1000;
+  static constexpr UINT_PTR kDeviceKeysTimer = 7794;
+  static constexpr UINT kDeviceKeysDelayMs = 500;
+  static constexpr int kWidth = 1280, kHeight = 681;
+  static constexpr int kTop = 87;  // where the screen lies in the main view
+  static const CPoint kGroupOrigin;
+  // Language text of a preset run without an answering controller.
+  static constexpr int kTextNoController = 42;
+
+  CManagerWnd();
+  ~CManagerWnd() override;
+
+  // Creates the panels once, before the screen is first shown.
+  void CreatePanels();
+  // Paints the screen into the view's DC at (0, 87); nothing until m_bShown.
+  void DrawScreen(CDC* pDC);
+  // Stores the live broadcast state as preset p (0..11), and runs preset p.
+  void StorePreset(int preset);
+  void RunPreset(int preset);
+
+  // Steps of the output events, the weekly schedule and the schedule file player, which their
+  // own parts fill in.
+  void SetPcemState(bool /*on*/, bool /*notify*/) {}
+  // Stores the lamp state of output o and draws the lamp at once; a negative output is ignored.
+  void SetEventLamp(int output, int state);
+  void StartWeeklyScheduler() {}
+  void CreateFilePlayer() {}
+  void StopWeeklyScheduler() {}
+
+  BYTE m_bShown;
+  BYTE m_bSchedulerRun;
+  CString m_strScheduleMessage;
+  CManager_Control_Wnd m_wndControl;
+  CManager_Group_Wnd m_wndGroup;
+  CManager_Source_Wnd m_wndSource;
+  CManager_Preset_Wnd m_wndPreset;
+  CManager_Event_Wnd m_wndEvent;
+  CManager_ETC_Wnd m_wndEtc;
+  kaudio::Player* m_pFilePlayer;
+  kaudio::Player* m_pChimePlayer;
+  HANDLE m_hStopEvent;
+  HANDLE m_hSchedulerThread;
+  HWND m_hWndGroup, m_hWndSource, m_hWndPreset;
+  BYTE m_bKTableReceived;
+  int m_nPlayPosition, m_nPlayLength, m_nPlayIndex, m_nPlayCount, m_nPlayList;
+  CNetwork_Wnd* m_pNetwork;
+  WORD m_wSourceMask;
+  int m_nOutputOrder[MAX_OUTPUT];
+  // The page the group panel shows (3: the Brak page), read by the source panel.
+  int m_nGroupPanelPage;
+  // The main view that holds the screen (set by the view before CreatePanels).
+  CManagerHost* m_pView;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg LRESULT OnLinkActivity(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnControllerText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSourceMacroChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSourceConfigChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOutputLayoutChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUserRightsChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLastStateLoaded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnMonitorConfigChanged(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDeviceError(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPdPowerState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnUnitError(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPdPowerLamp(WPARAM wParam, LPARAM lParam);
+  // Requests of remote clients (ManagerWnd_Remote.cpp).
+  afx_msg LRESULT OnRemoteZones(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteSources(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteR(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemotePower(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteSourceSelect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteUser(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteZoneMask(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteDeviceCmd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteInputLevel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteOutputLevel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteEq(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemotePcPlay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteZ(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  // The screen's picture, made once and drawn anew by every DrawScreen.
+  CBitmap m_bmpScreen;
+  // The lamp of every output after a preset run, by the first event kind on it.
+  void RedrawLampsAfterPreset();
+};

@@ -1,0 +1,177 @@
+// The requests of remote clients as the operation screen carries them out. The link turns each
+// request into one message; the handlers run the console's own operations for it. Every value a
+// request carries is checked before it selects a table entry.
+#include "console/config/Accounts.h"
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/SystemConfig.h"
+#include "console/config/messages.h"
+#include "console/link/Network_Wnd.h"
+#include "console/operation/ManagerWnd.h"
+#include "platform/ui/paintdc.h"
+
+namespace {
+
+constexpr int kLoginCfg = 3;
+constexpr int kEqValues = 25;  // EQ values 0..24 (the controller takes 24 - value)
+
+// The account that client slot `client` logged in with, from the audio server's client list and
+// Login_Cfg; false when the slot has no session or its ID names no account.
+bool SessionAccount(const CNetwork_Wnd* network, int client, _listmember& account) {
+  CString id;
+  if (!network || !network->GetSessionUserId(client, id) || id.IsEmpty()) return false;
+  CArray<_listmember> users;
+  LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kAccountCheckReader, CString(), users);
+  for (int i = 0; i < users.GetSize(); ++i) {
+    if (id != users[i].id) continue;
+    account = users[i];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+LRESULT CManagerWnd::OnRemoteZones(WPARAM wParam, LPARAM lParam) {
+  m_wSourceMask = g_SystemConfig.m_wRemoteZoneValue;
+  m_wndGroup.m_bAllSelected = lParam != 0 ? 1 : 0;
+  std::fill(std::begin(m_wndGroup.m_bGroupSel), std::end(m_wndGroup.m_bGroupSel), 0);
+  if (wParam)
+    m_wndGroup.OnRemoteOn();
+  else
+    m_wndGroup.OnRemoteOff();
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteSources(WPARAM wParam, LPARAM lParam) {
+  // The value lives on the link's stack during this call only.
+  const WORD mask = lParam ? *reinterpret_cast<const WORD*>(lParam) : 0;
+  if (wParam)
+    m_wndGroup.BrakBroadcastOn(FALSE, mask);
+  else
+    m_wndGroup.BrakBroadcastOff(FALSE);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteR(WPARAM wParam, LPARAM) {
+  SetPcemState(wParam != 0, false);
+  m_wndEtc.PostMessage(WM_PCEM_LAMP, wParam != 0 ? 1 : 0, 0);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemotePower(WPARAM wParam, LPARAM) {
+  m_wndEtc.SetPower(wParam != 0, false);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteSourceSelect(WPARAM, LPARAM lParam) {
+  if (!lParam) return 0;
+  m_wSourceMask = *reinterpret_cast<const WORD*>(lParam);
+  m_wndSource.SetSelection(m_wSourceMask);
+  return 0;
+}
+
+// A remote client selects or deselects a group. What it may select comes from the account of
+// its own session (its slot in the client list), never from the user number in the request: a
+// user of role 2 with an output 1..8 selects only the group's zones of that output.
+LRESULT CManagerWnd::OnRemoteUser(WPARAM wParam, LPARAM lParam) {
+  const bool select = wParam != 0;
+  const int group = static_cast<int>((lParam >> 8) & 0xFF);
+  const int client = static_cast<int>((lParam >> 16) & 0xFF);
+  if (group >= MAX_GROUP) return 0;
+  _listmember account{};
+  if (!SessionAccount(m_pNetwork, client, account)) {
+    g_EventLog.LogDebug(L" Network : ", L"Group request of client %d without a known account ignored", client);
+    return 0;
+  }
+  int output = -1;  // every zone of the group
+  if (account.role == ROLE_USER && account.output != 0)
+    // An output outside 1..8 feeds none of the zones: the user selects nothing.
+    output = account.output >= 1 && account.output <= MAX_OUTPUT ? account.output - 1 : MAX_OUTPUT;
+  m_wndGroup.m_bGroupSel[group] = select ? 1 : 0;
+  if (::IsWindow(m_wndGroup.m_hWnd)) {
+    CClientDC dc(&m_wndGroup);
+    m_wndGroup.DrawGroupButtons(&dc, 0, 0);
+  }
+  m_wndGroup.SelectGroupZones(group, select ? TRUE : FALSE, output);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteZoneMask(WPARAM wParam, LPARAM) {
+  if (wParam) {
+    std::fill(std::begin(m_wndGroup.m_bGroupSel), std::end(m_wndGroup.m_bGroupSel), 0);
+    if (::IsWindow(m_wndGroup.m_hWnd)) {
+      CClientDC dc(&m_wndGroup);
+      m_wndGroup.DrawGroupButtons(&dc, 0, 0);
+    }
+  }
+  m_wndGroup.Redraw();
+  return 0;
+}
+
+// A remote client's unit command, kept by the link in m_RemoteUnitCmd (kind, unit, switch,
+// value), goes to the monitor dialog of its kind; the unit must be one of the kind's units.
+LRESULT CManagerWnd::OnRemoteDeviceCmd(WPARAM, LPARAM) {
+  const int kind = g_GrolbalControl.m_RemoteUnitCmd[0];
+  const int unit = g_GrolbalControl.m_RemoteUnitCmd[1];
+  const int sw = g_GrolbalControl.m_RemoteUnitCmd[2];
+  const int value = g_GrolbalControl.m_RemoteUnitCmd[3];
+  switch (kind) {
+    case 0:
+      if (unit < CNetwork_Wnd::kPdUnits && sw == 1)
+        ::PostMessage(g_SystemConfig.g_hWndMonPD, WM_MON_PD_POWER_SWITCH, unit, value == 1 ? 1 : 0);
+      break;
+    case 2:
+      if (unit >= CNetwork_Wnd::kScUnits || value != 1) break;
+      if (sw == 1) ::PostMessage(g_SystemConfig.g_hWndMonSC, WM_MON_SC_CONFIRM, unit, 0);
+      if (sw == 2) ::PostMessage(g_SystemConfig.g_hWndMonSC, WM_MON_SC_TEST, unit, 0);
+      break;
+    case 3:
+      if (unit < CNetwork_Wnd::kAfdUnits && value == 1 && sw == 1)
+        ::PostMessage(g_SystemConfig.g_hWndMonAFD, WM_MON_AFD_TEST, unit, 0);
+      break;
+    default:
+      break;  // PB units take no remote command
+  }
+  return 0;
+}
+
+// Levels and EQ: shown on the device control page, then sent; the senders refuse inputs,
+// outputs, bands and levels out of range.
+LRESULT CManagerWnd::OnRemoteInputLevel(WPARAM wParam, LPARAM lParam) {
+  m_wndControl.SetRemoteInputLevel(static_cast<int>(lParam), static_cast<int>(wParam));
+  if (m_pNetwork) m_pNetwork->SendInputLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteOutputLevel(WPARAM wParam, LPARAM lParam) {
+  m_wndControl.SetRemoteOutputLevel(static_cast<int>(lParam), static_cast<int>(wParam));
+  if (m_pNetwork) m_pNetwork->SendOutputLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteEq(WPARAM wParam, LPARAM lParam) {
+  const int band = static_cast<int>(wParam & 0xFF);
+  const int output = static_cast<int>((wParam >> 8) & 0xFF);
+  const int value = static_cast<int>(lParam);
+  if (value < 0 || value >= kEqValues) return 0;
+  m_wndControl.SetRemoteEqBand(band, value, output);
+  if (m_pNetwork) m_pNetwork->SendOutputEq(output, 24 - value, band);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemotePcPlay(WPARAM wParam, LPARAM) {
+  // Keys 1 play, 2 pause, 3 stop, 4 previous file, 5 next file.
+  static constexpr int kCommand[] = {0, 2, 3, 4, 1, 5};
+  if (wParam >= 1 && wParam <= 5) m_wndControl.DoPcPlayerCommand(kCommand[wParam]);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnRemoteZ(WPARAM wParam, LPARAM) {
+  if (wParam)
+    m_wndGroup.OnRemoteOn();
+  else
+    m_wndGroup.OnRemoteOff();
+  return 0;
+}
