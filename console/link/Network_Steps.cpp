@@ -1,5 +1,5 @@
 // Steps the dispatcher and the link threads call into, whose work belongs to the remote-client
-// messages, the controller commands, the configuration tables and the unit polling.
+// messages, the controller commands and the configuration tables.
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
@@ -117,12 +117,3 @@ void CNetwork_Wnd::OnAcknowledgeTables(BYTE seq) {
   }
   if (gc.m_bSendTable[11] && seq == gc.m_nScenarioSeq) WalkScenarios();
 }
-
-// A monitored unit's answer (command 0x90 of the controller).
-void CNetwork_Wnd::OnDeviceAnswer(const BYTE*, int) {}
-
-// On link loss while units are monitored: every unit not yet reported is reported.
-void CNetwork_Wnd::MarkAllUnitsCommError() {}
-
-// The register parser of the unit answers.
-int CZRProtocolCtrl::ParseRegisterBlock(const BYTE*, int) { return 0; }

@@ -51,7 +51,9 @@ CNetwork_Wnd::~CNetwork_Wnd() {
   // socket is closed, so wait for it rather than free what it works on.
   for (ksys::Thread* t : {&m_hMonitorThread, &m_hSenderThread, &m_hReceiverThread, &m_hWatchdogThread})
     if (t->Joinable()) t->JoinFor(INFINITE);
-  for (HANDLE* h : {&m_hMonitorEvent, &m_hSendEvent, &m_hAliveEvent})
+  for (ksys::Thread& t : m_RetiredMonitors)
+    if (t.Joinable()) t.JoinFor(INFINITE);
+  for (HANDLE* h : {&m_hMonitorEvent, &m_hMonitorStop, &m_hSendEvent, &m_hAliveEvent})
     if (*h) {
       CloseHandle(*h);
       *h = nullptr;
@@ -101,8 +103,7 @@ int CNetwork_Wnd::Connect() {
     return 0;
   }
   BindDeviceControllers();
-  if (!m_hMonitorEvent) m_hMonitorEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  m_hMonitorThread.Start([this] { DeviceMonitorThread(); }, "device monitor");
+  StartDeviceMonitor();
   return 1;
 }
 
@@ -115,11 +116,14 @@ void CNetwork_Wnd::StopOne(ksys::Thread& thread, HANDLE wake, const wchar_t* nam
 
 void CNetwork_Wnd::StopThreads() {
   const bool any = m_hMonitorThread.Joinable() || m_hSenderThread.Joinable() || m_hReceiverThread.Joinable() ||
-                   m_hWatchdogThread.Joinable();
+                   m_hWatchdogThread.Joinable() || !m_RetiredMonitors.empty();
   m_bRunning = false;
   if (!any) return;
   g_EventLog.LogDebug(kNetwork, L"disconnect network.");
+  if (m_hMonitorStop) SetEvent(m_hMonitorStop);
   StopOne(m_hMonitorThread, m_hMonitorEvent, L"Device monitor");
+  for (ksys::Thread& t : m_RetiredMonitors) StopOne(t, m_hMonitorEvent, L"Device monitor");
+  std::erase_if(m_RetiredMonitors, [](const ksys::Thread& t) { return !t.Joinable(); });
   StopOne(m_hSenderThread, m_hSendEvent, L"Sender");
   {
     // Closing the receive socket wakes the receiver from its readable wait at once.
@@ -241,14 +245,6 @@ void CNetwork_Wnd::WatchdogThread() {
         ++miss;
       }
     }
-  }
-}
-
-void CNetwork_Wnd::DeviceMonitorThread() {
-  // Unit polling runs on this thread's turns; until it is switched on the thread only waits.
-  while (m_bRunning) {
-    WaitTurn(m_hMonitorEvent, kMonitorWaitMs, m_MonitorWait);
-    if (!m_bRunning) break;
   }
 }
 

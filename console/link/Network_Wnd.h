@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include "console/config/ModelRecords.h"
 #include "console/config/messages.h"
@@ -198,9 +199,66 @@ class CNetwork_Wnd {
   void OnScenarioKeys();
   void OnAcknowledgePreset(BYTE seq);
   void OnAcknowledgeTables(BYTE seq);
-  void OnDeviceAnswer(const BYTE* frame, int length);
-  void MarkAllUnitsCommError();
   void BindDeviceControllers();
+
+  // ---- Monitored units (PD, PB, SC, AFD) ----
+  // Kinds, in the order of the messages and tables: 0 PD, 1 PB, 2 SC, 3 AFD. Flags and counters
+  // of all units are indexed kind x 20 + unit index.
+  static constexpr int kUnitKinds = 4;
+  static constexpr int kUnitSlots = kUnitKinds * kPdUnits;
+  static constexpr WORD kStatusRegister = 0x400;
+  static constexpr WORD kVersionRegister = 8;
+  static constexpr WORD kVersionBytes = 32;
+  static constexpr WORD kPdPowerRegister = 0x41D;
+  static constexpr WORD kAllUnits = 0xFFFF;
+  static constexpr BYTE kDeviceWrite = 0x80, kDeviceRead = 0x81, kDeviceWrite2 = 0x82, kDeviceAnswer = 0x83;
+  static constexpr DWORD kMonitorPauseMs = 500;  // between the wait and each turn's request
+  struct UnitKind {
+    const wchar_t* text;  // "PD", "PB", "SC", "AFD"
+    WORD address;         // device address on the unit bus
+    int units;            // protocol objects of the kind
+    WORD statusBytes;     // length of the status block at register 0x400
+    UINT statusMessage;   // posted to the kind's monitor dialog
+  };
+  static const UnitKind kKinds[kUnitKinds];
+  // The kind of a device address; -1 for an address no monitored kind has.
+  static int KindOfAddress(WORD address);
+  // The protocol object of a unit (kind, 0-based index); nullptr outside the tables.
+  CZRProtocolCtrl* UnitCtrl(int kind, int unit) const;
+  // Units of a kind being monitored (Monitoring_Cfg): 0 when the kind is not in use; never more
+  // than the kind has protocol objects.
+  static int UnitsInUse(int kind);
+
+  // Builds one device register frame inside a controller frame of command 0x90 and queues it:
+  // 1 when built (queued or not), 0 when the link lamp is off or the frame cannot be built (a
+  // write with no data, or more data than a datagram carries). A read carries the one byte 0x01
+  // and asks for `length` bytes; a write carries `length` bytes of `data`.
+  int SendDeviceRequest(WORD reg, const BYTE* data, WORD address, WORD unit, BYTE function, WORD address2,
+                        WORD length);
+  // A unit's answer: the controller frame of command 0x90 with the device frame at byte 8.
+  void OnDeviceAnswer(const BYTE* frame, int length);
+  // On link loss while units are monitored: every unit not yet reported is reported.
+  void MarkAllUnitsCommError();
+  // Ends the device monitor thread and starts a new one (the monitoring configuration changed).
+  // The old thread is stopped on its own flag, so two monitors never poll at once.
+  void RestartDeviceMonitor();
+
+  // What the device monitor keeps from turn to turn; a new monitor thread starts afresh.
+  struct MonitorState {
+    int kind = 0;                               // kind of the current turn; -1 none
+    int lastPolled[kUnitKinds] = {-1, -1, -1, -1};  // last unit index polled of each kind
+    int listing[kUnitKinds] = {};               // version listing: unit number last asked, per kind
+    bool skip = false;                          // the next timed-out wait is no miss
+    bool clearedAfterReturn = true;             // flags cleared since the link came back
+    bool paused = false;                        // a turn passed while the remote EQ held the poll
+  };
+  // One turn of the device monitor after its wait (timedOut: no answer woke it): monitoring off,
+  // miss counting, the link state and the choice of the turn's kind. False when the turn ends
+  // there; true when the turn goes on, after the pause, with MonitorRequest.
+  bool MonitorCheck(MonitorState& s, bool timedOut);
+  // The turn's request: a version read, the PD power write, or the status poll of the kind's
+  // next unit.
+  void MonitorRequest(MonitorState& s);
 
   // ---- Reading the mirrors from another thread ----
   CString GetControllerText() const;
@@ -271,6 +329,13 @@ class CNetwork_Wnd {
   std::unique_ptr<CZRProtocolCtrl> m_pPbCtrl[kPbUnits];
   std::unique_ptr<CZRProtocolCtrl> m_pScCtrl[kScUnits];
   std::unique_ptr<CZRProtocolCtrl> m_pAfdCtrl[kAfdUnits];
+  // Per unit (kind x 20 + unit index): reported as not answering; version line already posted
+  // in this opening of the version list (cleared by the main view when it opens the list).
+  std::atomic<BYTE> m_bUnitCommError[kUnitSlots] = {};
+  std::atomic<BYTE> m_bVersionShown[kUnitSlots] = {};
+  // Kind and unit index of the last status poll and of the last answer handled; -1 none.
+  std::atomic<int> m_nPollKind{-1}, m_nPollUnit{-1};
+  std::atomic<int> m_nAnswerKind{-1}, m_nAnswerUnit{-1};
 
   mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
   // The client list (m_ConnectList of the model): replaced by the receiver, read by any thread.
@@ -280,7 +345,10 @@ class CNetwork_Wnd {
   void ReceiverThread();
   void SenderThread();
   void WatchdogThread();
-  void DeviceMonitorThread();
+  // The device monitor's loop; it ends when the link stops or a newer monitor replaces it.
+  void DeviceMonitorThread(int generation);
+  bool MonitorCurrent(int generation) const { return m_bRunning && m_nMonitorGeneration == generation; }
+  void StartDeviceMonitor();
   DWORD WaitTurn(HANDLE event, DWORD ms, ThreadWait& wait);
   void StopOne(ksys::Thread& thread, HANDLE wake, const wchar_t* name);
   void Alive();
@@ -315,4 +383,12 @@ class CNetwork_Wnd {
   void WalkScenarios();
 
   mutable std::mutex m_csSocket;
+  // The device monitor: the generation of the one thread allowed to poll, the stop event that
+  // cuts its pause short, monitor threads that were replaced but had not ended in time (joined
+  // later), and the lock a monitor holds over each turn's work, so that a replaced thread still
+  // finishing its turn and its successor never work at once.
+  std::atomic<int> m_nMonitorGeneration{0};
+  HANDLE m_hMonitorStop = nullptr;
+  std::vector<ksys::Thread> m_RetiredMonitors;
+  std::mutex m_csMonitorTurn;
 };

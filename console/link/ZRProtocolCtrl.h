@@ -80,8 +80,19 @@ class CZRProtocolCtrl {
   CZRDevice* GetDevice(WORD address) const;
   static int SlotOf(WORD address);
 
-  // Stores the register block of an answer in the images (the unit register parser).
+  // Stores the register block of an answer (function byte, second address word and register
+  // already stored above) in the images: a general register below 0x400 at its place in the
+  // general image, a status register in the status image of the second address word's device,
+  // each cut at the end of its image. Only answers (function 0x83) are stored. 1 when stored,
+  // 0 when nothing was stored, 2 for a general register the unit does not have.
   int ParseRegisterBlock(const BYTE* data, int length);
+  enum { kStored = 1, kNotStored = 0, kRefused = 2 };
+  static constexpr int kVersionAt = 8, kVersionBytes = 32;
+  // The version text (register 8): 32 bytes copied out whole, under the image lock.
+  void GetVersionText(BYTE* out) const;
+  // Clears the first four bytes of the version text, so that a later listing shows only fresh
+  // answers.
+  void ClearVersionText();
 
   WORD m_wAddress = 0;   // device address
   WORD m_wUnit = 0;      // unit number, 1-based
@@ -93,4 +104,6 @@ class CZRProtocolCtrl {
   BYTE m_GeneralImage[kGeneralImageSize] = {};
   std::unique_ptr<CZRDevice> m_pDevice[kSlots];
   BYTE m_bPresent[kSlots] = {};
+  // Guards the general image between the receiver that writes it and the windows that read it.
+  mutable CCriticalSection m_csImage;
 };

@@ -21,8 +21,6 @@ const wchar_t* const kSystem = L" System : ";
 constexpr int kAlarmVolume = 90;
 constexpr int kEnglishFirstLine = 21;  // characters of the close question's first line in English
 enum Text { kTextCloseQuestion = 5, kTextScenarioEng = 139, kTextScenarioKor1 = 140, kTextScenarioKor2 = 141 };
-// Registers of a unit's register image that the version listing reads again next time.
-constexpr int kVersionRegFirst = 8, kVersionRegLast = 11;
 constexpr DWORD kBeforeClosingMs = 100, kAfterClosingMs = 500;
 
 CString AlarmFile() {
@@ -137,15 +135,10 @@ LRESULT CMyVemo_MultiView::OnScenarioKeys(WPARAM, LPARAM) {
 
 LRESULT CMyVemo_MultiView::OnClearDeviceFlags(WPARAM, LPARAM) {
   g_GrolbalControl.m_bVersionListing = 0;
-  auto clear = [](std::unique_ptr<CZRProtocolCtrl>* units, int count) {
-    for (int i = 0; i < count; ++i)
-      if (units[i])
-        for (int r = kVersionRegFirst; r <= kVersionRegLast; ++r) units[i]->m_GeneralImage[r] = 0;
-  };
-  clear(g_Network.m_pPdCtrl, CNetwork_Wnd::kPdUnits);
-  clear(g_Network.m_pPbCtrl, CNetwork_Wnd::kPbUnits);
-  clear(g_Network.m_pScCtrl, CNetwork_Wnd::kScUnits);
-  clear(g_Network.m_pAfdCtrl, CNetwork_Wnd::kAfdUnits);
+  // Registers 8 to 11, the start of the version text: a later listing shows only fresh answers.
+  for (int kind = 0; kind < CNetwork_Wnd::kUnitKinds; ++kind)
+    for (int u = 0; u < CNetwork_Wnd::kKinds[kind].units; ++u)
+      if (CZRProtocolCtrl* unit = g_Network.UnitCtrl(kind, u)) unit->ClearVersionText();
   return 0;
 }
 

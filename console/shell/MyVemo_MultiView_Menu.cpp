@@ -418,6 +418,10 @@ void CMyVemo_MultiView::ShowVersionWindow() {
   }
   m_pVersionDlg->m_strControllerText = g_Network.GetControllerText();
   m_pVersionDlg->m_strBuildDate.Format(L"[Build date] %s %s ", kBuildDate, kBuildTime);
+  // Each answering unit is listed once per opening: the lists and the once-per-unit flags start
+  // empty before the monitor turns to the version register.
+  m_pVersionDlg->ClearUnitLists();
+  for (auto& shown : g_Network.m_bVersionShown) shown = 0;
   g_GrolbalControl.m_bVersionListing = 1;
   if (::IsWindow(m_pVersionDlg->m_hWnd)) m_pVersionDlg->ShowWindow(SW_SHOW);
 }

@@ -174,14 +174,20 @@ TEST_F(DispatchTest, WhichAnswersKeepTheLinkAliveAndReleaseTheSender) {
 }
 
 TEST_F(DispatchTest, UnitAnswersFeedTheWatchdogOrWakeTheMonitor) {
+  // PD unit 3 answers: it is handled (its report cleared) and wakes the monitor.
   const Bytes unit = {'[', 0, 2, 2, 3, 0, 0x83, 1, 1, 0, 2, 2, 0, 4, 0, 0, 0, ']'};
+  net_->m_bUnitCommError[2] = 1;
   Feed(Answer(0x90, unit));
   EXPECT_TRUE(Alive());
-  EXPECT_FALSE(Taken(net_->m_hMonitorEvent));
+  EXPECT_TRUE(Taken(net_->m_hMonitorEvent));
+  EXPECT_EQ(net_->m_bUnitCommError[2], 0);
+  // While a PD power write waits, answers only wake the monitor.
+  net_->m_bUnitCommError[2] = 1;
   g_GrolbalControl.m_bPDPowerRepeat = 1;
   Feed(Answer(0x90, unit));
   EXPECT_TRUE(Alive());
   EXPECT_TRUE(Taken(net_->m_hMonitorEvent));
+  EXPECT_EQ(net_->m_bUnitCommError[2], 1);
 }
 
 // ---- 'V': state changes of a Lumo unit ----

@@ -217,8 +217,13 @@ class LinkTest : public ::testing::Test {
     gc.m_bLinkOK = 0;
     gc.m_bMonitorToClients = 1;
     gc.m_bPDPowerRepeat = 0;
+    gc.m_bPDPowerPending = 0;
+    gc.m_nLinkLampState = 0;
+    gc.m_bStartupPending = 1;
+    gc.m_bVersionListing = 0;
     auto& sc = g_SystemConfig;
     sc.m_bLinkUp = 0;
+    sc.m_Monitoring = {};
     sc.m_bScenarioUse = 0;
     sc.m_bScenarioBypass = 0;
     sc.m_bScheduleEnable = 0;

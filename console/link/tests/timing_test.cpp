@@ -153,6 +153,65 @@ TEST_F(TimingTest, WatchdogKeepsTheLinkStateAndAsksForThePortAgain) {
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
 }
 
+// The device monitor thread: a turn is a 2 s wait (cut short by a unit's answer), a 500 ms pause
+// and one request; a unit silent twice in a row is reported; a restart leaves one poller.
+TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
+  auto& gc = g_GrolbalControl;
+  gc.m_nLinkLampState = 1;
+  gc.m_bStartupPending = 0;
+  gc.m_bUnitPolling = 1;
+  g_SystemConfig.m_bLinkUp = 1;
+  g_SystemConfig.m_Monitoring = {};
+  g_SystemConfig.m_Monitoring.bUse[0] = 1;
+  g_SystemConfig.m_Monitoring.nCount[0] = 1;
+  const std::int64_t t0 = clock_.NowMs();
+  std::vector<std::int64_t> polls;  // clock times of the PD unit's status reads
+  const auto collect = [&] {
+    for (const Bytes& d : server_.Drain(5))
+      if (d.size() == 36 && d[0] == 0x20 && d[14] == 0x90) polls.push_back(clock_.NowMs() - t0);
+  };
+  // Half-second steps; the controller's keep-alive every second keeps the link up.
+  const auto run = [&](int halfSeconds) {
+    for (int i = 0; i < halfSeconds; ++i) {
+      if ((clock_.NowMs() - t0) % 1000 == 0) {
+        ASSERT_TRUE(server_.Send(Answer('a')));
+      }
+      Settle();
+      clock_.Advance(500);
+      Settle();
+      collect();
+    }
+  };
+  run(5);
+  EXPECT_EQ(polls, (std::vector<std::int64_t>{2500}));
+  // The unit answers at once: the next turn starts without waiting out the 2 s.
+  const Bytes status(30, 0);
+  Bytes dev = {'[', 0, 2, 2, 1, 0, 0x83, 0, 30, 0, 2, 2, 0, 4};
+  unsigned sum = 0;
+  for (std::size_t i = 1; i < dev.size(); ++i) sum += dev[i];
+  dev.push_back(static_cast<BYTE>(0u - sum));
+  dev.insert(dev.end(), status.begin(), status.end());
+  dev.push_back(0);
+  dev.push_back(']');
+  ASSERT_TRUE(server_.Send(Answer(0x90, dev)));
+  ASSERT_TRUE(Eventually([&] { return net_->m_nAnswerUnit == 0; }));
+  // Then it stays silent: missed at 5 s, reported at 7.5 s.
+  run(11);
+  EXPECT_EQ(polls, (std::vector<std::int64_t>{2500, 3000, 5500, 8000}));
+  EXPECT_EQ(Count(view_.got, WM_NET_COMM_ALARM, 0), 1);
+  EXPECT_EQ(Count(manager_.got, WM_NET_DEVICE_ERROR, 0), 1);
+  EXPECT_EQ(net_->m_bUnitCommError[0], 1);
+
+  // A restart: the old monitor ends, the new one starts its turns afresh; one poll per turn.
+  const std::int64_t restartAt = clock_.NowMs() - t0;
+  net_->RestartDeviceMonitor();
+  polls.clear();
+  run(10);
+  EXPECT_EQ(polls, (std::vector<std::int64_t>{restartAt + 2500, restartAt + 5000}));
+  EXPECT_EQ(Count(view_.got, WM_NET_COMM_ALARM, 0), 1);  // reported once
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+}
+
 TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {
   const std::string own = knet::LoopbackAddress();
   const std::string other = own == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";

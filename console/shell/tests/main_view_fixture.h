@@ -244,6 +244,7 @@ class MainViewTest : public ::testing::Test {
     view_->m_pVersionDlg = new CDlg_Version();
     view_->m_pVersionDlg->Create(CDlg_Version::IDD, view_);
     view_->m_pVersionDlg->ShowWindow(SW_HIDE);
+    view_->m_pVersionDlg->m_pNetwork = &link;
     view_->m_pOnAirAnim = new CPictureEx();
     view_->m_pOnAirAnim->Create(L"", WS_CHILD | WS_VISIBLE, CRect(837, 9, 857, 29), view_, 2405);
     view_->m_pOnAirAnim->ShowWindow(SW_HIDE);

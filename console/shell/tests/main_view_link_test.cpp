@@ -250,4 +250,44 @@ TEST_F(ConsoleLinkView, TheVersionListingEndsAndALumoAnswerReachesTheVersionWind
   view_->SendMessage(WM_NET_LUMO_STATE, 10, 0);  // no such unit: nothing
 }
 
+// The version window's unit lists: a line per unit whose version text has come, once per opening
+// of the window; a unit without a text, an unknown kind or unit adds nothing.
+TEST_F(ConsoleLinkView, TheVersionWindowListsEachAnsweringUnitOncePerOpening) {
+  LinkedView();
+  CNetwork_Wnd& link = view_->g_Network;
+  CDlg_Version* versions = view_->m_pVersionDlg;
+  g_SystemConfig.m_bLumoUsed[2] = 1;
+  const auto setText = [&](int kind, int unit, const char* text) {
+    std::memset(link.UnitCtrl(kind, unit)->m_GeneralImage + 8, 0, 32);
+    std::memcpy(link.UnitCtrl(kind, unit)->m_GeneralImage + 8, text, std::strlen(text));
+  };
+  setText(1, 4, "PB-R 2.10");
+  setText(3, 19, "AFD 1.0 with a text longer than thirty-one bytes");
+  const auto list = [&](int kind) {
+    std::vector<CString> lines;
+    for (int i = 0; i < versions->m_ListUnit[kind].GetCount(); ++i) {
+      CString line;
+      versions->m_ListUnit[kind].GetText(i, line);
+      lines.push_back(line);
+    }
+    return lines;
+  };
+  for (int opening = 0; opening < 2; ++opening) {
+    view_->ShowVersionWindow();
+    AskedUnits();
+    EXPECT_EQ(g_GrolbalControl.m_bVersionListing, 1);
+    EXPECT_TRUE(::IsWindowVisible(versions->m_hWnd));
+    EXPECT_EQ(versions->m_strLumoLabel[0], CString(L"1. None Lumo"));
+    EXPECT_EQ(versions->m_strLumoLabel[2], CString(L"3. Disconnected.."));
+    for (auto& shown : link.m_bVersionShown) ASSERT_EQ(shown, 0);
+    for (auto [kind, unit] : {std::pair{1, 4}, {3, 19}, {0, 0}, {4, 0}, {2, 12}})
+      versions->SendMessage(WM_NET_UNIT_VERSION, static_cast<WPARAM>(kind), unit);
+    EXPECT_EQ(list(1), std::vector<CString>{L"[PB ID:5] PB-R 2.10 "});
+    EXPECT_EQ(list(3), std::vector<CString>{L"[AFD ID:20] AFD 1.0 with a text longer than "});
+    EXPECT_TRUE(list(0).empty());
+    EXPECT_TRUE(list(2).empty());
+    link.m_bVersionShown[1 * 20 + 4] = 1;  // as the link marks a unit it has posted
+  }
+}
+
 }  // namespace
