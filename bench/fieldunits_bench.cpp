@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_util.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
@@ -45,6 +46,9 @@ Bytes StatusAnswer(int kind, int unit) {
 }
 
 void BM_FullPollCycleOfTheLargestInstallation(benchmark::State& state) {
+  // The link writes its debug log under the current folder: keep it out of the caller's.
+  kbench::TempFolder folder;
+  std::filesystem::current_path(folder.path());
   ksys::ManualClock clock{SYSTEMTIME{2026, 5, 0, 12, 8, 0, 0, 0}};
   ksys::SetClock(&clock);
   auto& gc = g_GrolbalControl;
