@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
+#include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "platform/sys/diag.h"
 
@@ -29,7 +31,11 @@ kserial::Settings CComm::LineSettings() const {
 
 BOOL CComm::OpenPort(int number) {
   m_nPortNumber = number;
-  if (!m_Port.Open(number, LineSettings())) return FALSE;
+  if (!m_Port.Open(number, LineSettings())) {
+    ReportOpenFailure(number);
+    return FALSE;
+  }
+  m_Reported.erase(m_Port.Path());
   auto onData = [this](const unsigned char* data, std::size_t size) { CommWatchThread(data, size); };
   auto onGone = [number] {
     ksys::LogLine(ksys::LogLevel::Warning, "controller port COM" + std::to_string(number) + " vanished");
@@ -40,6 +46,18 @@ BOOL CComm::OpenPort(int number) {
   }
   m_bConnected = TRUE;
   return TRUE;
+}
+
+void CComm::ReportOpenFailure(int number) {
+  const std::string path = number >= 1 ? kserial::PortPath(number) : std::string();
+  const int err = m_Port.LastError();
+  auto [it, added] = m_Reported.try_emplace(path, err);
+  if (!added && it->second == err) return;
+  it->second = err;
+  const std::string line = "serial port COM" + std::to_string(number) + " (" + (path.empty() ? "no device" : path) +
+                           ") cannot be opened: " + std::generic_category().message(err);
+  ksys::LogLine(ksys::LogLevel::Warning, line);
+  orvex::SendDebugText("%s", line.c_str());
 }
 
 BOOL CComm::SetupPort() { return m_Port.Configure(LineSettings()) ? TRUE : FALSE; }

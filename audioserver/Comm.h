@@ -4,7 +4,9 @@
 // 2048) to the notify window with WM_COMM_RXCHAR, sent, so that the bytes stay valid until the
 // window has taken them.
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 
 #include "platform/serial/serial.h"
 #include "platform/ui/winuser.h"
@@ -21,7 +23,9 @@ class CComm {
   // Not connected, no port.
   BOOL Init();
   // Opens "COM<number>" exclusively with the line settings below, then SetupPort and the watch
-  // thread. Whether the port is connected.
+  // thread. Whether the port is connected. A device that cannot be opened is reported with its
+  // path and the system's reason (standard error and the debug text), once until it opens or
+  // the reason changes: the console asks again every few seconds.
   BOOL OpenPort(int number);
   // Line settings: the rate, data bits, parity and stop bits; binary, no handshake, DTR and RTS
   // on, no XON/XOFF.
@@ -46,9 +50,11 @@ class CComm {
 
  private:
   kserial::Settings LineSettings() const;
+  void ReportOpenFailure(int number);
   void CommWatchThread(const unsigned char* data, std::size_t size);
   kserial::SerialPort m_Port;
   std::atomic<BOOL> m_bConnected{FALSE};
   BYTE m_RxBuffer[kReadBuffer] = {};
   int m_nRxLength = 0;
+  std::map<std::string, int> m_Reported;  // device path -> the reason last reported
 };

@@ -7,6 +7,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
   ON_WM_CLOSE()
+  ON_WM_ENDSESSION()
   ON_WM_COPYDATA()
 END_MESSAGE_MAP()
 
@@ -33,6 +34,14 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
 void CMainFrame::OnClose() {
   auto* view = dynamic_cast<COrvexView*>(GetActiveView());
   if (view && view->m_bCloseAllowed) CFrameWnd::OnClose();
+}
+
+void CMainFrame::OnEndSession(BOOL ending) {
+  if (!ending) return;
+  if (auto* view = dynamic_cast<COrvexView*>(GetActiveView()))
+    view->CloseServer();
+  else
+    DestroyWindow();
 }
 
 BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {

@@ -12,7 +12,11 @@ class CMainFrame : public CFrameWnd {
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
+  // Ignored unless the server itself asked to close (a close request of a person or the window
+  // manager included).
   afx_msg void OnClose();
+  // The system's end (SIGTERM, SIGINT, SIGHUP): the server closes as when the console asks.
+  afx_msg void OnEndSession(BOOL ending);
   afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyData);
   DECLARE_MESSAGE_MAP()
 };

@@ -1,8 +1,12 @@
 // The built Orvex in a temporary installation, with the controller simulator on a pty as its
 // serial line and this test playing the console on the local link (real clock, bounded waits).
+// Also the server ended by the system's signals, and a serial device that cannot be opened.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +18,7 @@
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/sys/process.h"
+#include "platform/sys/signals.h"
 #include "platform/testkit/testkit.h"
 #include "sim/controller/sim_process.h"
 
@@ -34,15 +39,25 @@ class OrvexSystem : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "0"}));
     setenv("KELDRA_COM3", sim_.DevicePath().c_str(), 1);
+    setenv("KELDRA_COM7", (dir_ / "no-such-tty").c_str(), 1);  // a device that is not there
     ASSERT_TRUE(console_.Open() && console_.BindLocalLink(4101));
     ASSERT_TRUE(sender_.Open() && sender_.BindLocalLink(0));
+    ASSERT_TRUE(debug_.Open() && debug_.BindLocalLink(9600));  // the server's debug text
     ksys::RealLauncher launcher;
     ksys::ProcessRequest r;
     r.program = ORVEX_PROGRAM;
     r.argv = {ORVEX_PROGRAM};
     r.folder = dir_.str();
     r.hidden = true;
+    // Its standard error into a file of the test's own (the launcher hands on this process's).
+    const int saved = ::dup(2);
+    const int err = ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(err, 0);
+    ::dup2(err, 2);
     auto started = launcher.Launch(r);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(err);
     ASSERT_TRUE(started.started);
     pid_ = started.pid;
   }
@@ -76,9 +91,24 @@ class OrvexSystem : public ::testing::Test {
     return -1;
   }
 
+  // The debug texts received within the time given.
+  std::vector<std::string> DebugTexts(int ms) {
+    std::vector<std::string> out;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buf[2048];
+    for (;;) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return out;
+      int n = debug_.RecvFrom(buf, sizeof buf, nullptr, static_cast<int>(left));
+      if (n > 0) out.emplace_back(buf, strnlen(buf, static_cast<std::size_t>(n)));
+    }
+  }
+  // Up: its first status report to the console.
+  bool Up() { return Next(0x36, 10000).has_value(); }
+
   ktest::TempDir dir_;
   zornsim::SimProcess sim_;
-  knet::UdpSocket console_, sender_;
+  knet::UdpSocket console_, sender_, debug_;
   int pid_ = -1;
 };
 
@@ -146,5 +176,39 @@ TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
   Send(D(0x16, {1}));
   EXPECT_EQ(Ended(5000), 0);
 }
+
+TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReasonOnce) {
+  ASSERT_TRUE(Up());
+  const std::string line = "serial port COM7 (" + (dir_ / "no-such-tty").string() +
+                           ") cannot be opened: No such file or directory";
+  // Asked twice, as the console asks again every few seconds (the first ask repeated while the
+  // server's receiver may still be starting).
+  int answers = 0;
+  for (int attempt = 0; attempt < 4 && answers < 2; ++attempt) {
+    Send(D(0x23, {7}));
+    if (auto answer = Next(0x23, 1000)) {
+      ++answers;
+      EXPECT_EQ(answer->back(), 1);  // not opened
+    }
+  }
+  ASSERT_EQ(answers, 2);
+  const std::vector<std::string> texts = DebugTexts(300);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), line), 1) << (texts.empty() ? "no debug text" : texts.front());
+  const std::string err = ktest::ReadFile(dir_ / "orvex.err");
+  const std::size_t at = err.find(line + "\n");
+  ASSERT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "reported twice: " << err;
+}
+
+class OrvexEndSignal : public OrvexSystem, public ::testing::WithParamInterface<int> {};
+
+TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
+  ASSERT_TRUE(Up());
+  ASSERT_EQ(::kill(pid_, GetParam()), 0);
+  EXPECT_EQ(Ended(5000), 0);  // its own end, not the signal's
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(ksys::ShutdownSignalName(info.param)); });
 
 }  // namespace

@@ -120,6 +120,8 @@ IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
   ON_WM_CREATE()
+  ON_WM_SYSCOMMAND()
+  ON_WM_ENDSESSION()
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() = default;
@@ -143,4 +145,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   SetWindowPos(nullptr, 0, 0, kWidth, kHeight, SWP_NOMOVE | SWP_NOZORDER);
   CenterWindow();
   return 0;
+}
+
+void CMainFrame::OnSysCommand(UINT nID, LPARAM lParam) {
+  if ((nID & 0xFFF0) != SC_CLOSE) {
+    CFrameWnd::OnSysCommand(nID, lParam);
+    return;
+  }
+  // Under a modal dialog (the log-in of a shut-down already under way) the request is dropped.
+  if (!IsWindowEnabled()) return;
+  if (auto* view = dynamic_cast<CMyVemo_MultiView*>(GetActiveView())) view->ShutDown();
+}
+
+void CMainFrame::OnEndSession(BOOL bEnding) {
+  if (!bEnding) return;
+  if (auto* view = dynamic_cast<CMyVemo_MultiView*>(GetActiveView()))
+    view->CloseSystem();
+  else
+    DestroyWindow();
 }

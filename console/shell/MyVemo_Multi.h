@@ -49,5 +49,9 @@ class CMainFrame : public CFrameWnd {
  protected:
   CMainFrame();
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+  // A person's close request runs the close button's path; the system's end closes without
+  // questions. Neither destroys the frame directly.
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnEndSession(BOOL bEnding);
   DECLARE_MESSAGE_MAP()
 };

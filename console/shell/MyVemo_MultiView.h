@@ -108,9 +108,16 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   // ---- unit poll and shut-down ----
   // One step of the Lumo unit poll (timer 3009).
   void PollLumoUnit();
-  // The close button: log-in, question, system power, the setup tool, the audio server, the
-  // link threads and the clock, then the main frame closes.
+  // The close button, and a person's close request (Alt+F4, the window manager's close): log-in,
+  // question, then CloseSystem.
   void ShutDown();
+  bool AskToClose();  // the log-in and the question: true when both said yes
+  // The end without questions (also the system's end: SIGTERM, SIGINT, SIGHUP): system power,
+  // the setup tool, the audio server, the link threads and the clock, then the main frame closes.
+  // Runs once; a close request that comes meanwhile does nothing.
+  void CloseSystem();
+  bool m_bAskingToClose = false;  // the log-in or the question of ShutDown is up
+  bool m_bClosingSystem = false;
   // The year, month and day pictures and the hour, minute and second pictures of the clock.
   static constexpr int kClockFigures = 14;
   static const CPoint kClockFigurePos[kClockFigures];

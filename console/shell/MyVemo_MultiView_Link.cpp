@@ -145,9 +145,18 @@ LRESULT CMyVemo_MultiView::OnClearDeviceFlags(WPARAM, LPARAM) {
 // ---- shut-down --------------------------------------------------------------------------------
 
 void CMyVemo_MultiView::ShutDown() {
+  // One at a time: a close request while the log-in or the question is up is dropped.
+  if (m_bClosingSystem || m_bAskingToClose) return;
+  m_bAskingToClose = true;
+  const bool yes = AskToClose();
+  m_bAskingToClose = false;
+  if (yes) CloseSystem();
+}
+
+bool CMyVemo_MultiView::AskToClose() {
   {
     CLoginDlg login;
-    if (login.DoModal() != IDOK) return;
+    if (login.DoModal() != IDOK) return false;
   }
   CDlg_StopOnAir question;
   question.m_nLineMode = 2;
@@ -158,8 +167,12 @@ void CMyVemo_MultiView::ShutDown() {
   } else {
     question.m_strText[0] = text;
   }
-  if (question.DoModal() != IDOK) return;
+  return question.DoModal() == IDOK;
+}
 
+void CMyVemo_MultiView::CloseSystem() {
+  if (m_bClosingSystem) return;
+  m_bClosingSystem = true;
   if (SystemIdle()) g_Network.SendPowerOnOff(FALSE);
   // The link module setup tool goes with the console.
   if (HWND setupTool = ::FindWindow(nullptr, L"Kov")) ::PostMessage(setupTool, WM_CLOSE, 0, 0);

@@ -29,6 +29,8 @@ class SdlSink : public Output::Sink {
 }  // namespace
 
 std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error) {
+  // The program handles SIGTERM, SIGINT and SIGHUP itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return nullptr;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/sys/diag.h"
+#include "platform/sys/signals.h"
 #include "platform/ui/app.h"
 #include "platform/ui/uihost.h"
 
@@ -75,6 +77,13 @@ Kind Current() {
 std::uint64_t NativeWindowOf(HWND top) { return Current() == Kind::Sdl ? detail::SdlNativeWindowOf(top) : 0; }
 
 int RunApp(int argc, char** argv) {
+  // The system's end requests run the program's orderly end, without questions.
+  std::string name = argc > 0 && argv[0] ? argv[0] : "program";
+  if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+  ksys::WatchShutdownSignals([name](int sig) {
+    ksys::LogLine(ksys::LogLevel::Debug, name + ": " + ksys::ShutdownSignalName(sig) + " received: shutting down");
+    kui::RequestEndSession();
+  });
   Start();
   int rc = AfxWinMain(argc, argv);
   Stop();

@@ -173,6 +173,8 @@ class SdlPresenter : public kui::Presenter {
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // Plain window surfaces: no renderer, which would also recreate the native window.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The program handles SIGTERM, SIGINT and SIGHUP itself (kpresent::RunApp).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::lock_guard lk(mu_);
       error_ = SDL_GetError();
@@ -440,9 +442,15 @@ class SdlPresenter : public kui::Presenter {
         for (wchar_t c : w) kui::InjectChar(c);
         break;
       }
+      case SDL_QUIT:
+        // Follows the close of the last window, which went to that window above; signals are
+        // the program's own business. Nothing ends here.
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-          if (HWND h = Owner(e.window.windowID, nullptr)) ::PostMessage(h, WM_CLOSE, 0, 0);
+          // The window manager's close is a person's request, as Alt+F4: the window's own close
+          // path runs (the console asks its questions first).
+          if (HWND h = Owner(e.window.windowID, nullptr)) ::PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
         } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
           if (HWND h = Owner(e.window.windowID, nullptr)) {
             auto s = kui::GetWindowSurface(h);

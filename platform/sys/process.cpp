@@ -376,7 +376,8 @@ StartResult StartProgram(const std::string& fileIn, const std::vector<std::strin
     std::string script = kfs::Resolve(Join(ProgramFolder(), name));
     struct stat st;
     if (!StatOk(script, st) || !S_ISREG(st.st_mode)) {
-      LogLine(LogLevel::Debug, "batch file " + fileIn + ": no script " + script + ", nothing run");
+      // Both paths as this system writes them ('\' already mapped to '/').
+      LogLine(LogLevel::Debug, "batch file " + file + ": no script " + script + ", nothing run");
       result.outcome = StartOutcome::NothingToRun;
       return result;
     }

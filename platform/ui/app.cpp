@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/base/codepage.h"
+#include "platform/ui/uihost.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/internal.h"
 
@@ -97,6 +98,7 @@ BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
   ON_WM_CREATE()
   ON_WM_SIZE()
   ON_WM_CLOSE()
+  ON_WM_ENDSESSION()
 END_MESSAGE_MAP()
 
 CFrameWnd::CFrameWnd() = default;
@@ -152,6 +154,10 @@ void CFrameWnd::OnSize(UINT type, int cx, int cy) {
 }
 
 void CFrameWnd::OnClose() { DestroyWindow(); }
+
+void CFrameWnd::OnEndSession(BOOL ending) {
+  if (ending) DestroyWindow();
+}
 
 void CFrameWnd::PostNcDestroy() {
   // The main window's end is the application's end.
@@ -233,8 +239,19 @@ BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 
 int CWinApp::Run() {
   kui::detail::SetAppPreTranslate([this](MSG* m) { return PreTranslateMessage(m); });
+  kui::detail::SetEndSessionThread(::GetCurrentThreadId());
   LONG idle = 0;
+  bool endSessionSent = false;
   for (;;) {
+    if (!endSessionSent && kui::EndSessionRequested()) {
+      // Here, outside every modal loop (each ended at the request): the main window ends the
+      // program its own way; without one the loop ends.
+      endSessionSent = true;
+      if (m_pMainWnd && ::IsWindow(m_pMainWnd->m_hWnd))
+        ::SendMessage(m_pMainWnd->m_hWnd, WM_ENDSESSION, TRUE, 0);
+      else
+        ::PostQuitMessage(0);
+    }
     MSG m;
     if (!::PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) {
       while (OnIdle(idle++)) {
@@ -251,6 +268,8 @@ int CWinApp::Run() {
     }
   }
   kui::detail::SetAppPreTranslate(nullptr);
+  kui::detail::SetEndSessionThread(0);
+  kui::detail::ClearEndSession();
   return ExitInstance();
 }
 
@@ -278,7 +297,11 @@ int AfxWinMain(int argc, char** argv) {
   }
   app->m_lpCmdLine = cmd;
   kui::SetAppTitle(app->m_pszAppName);
+  // A request to end during the start-up ends its questions; the loop then delivers it.
+  kui::detail::SetEndSessionThread(::GetCurrentThreadId());
   if (!app->InitInstance()) {
+    kui::detail::SetEndSessionThread(0);
+    kui::detail::ClearEndSession();
     app->ExitInstance();
     return app->m_nExitCode;
   }

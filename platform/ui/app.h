@@ -107,6 +107,7 @@ class CFrameWnd : public CWnd {
   afx_msg int OnCreate(LPCREATESTRUCT cs);
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnClose();
+  afx_msg void OnEndSession(BOOL ending);
   DECLARE_MESSAGE_MAP()
 
   CView* m_pViewActive = nullptr;

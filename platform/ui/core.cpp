@@ -808,8 +808,16 @@ bool PumpOne(bool wait) {
   return true;
 }
 
+namespace {
+std::atomic<bool> g_endSession{false};
+std::atomic<DWORD> g_endSessionThread{0};
+}  // namespace
+
+void SetEndSessionThread(DWORD threadId) { g_endSessionThread = threadId; }
+void ClearEndSession() { g_endSession = false; }
+
 int RunModalLoop(HWND dlg, const std::function<bool()>& keepGoing) {
-  while (keepGoing() && Find(dlg)) {
+  while (keepGoing() && Find(dlg) && !g_endSession) {
     MSG m;
     if (!::GetMessage(&m)) {
       ::PostQuitMessage(static_cast<int>(m.wParam));
@@ -824,6 +832,18 @@ int RunModalLoop(HWND dlg, const std::function<bool()>& keepGoing) {
 }
 
 ModalHook& CurrentModalHook() { return t_state.modalHook; }
+
+}  // namespace detail
+
+void RequestEndSession() {
+  detail::g_endSession = true;
+  // Wakes the application's thread, wherever it waits for messages.
+  if (DWORD t = detail::g_endSessionThread) ::PostThreadMessage(t, WM_NULL, 0, 0);
+}
+
+bool EndSessionRequested() { return detail::g_endSession; }
+
+namespace detail {
 
 // ---- creation and destruction -----------------------------------------------------------------
 namespace {
@@ -1106,8 +1126,13 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return SendTo(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(pt.x, pt.y));
     }
     case WM_SYSKEYDOWN:
-      // Alt+F4 closes the top-level window, as everywhere.
-      if (wp == 0x73) ::PostMessage(TopLevelOf(h), WM_CLOSE, 0, 0);
+      // Alt+F4 asks the top-level window to close, as the window manager's close does.
+      if (wp == 0x73) ::PostMessage(TopLevelOf(h), WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSCOMMAND:
+      // A window disabled under a modal dialog takes no close request; a program that closes in
+      // its own way (questions first) handles SC_CLOSE itself.
+      if ((wp & 0xFFF0) == SC_CLOSE && !w->IsChild() && ::IsWindowEnabled(h)) ::SendMessage(h, WM_CLOSE, 0, 0);
       return 0;
   }
   return 0;

@@ -358,6 +358,7 @@ void CDialog::DescribeModal(kui::ModalInfo& info) const {
 }
 
 INT_PTR CDialog::DoModal() {
+  if (kui::EndSessionRequested()) return IDCANCEL;  // the system ends the program: no questions
   const kui::DialogTemplate* t = m_hasIndirect ? &m_indirect : kui::FindDialogTemplate(m_nIDTemplate);
   kui::DialogTemplate fallback;
   if (!t) {
@@ -394,6 +395,7 @@ INT_PTR CDialog::DoModal() {
       h(info);
     }
     RunModalLoop(self, [this] { return !m_bEnded; });
+    if (!m_bEnded && kui::EndSessionRequested()) m_nModalResult = IDCANCEL;
   }
   EnableDisabledOwner();
   if (owner && ::IsWindow(owner) && ::IsWindowVisible(owner)) ::SetActiveWindow(owner);

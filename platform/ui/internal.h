@@ -164,8 +164,12 @@ std::vector<CurrentMsg>& MsgStack();
 // window, then the application. True when someone used the message.
 bool PreTranslate(MSG* m);
 
-// Modal loop support.
+// Modal loop support. A modal loop also ends once the session ends (RequestEndSession).
 int RunModalLoop(HWND dlg, const std::function<bool()>& keepGoing);
+// The end of the session: the application's thread (woken by a request) and the reset once the
+// application's loop is over.
+void SetEndSessionThread(DWORD threadId);
+void ClearEndSession();
 // One pass of the standard pump: get, pre-translate, translate, dispatch. False on WM_QUIT.
 bool PumpOne(bool wait);
 

@@ -65,6 +65,14 @@ int PumpUntilIdle();
 // True when the calling thread has nothing queued (sent, posted, paint or due timers).
 bool IsIdle();
 
+// The system ends the program (SIGTERM, SIGINT, SIGHUP): any thread. No question is asked from
+// then on: every modal dialog and message box ends as cancelled (IDCANCEL) and a new one returns
+// IDCANCEL at once; then the application's loop sends WM_ENDSESSION (wParam TRUE) to the main
+// window, once, where the program runs its orderly end without questions (a frame that does not
+// handle it is destroyed).
+void RequestEndSession();
+bool EndSessionRequested();
+
 // Modal dialogs and message boxes. The hook runs once a modal dialog is created and initialised,
 // before its loop starts; it may end the dialog (EndDialog) or let the loop run.
 struct ModalInfo {

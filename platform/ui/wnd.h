@@ -133,6 +133,9 @@ struct CRuntimeClass {
 #define ON_WM_DESTROY() KUI_MSG_ENTRY(WM_DESTROY, 0, 0, 0, self_->OnDestroy(); return true;)
 #define ON_WM_NCDESTROY() KUI_MSG_ENTRY(WM_NCDESTROY, 0, 0, 0, self_->OnNcDestroy(); return true;)
 #define ON_WM_CLOSE() KUI_MSG_ENTRY(WM_CLOSE, 0, 0, 0, self_->OnClose(); return true;)
+#define ON_WM_SYSCOMMAND() \
+  KUI_MSG_ENTRY(WM_SYSCOMMAND, 0, 0, 0, self_->OnSysCommand(static_cast<UINT>(wParam_), lParam_); return true;)
+#define ON_WM_ENDSESSION() KUI_MSG_ENTRY(WM_ENDSESSION, 0, 0, 0, self_->OnEndSession(static_cast<BOOL>(wParam_)); return true;)
 #define ON_WM_PAINT() KUI_MSG_ENTRY(WM_PAINT, 0, 0, 0, self_->OnPaint(); return true;)
 #define ON_WM_NCPAINT() KUI_MSG_ENTRY(WM_NCPAINT, 0, 0, 0, self_->OnNcPaint(); return true;)
 #define ON_WM_ERASEBKGND() \
@@ -417,6 +420,8 @@ class CWnd {
   afx_msg void OnDestroy();
   afx_msg void OnNcDestroy();
   afx_msg void OnClose();
+  afx_msg void OnSysCommand(UINT nID, LPARAM lParam);
+  afx_msg void OnEndSession(BOOL bEnding);
   afx_msg void OnPaint();
   afx_msg void OnNcPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

@@ -219,11 +219,12 @@ class MainViewTest : public ::testing::Test {
     sc.m_OnAirList.RemoveAll();
   }
 
-  // A main view made as the frame makes it, without its start-up.
-  CTestView* NewView() {
+  // A main view made as the frame makes it, without its start-up (in the stand-in frame unless
+  // another is given).
+  CTestView* NewView(CWnd* frame = nullptr) {
     view_ = new CTestView();
-    EXPECT_TRUE(
-        view_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), &frame_, AFX_IDW_PANE_FIRST));
+    EXPECT_TRUE(view_->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), frame ? frame : &frame_,
+                              AFX_IDW_PANE_FIRST));
     viewHwnd_ = view_->m_hWnd;
     g_SystemConfig.g_hWndView = view_->m_hWnd;
     return view_;
@@ -232,8 +233,8 @@ class MainViewTest : public ::testing::Test {
   // A view without its start-up, with what the start-up gives it for the link's notices: the
   // link's send socket (with its threads, or without: frames then stay in the send queue), the
   // hidden version window and the hidden on-air animation.
-  CTestView* LinkedView(bool threads = false) {
-    NewView();
+  CTestView* LinkedView(bool threads = false, CWnd* frame = nullptr) {
+    NewView(frame);
     CNetwork_Wnd& link = view_->g_Network;
     link.m_strServerAddress = L"127.0.0.1";
     link.m_hWndView = viewHwnd_;

@@ -2,9 +2,11 @@
 // server's end of the local link: the log-in and the question first, then the system switched off
 // only when no output is busy and no PD unit is in use, the setup tool's window closed, the audio
 // server told to quit, the link's threads stopped, and the main frame closed, whose end saves
-// the operating state and writes "System close!".
+// the operating state and writes "System close!". A person's close request (Alt+F4, the window
+// manager's close) takes the same path through the console's own main frame.
 #include <chrono>
 
+#include "console/shell/MyVemo_Multi.h"
 #include "console/shell/tests/main_view_fixture.h"
 
 namespace {
@@ -145,6 +147,83 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
     EXPECT_EQ(logged[logged.size() - 2], CString(L"System close!"));
     EXPECT_EQ(logged.back(), CString(L'-', 113));
     if (::IsWindow(setupTool.m_hWnd)) setupTool.DestroyWindow();
+  }
+}
+
+// The console's own main frame around the view, which the close requests reach.
+class ConsoleCloseRequest : public ConsoleShutDown {
+ protected:
+  void TearDown() override {
+    if (frame_hwnd_ && ::IsWindow(frame_hwnd_)) ::DestroyWindow(frame_hwnd_);
+    ConsoleShutDown::TearDown();
+  }
+  CFrameWnd* MainFrame() {
+    auto* frame = static_cast<CFrameWnd*>(RUNTIME_CLASS(CMainFrame)->m_pfnCreateWnd());
+    EXPECT_TRUE(frame->Create(nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, CRect(0, 0, 1280, 768)));
+    frame_hwnd_ = frame->m_hWnd;
+    LinkedView(true, frame);
+    frame->SetActiveView(view_);
+    server_->Drain(20);
+    frame->SetActiveWindow();
+    view_->SetFocus();
+    return frame;
+  }
+  HWND frame_hwnd_ = nullptr;
+};
+
+TEST_F(ConsoleCloseRequest, AltF4AndTheWindowManagersCloseAskAsTheCloseButtonDoesEvenWhileLocked) {
+  struct Case {
+    const char* name;
+    bool altF4;  // else the window manager's close, as the presenter posts it
+    std::vector<std::string> tries;
+    INT_PTR answer;
+    int questions;
+    bool closes;
+  } cases[] = {
+      {"Alt+F4, log-in cancelled", true, {}, IDOK, 0, false},
+      {"window manager's close, the question answered no", false, {kAdminPassword}, IDCANCEL, 1, false},
+      {"Alt+F4, log-in and yes", true, {kAdminPassword}, IDOK, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CFrameWnd* frame = MainFrame();
+    const HWND frameHwnd = frame->m_hWnd;
+    g_GrolbalControl.m_bLocked = 1;
+    logins_ = {c.tries};
+    questionAnswer_ = c.answer;
+    loginPrompts_ = 0;
+    int questions = 0;
+    // A second request while the log-in prompt is up (the frame is disabled under it) is dropped.
+    ui_->OnModal([&](const kui::ModalInfo& info) {
+      if (dynamic_cast<CLoginDlg*>(info.dialog)) ::SendMessage(frameHwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (dynamic_cast<CDlg_StopOnAir*>(info.dialog)) ++questions;
+      return Answer(info);
+    });
+    if (c.altF4) {
+      // Pressed and let go before the prompt is answered, as a person does.
+      for (auto [vk, down] : {std::pair{VK_MENU, true}, {VK_F4, true}, {VK_F4, false}, {VK_MENU, false}})
+        kui::InjectKey(vk, down);
+    } else
+      ::PostMessage(frameHwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ui_->Pump();
+    EXPECT_EQ(loginPrompts_, 1);
+    EXPECT_EQ(questions, c.questions);
+    bool quit = false;
+    for (const Bytes& d : server_->Drain(200))
+      if (d.size() == 9 && d[0] == 0x16 && d[8] == 1) quit = true;
+    EXPECT_EQ(quit, c.closes);  // the audio server is told to quit only by the shut-down
+    if (c.closes) {
+      EXPECT_FALSE(ThreadsRunning());
+      LetTheFrameClose();
+      EXPECT_FALSE(::IsWindow(frameHwnd));
+    } else {
+      EXPECT_TRUE(::IsWindow(viewHwnd_));
+      EXPECT_TRUE(::IsWindow(frameHwnd));
+      EXPECT_TRUE(ThreadsRunning());
+      ::DestroyWindow(frameHwnd);
+      ui_->Pump();
+    }
+    view_ = nullptr;
   }
 }
 

@@ -1,7 +1,7 @@
 // The console's start-up end to end on the real clock: the console runs in this process from a
 // temporary installation folder and starts the real audio server from there, which opens the
 // controller simulator's pty as its serial port. Also the single instance, in this process and
-// between two real console processes.
+// between two real console processes, and the console program ended by the system's signals.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +20,7 @@
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/ProgressDlg.h"
 #include "console/shell/tests/console_fixture.h"
+#include "platform/profile/profile.h"
 #include "platform/sys/instance.h"
 #include "platform/sys/process.h"
 #include "platform/ui/uihost.h"
@@ -263,6 +264,42 @@ TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   if (Alive(orvex)) ::kill(orvex, SIGKILL);
   ::kill(first, SIGTERM);
   EXPECT_NE(WaitEnd(first, 5000), -1);
+}
+
+TEST_F(ConsoleSystem, TheSystemsEndSignalClosesTheConsoleWithoutQuestionsAndTheAudioServerWithIt) {
+  PointPortAt(sim_.DevicePath());
+  const int console = Spawn(KELDRA_PROGRAM, app_);
+  ASSERT_GT(console, 0);
+  ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
+  const int orvex = ReadPid(app_ / "orvex.pid");
+  ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 8000));
+  std::error_code ec;
+  fs::remove(app_ / "Last.cfg", ec);
+  // Before the signal the saved state is not there yet: it is the end's work.
+  EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
+
+  ::kill(console, SIGTERM);
+  // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), no
+  // log-in and no question, exit status 0.
+  EXPECT_EQ(WaitEnd(console, 6000), 0);
+  bool orvexGone = false;
+  for (int i = 0; i < 250 && !orvexGone; ++i) {
+    orvexGone = !Alive(orvex);
+    if (!orvexGone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(orvexGone) << "the audio server was not asked to quit";
+
+  EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
+  wchar_t lastPd[16] = {};
+  kprofile::FlushCache();
+  const CString cfg((app_ / "INI" / "System_Cfg.QXF").wstring().c_str());
+  ::GetPrivateProfileStringW(L"ETC", L"LAST PD", L"none", lastPd, 16, cfg);
+  EXPECT_STRNE(lastPd, L"none");
+  bool closeLogged = false;
+  for (const auto& e : fs::directory_iterator(app_ / "Log"))
+    if (ktest::ReadFile(e.path()).find("System close!") != std::string::npos) closeLogged = true;
+  EXPECT_TRUE(closeLogged) << "no \"System close!\" in the operation log";
 }
 
 }  // namespace

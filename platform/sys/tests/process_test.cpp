@@ -76,7 +76,7 @@ TEST_F(ProcessFixture, ProgramFolderRulesAsTheLauncherSeesThem) {
       {L"C:\\Program Files\\Orvex\\orvex.EXE", nullptr, 0, {R{root + "/Orvex", {root + "/Orvex"}, "", true, false}}},
       {L"Kovex.exe", L"\"a b;c\"", 1, {R{root + "/Kovex", {root + "/Kovex", "a b;c"}, "", false, false}}},
       {L"start.BAT", L"ignored", 1, {R{"/bin/sh", {"/bin/sh", root + "/Start.sh"}, "", true, false}}},
-      {L"Missing.bat", nullptr, 1, {}},
+      {L"C:\\Keldra\\Missing.bat", nullptr, 1, {}},
       {L"manual.txt", nullptr, 1, {R{"xdg-open", {"xdg-open", root + "/manual.txt"}, "", false, false}}},
       {L"tools\\run", L"x", 1, {R{root + "/tools/run", {root + "/tools/run", "x"}, "", false, false}}},
       {L"http://example.invalid/a b", nullptr, 1, {R{"xdg-open", {"xdg-open", "http://example.invalid/a b"}, "", false, false}}},
@@ -88,7 +88,7 @@ TEST_F(ProcessFixture, ProgramFolderRulesAsTheLauncherSeesThem) {
     EXPECT_EQ(recorder.Requests(), c.want) << kbase::WideToUtf8(c.file);
   }
   ASSERT_EQ(debugLines.size(), 1u);
-  EXPECT_NE(debugLines[0].find("Missing.sh"), std::string::npos);
+  EXPECT_EQ(debugLines[0], "batch file C:/Keldra/Missing.bat: no script " + root + "/Missing.sh, nothing run");
 
   // The same rules through the process call, with its working folder and hidden state.
   recorder.Clear();

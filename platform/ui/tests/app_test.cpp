@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/sys/clock.h"
+#include "platform/testkit/ui_driver.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/uihost.h"
 
@@ -154,6 +155,118 @@ TEST(UiApp, FrameGeometryAndViewLayout) {
   MSG m;
   EXPECT_TRUE(::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));  // the quit the main frame left
   EXPECT_EQ(m.message, static_cast<UINT>(WM_QUIT));
+}
+
+// ---- the ends of a program: a person's close request and the system's end ----------------------
+
+// Notes what it is asked; swallows the close request when it closes in its own way.
+class CClosingWnd : public CWnd {
+ public:
+  bool ownClose = false;
+  std::vector<UINT> got;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_CLOSE) got.push_back(message);
+    if (message == WM_SYSCOMMAND) {
+      got.push_back(static_cast<UINT>(wParam));
+      if (ownClose) return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(UiApp, AltF4AndTheWindowManagersCloseAskTheWindowWhichClosesItsOwnWay) {
+  ktest::UiDriver ui;
+  struct Case {
+    const char* name;
+    bool altF4;  // else the request as the presenter posts it
+    bool ownClose, disabled;
+    std::vector<UINT> got;
+    bool closed;
+  } cases[] = {
+      {"Alt+F4, default close", true, false, false, {SC_CLOSE, WM_CLOSE}, true},
+      {"close request, default close", false, false, false, {SC_CLOSE, WM_CLOSE}, true},
+      {"Alt+F4, the window's own close", true, true, false, {SC_CLOSE}, false},
+      {"close request, the window's own close", false, true, false, {SC_CLOSE}, false},
+      {"close request, disabled under a modal dialog", false, false, true, {SC_CLOSE}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CClosingWnd w;
+    w.ownClose = c.ownClose;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, 0));
+    HWND h = w.m_hWnd;
+    w.SetActiveWindow();
+    w.SetFocus();
+    if (c.disabled) w.EnableWindow(FALSE);
+    if (c.altF4)
+      ui.KeyWith(VK_MENU, VK_F4);
+    else
+      ::PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ui.Pump();
+    EXPECT_EQ(w.got, c.got);
+    EXPECT_EQ(!::IsWindow(h), c.closed);
+    if (::IsWindow(h)) w.DestroyWindow();
+  }
+}
+
+// A main frame that asks two questions once it runs; notes the answers and the system's end.
+class CQuestionFrame : public CFrameWnd {
+ public:
+  std::vector<std::string>* order = nullptr;
+
+ protected:
+  afx_msg LRESULT OnAsk(WPARAM, LPARAM) {
+    const int first = ::MessageBox(m_hWnd, L"Save the changes?", L"", MB_YESNO);
+    order->push_back("first " + std::to_string(first));
+    const int second = ::MessageBox(m_hWnd, L"Really?", L"", MB_YESNO);
+    order->push_back("second " + std::to_string(second));
+    return 0;
+  }
+  afx_msg void OnEndSession(BOOL ending) {
+    order->push_back(ending ? "end session" : "end session cancelled");
+    CFrameWnd::OnEndSession(ending);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CQuestionFrame, CFrameWnd)
+  ON_MESSAGE(WM_USER + 1, &CQuestionFrame::OnAsk)
+  ON_WM_ENDSESSION()
+END_MESSAGE_MAP()
+
+class CQuestionApp : public CWinApp {
+ public:
+  std::vector<std::string> order;
+  BOOL InitInstance() override {
+    auto* frame = new CQuestionFrame;
+    frame->order = &order;
+    if (!frame->Create(nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200))) return FALSE;
+    m_pMainWnd = frame;
+    frame->PostMessage(WM_USER + 1);
+    return TRUE;
+  }
+};
+
+TEST(UiApp, TheSystemsEndCancelsEveryQuestionThenReachesTheMainWindowOnce) {
+  CQuestionApp app;
+  std::thread requester;
+  int boxes = 0;
+  kui::ModalHook previous = kui::SetModalHook([&](const kui::ModalInfo&) {
+    // The first question is up: the system asks the program to end, from another thread.
+    if (++boxes == 1) requester = std::thread([] { kui::RequestEndSession(); });
+  });
+  char arg0[] = "Keldra";
+  char* argv[] = {arg0, nullptr};
+  const int rc = AfxWinMain(1, argv);
+  if (requester.joinable()) requester.join();
+  kui::SetModalHook(previous);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(boxes, 1);  // the second question was never shown
+  EXPECT_EQ(app.order, (std::vector<std::string>{"first " + std::to_string(IDCANCEL),
+                                                 "second " + std::to_string(IDCANCEL), "end session"}));
+  EXPECT_EQ(app.m_pMainWnd, nullptr);
+  EXPECT_FALSE(kui::EndSessionRequested());  // over with the loop
 }
 
 }  // namespace
