@@ -557,6 +557,89 @@ TEST_F(SdlOnXvfb, PopupsShowAboveTheirOwnerAndTheKeyboardFollowsTheActiveWindow)
   frame.DestroyWindow();
 }
 
+// Notes the close requests it gets; closes its own way (not at all) when asked to.
+class CCloseTarget : public CWnd {
+ public:
+  bool ownClose = false;
+  int closeRequests = 0, closes = 0;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE) {
+      ++closeRequests;
+      if (ownClose) return 0;
+    }
+    if (message == WM_CLOSE) ++closes;
+    return CWnd::WindowProc(message, wParam, lParam);
+  }
+};
+
+void SendKey(Display* d, Window w, KeySym sym, bool press, unsigned state) {
+  XEvent e{};
+  e.type = press ? KeyPress : KeyRelease;
+  e.xkey.window = w;
+  e.xkey.root = DefaultRootWindow(d);
+  e.xkey.keycode = XKeysymToKeycode(d, sym);
+  e.xkey.state = state;
+  e.xkey.same_screen = True;
+  XSendEvent(d, w, True, press ? KeyPressMask : KeyReleaseMask, &e);
+  XFlush(d);
+}
+
+// The window manager's close, as a window manager sends it.
+void SendDeleteWindow(Display* d, Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, w, False, NoEventMask, &e);
+  XFlush(d);
+}
+
+TEST_F(SdlOnXvfb, TheWindowManagersCloseAndAltF4AskTheWindowAndNeverDestroyItDirectly) {
+  Display* d = XOpenDisplay(server_.display().c_str());
+  ASSERT_NE(d, nullptr);
+
+  // A window that closes its own way (as the console, which asks first) stays.
+  CCloseTarget own;
+  own.ownClose = true;
+  ASSERT_TRUE(own.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, 0));
+  own.SetActiveWindow();
+  own.SetFocus();
+  kui::PumpUntilIdle();
+  ASSERT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(own.m_hWnd) != 0; }, 5000));
+  const auto native = static_cast<Window>(kpresent::NativeWindowOf(own.m_hWnd));
+  SendDeleteWindow(d, native);
+  EXPECT_TRUE(PumpUntil([&] { return own.closeRequests == 1; }, 10000));
+  SendKey(d, native, XK_Alt_L, true, 0);
+  SendKey(d, native, XK_F4, true, Mod1Mask);
+  SendKey(d, native, XK_F4, false, Mod1Mask);
+  SendKey(d, native, XK_Alt_L, false, Mod1Mask);
+  EXPECT_TRUE(PumpUntil([&] { return own.closeRequests == 2; }, 10000));
+  EXPECT_EQ(own.closes, 0);
+  EXPECT_TRUE(::IsWindow(own.m_hWnd));
+
+  // A window with the default close closes at the request; the presenter and the other window
+  // go on (the last window's quit event of the library ends nothing).
+  CCloseTarget plain;
+  ASSERT_TRUE(plain.CreateEx(0, nullptr, L"Plain", WS_POPUP | WS_VISIBLE, 300, 0, 200, 120, nullptr, 0));
+  const HWND plainHwnd = plain.m_hWnd;
+  kui::PumpUntilIdle();
+  ASSERT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(plainHwnd) != 0; }, 5000));
+  SendDeleteWindow(d, static_cast<Window>(kpresent::NativeWindowOf(plainHwnd)));
+  EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(plainHwnd); }, 10000));
+  EXPECT_EQ(plain.closes, 1);
+  SendDeleteWindow(d, native);
+  EXPECT_TRUE(PumpUntil([&] { return own.closeRequests == 3; }, 10000));
+
+  XCloseDisplay(d);
+  own.DestroyWindow();
+  EXPECT_EQ(xErrors_.count(), 0);
+}
+
 #endif
 
 }  // namespace
