@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The run command on the built programs, headless, in a demo folder, runtime folder and loopback
+# address of its own: a second run while one runs says so, exits non-zero and leaves the first
+# alone; Ctrl+C (SIGINT to the run's process group, as a terminal sends it) ends everything the
+# run started within a few seconds, in order, with the console's exit status; a console that
+# crashes makes the run say so and exit with its status, the audio server and simulator stopped.
+# Argument: the build folder.
+set -uo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?build folder}" && pwd)
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/keldra-run-test-XXXXXX")
+mkdir -m 700 "$tmp/runtime"
+export KELDRA_BUILD_DIR="$build" KELDRA_DEMO_DIR="$tmp/demo" KELDRA_RUN_NO_BUILD=1
+export KELDRA_PRESENT=headless KELDRA_AUDIO_SINK=record KELDRA_RUNTIME_DIR="$tmp/runtime"
+export KELDRA_LOOPBACK="127.$((RANDOM % 254 + 1)).$((RANDOM % 256)).$((RANDOM % 254 + 1))"
+unset DISPLAY WAYLAND_DISPLAY
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+alive() { local s; s=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null) && [ -n "$s" ] && [ "$s" != Z ]; }
+now_ms() { date +%s%3N; }
+children() {  # parent pid, program name: the pids of its children of that name
+  local f line rest
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2> /dev/null < "$f" || continue
+    rest=${line##*) }
+    rest=${rest#* }
+    [ "${rest%% *}" = "$1" ] || continue
+    rest=${line#* (}
+    [ "${rest%%) *}" = "$2" ] && echo "${line%% *}"
+  done
+  return 0
+}
+demo_audio_servers() {  # the running audio servers started from the demo folder
+  local f line pid
+  for f in /proc/[0-9]*/stat; do
+    read -r line 2> /dev/null < "$f" || continue
+    case $line in *" (Orvex) "[!Z]*) ;; *) continue ;; esac
+    pid=${line%% *}
+    [ "$(tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null | head -n 1)" = "$tmp/demo/Orvex" ] && echo "$pid"
+  done
+  return 0
+}
+runs=()
+cleanup() {  # whatever a failed check left running
+  local pid
+  for pid in "${runs[@]}"; do kill -KILL -- "-$pid" 2> /dev/null; done
+  for pid in $(demo_audio_servers); do kill -KILL "$pid" 2> /dev/null; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# Starts a run in a process group of its own with Ctrl+C not ignored, as a terminal starts a job
+# (a background job of this script would start with SIGINT ignored); sets run_pid.
+start_run() {  # log file
+  setsid env --default-signal=INT bash "$top/scripts/run" > "$1" 2>&1 < /dev/null &
+  run_pid=$!
+  runs+=("$run_pid")
+}
+# Waits until the run's console and the audio server that console started run; sets keldra, orvex.
+wait_up() {  # log file
+  keldra="" orvex=""
+  for _ in $(seq 300); do
+    keldra=$(children "$run_pid" Keldra | head -n 1)
+    [ -n "$keldra" ] && orvex=$(children "$keldra" Orvex | head -n 1)
+    [ -n "$orvex" ] && break
+    sleep 0.1
+  done
+  if [ -z "$orvex" ]; then
+    fail "the run did not start the console and the audio server"; cat "$1"; return 1
+  fi
+  sim=$(children "$run_pid" zorn-sim | head -n 1)
+  sleep 2  # the console's start-up under way
+}
+# Waits for a run to end within the time; sets ended to its exit status, or "running".
+wait_end() {  # pid, tenths of a second
+  for _ in $(seq "$2"); do
+    alive "$1" || break
+    sleep 0.1
+  done
+  if alive "$1"; then ended=running; else wait "$1"; ended=$?; fi
+}
+
+# ---- a second run while one runs --------------------------------------------------------------
+start_run "$tmp/run1.log"
+first=$run_pid
+wait_up "$tmp/run1.log" || exit 1
+keldra1=$keldra orvex1=$orvex sim1=$sim
+[ "$(demo_audio_servers)" = "$orvex1" ] || fail "the demo's audio server is not found as the checks below look for it"
+start_run "$tmp/run2.log"
+wait_end "$run_pid" 300
+[ "$ended" != running ] && [ "$ended" != 0 ] || fail "a second run exited with '$ended', not non-zero"
+grep -q "another run is using $tmp/demo (process $first)" "$tmp/run2.log" || { fail "the second run did not say so"; cat "$tmp/run2.log"; }
+for p in "$first" "$keldra1" "$orvex1" "$sim1"; do alive "$p" || fail "the second run ended process $p of the first"; done
+
+# ---- Ctrl+C --------------------------------------------------------------------------------------
+before=$(now_ms)
+kill -INT -- "-$first"
+wait_end "$first" 300
+status=$ended
+took=$(($(now_ms) - before))
+echo "Ctrl+C: the run ended in $took ms with status $status"
+[ "$status" = 0 ] || { fail "after Ctrl+C the run exited with '$status', not the console's 0"; cat "$tmp/run1.log"; }
+[ "$took" -le 10000 ] || fail "Ctrl+C took $took ms"
+for p in "$keldra1" "$orvex1" "$sim1"; do ! alive "$p" || fail "process $p still runs after Ctrl+C"; done
+[ -s "$tmp/demo/Last.cfg" ] || fail "the console's state (Last.cfg) was not saved"
+grep -q "System close!" "$tmp/demo/Log/"*.log 2> /dev/null || fail "no \"System close!\" in the operation log"
+
+# ---- a console that crashes ------------------------------------------------------------------------
+start_run "$tmp/run3.log"
+wait_up "$tmp/run3.log" || exit 1
+kill -SEGV "$keldra"
+wait_end "$run_pid" 300
+status=$ended
+[ "$status" = 139 ] || fail "after the console's crash the run exited with '$status', not the console's 139"
+grep -q "the console ended unexpectedly (killed by SIGSEGV)" "$tmp/run3.log" || { fail "the run did not say the console ended unexpectedly"; cat "$tmp/run3.log"; }
+for p in "$orvex" "$sim"; do ! alive "$p" || fail "process $p still runs after the console's crash"; done
+[ -z "$(demo_audio_servers)" ] || fail "an audio server of the demo still runs"
+
+if [ "$failures" = 0 ]; then echo "3 passed, 0 failed"; exit 0; fi
+echo "run command: $failures failures"
+exit 1
