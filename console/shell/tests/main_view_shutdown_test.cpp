@@ -4,6 +4,7 @@
 // server told to quit, the link's threads stopped, and the main frame closed, whose end saves
 // the operating state and writes "System close!". A person's close request (Alt+F4, the window
 // manager's close) takes the same path through the console's own main frame.
+#include <algorithm>
 #include <chrono>
 
 #include "console/shell/MyVemo_Multi.h"
@@ -208,9 +209,8 @@ TEST_F(ConsoleCloseRequest, AltF4AndTheWindowManagersCloseAskAsTheCloseButtonDoe
     ui_->Pump();
     EXPECT_EQ(loginPrompts_, 1);
     EXPECT_EQ(questions, c.questions);
-    bool quit = false;
-    for (const Bytes& d : server_->Drain(200))
-      if (d.size() == 9 && d[0] == 0x16 && d[8] == 1) quit = true;
+    const std::vector<std::string> traffic = ShutDownTraffic(server_->Drain(200));
+    const bool quit = std::find(traffic.begin(), traffic.end(), "quit") != traffic.end();
     EXPECT_EQ(quit, c.closes);  // the audio server is told to quit only by the shut-down
     if (c.closes) {
       EXPECT_FALSE(ThreadsRunning());
