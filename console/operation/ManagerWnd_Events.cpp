@@ -91,8 +91,15 @@ void CManagerWnd::OutputPush() {
 void CManagerWnd::PowerOn() { m_wndEtc.SetPower(true, true); }
 
 void CManagerWnd::RestorePdUnits() {
-  // The PD units that are off are told to follow the system power by a write of their power
-  // register (0x41D, one byte 0) once unit monitoring provides the device requests.
+  if (!m_pNetwork) return;
+  // Each monitored PD unit that is off gets its power register written (one byte 0).
+  const int units = CNetwork_Wnd::UnitsInUse(0);
+  for (int j = 0; j < units; ++j) {
+    if (g_GrolbalControl.m_nPDPower[j] != 0) continue;
+    const BYTE off = 0;
+    m_pNetwork->SendDeviceRequest(CNetwork_Wnd::kPdPowerRegister, &off, DEVICE_ADDRESS_PD, static_cast<WORD>(j + 1),
+                                  CNetwork_Wnd::kDeviceWrite, DEVICE_ADDRESS_PD, 1);
+  }
 }
 
 void CManagerWnd::PowerRestore() {

@@ -476,6 +476,21 @@ TEST_F(Events, OverlappingEventsKeepThePowerOnUntilTheLastEndsInEitherOrder) {
   }
 }
 
+TEST_F(Events, ThePowerRestoreTellsTheMonitoredPdUnitsThatAreOffToFollow) {
+  g_SystemConfig.m_Monitoring.bUse[0] = 1;
+  g_SystemConfig.m_Monitoring.nCount[0] = 3;
+  g_GrolbalControl.m_nLinkLampState = 1;
+  const int power[3] = {0, 2, 0};
+  for (int j = 0; j < 3; ++j) g_GrolbalControl.m_nPDPower[j] = power[j];
+  Sensor(WM_NET_FIRE_SENSOR, true, 0x0001);
+  Sent();
+  Sensor(WM_NET_FIRE_SENSOR, false, 0x0001);
+  const std::vector<Bytes> sent = Sent();
+  ASSERT_EQ(Commands(sent), (std::vector<int>{0x90, 0x90, 0x38}));
+  for (int j = 0; j < 3; ++j) g_GrolbalControl.m_nPDPower[j] = -1;
+  g_GrolbalControl.m_nLinkLampState = 0;
+}
+
 TEST_F(Events, TwoFireSensorsOnOneOutputKeepItsFireStateUntilTheSecondEnds) {
   Sensor(WM_NET_FIRE_SENSOR, true, 0x0003);
   EXPECT_EQ(Out(0).bKind[2], 1);
