@@ -105,6 +105,9 @@ constexpr UINT WM_OUTPUT_LAYOUT_CHANGED = WM_CONSOLE_USER + 71;
 constexpr UINT WM_MONITOR_CONFIG_CHANGED = WM_CONSOLE_USER + 132; // posted
 // Posted to the operation screen: refresh every event lamp.
 constexpr UINT WM_EVENT_LAMPS_REFRESH = WM_CONSOLE_USER + 73;
+// Sent by the group panel to the operation screen: play a chime (wParam 1; lParam 0 the start
+// chime file, 1 the end chime file).
+constexpr UINT WM_CHIME_PLAY = WM_CONSOLE_USER + 168;
 // Posted to the system panel: wParam the PCEM state.
 constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
 // Posted to the monitor dialogs for a remote client's unit command (wParam unit).

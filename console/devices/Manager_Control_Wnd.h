@@ -20,6 +20,8 @@ class CManager_Control_Wnd : public CWnd {
   void DrawPage(CDC*, int, int) {}
   // Puts preset p's levels into the level controls without sending them.
   void LoadPresetVolumes(int) {}
+  // Puts the levels stored in the configuration files back (a preset went off).
+  void RestoreIniVolumes() {}
   // A remote client's level, output level and EQ band, shown on their controls.
   void SetRemoteInputLevel(int /*level*/, int /*input*/) {}
   void SetRemoteOutputLevel(int /*level*/, int /*output*/) {}

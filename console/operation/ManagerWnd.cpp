@@ -63,6 +63,22 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_NET_REMOTE_EQ, &CManagerWnd::OnRemoteEq)
   ON_MESSAGE(WM_NET_REMOTE_PCPLAY, &CManagerWnd::OnRemotePcPlay)
   ON_MESSAGE(WM_NET_REMOTE_Z, &CManagerWnd::OnRemoteZ)
+  ON_MESSAGE(WM_EVENT_LAMPS_REFRESH, &CManagerWnd::OnEventLampsRefresh)
+  ON_MESSAGE(WM_NET_PWTIMER_EVENT, &CManagerWnd::OnPwTimerEvent)
+  ON_MESSAGE(WM_NET_EXT_EVENT_ON, &CManagerWnd::OnExtEventOn)
+  ON_MESSAGE(WM_NET_EXT_EVENT_OFF, &CManagerWnd::OnExtEventOff)
+  ON_MESSAGE(WM_NET_NORMAL_MACRO_ON, &CManagerWnd::OnNormalMacroOn)
+  ON_MESSAGE(WM_NET_NORMAL_MACRO_OFF, &CManagerWnd::OnNormalMacroOff)
+  ON_MESSAGE(WM_NET_FIRE_SENSOR, &CManagerWnd::OnFireSensor)
+  ON_MESSAGE(WM_NET_EPMIC_SENSOR, &CManagerWnd::OnEpMicSensor)
+  ON_MESSAGE(WM_NET_ZONE_PRIORITY, &CManagerWnd::OnZonePriority)
+  ON_MESSAGE(WM_NET_ZONE_PRIORITY_OFF, &CManagerWnd::OnZonePriorityOff)
+  ON_MESSAGE(WM_NET_EPMIC_STATE, &CManagerWnd::OnEpMicState)
+  ON_MESSAGE(WM_NET_PRESET_STATE, &CManagerWnd::OnPresetState)
+  ON_MESSAGE(WM_NET_FIRE_SCENARIO, &CManagerWnd::OnFireScenario)
+  ON_MESSAGE(WM_NET_EVENT_STATE, &CManagerWnd::OnEventState)
+  ON_MESSAGE(WM_NET_K_TABLE, &CManagerWnd::OnKTable)
+  ON_MESSAGE(WM_CHIME_PLAY, &CManagerWnd::OnChimePlay)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -136,6 +152,7 @@ void CManagerWnd::CreatePanels() {
   m_wndEvent.m_bCreated = 1;
   m_wndEvent.ShowWindow(SW_SHOW);
 
+  m_wndEtc.m_pNetwork = m_pNetwork;
   m_wndEtc.Create(nullptr, nullptr, kStyle, kEtcRect, this, CManager_ETC_Wnd::kControlId);
   m_wndEtc.CreateMonitorDialogs();
   m_wndEtc.m_bCreated = 1;

@@ -55,11 +55,14 @@ class CManagerWnd : public CWnd {
   void StorePreset(int preset);
   void RunPreset(int preset);
 
-  // Steps of the output events, the weekly schedule and the schedule file player, which their
-  // own parts fill in.
-  void SetPcemState(bool /*on*/, bool /*notify*/) {}
+  // The PCEM switch on the zones selected on the group panel (ManagerWnd_Events.cpp); with
+  // notify the remote clients hear of the new zone and output states.
+  void SetPcemState(bool on, bool notify);
   // Stores the lamp state of output o and draws the lamp at once; a negative output is ignored.
   void SetEventLamp(int output, int state);
+  // No output carries an event of kinds 0..7 (a chime may play).
+  bool IsAllOutputsIdle() const;
+  // Steps of the weekly schedule and the schedule file player, which their own parts fill in.
   void StartWeeklyScheduler() {}
   void CreateFilePlayer() {}
   void StopWeeklyScheduler() {}
@@ -117,6 +120,24 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnRemoteEq(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemotePcPlay(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemoteZ(WPARAM wParam, LPARAM lParam);
+  // Events of the controller and the output state (ManagerWnd_Events.cpp).
+  afx_msg LRESULT OnEventLampsRefresh(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPwTimerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExtEventOn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnExtEventOff(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNormalMacroOn(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnNormalMacroOff(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFireSensor(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEpMicSensor(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZonePriority(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnZonePriorityOff(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEpMicState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPresetState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFireScenario(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEventState(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnKTable(WPARAM wParam, LPARAM lParam);
+  // A chime asked for by the group panel: the schedule file player's part plays it.
+  afx_msg LRESULT OnChimePlay(WPARAM, LPARAM) { return 0; }
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -124,4 +145,22 @@ class CManagerWnd : public CWnd {
   CBitmap m_bmpScreen;
   // The lamp of every output after a preset run, by the first event kind on it.
   void RedrawLampsAfterPreset();
+  // How an event handler treats bit 0x400 of an output before drawing its lamp: A sets it for
+  // kinds 0..2, B also clears it for the others, C leaves it.
+  enum class LampForm { A, B, C };
+  // The lamp of output o by the first event kind on it (Brak-served outputs are left alone);
+  // the kind, or -1 when none is set and the lamp stays as it is.
+  int ApplyLampRule(int o, LampForm form);
+  // The system power on while an event runs, and back to its saved state once no output
+  // carries an event any more.
+  void PowerOn();
+  void PowerRestore();
+  // The PD units that are off are told to follow the system power (part of PowerRestore).
+  void RestorePdUnits();
+  // The fire and EP MIC sensor inputs of a Lumo unit (kind 2 and input type 0, or kind 1 and
+  // input type 2).
+  void OnSensor(bool on, const void* record, int kind);
+  void OnZonePriorityChange(int unit, int index, bool on);
+  void ZonePush();
+  void OutputPush();
 };

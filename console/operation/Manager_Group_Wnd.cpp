@@ -396,14 +396,6 @@ void CManager_Group_Wnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
   CWnd::OnLButtonDblClk(nFlags, point);
 }
 
-void CManager_Group_Wnd::DoButtonAction(int pressed) {
-  if (pressed >= kPressPage1 && pressed < kPressPage1 + kPages) {
-    SelectPage(pressed - kPressPage1);
-    return;
-  }
-  // Select all, clear, on, off and the chimes are the broadcast operations' (still to come).
-}
-
 void CManager_Group_Wnd::SelectPage(int page) {
   if (page != kBrakPage && m_nZonePage == page) return;
   m_nZonePage = page;
@@ -435,8 +427,10 @@ LRESULT CManager_Group_Wnd::OnScrollPos(WPARAM wParam, LPARAM lParam) {
 
 void CManager_Group_Wnd::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kZoneCmdTimer) {
+    // No acknowledgement came (a lost link empties the send queue): take commands again.
     KillTimer(kZoneCmdTimer);
     g_GrolbalControl.m_bZoneCmdReady = 1;
+    g_GrolbalControl.m_nZoneCmdSeq = -1;
     return;
   }
   CWnd::OnTimer(nIDEvent);

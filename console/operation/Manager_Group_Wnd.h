@@ -11,6 +11,7 @@
 // Everything runs on the user-interface thread; the link's receiver reports zone states by a
 // sent message, so the shared records are only written while this thread handles a message.
 #include "console/config/ModelRecords.h"
+#include "console/link/ControllerTypes.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgScrollBar.h"
 #include "platform/ui/ui.h"
@@ -100,18 +101,29 @@ class CManager_Group_Wnd : public CWnd {
   void ApplyPresetState(int preset);
   void ResetZoneStates();
 
-  // ---- broadcasts, Brak units, chimes and mixing: the broadcast operations fill these in ----
+  // ---- broadcasts, Brak units, chimes and mixing (Manager_Group_Broadcast.cpp) ----
+  // How long a broadcast waits for the controller's acknowledgement of its last mixing frame
+  // before the on and off buttons take commands again.
+  static constexpr UINT kZoneCmdWaitMs = 4000;
   void DoButtonAction(int pressed);
-  void BroadcastOn(BOOL all, BOOL notify) {}
-  void BroadcastOff(BOOL all) {}
-  void BrakBroadcastOn(BOOL notify, WORD sources) {}
-  void BrakBroadcastOff(BOOL notify) {}
+  // The selected zones (every zone with all) on with the screen's sources, or off.
+  void BroadcastOn(BOOL all, BOOL notify);
+  void BroadcastOff(BOOL all);
+  // The selected Brak units of page 4 on with the sources given, or off.
+  void BrakBroadcastOn(BOOL notify, WORD sources);
+  void BrakBroadcastOff(BOOL notify);
   // A group just selected with "Direct Group": the on button's checks, then the broadcast.
-  void StartDirectGroupBroadcast() {}
-  afx_msg void OnRemoteOn() {}
-  afx_msg void OnRemoteOff() {}
+  void StartDirectGroupBroadcast();
+  // The zones of schedule entry n of weekday d on (source index s) or off, on the outputs
+  // flagged; the controller's zone reports bring the new zone states.
+  void SwitchScheduleZones(int day, bool on, int entry, const BYTE outputs[MAX_OUTPUT], int source);
+  afx_msg void OnRemoteOn();
+  afx_msg void OnRemoteOff();
+  // The mixing dialog of the selected zones' output: the mixing dialog's issue fills it in.
   afx_msg void OnMixingVolume() {}
-  afx_msg LRESULT OnMixVolume(WPARAM, LPARAM) { return 0; }
+  afx_msg LRESULT OnMixVolume(WPARAM wParam, LPARAM lParam);
+  // The sources that win on output o by their Order (Output_Mixing off).
+  WORD ResolveSourcePriority(WORD requested, int o);
 
   // ---- members ----
   int m_nPressed;
@@ -171,4 +183,23 @@ class CManager_Group_Wnd : public CWnd {
   CBitmap m_bmpIcon;
   // Outputs of the zones' records with all their zone flags clear.
   void MuteIdleOutputs(const BYTE touched[MAX_OUTPUT]);
+  // The link and lock checks before a broadcast (the lock only when asked): false after the
+  // operator was told why nothing happens.
+  bool BroadcastChecks(bool lock);
+  // A zone kept out of every broadcast: an event holds it or its output, or it is not enabled.
+  static bool IsBlocked(int zone);
+  // Zone z's output bit into the zone set; false (and a debug-log line) for a zone whose Lumo
+  // unit or output position lies outside the controller's tables.
+  static bool AddZone(_zone_select& zones, int z);
+  // The zone-command handshake around one mixing send: armed before the frame can leave, put
+  // back when the queue refused it. Returns what the send returned.
+  template <class Send>
+  int MixingSend(Send send);
+  // After a broadcast: wait for the acknowledgement when a mixing frame was queued (timer 3026
+  // releases the wait), else ready at once.
+  void FinishZoneCmd(bool queued);
+  void SetOutputLamp(int o, int state);
+  // The lamps of the outputs a broadcast off leaves: idle, or on the air with sources only.
+  void OffLamps(int lastKind);
+  void MessageBox2(int text1, int text2, int points);
 };

@@ -152,9 +152,12 @@ class OperationTest : public ::testing::Test {
     for (int z : zones) group.arZones.Add(z);
   }
 
-  // The operation screen in the frame, its panels made, shown as after the start-up.
-  CManagerWnd& Screen() {
-    screen_ = std::make_unique<CManagerWnd>();
+  // The operation screen in the frame, its panels made, shown as after the start-up (W: a test's
+  // own screen that watches some of its messages).
+  template <class W = CManagerWnd>
+  W& Screen() {
+    auto* screen = new W();
+    screen_.reset(screen);
     screen_->m_pView = &host_;
     screen_->m_pNetwork = &net_;
     EXPECT_TRUE(screen_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 87, 1280, 768), frame_.get(),
@@ -162,7 +165,7 @@ class OperationTest : public ::testing::Test {
     screen_->CreatePanels();
     screen_->m_bShown = 1;
     g_SystemConfig.g_hWndManager = screen_->m_hWnd;
-    return *screen_;
+    return *screen;
   }
   CManager_Group_Wnd& Panel() { return screen_->m_wndGroup; }
   // The whole screen drawn into the frame, as the main view draws it.
