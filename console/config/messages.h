@@ -119,6 +119,17 @@ constexpr UINT WM_MON_AFD_TEST = WM_CONSOLE_USER + 131;
 constexpr UINT WM_MON_PD_POWER_STATE = WM_CONSOLE_USER + 137;
 constexpr UINT WM_MON_UNIT_ERROR = WM_CONSOLE_USER + 138;       // wParam kind 2 or 3, lParam error
 constexpr UINT WM_MON_PD_POWER_LAMP = WM_CONSOLE_USER + 152;
+// A unit panel to its monitor dialog: the operator clicked the unit (wParam the panel's id).
+constexpr UINT WM_MON_UNIT_SELECT = WM_CONSOLE_USER + 121;
+// Posted to the PD dialog after the whole system was switched (wParam 1 on; lParam 1 = do not
+// record the power states).
+constexpr UINT WM_MON_PD_SYSTEM_POWER = WM_CONSOLE_USER + 136;
+// Posted every second by the monitor dialogs to the system panel: wParam 1 = some unit in use
+// does not answer (SC, AFD: or has a faulty channel).
+constexpr UINT WM_MON_PD_STATE = WM_CONSOLE_USER + 145;
+constexpr UINT WM_MON_PB_STATE = WM_CONSOLE_USER + 146;
+constexpr UINT WM_MON_SC_STATE = WM_CONSOLE_USER + 147;
+constexpr UINT WM_MON_AFD_STATE = WM_CONSOLE_USER + 148;
 
 // Sent by the unit version window to the main view when it closes.
 constexpr UINT WM_CLEAR_DEVICE_FLAGS = WM_CONSOLE_USER + 162;

@@ -20,6 +20,11 @@ void CNetwork_Wnd::SendLockToClients() {}
 void CNetwork_Wnd::SendZoneStateToClients() {}
 void CNetwork_Wnd::SendOutputStateToClients() {}
 void CNetwork_Wnd::SendGridSelectToClients(BOOL, int) {}
+void CNetwork_Wnd::SendPdStatusToClients(int, DWORD, DWORD) {}
+void CNetwork_Wnd::SendPbStatusToClients(int, DWORD, WORD, BYTE) {}
+void CNetwork_Wnd::SendScStatusToClients(int, DWORD, DWORD, DWORD) {}
+void CNetwork_Wnd::SendAfdStatusToClients(int, DWORD, DWORD, WORD, BYTE) {}
+void CNetwork_Wnd::SendUnitSwitchToClients(BYTE, BYTE, BYTE, BYTE) {}
 
 // The levels answer asks whether every device input is muted (no preset running), in which
 // case the stored levels replace the controller's.

@@ -190,6 +190,12 @@ class CNetwork_Wnd {
   void SendZoneStateToClients();
   void SendOutputStateToClients();
   void SendGridSelectToClients(BOOL select, int group);
+  // Unit states and operator switches for the remote clients (packed as the clients read them).
+  void SendPdStatusToClients(int unit, DWORD value1, DWORD value2);
+  void SendPbStatusToClients(int unit, DWORD value1, WORD value2, BYTE value3);
+  void SendScStatusToClients(int unit, DWORD value1, DWORD value2, DWORD value3);
+  void SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, WORD value3, BYTE value4);
+  void SendUnitSwitchToClients(BYTE kind, BYTE unit, BYTE flag1, BYTE flag2);
   // The user ID of the session in client slot `client` of the audio server's client list;
   // false when no such session is listed.
   bool GetSessionUserId(int client, CString& id) const;
