@@ -113,13 +113,17 @@ TEST(ClientStart, ItsOwnAudioServerStartsInClientModeBesideTheConsolesOne) {
     const int second = Spawn(CLIENT_PROGRAM, client);
     EXPECT_EQ(WaitEnd(second, 8000), 0);
 
-    // Closing the client asks its audio server to quit; the console's keeps running.
+    // Closing the client asks its audio server to quit; the console's keeps running. (The
+    // server's window is up once its start-up has run, its receiver included.)
+    ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Orvex") != nullptr; }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const int clientServer = ReadPid(client / "orvex.pid");
     app.m_pMainWnd->DestroyWindow();
     kui::PumpUntilIdle();
     app.ExitInstance();
     EXPECT_TRUE(PumpUntil([&] { return !Alive(clientServer); }, 5000));
     EXPECT_TRUE(Alive(consoleServer));
+    if (Alive(clientServer)) ::kill(clientServer, SIGKILL);
   }
   fs::current_path(previous);
   ::kill(consoleServer, SIGKILL);
