@@ -1,5 +1,9 @@
 #include "console/link/LinkFrame.h"
 
+#include <string>
+
+#include "platform/base/codepage.h"
+
 namespace klink {
 
 BYTE Sum8(const BYTE* bytes, std::size_t count) {
@@ -47,6 +51,15 @@ void SetLengthField(std::vector<BYTE>& datagram, std::uint16_t value, bool lowBy
   const BYTE lo = static_cast<BYTE>(value & 0xFF), hi = static_cast<BYTE>(value >> 8);
   datagram[6] = lowByteFirst ? lo : hi;
   datagram[7] = lowByteFirst ? hi : lo;
+}
+
+std::vector<BYTE> OrvexCfgBytes(std::span<const wchar_t* const> lines) {
+  std::wstring text;
+  for (const wchar_t* line : lines) {
+    text += line;
+    text += L"\r\n";
+  }
+  return kbase::WideToUtf16Le(text);
 }
 
 }  // namespace klink

@@ -56,6 +56,10 @@ BYTE Checksum(const BYTE* bytes, std::size_t count);
 // SUM are not looked at.
 bool IsControllerFrame(const BYTE* frame, std::size_t count);
 
+// Orvex.cfg as the console and the remote client write it: its four lines as UTF-16LE, each
+// ended by CR LF, without a byte-order mark or a terminating zero.
+std::vector<BYTE> OrvexCfgBytes(std::span<const wchar_t* const> lines);
+
 // A controller frame: 'Z' 0x91 0x00 'w', LEN, command, seq, payload, SUM, 0x95.
 std::vector<BYTE> BuildControllerFrame(BYTE command, BYTE seq, std::span<const BYTE> payload);
 

@@ -2,6 +2,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
+#include "console/shell/SkinSlots.h"
 #include "platform/ui/winuser.h"
 
 namespace {
@@ -24,17 +25,12 @@ const CImgContainer::Entry kList[] = {
 #undef SKIN_SET_TEXT
 };
 
-int Count(const CImgContainer::Entry& e) { return e.first < 0 ? 1 : e.last - e.first + 1; }
-
 }  // namespace
 
 CImgContainer g_ImgContainer;  // after the list its constructor walks
 
 CImgContainer::CImgContainer() : m_bLoaded(false), m_hWndNotify(nullptr) {
-  for (const Entry& e : kList) {
-    COnlyBmp** slot = e.slots(*this);
-    for (int i = 0; i < Count(e); ++i) slot[i] = nullptr;
-  }
+  kskin::ForEachSkinSlot(List(), *this, [](const Entry&, int, COnlyBmp*& slot) { slot = nullptr; });
 }
 
 CImgContainer::~CImgContainer() = default;  // UnloadAll has freed the pictures
@@ -69,39 +65,24 @@ int CImgContainer::ProgressStepAfter(int pictures) {
 }
 
 void CImgContainer::LoadAll() {
-  for (const Entry& e : kList) {
-    COnlyBmp** slot = e.slots(*this);
-    for (int i = 0; i < Count(e); ++i) slot[i] = new COnlyBmp();
-  }
+  kskin::ForEachSkinSlot(List(), *this, [](const Entry&, int, COnlyBmp*& slot) { slot = new COnlyBmp(); });
   CString folder;
   folder.Format(L"%s\\ImageData\\", g_szAppPath);
   int loaded = 0;
-  for (const Entry& e : kList) {
-    COnlyBmp** slot = e.slots(*this);
-    for (int i = 0; i < Count(e); ++i) {
-      CString path = folder;
-      if (e.first < 0) {
-        path += e.pattern;
-      } else {
-        path.AppendFormat(e.pattern, e.first + i);
-      }
-      if (!slot[i]->LoadFile(path)) {
-        slot[i]->LoadDefaultBitmap();
-        g_EventLog.LogEvent(CString(L" System : "), L"%s", FailureText(e));
-      }
-      int step = ProgressStepAfter(++loaded);
-      if (step >= 0) ::SendMessage(m_hWndNotify, WM_STARTUP_PROGRESS, static_cast<WPARAM>(step), 0);
+  kskin::ForEachSkinSlot(List(), *this, [&](const Entry& e, int i, COnlyBmp*& slot) {
+    if (!slot->LoadFile(kskin::SkinFilePath(folder, e.pattern, e.first, i))) {
+      slot->LoadDefaultBitmap();
+      g_EventLog.LogEvent(CString(L" System : "), L"%s", FailureText(e));
     }
-  }
+    int step = ProgressStepAfter(++loaded);
+    if (step >= 0) ::SendMessage(m_hWndNotify, WM_STARTUP_PROGRESS, static_cast<WPARAM>(step), 0);
+  });
   m_bLoaded = true;
 }
 
 void CImgContainer::UnloadAll() {
-  for (const Entry& e : kList) {
-    COnlyBmp** slot = e.slots(*this);
-    for (int i = 0; i < Count(e); ++i) {
-      delete slot[i];
-      slot[i] = nullptr;
-    }
-  }
+  kskin::ForEachSkinSlot(List(), *this, [](const Entry&, int, COnlyBmp*& slot) {
+    delete slot;
+    slot = nullptr;
+  });
 }

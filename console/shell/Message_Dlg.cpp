@@ -1,6 +1,5 @@
 #include "console/shell/Message_Dlg.h"
 
-#include <cwchar>
 #include <mutex>
 
 #include "console/shell/ImgContainer.h"
@@ -29,16 +28,6 @@ void RegisterMessageTemplates() {
   });
 }
 
-void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int points) {
-  CClientDC dc(wnd);
-  LOGFONT lf{};
-  lf.lfHeight = -MulDiv(points, dc.GetDeviceCaps(LOGPIXELSY), 72);
-  lf.lfWeight = weight;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
-  font.CreateFontIndirect(&lf);
-}
-
 CBmpButton* MakeButton(HWND owner, const CRect& rc, int index, COnlyBmp* normal, COnlyBmp* pressed) {
   auto* b = new CBmpButton();
   b->m_hWndOwner = owner;
@@ -49,10 +38,6 @@ CBmpButton* MakeButton(HWND owner, const CRect& rc, int index, COnlyBmp* normal,
   return b;
 }
 
-void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y) {
-  if (picture) picture->Draw(dc, x, y);
-}
-
 void DrawButtonNow(CWnd* wnd, CBmpButton* button, bool pressed) {
   if (!button) return;
   CClientDC dc(wnd);
@@ -60,63 +45,9 @@ void DrawButtonNow(CWnd* wnd, CBmpButton* button, bool pressed) {
               button->m_rcButton.top);
 }
 
-void DragByBody(CWnd* wnd, CPoint point) {
-  CRect client;
-  wnd->GetClientRect(&client);
-  if (client.PtInRect(point)) wnd->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
-}
-
 }  // namespace kskin
 
 namespace {
-
-const CRect kLine1(18, 61, 310, 91);
-const CRect kLine2(18, 100, 310, 150);
-constexpr int kBoxWidth = 326, kBoxHeight = 262;
-constexpr UINT kTextFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
-
-void InitLineRects(CRect* rc) {
-  for (int n = 0; n < 10; ++n) rc[n].SetRect(20, 38 + 15 * n, 311, 49 + 15 * n);
-  rc[10].SetRect(20, 200, 215, 220);
-  rc[11].SetRect(10, 222, 220, 242);
-}
-
-// The texts a box shows, in its font: twelve lines, or line 1 and (only after a non-empty line 1)
-// line 2.
-void DrawBoxText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines, const CRect* rcLines,
-                 const CString& line1, const CString& line2) {
-  dc.SetBkMode(TRANSPARENT);
-  CFont* old = dc.SelectObject(&font);
-  dc.SetTextColor(RGB(15, 15, 15));
-  if (multiLine) {
-    for (int i = 0; i < 12; ++i) {
-      CRect r = rcLines[i];
-      dc.DrawText(lines[i], &r, kTextFormat);
-    }
-  } else {
-    CRect r1 = kLine1;
-    dc.DrawText(line1, &r1, kTextFormat);
-    if (!line1.IsEmpty()) {
-      CRect r2 = kLine2;
-      dc.DrawText(line2, &r2, kTextFormat);
-    }
-  }
-  if (old) dc.SelectObject(old);
-}
-
-CString ShownText(BOOL multiLine, const CString* lines, const CString& line1, const CString& line2) {
-  CString text;
-  if (multiLine) {
-    for (int i = 0; i < 12; ++i) {
-      if (i) text += L"\n";
-      text += lines[i];
-    }
-  } else {
-    text = line1;
-    if (!line1.IsEmpty() && !line2.IsEmpty()) text += L"\n" + line2;
-  }
-  return text;
-}
 
 bool IsEscapeDown(const MSG* msg) { return msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE; }
 
@@ -133,7 +64,7 @@ END_MESSAGE_MAP()
 CMessage_Dlg::CMessage_Dlg()
     : CDialog(IDD, nullptr), m_pOkButton(nullptr), m_nPressed(-1), m_nFontSize(12), m_bMultiLine(FALSE) {
   kskin::RegisterMessageTemplates();
-  InitLineRects(m_rcLines);
+  kskin::InitMessageLineRects(m_rcLines);
 }
 
 CMessage_Dlg::~CMessage_Dlg() {
@@ -147,7 +78,7 @@ BOOL CMessage_Dlg::OnInitDialog() {
   kskin::CreateTextFont(this, m_Font, L"Century Gothic", 700, m_nFontSize);
   m_pOkButton = kskin::MakeButton(m_hWnd, CRect(222, 210, 304, 236), 0, g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[0],
                                   g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[1]);
-  MoveWindow(0, 0, kBoxWidth, kBoxHeight);
+  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight);
   CenterWindow();
   return TRUE;
 }
@@ -158,7 +89,7 @@ BOOL CMessage_Dlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CMessage_Dlg::DescribeModal(kui::ModalInfo& info) const {
-  info.text = ShownText(m_bMultiLine, m_strLines, m_strLine1, m_strLine2);
+  info.text = kskin::MessageShownText(m_bMultiLine, m_strLines, m_strLine1, m_strLine2);
   info.buttons = {L"OK"};
 }
 
@@ -166,7 +97,7 @@ void CMessage_Dlg::OnPaint() {
   CPaintDC dc(this);
   kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, 0, 0);
   if (m_pOkButton) kskin::DrawPicture(&dc, m_pOkButton->m_pBmpNormal, m_pOkButton->m_rcButton.left, m_pOkButton->m_rcButton.top);
-  DrawBoxText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
+  kskin::DrawMessageText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
 }
 
 void CMessage_Dlg::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -205,7 +136,7 @@ CMssage_Dlg::CMssage_Dlg()
       m_bMultiLine(FALSE),
       m_bAltOkImage(FALSE) {
   kskin::RegisterMessageTemplates();
-  InitLineRects(m_rcLines);
+  kskin::InitMessageLineRects(m_rcLines);
 }
 
 CMssage_Dlg::~CMssage_Dlg() {
@@ -225,7 +156,7 @@ BOOL CMssage_Dlg::OnInitDialog() {
   m_pCancelButton = kskin::MakeButton(m_hWnd, CRect(222, 210, 304, 236), 1,
                                       g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[0],
                                       g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[1]);
-  MoveWindow(0, 0, kBoxWidth, kBoxHeight);
+  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight);
   CenterWindow();
   return TRUE;
 }
@@ -236,7 +167,7 @@ BOOL CMssage_Dlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CMssage_Dlg::DescribeModal(kui::ModalInfo& info) const {
-  info.text = ShownText(m_bMultiLine, m_strLines, m_strLine1, m_strLine2);
+  info.text = kskin::MessageShownText(m_bMultiLine, m_strLines, m_strLine1, m_strLine2);
   info.buttons = {L"OK", L"Cancel"};
 }
 
@@ -245,7 +176,7 @@ void CMssage_Dlg::OnPaint() {
   kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, 0, 0);
   for (CBmpButton* b : {m_pOkButton, m_pCancelButton})
     if (b) kskin::DrawPicture(&dc, b->m_pBmpNormal, b->m_rcButton.left, b->m_rcButton.top);
-  DrawBoxText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
+  kskin::DrawMessageText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
 }
 
 void CMssage_Dlg::OnLButtonDown(UINT nFlags, CPoint point) {

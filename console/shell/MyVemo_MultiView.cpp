@@ -206,12 +206,7 @@ std::vector<std::uint8_t> CMyVemo_MultiView::OrvexConfigBytes() {
       L"Orvex_DiaLog_Enable     1 : Display , 0 : NonDisplay",
       L" Orvex_OperationMode: 0",
   };
-  std::wstring text;
-  for (const wchar_t* line : kLines) {
-    text += line;
-    text += L"\r\n";
-  }
-  return kbase::WideToUtf16Le(text);
+  return klink::OrvexCfgBytes(kLines);
 }
 
 BOOL CMyVemo_MultiView::WriteOrvexConfig() {

@@ -1,7 +1,8 @@
 #pragma once
 // One skin picture: a 24-bit uncompressed BMP file held in memory as its info header and its
-// pixel bytes, drawn whole or as a stretched part; the built-in placeholder stands in for a
-// file that could not be read.
+// pixel bytes, drawn whole or as a stretched part. A picture without a readable file draws
+// nothing; the console makes the built-in placeholder stand in for it (LoadDefaultBitmap, in
+// the console's skin library only).
 #include "platform/base/CString.h"
 #include "platform/gdi/gdi.h"
 
@@ -18,7 +19,7 @@ class COnlyBmp {
   // Reads the file; TRUE when the picture is now the file's. On FALSE the picture has neither
   // pixels nor placeholder until LoadDefaultBitmap.
   BOOL LoadFile(LPCTSTR path);
-  // Makes the built-in placeholder the picture. Always TRUE.
+  // Makes the built-in placeholder the picture. Always TRUE. (The console's skin library.)
   BOOL LoadDefaultBitmap();
   // The whole picture, unscaled, with its top-left corner at (x, y).
   BOOL Draw(CDC* dc, int x, int y);

@@ -500,7 +500,33 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
     }
     ++written;
   }
+  // The remote client's folder: every picture its skin store and its own windows load, drawn
+  // as the table draws the file of that name.
+  const fs::path monitor = fs::path(installationFolder) / "Monitor_img";
+  for (const std::wstring& name : MonitorPictureNames()) {
+    const fs::path path = monitor / fs::path(name);
+    if (fs::exists(path)) continue;  // a picture of the client's own, written above
+    std::shared_ptr<kgdi::Surface> picture = Picture(name);
+    if (!picture || !kgdi::WriteBmpFile(*picture, path.string())) {
+      if (failedPath) *failedPath = path.string();
+      return -1;
+    }
+    ++written;
+  }
   return written;
+}
+
+std::vector<std::wstring> MonitorPictureNames() {
+  std::vector<std::wstring> names = {L"background_logo.bmp", L"pop_progress.bmp", L"progress_bar.bmp"};
+  auto family = [&](const wchar_t* pattern, int first, int last) {
+    for (int n = first; n <= last; ++n) names.push_back(ExpandName(pattern, n));
+  };
+#define SKIN_ONE(member, file) names.push_back(file);
+#define SKIN_SET(member, pattern, first, last) family(pattern, first, last);
+#include "remoteclient/ImgContainerList.h"
+#undef SKIN_ONE
+#undef SKIN_SET
+  return names;
 }
 
 bool WriteGifFile(const std::vector<std::shared_ptr<kgdi::Surface>>& frames, const std::string& nativePath) {

@@ -313,6 +313,13 @@ constexpr SkinPicture kPictures[] = {
 
     // Help screen.
     {L"background_helper.bmp", -1, -1, 1280, 681, L"Help", Screen},
+
+    // The remote client's pictures that the console has none of (folder "Monitor_img"; the
+    // client's other pictures are the console's, written there too).
+    {L"menu_tap_%d.bmp", 0, 1, 131, 39, L"Server", Tab, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"close_%d.bmp", 0, 1, 81, 26, L"Close", Button, T::Reject, -1, 0, L"Monitor_img"},
+    {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
+    {L"btn_pc_mic_%d.bmp", 0, 1, 70, 40, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's

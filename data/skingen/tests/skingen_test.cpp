@@ -50,7 +50,10 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
   for (const skingen::SkinFile& f : skingen::SkinFiles()) {
     EXPECT_TRUE(names.insert(f.name).second) << "twice: " << kbase::WideToUtf8(f.name);
   }
-  EXPECT_EQ(written, static_cast<int>(names.size()));
+  // Every file of the table, and the remote client's copies of the console's pictures.
+  int ownClientFiles = 0;
+  for (const skingen::SkinFile& f : skingen::SkinFiles()) ownClientFiles += std::wstring(f.line->folder) == L"Monitor_img";
+  EXPECT_EQ(written, static_cast<int>(names.size() + skingen::MonitorPictureNames().size()) - ownClientFiles);
 
   CImgContainer store;
   const int logStart = LogSize();

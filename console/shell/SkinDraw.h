@@ -1,0 +1,26 @@
+#pragma once
+// What the skinned dialogs of every program share, whatever their button and skin store: text
+// fonts, pictures that may be missing, moving a captionless box by its body, and the text layout
+// of the one-button message box.
+#include "console/shell/OnlyBmp.h"
+#include "platform/ui/ui.h"
+
+namespace kskin {
+
+// A font of the face, weight and size in points for the screen the window is on.
+void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int points);
+// The picture at (x, y); nothing for a picture the skin store does not hold.
+void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
+// A press on the client area starts moving the captionless window with the mouse.
+void DragByBody(CWnd* wnd, CPoint point);
+
+// The message box: its size, its twelve line rectangles, its texts drawn in its font (twelve
+// lines, or line 1 and, only after a non-empty line 1, line 2) and the same texts as one string
+// for the record of what a modal box showed.
+constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262;
+void InitMessageLineRects(CRect* rc);
+void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines, const CRect* rcLines,
+                     const CString& line1, const CString& line2);
+CString MessageShownText(BOOL multiLine, const CString* lines, const CString& line1, const CString& line2);
+
+}  // namespace kskin

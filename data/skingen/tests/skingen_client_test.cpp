@@ -1,0 +1,36 @@
+// The demo skin in the remote client's folder: its whole skin store and its own pictures load
+// from the generated files, with the sizes its windows place them at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/skingen/SkinGen.h"
+#include "platform/testkit/testkit.h"
+#include "remoteclient/ImgContainer.h"
+
+namespace {
+
+TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
+  ktest::TempDir dir;
+  skingen::SkinGenerator generator;
+  std::string failed;
+  ASSERT_GT(generator.WriteAll(dir.str(), &failed), 0) << failed;
+  std::filesystem::current_path(dir.path());
+  CImgContainer store;
+  store.LoadAll();
+  for (const CImgContainer::Entry& e : CImgContainer::List()) {
+    COnlyBmp** slot = e.slots(store);
+    for (int i = 0; i < (e.first < 0 ? 1 : e.last - e.first + 1); ++i)
+      EXPECT_NE(slot[i]->m_pBits, nullptr) << e.member << " " << i;
+  }
+  EXPECT_EQ(store.m_Bmp_msg_bg_onair->m_bmi.bmiHeader.biWidth, 327);
+  EXPECT_EQ(store.m_Bmp_top_info_bk->m_bmi.bmiHeader.biWidth, 1280);
+  EXPECT_EQ(store.m_Bmp_menu_tap[1]->m_bmi.bmiHeader.biWidth, 131);
+  store.UnloadAll();
+  for (const wchar_t* own : {L"background_logo.bmp", L"pop_progress.bmp", L"progress_bar.bmp"}) {
+    COnlyBmp picture;
+    EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/Monitor_img/").c_str()) + own));
+  }
+}
+
+}  // namespace

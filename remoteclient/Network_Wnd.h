@@ -1,0 +1,98 @@
+#pragma once
+// The remote client's local link: the client talks only to the audio server running in client
+// mode on its own PC, by datagrams on the local-link address (it sends to UDP port 4100 and
+// receives on 4101). StartLink prepares that audio server (Orvex.cfg in client form, the server
+// started hidden unless it runs, the three registration batch files) and starts the receive
+// thread, which hands status reports and console frames to the parsers and reports link
+// activity to the main view. The send functions build one datagram each and send it at once:
+// nothing is queued, retried or acknowledged.
+//
+// The receive socket binds the local-link address only and keeps only datagrams sent from it,
+// so that no other host can feed the client status reports or console frames.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/sys/thread.h"
+#include "platform/ui/ui.h"
+
+// Opcodes of the client's requests (byte [8] of a FRAME_REMOTE datagram).
+constexpr BYTE REMOTE_UNIT_SWITCH = 0x2E;
+constexpr BYTE REMOTE_PC_PLAYER_KEY = 0x4E;
+constexpr BYTE REMOTE_PRESET_RUN = 0x52;
+constexpr BYTE REMOTE_ZONE_SELECT = 0x70;
+constexpr BYTE REMOTE_SOURCE_MASK = 0x71;
+constexpr BYTE REMOTE_ETC_KEY = 0x73;
+constexpr BYTE REMOTE_SOURCE_SELECT = 0x74;
+constexpr BYTE REMOTE_GROUP_SELECT = 0x75;
+constexpr BYTE REMOTE_ZONE_FLAGS = 0x76;
+constexpr BYTE REMOTE_SET_INPUT_LEVEL = 0x77;
+constexpr BYTE REMOTE_SET_OUTPUT_LEVEL = 0x78;
+constexpr BYTE REMOTE_SET_OUTPUT_EQ = 0x79;
+constexpr BYTE REMOTE_DEVICE_KEY = 0x81;
+
+// The receive thread's run flag and the thread.
+extern std::atomic<bool> g_bLinkRun;
+extern ksys::Thread g_hLinkThread;
+
+class CNetwork_Wnd {
+ public:
+  static constexpr std::uint16_t kServerPort = 4100;   // the audio server receives here
+  static constexpr std::uint16_t kReceivePort = 4101;  // and sends the client's datagrams here
+  static constexpr int kReceiveBuffer = 4096;
+  static constexpr DWORD kReceiveWaitMs = 2000;
+  static constexpr DWORD kStopWaitMs = 2000;
+
+  CNetwork_Wnd();
+  virtual ~CNetwork_Wnd();
+  CNetwork_Wnd(const CNetwork_Wnd&) = delete;
+  CNetwork_Wnd& operator=(const CNetwork_Wnd&) = delete;
+
+  // Orvex.cfg, the audio server, the batch files and the receive thread. Always TRUE.
+  BOOL StartLink();
+  // Asks the audio server to quit and stops the receive thread.
+  void StopLink();
+  // One datagram to the audio server; a socket that cannot be made drops it silently.
+  void SendToServer(const BYTE* bytes, int length);
+
+  // ---- requests ----
+  void SendLogin(const CString& address, int port, const CString& id, const CString& password);
+  void SendLogout();
+  void SendAudioCapture(BOOL bStop);
+  void SendServerQuit();
+  void RequestConfig(int nStep);
+  void SendRemoteLevel(int type, int index, int band, int value);
+  void SendRemoteUnitSwitch(int kind, int unit, int a, int b);
+  void SendRemotePresetRun(int preset);
+  void SendRemoteSourceSelect(int value);
+  void SendRemoteGroupSelect(int group, int mark);
+  void SendRemoteZoneFlags(int flag);
+  void SendRemoteEtcKey(int key);
+  void SendRemotePCPlayerKey(int key);
+  int SendRemoteZoneSelect(int on, int value, const WORD words[10], WORD word);
+  void SendRemoteSourceMask(int on, int value);
+  void SendRemoteDeviceKey(int kind, int code, int player, int value);
+
+  // ---- received ----
+  // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link.
+  void ParseStatusFrame(const BYTE* data, int length);
+  // FRAME_REMOTE: the download answers and the console's state frames.
+  void ParseRemoteFrame(const BYTE* data, int length);
+
+  // The bytes of Orvex.cfg in client form.
+  static std::vector<BYTE> OrvexConfigBytes();
+  // The request counter byte for a counter value: its low 8 bits, but 255 goes as 0.
+  static BYTE CounterByte(int count);
+
+  int m_nRequestCount;
+  HWND m_hWndView;
+  HWND m_hWndManager;
+
+ private:
+  void ReceiveThread();
+  // A REMOTE_* request of `size` bytes with its header, the counter byte and the length field;
+  // the caller fills the payload from [12] and sends it with SendCounted.
+  std::vector<BYTE> Request(BYTE opcode, std::size_t size, int lengthField);
+  void SendCounted(const std::vector<BYTE>& datagram);
+};

@@ -1,0 +1,155 @@
+#pragma once
+// The remote client's mirror of the console's configuration (g_SystemConfig) and its run-time
+// state (g_SystemControl). The client keeps no configuration files: the session values come from
+// the log-in, everything else from the console's download and state frames. Windows read and
+// write the members directly; the receive thread writes them too, without a lock.
+#include <vector>
+
+#include "platform/base/CString.h"
+#include "platform/base/types.h"
+
+constexpr int ROLE_GUEST = 3;
+constexpr int kClientZones = 160;
+constexpr int kClientGroups = 32;
+
+#pragma pack(push, 1)
+struct _client_zone {
+  BYTE m_Table[2];   // the zone's first two bytes of m_ZoneTable
+  BYTE m_nOutput;    // its third byte
+  BYTE m_Reserved;
+  BYTE m_bPermitted;
+  WORD m_wSources;
+  BYTE m_bState[10];
+  BYTE m_bEvent[10];
+  BYTE m_bSelected;
+  char16_t m_szName[32];
+};
+#pragma pack(pop)
+
+struct _client_group {
+  char16_t m_szName[32];
+  std::vector<int> m_Zones;
+};
+
+struct _client_brak {
+  BYTE m_bActive;
+  int m_nOutput1;  // 250 = none
+  int m_nOutput2;
+  WORD m_wSources;
+  char16_t m_szName[32];
+  int m_nMode;
+};
+
+// One source exactly as the console sends it (60 bytes).
+#pragma pack(push, 1)
+struct _client_source {
+  BYTE m_bPermitted;
+  BYTE m_bUsed;
+  BYTE m_Pad[2];
+  int m_nValue;
+  int m_nType;  // 7 is the PC source
+  BYTE m_nOrder[8];
+  char16_t m_szName[20];
+};
+#pragma pack(pop)
+static_assert(sizeof(_client_source) == 60);
+
+struct _client_output {
+  BYTE m_bInUse;
+  WORD m_wState;
+  WORD m_wUnused;
+  BYTE m_bEvent[10];
+  BYTE m_bOverride;
+  BYTE m_bSpare;
+  std::vector<int> m_Zones;
+};
+
+struct _client_preset {
+  WORD m_wSources;
+  BYTE m_bZone[kClientZones];
+  char16_t m_szName[32];
+  BYTE m_OutputLevel[8];
+  BYTE m_InputLevel[16];
+  BYTE m_Unfilled[128];
+  BYTE m_OutputEQ[56];
+  WORD m_wOutputState[8];
+};
+
+class CSystemConfig {
+ public:
+  CSystemConfig();
+  virtual ~CSystemConfig();
+  CSystemConfig(const CSystemConfig&) = delete;
+  CSystemConfig& operator=(const CSystemConfig&) = delete;
+
+  CString m_strServerIP;
+  int m_nServerPort;
+  CString m_strUserID;
+  CString m_strPassword;
+  CString m_strLanguageFile;  // full path of Language.ini
+  BYTE m_bCtrlKey;
+  BYTE m_bOutputInfoFlag;
+  int m_nZoneCount;
+  int m_nGroupCount;
+  BYTE m_bZoneUpdatePending;
+  int m_nUnitNumber;  // slot at the console's audio server, 1..6; 0 without a session
+  int m_nLanguage;    // 0 Korean, 1 English
+  BYTE m_OutputLevel[8];
+  BYTE m_InputLevel[16];
+  BYTE m_OutputEQ[8][7];
+  BYTE m_PCListNames[520];
+  BYTE m_nPCListIndex;
+  BYTE m_bRemoteLock;  // a zone request may be sent
+  int m_nPDCount, m_nPBCount, m_nSCCount, m_nAFDCount;
+  int m_nSCChannelCount[12];
+  int m_nPCSourceIndex;
+  HWND m_hWndMonPD, m_hWndMonPB, m_hWndMonSC, m_hWndMonAFD;
+  int m_nRole;
+  int m_nUserOutput;
+  int m_nUserSource;
+  int m_nUserNumber;
+  WORD m_wSourceBits;
+  WORD m_nSourceMacro[4];
+  BYTE m_PairFlags[4][2];
+  _client_zone m_Zones[kClientZones];
+  _client_brak m_Brak[4];
+  BYTE m_ZoneTable[kClientZones][4];
+  _client_group m_Groups[kClientGroups];
+  _client_source m_Sources[16];
+  _client_output m_Outputs[8];
+  _client_preset m_Presets[12];
+  int m_nTunerValue;
+  BYTE m_bTunerFlag;
+  BYTE m_TunerText1[20];
+  BYTE m_TunerText2[64];
+  BYTE m_PDTable[20][40];
+  BYTE m_PBTable[20][40];
+  BYTE m_SCBlocks[12][576];
+  BYTE m_AFDBlocks[20][360];
+};
+
+class CSystemControl {
+ public:
+  CSystemControl();
+  virtual ~CSystemControl();
+  CSystemControl(const CSystemControl&) = delete;
+  CSystemControl& operator=(const CSystemControl&) = delete;
+
+  int m_bAudioLinkOK;
+  BYTE m_bUnused;
+  BYTE m_nLinkLamp;
+  BYTE m_bSystemLock;
+  BYTE m_bPowerOn;
+  BYTE m_bPDAlert;
+  DWORD m_CDPStatus[6];
+  BYTE m_nDeckState;
+  int m_nUnitAlert[4];
+  BYTE m_PDStatus[20][8];
+  BYTE m_PBStatus[20][7];
+  BYTE m_SCStatus[12][12];
+  BYTE m_AFDStatus[20][11];
+  BYTE m_UnitSwitch[4];
+};
+
+extern CSystemConfig g_SystemConfig;
+extern CSystemControl g_SystemControl;
