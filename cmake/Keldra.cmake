@@ -1,5 +1,12 @@
-# Shared build rules: warnings as errors for our own code, outside headers as system includes.
-set(KELDRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+# Shared build rules: warnings for our own code, outside headers as system includes.
+# Warnings become errors only where asked (scripts/test, which CI runs): a user's compiler of another
+# version may warn where ours does not, and that must not stop the build.
+option(KELDRA_WERROR "Treat compiler warnings as errors" OFF)
+if(KELDRA_WERROR)
+  set(KELDRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+else()
+  set(KELDRA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endif()
 
 # keldra_library(NAME SOURCES ... [DEPS ...])
 function(keldra_library name)
