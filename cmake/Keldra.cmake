@@ -9,10 +9,10 @@ else()
 endif()
 # GCC 12 at -O3 (Release) takes copies it inlines from the standard library (std::string's
 # operator+ with a literal on the left, vector::insert into a vector of known small size) for
-# overlapping or out-of-bounds ones. Those three checks stay warnings there, never errors.
+# overlapping or out-of-bounds ones. Those four checks stay warnings there, never errors.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND KELDRA_WARNINGS "$<$<CONFIG:Release>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow>")
+  list(APPEND KELDRA_WARNINGS "$<$<CONFIG:Release>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=stringop-overread>")
 endif()
 
 # keldra_library(NAME SOURCES ... [DEPS ...])
