@@ -26,7 +26,6 @@ std::atomic<BYTE> g_bRemoteAudioMute{0};
 namespace {
 
 constexpr int kMaxMp3Files = 65535;  // the list replies count files in 16 bits
-constexpr DWORD kValueBuffer = 1024;
 constexpr DWORD kMp3NameChars = 512;  // at most 511 characters
 const CRect kCloseButtonRect(500, 0, 637, 37);
 const CRect kDragBar(3, 3, 500, 35);

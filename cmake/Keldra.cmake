@@ -1,5 +1,19 @@
-# Shared build rules: warnings as errors for our own code, outside headers as system includes.
-set(KELDRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+# Shared build rules: warnings for our own code, outside headers as system includes.
+# Warnings become errors only where asked (scripts/test, which CI runs): a user's compiler of another
+# version may warn where ours does not, and that must not stop the build.
+option(KELDRA_WERROR "Treat compiler warnings as errors" OFF)
+if(KELDRA_WERROR)
+  set(KELDRA_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
+else()
+  set(KELDRA_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+endif()
+# GCC 12 at -O3 (Release) takes copies it inlines from the standard library (std::string's
+# operator+ with a literal on the left, vector::insert into a vector of known small size) for
+# overlapping or out-of-bounds ones. Those four checks stay warnings there, never errors.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND KELDRA_WARNINGS "$<$<CONFIG:Release>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=stringop-overread>")
+endif()
 
 # keldra_library(NAME SOURCES ... [DEPS ...])
 function(keldra_library name)

@@ -1,4 +1,5 @@
 // Requests to the audio server: they leave at once, not through the send queue.
+#include <algorithm>
 #include <vector>
 
 #include "console/config/EventLog.h"
@@ -26,7 +27,7 @@ std::vector<BYTE> Request(BYTE kind, BYTE b7, std::initializer_list<BYTE> tail, 
 std::vector<BYTE> PlayerFileCommand(BYTE code, const wchar_t* text) {
   std::vector<std::uint8_t> utf16 = kbase::WideToUtf16Le(text ? text : L"");
   const std::size_t bytes = utf16.size();
-  std::vector<BYTE> d(12, 0);
+  std::vector<BYTE> d(12 + bytes, 0);  // sized once: the text is copied in, not inserted
   d[0] = FRAME_AUDIO_COMMAND;
   const std::size_t payload = bytes + 4;
   d[6] = static_cast<BYTE>(payload >> 8);
@@ -35,7 +36,7 @@ std::vector<BYTE> PlayerFileCommand(BYTE code, const wchar_t* text) {
   d[9] = code;
   d[10] = static_cast<BYTE>(bytes >> 8);
   d[11] = static_cast<BYTE>(bytes & 0xFF);
-  d.insert(d.end(), utf16.begin(), utf16.end());
+  std::copy(utf16.begin(), utf16.end(), d.begin() + 12);
   return d;
 }
 

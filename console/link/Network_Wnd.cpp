@@ -90,19 +90,22 @@ int CNetwork_Wnd::Connect() {
     return 0;
   }
   m_pQueue->Clear();
+  // Everything the threads share exists before the first of them starts: the receiver may take an
+  // answer (and signal the watchdog's sign of life) at once.
   if (!m_hSendEvent) m_hSendEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!m_hAliveEvent) m_hAliveEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  if (!m_hMonitorEvent) m_hMonitorEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  BindDeviceControllers();
   m_bRunning = true;
   if (!m_hReceiverThread.Start([this] { ReceiverThread(); }, "link receiver") ||
       !m_hSenderThread.Start([this] { SenderThread(); }, "link sender")) {
     StopThreads();
     return 0;
   }
-  if (!m_hAliveEvent) m_hAliveEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   if (!m_hWatchdogThread.Start([this] { WatchdogThread(); }, "link watchdog")) {
     StopThreads();  // the link is of no use without its watchdog
     return 0;
   }
-  BindDeviceControllers();
   StartDeviceMonitor();
   return 1;
 }

@@ -28,6 +28,7 @@ class CImgScrollBar : public CWnd {
   explicit CImgScrollBar(Notices notices = kConsoleNotices);
   ~CImgScrollBar() override;
 
+  using CWnd::Create;  // the general form stays callable beside this class's own
   // Builds the bar at (x, y) of the parent, as large as the track image. FALSE when an image
   // resource is missing or the window cannot be made.
   BOOL Create(int x, int y, CWnd* pParent, UINT nID, UINT nUp, UINT nThumb, UINT nDown, UINT nTrack,

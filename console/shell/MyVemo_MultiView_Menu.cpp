@@ -178,16 +178,21 @@ void CMyVemo_MultiView::DrawSystemName(CDC* pDC) {
 void CMyVemo_MultiView::DrawMenuTabs() {
   if (g_GrolbalControl.m_bStartupPending || !m_hWnd) return;
   CClientDC dc(this);
+  // A tab shows at most its 131 x 39 pixels: a larger picture never covers its neighbours.
+  auto drawTab = [&](const CBmpButton* b, int look) {
+    COnlyBmp* picture = ButtonPicture(b, look);
+    if (!picture) return;
+    const int saved = dc.SaveDC();
+    const CPoint at = b->m_rcButton.TopLeft();
+    dc.IntersectClipRect(at.x, at.y, at.x + kTabWidth, at.y + kTabHeight);
+    picture->Draw(&dc, at.x, at.y);
+    dc.RestoreDC(saved);
+  };
   const int visible = m_nMenuState + 1;
-  if (visible >= kOperationTab && visible <= kHelpTab && m_pMenuButtons[visible]) {
-    const CBmpButton* b = m_pMenuButtons[visible];
-    if (COnlyBmp* pressed = ButtonPicture(b, 1)) pressed->Draw(&dc, b->m_rcButton.left, b->m_rcButton.top);
-  }
+  if (visible >= kOperationTab && visible <= kHelpTab && m_pMenuButtons[visible]) drawTab(m_pMenuButtons[visible], 1);
   // A paused weekly schedule shows on the scheduler tab while another screen is visible.
-  if (m_nMenuState != 2 && g_SystemConfig.m_bSchedulePause && m_pMenuButtons[kSchedulerTab]) {
-    const CBmpButton* b = m_pMenuButtons[kSchedulerTab];
-    if (COnlyBmp* third = ButtonPicture(b, 2)) third->Draw(&dc, b->m_rcButton.left, b->m_rcButton.top);
-  }
+  if (m_nMenuState != 2 && g_SystemConfig.m_bSchedulePause && m_pMenuButtons[kSchedulerTab])
+    drawTab(m_pMenuButtons[kSchedulerTab], 2);
 }
 
 void CMyVemo_MultiView::DrawMenuTab(int nIndex) {

@@ -131,7 +131,7 @@ std::wstring FormatArgs(std::wstring_view fmt, std::span<const FmtArg> args) {
         if (!a) break;
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (prec >= 0) spec += "." + std::to_string(prec);
+        if (prec >= 0) spec.append(1, '.').append(std::to_string(prec));
         char buf[128];
         bool isSignedConv = conv == L'd' || conv == L'i';
         if (a->kind == FmtArg::Double || a->kind == FmtArg::WStr || a->kind == FmtArg::NStr || a->kind == FmtArg::Ptr) {
@@ -177,7 +177,7 @@ std::wstring FormatArgs(std::wstring_view fmt, std::span<const FmtArg> args) {
                    : a->kind == FmtArg::Unsigned ? static_cast<double>(a->u) : 0.0;
         std::string spec = "%" + flags;
         if (width >= 0) spec += std::to_string(width);
-        if (prec >= 0) spec += "." + std::to_string(prec);
+        if (prec >= 0) spec.append(1, '.').append(std::to_string(prec));
         spec += static_cast<char>(conv);
         char buf[512];
         std::snprintf(buf, sizeof buf, spec.c_str(), v);

@@ -88,6 +88,7 @@ class CFrameWnd : public CWnd {
  public:
   CFrameWnd();
   ~CFrameWnd() override;
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(const wchar_t* className, const wchar_t* windowName, DWORD style = WS_OVERLAPPEDWINDOW,
               const RECT& rect = CRect(0, 0, 0, 0), CWnd* parent = nullptr, const wchar_t* menuName = nullptr,
               DWORD exStyle = 0, CCreateContext* context = nullptr);

@@ -70,6 +70,7 @@ constexpr UINT CBN_SELENDCANCEL = 10;
 
 class CComboBox : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   int GetCount() const;

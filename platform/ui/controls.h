@@ -31,6 +31,7 @@ using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 class CEdit : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void SetSel(int start, int end, BOOL noScroll = FALSE);
   void SetSel(DWORD selection, BOOL noScroll = FALSE) { SetSel(LOWORD(selection), HIWORD(selection), noScroll); }
@@ -52,6 +53,7 @@ class CEdit : public CWnd {
 
 class CButton : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(const wchar_t* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetCheck() const;
   void SetCheck(int check);
@@ -66,6 +68,7 @@ class CButton : public CWnd {
 
 class CStatic : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(const wchar_t* text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
 };
 

@@ -69,6 +69,7 @@ class CDialog : public CWnd {
   // Modal: creates the dialog, disables its owner, runs the loop until EndDialog, returns the
   // value given to EndDialog (-1 when the dialog could not be created).
   virtual INT_PTR DoModal();
+  using CWnd::Create;  // the general form stays callable beside this class's own
   // Modeless.
   BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
   BOOL CreateIndirect(const kui::DialogTemplate& t, CWnd* pParentWnd = nullptr);

@@ -328,10 +328,10 @@ BOOL CFileDialog::OnInitDialog() {
       if (patterns.empty()) break;
     }
   }
-  auto* types = static_cast<CComboBox*>(GetDlgItem(kui::kFileDlgFilter));
-  for (auto& f : m_filters) types->AddString(f.first.c_str());
+  m_types.SubclassDlgItem(kui::kFileDlgFilter, this);
+  for (auto& f : m_filters) m_types.AddString(f.first.c_str());
   int index = static_cast<int>(m_ofn.nFilterIndex) - 1;
-  types->SetCurSel(index >= 0 && index < static_cast<int>(m_filters.size()) ? index : 0);
+  m_types.SetCurSel(index >= 0 && index < static_cast<int>(m_filters.size()) ? index : 0);
 
   // The first name, and the folder to start in: the one asked for, else that of the first
   // name, else the current one.
@@ -362,7 +362,7 @@ void CFileDialog::Fill() {
   m_entries.clear();
   if (!ParentOf(m_folder).empty()) m_entries.push_back({L"..", true});
   std::vector<Entry> files;
-  int sel = static_cast<CComboBox*>(GetDlgItem(kui::kFileDlgFilter))->GetCurSel();
+  int sel = m_types.GetCurSel();
   std::wstring patterns = sel >= 0 && sel < static_cast<int>(m_filters.size()) ? m_filters[static_cast<std::size_t>(sel)].second : L"*.*";
   for (const auto& name : kfs::ListFolder(m_folder)) {
     if (!name.empty() && name[0] == L'.') continue;  // hidden
@@ -495,7 +495,7 @@ bool CFileDialog::Choose(std::vector<std::wstring> names) {
   std::copy(out.begin(), out.end(), m_ofn.lpstrFile);
   m_ofn.nFileOffset = offset;
   m_ofn.nFileExtension = ext;
-  int sel = static_cast<CComboBox*>(GetDlgItem(kui::kFileDlgFilter))->GetCurSel();
+  int sel = m_types.GetCurSel();
   m_ofn.nFilterIndex = static_cast<DWORD>(sel < 0 ? 0 : sel + 1);
   if (m_ofn.lpstrFileTitle && m_ofn.nMaxFileTitle > 0) {
     std::wstring title = NameOf(paths[0]);

@@ -13,6 +13,7 @@
 // holds nothing chosen. Paths join the folder and the name with '\'. The process's working
 // folder is never changed, whatever the flags say. Made with bOpenFileDialog FALSE it takes
 // names that do not exist, and asks nothing about replacing a file.
+#include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
 
 constexpr DWORD OFN_READONLY = 0x00000001;
@@ -94,6 +95,7 @@ class CFileDialog : public CDialog {
   std::wstring m_defExt;
   std::vector<wchar_t> m_fileBuffer;  // the default lpstrFile
   std::unique_ptr<class CFileListWnd> m_list;
+  CComboBox m_types;  // the filter list of the template, attached while the dialog is open
   BOOL m_bOpenFileDialog;
 };
 

@@ -66,6 +66,7 @@ constexpr UINT LBN_KILLFOCUS = 5;
 
 class CListBox : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   int GetCount() const;

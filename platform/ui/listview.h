@@ -248,6 +248,7 @@ using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
 
 class CHeaderCtrl : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   int GetItemCount() const;
   int InsertItem(int pos, HDITEM* item);
@@ -261,6 +262,7 @@ class CListCtrl : public CWnd {
  public:
   CListCtrl();
   ~CListCtrl() override;
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   BOOL CreateEx(DWORD exStyle, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   using CWnd::CreateEx;

@@ -64,6 +64,7 @@ using LPNMDAYSTATE = NMDAYSTATE*;
 
 class CMonthCalCtrl : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   // The control's own size, its top-left corner at the point.
   BOOL Create(DWORD style, const POINT& pt, CWnd* parent, UINT id);

@@ -73,6 +73,7 @@ struct CHARRANGE {
 
 class CRichEditCtrl : public CWnd {
  public:
+  using CWnd::Create;  // the general form stays callable beside this class's own
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
   // Selection by character positions; (0, -1) selects everything, (-1, -1) puts the caret at

@@ -182,8 +182,10 @@ class Operation {
 
   static std::string TempName(const std::string& target, const char* kind) {
     static std::atomic<unsigned> counter{0};
-    return Join(Parent(target), "." + BaseName(target) + "." + kind + "-" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(counter.fetch_add(1)));
+    std::string name(1, '.');  // appended piece by piece: GCC 12 at -O3 warns falsely on "." + ...
+    name.append(BaseName(target)).append(".").append(kind).append("-").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(counter.fetch_add(1)));
+    return Join(Parent(target), name);
   }
 
   int CopyFile(const std::string& src, const struct stat& sst, const std::string& target) {

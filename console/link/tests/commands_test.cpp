@@ -264,7 +264,7 @@ TEST_F(CommandTest, ZoneSelectFromZoneFlags) {
   const _zone_select zs = CNetwork_Wnd::BuildZoneSelect(flags);
   for (int u = 0; u < 10; ++u) {
     EXPECT_EQ(zs.Unit[u].byUnit, u);
-    EXPECT_EQ(zs.Unit[u].wMask, u == 0 ? 0x0001 : u == 2 ? 0x8000 : 0) << u;
+    EXPECT_EQ(WORD{zs.Unit[u].wMask}, u == 0 ? 0x0001 : u == 2 ? 0x8000 : 0) << u;
   }
 }
 

@@ -211,7 +211,7 @@ TEST_F(DispatchTest, InputsThatGoOffAndStayOn) {
   EXPECT_EQ(manager_.Take(), (std::vector<Got>{R(WM_NET_FIRE_SENSOR, 0, Unit(2, 0x0001))}));
   EXPECT_EQ(emRouter_.Take(), (std::vector<Got>{R(WM_NET_EM_ZONE_STATE, 0, Unit(2, 0x0001)),
                                                 R(WM_NET_EM_ZONE_STATE, 1, Unit(2, 0x0000))}));
-  EXPECT_EQ(net_->GetLumoInput(2).wInput, 0);
+  EXPECT_EQ(WORD{net_->GetLumoInput(2).wInput}, 0);
 }
 
 TEST_F(DispatchTest, InputsUnderScenariosAndEpMic) {
@@ -253,7 +253,7 @@ TEST_F(DispatchTest, ZoneStatesEventsAndInputsInOneAnswer) {
   EXPECT_FALSE(Alive());
   EXPECT_TRUE(group_.Take().empty());
   EXPECT_TRUE(manager_.Take().empty());
-  EXPECT_EQ(net_->GetLumoInput(1).wInput, 0x0008);
+  EXPECT_EQ(WORD{net_->GetLumoInput(1).wInput}, 0x0008);
 }
 
 TEST_F(DispatchTest, TimerAndExternalEventsAreReportedOnChange) {
@@ -294,7 +294,7 @@ TEST_F(DispatchTest, LumoUnitStateNamesAndFirstInputs) {
   // Later answers only store the word.
   Feed(LumoState(2, "LUMO-A", 0x0003));
   EXPECT_TRUE(manager_.Take().empty());
-  EXPECT_EQ(net_->GetLumoInput(2).wInput, 0x0003);
+  EXPECT_EQ(WORD{net_->GetLumoInput(2).wInput}, 0x0003);
   EXPECT_EQ(net_->GetLumoInput(2).byUnit, 2);
 
   // A unit whose count has just run out and that no longer answers with a name.

@@ -3,6 +3,9 @@
 // down while the receiver waits in a synchronous message.
 #include "console/link/tests/link_fixture.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace klinktest {
 namespace {
 
@@ -223,8 +226,14 @@ TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {
   EXPECT_TRUE(manager_.got.empty());
   EXPECT_TRUE(view_.got.empty());
 
+  // The watchdog's link-up and the receiver's activity notice come from two threads in either
+  // order: wait for both.
   ASSERT_TRUE(server_.Send(a));
-  EXPECT_TRUE(Eventually([&] { return Count(view_.got, WM_NET_LINK_STATE, 1) == 1; }));
+  EXPECT_TRUE(Eventually([&] {
+    return Count(view_.got, WM_NET_LINK_STATE, 1) == 1 && Count(manager_.got, WM_NET_LINK_ACTIVITY, 1) == 1;
+  }));
+  PumpFor(50);
+  EXPECT_EQ(Count(view_.got, WM_NET_LINK_STATE, 1), 1);
   EXPECT_EQ(Count(manager_.got, WM_NET_LINK_ACTIVITY, 1), 1);
 }
 
@@ -241,6 +250,33 @@ TEST_F(TimingTest, StoppingWhileTheReceiverWaitsInAMessage) {
   EXPECT_FALSE(net_->m_hMonitorThread.Joinable());
   EXPECT_FALSE(net_->IsReceiving());
   EXPECT_GE(Count(manager_.got, WM_NET_LINK_ACTIVITY, 1), 1);  // answered while the stop waited
+}
+
+TEST_F(LinkTest, AnAnswerAtTheMomentOfConnectingBringsTheLinkUp) {
+  // The audio server answers from the first moment the receiver listens: every event the
+  // threads share must exist before any of them starts (scripts/sanitize's thread checker sees
+  // a late one even when no answer happens to be lost).
+  FakeServer server;
+  ASSERT_TRUE(server.ok());
+  std::atomic<bool> stop{false};
+  std::thread answers([&] {
+    const Bytes a = Answer('a');
+    for (int i = 0; i < 5000 && !stop; ++i) {
+      server.Send(a);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  net_->CreateSocket();
+  const int connected = net_->Connect();
+  const bool up = Eventually([&] {
+    return std::any_of(view_.got.begin(), view_.got.end(),
+                       [](const Got& g) { return g.msg == WM_NET_LINK_STATE && g.wp == 1; });
+  });
+  stop = true;
+  answers.join();
+  EXPECT_EQ(connected, 1);
+  EXPECT_TRUE(up);
+  net_->StopThreads();
 }
 
 TEST_F(LinkTest, ConnectNeedsTheSendSocket) {

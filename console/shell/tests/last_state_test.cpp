@@ -206,7 +206,7 @@ TEST_F(ConsoleLastStateView, SavedWhenTheViewGoesAndGivenBackWhenTheLevelsArrive
   EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 1);
   EXPECT_EQ(second->m_SavedEventFlags[1][2], 1);
   EXPECT_EQ(second->m_SavedEventFlags[3][47], 1);
-  EXPECT_EQ(second->m_SavedLumoInput[6].wInput, 0x00F0);
+  EXPECT_EQ(WORD{second->m_SavedLumoInput[6].wInput}, 0x00F0);
   EXPECT_EQ(second->m_CdpBlock[71], 72);
   ASSERT_EQ(screen_.got.size(), 1u);
   EXPECT_EQ(screen_.got[0].msg, WM_LAST_STATE_LOADED);

@@ -260,6 +260,23 @@ TEST_F(ConsoleMenu, TheLockIconFollowsTheLockAndTheLinkLampItsState) {
   }
 }
 
+TEST_F(ConsoleMenu, ATabPictureShowsAtMostItsTabsSize) {
+  StartedView();
+  // A pressed picture larger than its 131 x 39 tab: the rest stays off the neighbouring tab and
+  // the screen below.
+  const COLORREF pressed = RGB(210, 30, 120);
+  CellPicture big(view_->m_pMenuButtons[2]->m_pBmpPressed, dir_ / "menu_tap_01_1.bmp", 200, 60, {pressed});
+  auto pixel = [&](int x, int y) { return kui::GetWindowSurface(frame_.m_hWnd)->GetColor(x, y); };
+  const CRect tab = ButtonRect(2);
+  ASSERT_EQ(view_->m_nMenuState, 1);
+  view_->DrawMenuTabs();
+  EXPECT_EQ(pixel(tab.left, tab.top), pressed);
+  EXPECT_EQ(pixel(tab.left + 130, tab.top + 38), pressed);
+  EXPECT_NE(pixel(tab.left + 131, tab.top + 10), pressed);
+  EXPECT_NE(pixel(tab.left + 10, tab.top + 39), pressed);
+  EXPECT_NE(pixel(tab.left + 150, tab.top + 10), pressed);
+}
+
 TEST_F(ConsoleMenu, TheCtrlKeyIsNotedForTheScreens) {
   StartedView();
   view_->SetFocus();

@@ -46,6 +46,18 @@ class ConsoleShutDown : public MainViewTest {
     return link.m_hSenderThread.Joinable() || link.m_hReceiverThread.Joinable() || link.m_hWatchdogThread.Joinable() ||
            link.m_hMonitorThread.Joinable();
   }
+  static int DebugCount() {
+    CSingleLock lk(&g_EventLog.m_Lock, TRUE);
+    return g_EventLog.m_arDebugText.GetSize();
+  }
+  // Debug lines since the mark that tell of a thread that did not stop in time.
+  static int StopTimeouts(int mark) {
+    CSingleLock lk(&g_EventLog.m_Lock, TRUE);
+    int n = 0;
+    for (int i = mark; i < g_EventLog.m_arDebugText.GetSize(); ++i)
+      n += g_EventLog.m_arDebugText[i].Find(L"did not stop in time") >= 0;
+    return n;
+  }
   // The frame's close request handled: the view is gone.
   void LetTheFrameClose() {
     const auto end = Clock::now() + std::chrono::seconds(5);
@@ -113,6 +125,7 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
       ASSERT_TRUE(setupTool.CreateEx(0, nullptr, L"Kov", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
     }
     markEvents_ = EventCount();
+    const int debugMark = DebugCount();
 
     logins_ = {{kAdminPassword}};
     questionAnswer_ = IDOK;
@@ -120,8 +133,10 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
     view_->ShutDown();
     const auto took = Clock::now() - start;
     EXPECT_GE(took, std::chrono::milliseconds(600));  // 100 ms before and 500 ms after the quit request
-    EXPECT_LT(took, std::chrono::milliseconds(4600));  // the link's threads stopped in bounded time
+    // Every link thread ended when told, none after its stop wait ran out (which a slow build's
+    // timing cannot tell apart).
     EXPECT_FALSE(ThreadsRunning());
+    EXPECT_EQ(StopTimeouts(debugMark), 0);
 
     // On the local link: the power command (off) when allowed, then the quit request.
     const std::vector<std::string> seen = ShutDownTraffic(server_->Drain(200));

@@ -133,12 +133,20 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
 
   // The audio server runs and, asked by the link, opens the simulator's line: its keep-alive
   // answers come back as the link coming up.
-  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
-  ASSERT_TRUE(PumpUntil([&] { return g_SystemConfig.m_bLinkUp == 1; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
+  // What the view shows is taken as the link comes up: a slow build may finish the start-up
+  // before the pump returns.
+  bool progressAtLinkUp = false, pendingAtLinkUp = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (g_SystemConfig.m_bLinkUp != 1) return false;
+    progressAtLinkUp = view->m_pProgressDlg && ::IsWindow(view->m_pProgressDlg->m_hWnd);
+    pendingAtLinkUp = g_GrolbalControl.m_bStartupPending != 0;
+    return true;
+  }, 10000));
   EXPECT_GT(SimCount("linkacks"), 0);
   ASSERT_NE(view->m_pProgressDlg, nullptr);
-  EXPECT_TRUE(::IsWindow(view->m_pProgressDlg->m_hWnd));  // still waiting for the start-up commands
-  EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+  EXPECT_TRUE(progressAtLinkUp);  // still waiting for the start-up commands
+  EXPECT_TRUE(pendingAtLinkUp);
   EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1280), view->m_ManagerWnd.m_hWnd);
   EXPECT_EQ(::GetDlgItem(view->m_hWnd, 1286), view->m_HelperWnd.m_hWnd);
 
@@ -246,7 +254,7 @@ TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   ASSERT_GT(first, 0);
   // Its window is found by its title from this process, as the audio server finds it.
   ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
-  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
   EXPECT_EQ(ktest::ReadFile(app_ / "Orvex.cfg").size(), 306u);
   EXPECT_TRUE(fs::exists(app_ / "INI" / "Language.QXF"));
   // The link asked the audio server to open the port: the simulator's keep-alives are answered.

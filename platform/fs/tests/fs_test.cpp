@@ -65,7 +65,8 @@ TEST(Fs, WholeFileWritesReplaceAtomicallyAndStampsNeverRepeat) {
   ASSERT_TRUE(s1);
   // Same size, written at once: the stamp still changes.
   for (int i = 0; i < 20; ++i) {
-    std::string v = "B" + std::to_string(i % 10) + "BB";
+    std::string v = "B";  // appended, not "B" + ...: GCC 12 at -O3 warns falsely on that form
+    v += std::to_string(i % 10) + "BB";
     ASSERT_TRUE(kfs::WriteWholeFile(p, v.data(), v.size()));
     auto s2 = kfs::Stamp(p);
     ASSERT_TRUE(s2);

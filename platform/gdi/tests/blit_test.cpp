@@ -2,6 +2,7 @@
 // blits, stretches, colour keys, blending, fills, frames and lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -147,11 +148,9 @@ std::vector<BYTE> Dib(bool topDown, BITMAPINFO& bmi) {
   bmi.bmiHeader.biBitCount = 24;
   const BYTE top[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
   const BYTE bottom[12] = {0, 0, 0, 255, 255, 255, 0, 0, 255, 0, 0, 0};
-  std::vector<BYTE> bits;
-  const BYTE* first = topDown ? top : bottom;
-  const BYTE* second = topDown ? bottom : top;
-  bits.insert(bits.end(), first, first + 12);
-  bits.insert(bits.end(), second, second + 12);
+  std::vector<BYTE> bits(24);  // filled by copies, not inserts, which GCC 12 at -O3 misjudges
+  std::copy_n(topDown ? top : bottom, 12, bits.begin());
+  std::copy_n(topDown ? bottom : top, 12, bits.begin() + 12);
   return bits;
 }
 

@@ -142,7 +142,7 @@ TEST_F(Profile, IntegersParseLikeThePlatform) {
               {"abc", 0},   {"", 0},       {"\"15\"", 15}, {" 9 ", 9}, {"- 3", 0},      {"3 4", 3},
               {"2147483647", 2147483647}, {"0x1F", 0}};
   std::string text = "[N]\r\n";
-  for (std::size_t i = 0; i < std::size(nums); ++i) text += "K" + std::to_string(i) + "=" + nums[i].text + "\r\n";
+  for (std::size_t i = 0; i < std::size(nums); ++i) text.append("K").append(std::to_string(i)).append("=").append(nums[i].text).append("\r\n");
   ktest::WriteFile(dir / "n.ini", ktest::Utf16Le(text));
   for (std::size_t i = 0; i < std::size(nums); ++i) {
     std::wstring key = L"k" + std::to_wstring(i);

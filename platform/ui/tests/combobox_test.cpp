@@ -247,8 +247,9 @@ TEST_F(UiCombo, InADialogEnterAndEscapeBelongToTheDroppedList) {
   CDialog dlg;
   ASSERT_TRUE(dlg.CreateIndirect(t, &parent_));
   dlg.ShowWindow(SW_SHOW);
-  CComboBox* c = static_cast<CComboBox*>(dlg.GetDlgItem(100));
-  ASSERT_NE(c, nullptr);
+  CComboBox box;  // the template's control, attached as the programs do
+  ASSERT_TRUE(box.SubclassDlgItem(100, &dlg));
+  CComboBox* c = &box;
   c->AddString(L"a");
   c->AddString(L"b");
   c->SetFocus();

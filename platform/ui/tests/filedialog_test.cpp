@@ -110,6 +110,30 @@ TEST_F(UiFileDialog, ListsTheFolderByFilterAndChoosesAFileWithTheMouse) {
   EXPECT_EQ(CString(dlg.m_ofn.lpstrFile + dlg.m_ofn.nFileExtension), L"MP3");
 }
 
+TEST_F(UiFileDialog, OpenedAgainStartsOnTheFilterLastChosen) {
+  CFileDialog dlg(TRUE, L"MP3", nullptr, OFN_HIDEREADONLY, kFilter, &owner_);
+  dlg.m_ofn.lpstrInitialDir = folder_.c_str();
+  std::vector<CString> first, second;
+  ui_.OnModal([&](const kui::ModalInfo& info) {
+    ::SetFocus(::GetDlgItem(info.hwnd, kui::kFileDlgFilter));
+    ui_.Key(VK_DOWN);
+    first = Entries(info.hwnd);
+    ClickEntry(info.hwnd, L"c.wav");
+    ui_.Click(::GetDlgItem(info.hwnd, IDOK));
+    return ktest::UiDriver::kLetRun;
+  });
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_ofn.nFilterIndex, 2u);
+  ui_.OnModal([&](const kui::ModalInfo& info) {
+    second = Entries(info.hwnd);
+    ui_.Click(::GetDlgItem(info.hwnd, IDCANCEL));
+    return ktest::UiDriver::kLetRun;
+  });
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(first, (std::vector<CString>{L"..", L"sub", L"c.wav"}));
+  EXPECT_EQ(second, first);
+}
+
 TEST_F(UiFileDialog, TypedNamesFoldersAndMissingFiles) {
   struct Case {
     const char* what;
