@@ -133,6 +133,8 @@ void CManagerWnd::CreatePanels() {
   m_wndSource.ShowWindow(SW_SHOW);
   m_hWndSource = m_wndSource.m_hWnd;
 
+  m_wndPreset.m_pManager = this;
+  m_wndPreset.m_pNetwork = m_pNetwork;
   m_wndPreset.Create(nullptr, nullptr, kStyle, kPresetRect, this, CManager_Preset_Wnd::kControlId);
   m_wndPreset.CreatePanelFont();
   m_wndPreset.InitLayout();
