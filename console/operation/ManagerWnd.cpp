@@ -127,6 +127,8 @@ void CManagerWnd::CreatePanels() {
   m_hWndGroup = m_wndGroup.m_hWnd;
   if (m_pNetwork) m_pNetwork->m_hWndGroup = m_hWndGroup;
 
+  m_wndSource.m_pManager = this;
+  m_wndSource.m_pNetwork = m_pNetwork;
   m_wndSource.Create(nullptr, nullptr, kStyle, kSourceRect, this, CManager_Source_Wnd::kControlId);
   m_wndSource.Init();
   m_wndSource.m_bCreated = 1;

@@ -95,6 +95,7 @@ TEST_F(PresetPanel, ARunWaitsForTheControllerAndGivesUpAfterFourSeconds) {
   EXPECT_EQ(frames[0].command, 0x3D);
   EXPECT_EQ(frames[0].payload[1], 2) << "the preset number follows the frame's sequence byte";
   EXPECT_EQ(Presets().m_nRunPreset, 2);
+  EXPECT_EQ(screen_->m_wndSource.m_wSelection, 0x5) << "the preset's sources reach the source panel";
   // Busy: clicks change nothing, another run is refused.
   ClickCell(3);
   EXPECT_EQ(Presets().m_nSelPreset, 2);
