@@ -1,7 +1,9 @@
 // The source panel: plain and Ctrl selection with its limits, the macro mode and its macros from
 // Device_Cfg, selections set from outside, the host's source mask that the next broadcast takes,
 // and the buttons' pictures on the screen.
+#include "console/link/tests/command_fixture.h"
 #include "console/operation/tests/operation_fixture.h"
+#include "console/shell/tests/fake_server.h"
 
 namespace {
 
@@ -143,6 +145,83 @@ TEST_F(SourcePanel, ButtonsFollowTheSourceSettings) {
   ::SendMessage(screen_->m_hWnd, WM_SOURCE_CONFIG_CHANGED, 0, 0);
   EXPECT_EQ(Sources().m_pSourceBtn[0]->m_strCaption, CString(L"Radio"));
   EXPECT_EQ(Sources().m_bSourceOn[0], 1) << "selections stay";
+}
+
+// The selection is what the next broadcast plays: the zone command and the mixing rows of the
+// on button carry the clicked sources, or a macro's sources (golden bytes from the formats).
+class SourcesOnAir : public SourcePanel {
+ protected:
+  void SetUp() override {
+    SourcePanel::SetUp();
+    ASSERT_TRUE(server_.ok());
+    net_.m_strServerAddress = L"127.0.0.1";
+    net_.CreateSocket();
+    auto& gc = g_GrolbalControl;
+    gc.m_bLinkOK = 1;
+    gc.m_bZoneCmdReady = 1;
+    gc.m_nZoneCmdSeq = -1;
+    g_SystemConfig.m_bOutputMixing = 0;
+    for (int o = 0; o < MAX_OUTPUT; ++o)
+      for (int c = 0; c < CNetwork_Wnd::kInputChannels; ++c) net_.m_nMixLevel[o][c] = LEVEL_CODE_OFF;
+    for (int k = 0; k < MAX_DEVICE_SOURCE; ++k)
+      for (int o = 0; o < MAX_OUTPUT; ++o) g_SystemConfig.m_Sources[k].byOrder[o] = 1;
+    // Zone 0 on Lumo unit 0 (position 0) fed by output 0, zone 1 on unit 3 (position 15) by output 1.
+    Zone(0, 0, 0, 0, 0);
+    Zone(1, 3, 15, 1, 1);
+    Panel().RebuildZoneLayout();
+  }
+  std::vector<klinktest::Bytes> Sent() {
+    std::vector<klinktest::Bytes> out;
+    klinktest::Bytes buf(CQue::kMaxLength);
+    int length = 0;
+    BYTE type = 0;
+    while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+      out.emplace_back(buf.begin(), buf.begin() + length);
+    return out;
+  }
+  static klinktest::Bytes ZoneOn(BYTE seq) {
+    klinktest::Bytes p{0};
+    p = klinktest::Cat(p, klinktest::Masks({{0, 0x0001}, {3, 0x8000}}));
+    klinktest::Le16(p, 0);
+    return klinktest::Write(0x05, seq, p);
+  }
+  static klinktest::Bytes MixRow(BYTE seq, BYTE output, std::initializer_list<int> full) {
+    klinktest::Bytes p{output};
+    for (int c = 0; c < 16; ++c) p.push_back(std::find(full.begin(), full.end(), c) != full.end() ? 0x00 : 0xA1);
+    return klinktest::Write(0x35, seq, p);
+  }
+  void On() { ui_->Click(Panel().m_hWnd, Panel().m_pOnAirBtn[0]->m_rcButton.CenterPoint()); }
+  void Acknowledge(BYTE seq) {
+    const klinktest::Bytes f = klinktest::Frame(0x60, seq, {});
+    net_.OnControllerFrame(f.data(), static_cast<int>(f.size()));
+  }
+  shelltest::FakeServer server_;
+};
+
+TEST_F(SourcesOnAir, TheClickedSourcesAndAMacrosSourcesGoOnAir) {
+  // Sources 1 and 2 (input channels 6 and 7).
+  ClickSource(0);
+  ClickSource(1, true);
+  ClickCell(0);
+  ClickCell(1);
+  BYTE s = net_.m_nFrameSeq;
+  On();
+  EXPECT_EQ(Sent(), (std::vector<klinktest::Bytes>{ZoneOn(s), MixRow(s + 1, 0, {6, 7}), MixRow(s + 2, 1, {6, 7})}));
+  Acknowledge(static_cast<BYTE>(s + 2));
+  Panel().m_bBroadcastOn = 0;
+  for (int o = 0; o < MAX_OUTPUT; ++o) {
+    g_SystemConfig.m_OutputChannels[o].wState = 0;
+    for (int c = 0; c < CNetwork_Wnd::kInputChannels; ++c) net_.m_nMixLevel[o][c] = LEVEL_CODE_OFF;
+  }
+  // Macro 4 of Device_Cfg: sources 2 and 3 (channels 7 and 8).
+  SwitchMode();
+  ClickMacro(3);
+  Panel().ClearSelection();
+  ClickCell(0);
+  ClickCell(1);
+  s = net_.m_nFrameSeq;
+  On();
+  EXPECT_EQ(Sent(), (std::vector<klinktest::Bytes>{ZoneOn(s), MixRow(s + 1, 0, {7, 8}), MixRow(s + 2, 1, {7, 8})}));
 }
 
 }  // namespace
