@@ -98,6 +98,8 @@ constexpr UINT WM_STOP_ONAIR_REQUEST = WM_CONSOLE_USER + 109;
 // (wParam low byte input channel, second byte output; lParam volume index).
 constexpr UINT WM_ZONE_SETTINGS_CHANGED = WM_CONSOLE_USER + 52;
 constexpr UINT WM_MIX_VOLUME = WM_CONSOLE_USER + 57;
+// To the preset editor: the operation screen's preset panel stored or removed a preset.
+constexpr UINT WM_PRESETS_CHANGED = WM_CONSOLE_USER + 74;
 // To the operation screen from the settings pages.
 constexpr UINT WM_SOURCE_MACRO_CHANGED = WM_CONSOLE_USER + 53;
 constexpr UINT WM_SOURCE_CONFIG_CHANGED = WM_CONSOLE_USER + 70;   // posted

@@ -25,6 +25,8 @@ void CNetwork_Wnd::SendPbStatusToClients(int, DWORD, WORD, BYTE) {}
 void CNetwork_Wnd::SendScStatusToClients(int, DWORD, DWORD, DWORD) {}
 void CNetwork_Wnd::SendAfdStatusToClients(int, DWORD, DWORD, WORD, BYTE) {}
 void CNetwork_Wnd::SendUnitSwitchToClients(BYTE, BYTE, BYTE, BYTE) {}
+// A push started by the operation screen's source panel.
+void CNetwork_Wnd::SendSourceBitsToClients(WORD) {}
 
 // The levels answer asks whether every device input is muted (no preset running), in which
 // case the stored levels replace the controller's.

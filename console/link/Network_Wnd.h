@@ -196,6 +196,7 @@ class CNetwork_Wnd {
   void SendScStatusToClients(int unit, DWORD value1, DWORD value2, DWORD value3);
   void SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, WORD value3, BYTE value4);
   void SendUnitSwitchToClients(BYTE kind, BYTE unit, BYTE flag1, BYTE flag2);
+  void SendSourceBitsToClients(WORD value);
   // The user ID of the session in client slot `client` of the audio server's client list;
   // false when no such session is listed.
   bool GetSessionUserId(int client, CString& id) const;

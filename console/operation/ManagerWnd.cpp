@@ -127,12 +127,16 @@ void CManagerWnd::CreatePanels() {
   m_hWndGroup = m_wndGroup.m_hWnd;
   if (m_pNetwork) m_pNetwork->m_hWndGroup = m_hWndGroup;
 
+  m_wndSource.m_pManager = this;
+  m_wndSource.m_pNetwork = m_pNetwork;
   m_wndSource.Create(nullptr, nullptr, kStyle, kSourceRect, this, CManager_Source_Wnd::kControlId);
   m_wndSource.Init();
   m_wndSource.m_bCreated = 1;
   m_wndSource.ShowWindow(SW_SHOW);
   m_hWndSource = m_wndSource.m_hWnd;
 
+  m_wndPreset.m_pManager = this;
+  m_wndPreset.m_pNetwork = m_pNetwork;
   m_wndPreset.Create(nullptr, nullptr, kStyle, kPresetRect, this, CManager_Preset_Wnd::kControlId);
   m_wndPreset.CreatePanelFont();
   m_wndPreset.InitLayout();

@@ -376,7 +376,7 @@ LRESULT CManagerWnd::OnPresetState(WPARAM wParam, LPARAM) {
   if (p < MAX_PRESET) {
     const _preset_info& preset = sc.m_Presets[p];
     for (int o = 0; o < MAX_OUTPUT; ++o) sc.m_OutputChannels[o].wState = preset.wOutputSource[o];
-    m_wndPreset.m_nSelected = p;
+    m_wndPreset.m_nSelPreset = p;
     m_wndPreset.DrawPanel(nullptr, 0, 0);
     m_wndSource.SetSelection(preset.wSource);
     m_wndGroup.ApplyPresetState(p);
@@ -398,8 +398,8 @@ LRESULT CManagerWnd::OnPresetState(WPARAM wParam, LPARAM) {
     g_EventLog.LogDebug(kSystem, L"Preset state %d ignored", p);
     return 0;
   }
-  m_wndPreset.m_nSelected = -1;
-  m_wndPreset.m_nRunning = -1;
+  m_wndPreset.m_nSelPreset = -1;
+  m_wndPreset.m_nRunPreset = -1;
   m_wndPreset.DrawPanel(nullptr, 0, 0);
   m_wndControl.RestoreIniVolumes();
   m_wndGroup.ResetZoneStates();

@@ -120,7 +120,8 @@ class CManager_Group_Wnd : public CWnd {
   afx_msg void OnRemoteOn();
   afx_msg void OnRemoteOff();
   // The mixing dialog of the selected zones' output: the mixing dialog's issue fills it in.
-  afx_msg void OnMixingVolume() {}
+  // Opens the mixing dialog of the output of the selected zones (Manager_Group_Mixing.cpp).
+  afx_msg void OnMixingVolume();
   afx_msg LRESULT OnMixVolume(WPARAM wParam, LPARAM lParam);
   // The sources that win on output o by their Order (Output_Mixing off).
   WORD ResolveSourcePriority(WORD requested, int o);

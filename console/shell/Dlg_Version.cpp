@@ -29,7 +29,6 @@ void RegisterTemplates() {
     t.style = WS_POPUP | WS_SYSMENU | DS_SETFONT | DS_FIXEDSYS;
     t.cx = 300;
     t.cy = 200;
-    kui::RegisterDialogTemplate(CConnectDlg::IDD, t);
     const DWORD list = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
     for (int k = 0; k < CDlg_Version::kKinds; ++k)
       t.items.push_back({L"LISTBOX", L"", static_cast<WORD>(CDlg_Version::IDC_LIST_PD + k), list, 0, 10, 10, 50, 20});
@@ -137,5 +136,3 @@ void CDlg_Version::OnLButtonUp(UINT nFlags, CPoint point) {
   CDialog::OnLButtonUp(nFlags, point);
 }
 
-CConnectDlg::CConnectDlg(CWnd* pParent) : CDialog(IDD, pParent), m_hWndNotify(nullptr) { RegisterTemplates(); }
-CConnectDlg::~CConnectDlg() = default;

@@ -5,8 +5,6 @@
 // lines and shows it; while it is shown the device monitor asks every unit for its version, and
 // each unit's answer adds one line to its kind's list. The close button hides it and tells the
 // main view (WM_CLEAR_DEVICE_FLAGS).
-//
-// The on-air list (template 365) is here too, as far as the main view needs it now.
 #include "console/shell/BmpButton.h"
 #include "platform/ui/listbox.h"
 #include "platform/ui/ui.h"
@@ -46,13 +44,4 @@ class CDlg_Version : public CDialog {
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
-};
-
-class CConnectDlg : public CDialog {
- public:
-  enum { IDD = 365 };
-  explicit CConnectDlg(CWnd* pParent = nullptr);
-  ~CConnectDlg() override;
-
-  HWND m_hWndNotify;  // the window told about stop requests and an emptied list
 };

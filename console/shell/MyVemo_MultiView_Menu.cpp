@@ -10,6 +10,7 @@
 #include "console/config/messages.h"
 #include "console/shell/Dlg_Error.h"
 #include "console/shell/Dlg_Version.h"
+#include "console/operation/ConnectDlg.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/LoginDlg.h"
@@ -278,7 +279,7 @@ void CMyVemo_MultiView::OnLButtonDown(UINT nFlags, CPoint point) {
       LockAndLogin();
     } else if (kOnAirSpot.PtInRect(point)) {
       CConnectDlg onAir(this);
-      onAir.m_hWndNotify = m_hWnd;
+      onAir.m_hWndOwner = m_hWnd;
       onAir.DoModal();
     } else if (CWnd* frame = MainFrame()) {
       // The rest of the info bar moves the main frame.

@@ -2,6 +2,7 @@
 // console (the locked message on every main-menu button but close), the lock and log-in spot
 // with right and wrong passwords, the user's rights, the seven screens switched by their tabs,
 // the clock redrawn as the seconds pass, and the top bar's other spots.
+#include "console/operation/ConnectDlg.h"
 #include "console/shell/Dlg_Version.h"
 #include "console/shell/tests/main_view_fixture.h"
 #include "console/shell/tests/skin_test_pictures.h"
@@ -204,7 +205,7 @@ TEST_F(ConsoleMenu, TheTopBarSpots) {
   // The on-air list, modal, telling the view.
   HWND notify = nullptr;
   onOther_ = [&](const kui::ModalInfo& info) {
-    if (auto* list = dynamic_cast<CConnectDlg*>(info.dialog)) notify = list->m_hWndNotify;
+    if (auto* list = dynamic_cast<CConnectDlg*>(info.dialog)) notify = list->m_hWndOwner;
   };
   ui_->Click(At(kOnAirSpot));
   EXPECT_EQ(notify, viewHwnd_);

@@ -1,0 +1,109 @@
+// A preset run from the preset panel against the controller simulator on a pty, through the
+// link's threads and a stand-in for the audio server, on the real clock: the run command reaches
+// the line, and the simulator's preset report frees the panel long before its 4 s give-up, puts
+// the preset's outputs in place and shows the preset selected on the window layer's surface.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "console/link/tests/audio_server_standin.h"
+#include "console/operation/tests/operation_fixture.h"
+#include "sim/controller/sim_process.h"
+
+namespace {
+
+using namespace optest;
+using Clock = std::chrono::steady_clock;
+
+constexpr COLORREF kCellNormal = RGB(40, 40, 120);
+constexpr COLORREF kCellSelected = RGB(250, 160, 30);
+
+class PresetZorn : public OperationTest {
+ protected:
+  void SetUp() override {
+    OperationTest::SetUp();
+    ksys::SetClock(nullptr);  // the real programs' time
+  }
+  void TearDown() override {
+    net_.StopThreads();
+    server_.Stop();
+    sim_.Stop();
+    g_GrolbalControl.m_bPresetReady = 1;
+    OperationTest::TearDown();
+  }
+  bool Eventually(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      kui::PumpUntilIdle();
+      if (done()) return true;
+      if (Clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  COLORREF PresetCell(int i) {
+    kui::PumpUntilIdle();
+    const CRect& r = screen_->m_wndPreset.m_rcPreset[i];
+    return kui::GetWindowSurface(frame_->m_hWnd)->GetColor(13 + r.right - 3, 87 + 374 + r.bottom - 3);
+  }
+
+  zornsim::SimProcess sim_;
+  klinktest::AudioServerStandIn server_;
+};
+
+TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel) {
+  pictures_->Set(g_ImgContainer.m_Bmp_Manager_btn_preset_normal, 99, 26, kCellNormal);
+  pictures_->Set(g_ImgContainer.m_Bmp_Manager_btn_preset_select, 99, 26, kCellSelected);
+  for (int i = 0; i < 4; ++i) Zone(i, 2, i, i, i);
+  auto& sc = g_SystemConfig;
+  sc.m_bDirectPreset = 1;  // "Direct Preset" 1 of System_Cfg
+  sc.m_Monitoring.bUse[0] = 0;
+  for (_preset_info& p : sc.m_Presets) p = _preset_info{};
+  _preset_info& morning = sc.m_Presets[2];
+  std::wcscpy(morning.szName, L"Morning");
+  morning.bZone[1] = 1;
+  morning.wSource = 0x1;
+  morning.wOutputSource[1] = 0x1;
+  sc.m_bPresetUsed[2] = 1;
+  g_GrolbalControl.m_bPresetReady = 1;
+  g_GrolbalControl.m_nPresetSeq = -1;
+  Screen();
+  net_.m_hWndManager = screen_->m_hWnd;
+  DrawAll();
+  EXPECT_EQ(PresetCell(2), kCellNormal);
+
+  ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "200"}));
+  ASSERT_TRUE(server_.Start(sim_.DevicePath()));
+  net_.m_strServerAddress = L"127.0.0.1";
+  net_.CreateSocket();
+  ASSERT_EQ(net_.Connect(), 1);
+  ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bLinkOK == 1; }));
+
+  auto onLine = [&](BYTE code) {
+    std::vector<klinktest::Bytes> out;
+    for (const auto& f : server_.Frames())
+      if (f.size() > 8 && f[6] == code) out.push_back(f);
+    return out;
+  };
+  CManager_Preset_Wnd& panel = screen_->m_wndPreset;
+  ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
+  EXPECT_EQ(panel.m_nRunPreset, 2);
+  ASSERT_TRUE(Eventually([&] { return !onLine(0x3D).empty(); }));
+  EXPECT_EQ(onLine(0x3D).front()[8], 2);  // the preset number
+  // The report frees the panel well within the give-up and puts the preset's outputs in place.
+  const auto sent = Clock::now();
+  ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bPresetReady == 1; }, 3000));
+  EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(3000));
+  EXPECT_TRUE(Eventually([&] { return sc.m_OutputChannels[1].wState == 0x1; }));
+  EXPECT_EQ(panel.m_nSelPreset, 2);
+  EXPECT_EQ(PresetCell(2), kCellSelected);
+  EXPECT_EQ(PresetCell(1), kCellNormal);
+
+  // A double click on the running preset switches presets off at the controller.
+  ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
+  ASSERT_TRUE(Eventually([&] { return onLine(0x3D).size() == 2; }));
+  EXPECT_EQ(onLine(0x3D).back()[8], 0xFF);
+  EXPECT_TRUE(Eventually([&] { return PresetCell(2) == kCellNormal; }));
+  EXPECT_EQ(panel.m_nRunPreset, -1);
+}
+
+}  // namespace
