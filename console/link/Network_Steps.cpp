@@ -8,26 +8,6 @@
 #include "console/link/Network_Wnd.h"
 #include "platform/ui/winuser.h"
 
-// After each client list of the audio server: user records to new clients, the on-air list.
-void CNetwork_Wnd::OnConnectList() {}
-
-// A remote client's request (code '0'), with its client slot.
-void CNetwork_Wnd::OnRemoteRequest(const BYTE*, int, int) {}
-
-// Pushes to remote clients started by controller answers.
-void CNetwork_Wnd::SendPresetStateToClients(BOOL, int) {}
-void CNetwork_Wnd::SendLockToClients() {}
-void CNetwork_Wnd::SendZoneStateToClients() {}
-void CNetwork_Wnd::SendOutputStateToClients() {}
-void CNetwork_Wnd::SendGridSelectToClients(BOOL, int) {}
-void CNetwork_Wnd::SendPdStatusToClients(int, DWORD, DWORD) {}
-void CNetwork_Wnd::SendPbStatusToClients(int, DWORD, WORD, BYTE) {}
-void CNetwork_Wnd::SendScStatusToClients(int, DWORD, DWORD, DWORD) {}
-void CNetwork_Wnd::SendAfdStatusToClients(int, DWORD, DWORD, WORD, BYTE) {}
-void CNetwork_Wnd::SendUnitSwitchToClients(BYTE, BYTE, BYTE, BYTE) {}
-// A push started by the operation screen's source panel.
-void CNetwork_Wnd::SendSourceBitsToClients(WORD) {}
-
 // The levels answer asks whether every device input is muted (no preset running), in which
 // case the stored levels replace the controller's.
 bool CNetwork_Wnd::IsPresetOff() {

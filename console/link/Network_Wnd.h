@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+#include "console/config/Accounts.h"
 #include "console/config/ModelRecords.h"
 #include "console/config/messages.h"
 #include "console/link/CMD_Parser.h"
@@ -190,13 +191,6 @@ class CNetwork_Wnd {
   void SendZoneStateToClients();
   void SendOutputStateToClients();
   void SendGridSelectToClients(BOOL select, int group);
-  // Unit states and operator switches for the remote clients (packed as the clients read them).
-  void SendPdStatusToClients(int unit, DWORD value1, DWORD value2);
-  void SendPbStatusToClients(int unit, DWORD value1, WORD value2, BYTE value3);
-  void SendScStatusToClients(int unit, DWORD value1, DWORD value2, DWORD value3);
-  void SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, WORD value3, BYTE value4);
-  void SendUnitSwitchToClients(BYTE kind, BYTE unit, BYTE flag1, BYTE flag2);
-  void SendSourceBitsToClients(WORD value);
   // The user ID of the session in client slot `client` of the audio server's client list;
   // false when no such session is listed.
   bool GetSessionUserId(int client, CString& id) const;
@@ -266,6 +260,33 @@ class CNetwork_Wnd {
   // The turn's request: a version read, the PD power write, or the status poll of the kind's
   // next unit.
   void MonitorRequest(MonitorState& s);
+  // ---- Remote clients ----
+  // Pushes to every connected client (form: opcode, m_nRemoteSeq, data length, data), each only
+  // through the remote gate: "Server" set and at least one client on the on-air list.
+  void SendPdStatusToClients(int unit, DWORD value1, DWORD value2);
+  void SendPbStatusToClients(int unit, DWORD value1, WORD value2, BYTE value3);
+  void SendScStatusToClients(int unit, DWORD value1, DWORD value2, DWORD value3);
+  void SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, WORD value3, BYTE value4);
+  void SendUnitSwitchToClients(BYTE kind, BYTE unit, BYTE flag1, BYTE flag2);
+  void SendLevelChangeToClients(BYTE kind, BYTE index, BYTE level);
+  void SendEqChangeToClients(BYTE output, BYTE band, BYTE value);
+  void SendSourceStateToClients();
+  void SendPowerStateToClients(BYTE state);
+  // 8 output levels and 16 input levels (volume indexes); needs only "Server".
+  void SendLevelsToClients(const BYTE* outputs, const BYTE* inputs);
+  void SendSourceAnswerToClients(const BYTE* bytes, int count, BYTE value);
+  void SendTunerTextToClients(BYTE value, BYTE flag, const CString& text1, const CString& text2);
+  void SendPcPlayerStateToClients(WORD length, WORD position, BYTE flag, const CString& text);
+  void SendDeckKeyToClients(BYTE key);
+  void SendSourceBitsToClients(WORD value);
+  void SendSystemLockToClients(BOOL locked);
+  // The clients end their session (after the settings were saved); needs only a client.
+  void SendConfigChangedToClients();
+  // The user record of account `user` (0-based, of Login_Cfg) to client slot `client`, with
+  // the user ID the client logged in with.
+  void SendUserRecordToClient(int user, int client, const CString& sessionId);
+  // The number of clients on the on-air list.
+  int GetOnAirCount() const;
 
   // ---- Reading the mirrors from another thread ----
   CString GetControllerText() const;
@@ -388,6 +409,15 @@ class CNetwork_Wnd {
   // last, else the first flagged scenario from 0 on; halves whose key the controller already
   // holds are passed over. Ends the download when no half is left to send.
   void WalkScenarios();
+
+  // Remote clients: sends a push through the gate; answers a download request; the account of a
+  // client's session.
+  enum class Gate { Normal, ServerOnly, ClientsOnly };
+  void PushToClients(BYTE opcode, const std::vector<BYTE>& data, int field67, int field1011, Gate gate = Gate::Normal);
+  bool RemoteGateOpen(Gate gate) const;
+  int SendToClient(std::vector<BYTE>& datagram);
+  void AnswerDownload(BYTE opcode, int client);
+  bool SessionAccount(int client, _listmember& account) const;
 
   mutable std::mutex m_csSocket;
   // The device monitor: the generation of the one thread allowed to poll, the stop event that

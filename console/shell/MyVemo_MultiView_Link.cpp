@@ -91,7 +91,7 @@ LRESULT CMyVemo_MultiView::OnCommAlarm(WPARAM, LPARAM) {
 
 LRESULT CMyVemo_MultiView::OnConnectList(WPARAM, LPARAM) {
   if (!m_pOnAirAnim || !::IsWindow(m_pOnAirAnim->m_hWnd)) return 0;
-  switch (g_SystemConfig.m_OnAirList.GetSize()) {
+  switch (g_Network.GetOnAirCount()) {
     case 1:
       if (!m_pOnAirAnim->IsPlaying()) {
         m_pOnAirAnim->ShowWindow(SW_SHOW);

@@ -406,7 +406,7 @@ void CMyVemo_MultiView::LockAndLogin() {
     ShowScreen();
     m_nCurrentTab = kOperationTab;
   }
-  g_Network.SendLockToClients();
+  g_Network.SendSystemLockToClients(g_GrolbalControl.m_bLocked ? TRUE : FALSE);
 }
 
 void CMyVemo_MultiView::ShowVersionWindow() {
