@@ -369,13 +369,3 @@ void CAudioControler::OnDestroy() {
 
 BOOL CAudioCapture::Start(int, int) { return FALSE; }
 void CAudioCapture::Stop() {}
-
-int Start_NetTCPIPSever(int) { return 1; }
-int Stop_NetTCPIPSever() { return 1; }
-void RemoveClientById(const std::string&) {}
-
-void GUIINFO_ClientStart(HWND view, const std::string&, const std::string&, const std::string&, int) {
-  constexpr int kCannotConnect = 17;
-  ::PostMessage(view, WM_SRV_STATUS_SESSION, kCannotConnect, 0);
-}
-void StopClientSession() {}

@@ -1,8 +1,8 @@
 #pragma once
 // The audio server's players, CD drive and master volume (CAudioControler with CPlayClass and
-// CMCICtrl), and the calls it makes into the microphone capture and the TCP servers. Those last
-// are not part of this program yet: each is an empty step that answers as a missing facility
-// does (a server that does not start, a session that cannot connect).
+// CMCICtrl), the microphone capture, and the calls into the RemoteLink server and client
+// (RemoteLink.cpp). The microphone capture is not part of this program yet: its calls are empty
+// steps that answer as a missing facility does (a set-up that fails).
 #include <string>
 
 #include "platform/audio/audio.h"
@@ -141,13 +141,15 @@ class CAudioCapture {
   static void Stop();
 };
 
-// The RemoteLink server (server mode): 1, its socket cannot be made; stopping: 1, not running.
+// The RemoteLink server (server mode, RemoteLink.cpp): 0 started or running; 1 no server object,
+// 2 the port cannot be bound or listened on, 4 the accept thread cannot start. Stopping: 1 when
+// not running, else 0.
 int Start_NetTCPIPSever(int port);
 int Stop_NetTCPIPSever();
-// Ends the sessions of a user ID: there are none.
+// Ends every session logged in with this user ID (byte for byte) at its next round.
 void RemoveClientById(const std::string& id);
-// The RemoteLink client (client mode): the session cannot connect (status 17 of class 3 to the
-// local program); stopping does nothing.
+// The RemoteLink client (client mode): logs in at port + 2 of the server and runs the session;
+// each outcome is reported to the view as status class 3. Stopping waits up to 2 s.
 void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& password, const std::string& address,
                          int port);
 void StopClientSession();

@@ -10,6 +10,7 @@
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
+#include "audioserver/RemoteLink.h"
 #include "platform/base/bytes.h"
 #include "platform/base/codepage.h"
 #include "platform/net/net.h"
@@ -310,7 +311,10 @@ bool COrvexView::PushToClient(int slot, const BYTE* p, int n) {
 }
 
 void COrvexView::OnRemoteRelay(const BYTE* p, int n) {
-  if (!m_nOperationMode) return;  // client mode: the RemoteLink client's queue (not running)
+  if (!m_nOperationMode) {
+    orvex::PushToRemoteServer(p, n);  // client mode: everything goes to the server
+    return;
+  }
   if (p[8] == 0xE0) {
     if (n >= 11 && p[9] == 1) g_bRemoteAudioMute = p[10] != 0;
     return;
@@ -343,7 +347,10 @@ void COrvexView::OnRemoteSend(const BYTE* p, int n) {
 }
 
 void COrvexView::OnRelayByAddress(const BYTE* p, int n) {
-  if (!m_nOperationMode) return;  // client mode: the RemoteLink client's queue (not running)
+  if (!m_nOperationMode) {
+    orvex::PushToRemoteServer(p, n);
+    return;
+  }
   kbase::ByteReader r(p + 8, static_cast<std::size_t>(n - 8));
   std::string address;
   if (!ReadText(r, address, 48)) return;

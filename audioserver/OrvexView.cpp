@@ -1,4 +1,5 @@
 #include "audioserver/OrvexView.h"
+#include "audioserver/RemoteLink.h"
 
 #include <unistd.h>
 
@@ -182,6 +183,7 @@ void COrvexView::LoadLoginConfig() {
   m_nControlPortBase = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", 4100, systemCfg));
   CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
   m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);
+  orvex::SetRemoteAccounts(m_Users, defaultPassword);
 }
 
 void COrvexView::ReportMissingDefaultPassword() {

@@ -1,0 +1,691 @@
+// RemoteLink: the server's accept thread and sessions, the log-in check, the client-mode session,
+// and the file transfer that may follow a FRAME_FILE_SEND datagram.
+//
+// Safe forms kept here: every server read has a time-out; nothing but a log-in is taken before
+// the log-in is accepted; IDs and passwords longer than a slot's field are refused, not cut; a
+// logged-in client may send only what a remote client sends (FRAME_REMOTE, its mute request,
+// keep-alives, file uploads), anything else is dropped and logged; transferred files land only in
+// the installation's Data folder under a plain name, within a size limit, written under a
+// temporary name and then renamed.
+#include "audioserver/RemoteLink.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "audioserver/AudioControler.h"
+#include "audioserver/LinkPackets.h"
+#include "audioserver/OrvexMsg.h"
+#include "audioserver/OrvexView.h"
+#include "platform/base/codepage.h"
+#include "platform/net/socket.h"
+#include "platform/sys/diag.h"
+#include "platform/sys/process.h"
+#include "platform/sys/thread.h"
+
+namespace orvex {
+
+RemoteLinkTimes g_RemoteLinkTimes;
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+using SocketPtr = std::shared_ptr<knet::TcpSocket>;
+
+std::uint32_t Be32(const BYTE* p) {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | p[3];
+}
+int Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
+
+void Log(const std::string& line) { ksys::LogLine(ksys::LogLevel::Warning, "Orvex RemoteLink: " + line); }
+
+// A wake-up in real time (the link waits on the network, not on the program's clock).
+class Wake {
+ public:
+  void Set() {
+    std::lock_guard lk(mu_);
+    set_ = true;
+    cv_.notify_all();
+  }
+  void Wait(int ms) {
+    std::unique_lock lk(mu_);
+    cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return set_; });
+    set_ = false;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool set_ = false;
+};
+
+bool SendAll(knet::TcpSocket& s, const Bytes& d) {
+  return s.Send(d.data(), d.size(), g_RemoteLinkTimes.idleMs) == static_cast<int>(d.size());
+}
+bool ReadAll(knet::TcpSocket& s, BYTE* p, std::size_t n, int ms) {
+  return n == 0 || s.RecvExact(p, n, ms) == static_cast<int>(n);
+}
+
+// One frame: the header, then the body and its terminator. False on a failed or late read, or
+// a body that does not fit the receive buffer.
+bool ReadFrame(knet::TcpSocket& s, BYTE header[6], Bytes& body, int ms) {
+  if (!ReadAll(s, header, 6, ms)) return false;
+  const std::uint32_t length = Be32(header + 2);
+  if (length >= static_cast<std::uint32_t>(kRemoteReceiveBuffer)) {
+    Log("frame of " + std::to_string(length) + " bytes refused: longer than the receive buffer");
+    return false;
+  }
+  body.resize(length + 1);
+  if (!ReadAll(s, body.data(), body.size(), ms)) return false;
+  body.pop_back();  // the terminator
+  return true;
+}
+
+// FRAME_FILE_SENT to the local program: [0] 0x4F, [1] and [9] from the request, [7] 2, [8] result.
+void ReportFileSent(const Bytes& request, BYTE result) {
+  Bytes d(10, 0);
+  d[0] = FRAME_FILE_SENT;
+  d[1] = request.size() > 1 ? request[1] : 0;
+  d[7] = 2;
+  d[8] = result;
+  d[9] = request.size() > 9 ? request[9] : 0;
+  SendToGui(d);
+}
+
+// The name after the last backslash (or slash) of a UTF-16LE text in the datagram; false when
+// the text does not lie inside it. `separated` tells whether a separator was there.
+bool TransferName(const Bytes& d, std::size_t at, std::size_t count, std::string& name, bool& separated) {
+  if (count > 1024 || at + count > d.size()) return false;
+  std::wstring text = kbase::Utf16LeToWide(d.data() + at, count & ~std::size_t{1});
+  const std::size_t cut = text.find_last_of(L"\\/");
+  separated = cut != std::wstring::npos;
+  name = kbase::WideToUtf8(separated ? text.substr(cut + 1) : text);
+  return true;
+}
+
+// Source path and destination name of a FRAME_FILE_SEND datagram.
+struct TransferRequest {
+  std::string source, destination;
+  bool sourceSeparated = false, destinationSeparated = false, hasDestination = false;
+};
+bool ParseTransfer(const Bytes& d, TransferRequest& t) {
+  if (d.size() < 12) return false;
+  const std::size_t p = static_cast<std::size_t>(Be16(&d[10]));
+  if (!TransferName(d, 12, p, t.source, t.sourceSeparated)) return false;
+  if (d.size() >= 14 + p) {
+    const std::size_t q = static_cast<std::size_t>(Be16(&d[12 + p]));
+    t.hasDestination = TransferName(d, 14 + p, q, t.destination, t.destinationSeparated);
+  }
+  return true;
+}
+
+// Sends the named file of the Data folder: its size, then its chunks. 0 sent, 2 the size could
+// not be sent, 3 the file could not be read, 4 a chunk could not be sent. The file is opened
+// (and found a plain name) before the frame that announces it goes, so the stream stays in step.
+int StreamFile(knet::TcpSocket& s, std::FILE* f, std::uint32_t size, int pauseMs) {
+  BYTE sz[4] = {static_cast<BYTE>(size >> 24), static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 8),
+                static_cast<BYTE>(size)};
+  if (s.Send(sz, 4, g_RemoteLinkTimes.idleMs) != 4) return 2;
+  std::vector<BYTE> chunk(kRemoteFileChunk);
+  for (std::uint32_t left = size; left > 0;) {
+    const std::size_t n = std::min<std::uint32_t>(left, kRemoteFileChunk);
+    if (std::fread(chunk.data(), 1, n, f) != n) return 3;
+    if (s.Send(chunk.data(), n, g_RemoteLinkTimes.idleMs) != static_cast<int>(n)) return 4;
+    left -= static_cast<std::uint32_t>(n);
+    if (pauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  return 0;
+}
+
+// Sends a queued FRAME_FILE_SEND and the file it names (the source's plain name in the Data
+// folder): the result of the transfer, 5 when the file cannot be opened (then nothing is sent).
+int SendFileWithFrame(knet::TcpSocket& s, const Bytes& datagram, int pauseMs) {
+  TransferRequest t;
+  if (!ParseTransfer(datagram, t) || !IsPlainFileName(t.source)) return 5;
+  const std::string path = TransferFolder() + "/" + t.source;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return 5;
+  const auto fsize = std::filesystem::file_size(path, ec);
+  if (ec || fsize > kRemoteFileMax) return 5;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return 5;
+  if (!SendAll(s, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()))) return 4;
+  return StreamFile(s, f.get(), static_cast<std::uint32_t>(fsize), pauseMs);
+}
+
+// Receives a file announced on the connection into the Data folder under `name`: the size, then
+// the chunks, into a temporary file renamed at the end. With keep false the bytes are read and
+// dropped (a name that is refused), so the stream stays in step. False when a read failed or the
+// size is beyond the limit; `written` tells whether the file is in place.
+bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms, bool& written) {
+  written = false;
+  BYTE sz[4];
+  if (!ReadAll(s, sz, 4, ms)) return false;
+  const std::uint32_t size = Be32(sz);
+  if (size > kRemoteFileMax) {
+    Log("transfer of " + std::to_string(size) + " bytes refused: over the limit");
+    return false;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(nullptr, &std::fclose);
+  std::string temp, path;
+  if (keep) {
+    std::error_code ec;
+    std::filesystem::create_directories(TransferFolder(), ec);
+    path = TransferFolder() + "/" + name;
+    temp = TransferFolder() + "/." + name + ".part";
+    f.reset(std::fopen(temp.c_str(), "wb"));
+  }
+  std::vector<BYTE> chunk(kRemoteFileChunk);
+  bool ok = true;
+  for (std::uint32_t left = size; left > 0;) {
+    const std::size_t n = std::min<std::uint32_t>(left, kRemoteFileChunk);
+    if (!ReadAll(s, chunk.data(), n, ms)) {
+      ok = false;
+      break;
+    }
+    if (f && std::fwrite(chunk.data(), 1, n, f.get()) != n) f.reset();
+    left -= static_cast<std::uint32_t>(n);
+  }
+  if (f && std::fflush(f.get()) == 0 && ok) {
+    f.reset();
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    written = !ec;
+  }
+  if (keep && !written) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+  }
+  return ok;
+}
+
+// ---- the server -------------------------------------------------------------------------------
+
+struct Accounts {
+  std::mutex mu;
+  CArray<_listmember> users;
+  CString defaultPassword;
+};
+Accounts& TheAccounts() {
+  static Accounts* a = new Accounts;  // outlives any session thread
+  return *a;
+}
+
+CString Upper(const std::string& narrow) {
+  CString s(kbase::NarrowToWide(narrow));
+  s.MakeUpper();
+  return s;
+}
+
+struct Server {
+  std::mutex mu;  // start and stop
+  bool running = false;
+  std::shared_ptr<knet::TcpListener> listener;
+  ksys::Thread accept;
+  std::atomic<bool> acceptRun{false}, serverRun{false};
+  std::atomic<int> sessions{0};
+  std::array<Wake, kClientCount> wake;
+  std::array<SocketPtr, kClientCount> sockets;  // guarded by the slot table's lock
+  std::array<ksys::Thread, kClientCount> threads;
+  COrvexView* view = nullptr;
+  HWND hView = nullptr;
+};
+Server& TheServer() {
+  static Server* s = new Server;  // outlives any session thread
+  return *s;
+}
+
+void Post(UINT msg, WPARAM w, LPARAM l) { ::PostMessage(TheServer().hView, msg, w, l); }
+
+// Accepts the log-in (id, password) for slot `slot`: the first account whose ID matches in any
+// letter case decides, with the shared password check; one session per ID, in any letter case.
+// On acceptance the ID goes into the slot in the same locked step as the check.
+bool CheckLoginUser(const std::string& id, const std::string& password, int slot) {
+  const CString wantedId = Upper(id);
+  const CString typed(kbase::NarrowToWide(password));
+  bool accepted = false;
+  {
+    Accounts& a = TheAccounts();
+    std::lock_guard lk(a.mu);
+    for (int i = 0; i < a.users.GetSize(); ++i) {
+      CString stored = a.users[i].id;
+      stored.MakeUpper();
+      if (stored != wantedId) continue;
+      accepted = VerifyPassword(a.users[i].pwd, typed, a.defaultPassword) != FALSE;
+      break;
+    }
+  }
+  if (!accepted) return false;
+  Server& srv = TheServer();
+  CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+  for (int s = 0; s < kClientCount; ++s) {
+    const _client_slot& other = srv.view->m_Clients.slots[s];
+    if (s != slot && other.bUsed && !other.strUserId.empty() && Upper(other.strUserId) == wantedId) return false;
+  }
+  srv.view->m_Clients.slots[slot].strUserId = id;
+  return true;
+}
+
+// The server's half of the log-in: 1 logged in, 0 not.
+int EstablishConnection(knet::TcpSocket& s, int slot) {
+  if (!SendAll(s, MakeOfferFrame(slot))) return 0;
+  BYTE header[6];
+  const int ms = g_RemoteLinkTimes.loginMs;
+  if (!ReadAll(s, header, 6, ms)) return 0;
+  if (header[0] != RF_SESSION || header[1] != RF_LOGIN) {
+    Log("slot " + std::to_string(slot + 1) + ": a frame before the log-in ends the session");
+    return 0;
+  }
+  const std::uint32_t length = Be32(header + 2);
+  if (length > static_cast<std::uint32_t>(kRemoteLoginBodyMax)) return 0;
+  Bytes body(length + 1);
+  if (!ReadAll(s, body.data(), body.size(), ms)) return 0;
+  bool accepted = false;
+  if (length >= 4) {
+    const std::size_t n = static_cast<std::size_t>(Be16(&body[0]));
+    if (2 + n + 2 <= length) {
+      const std::size_t m = static_cast<std::size_t>(Be16(&body[2 + n]));
+      // Texts longer than the slot's fields are refused, not cut.
+      if (4 + n + m <= length && n <= kRemoteSlotTextBytes && m <= kRemoteSlotTextBytes) {
+        std::string id(reinterpret_cast<const char*>(&body[2]), n);
+        std::string password(reinterpret_cast<const char*>(&body[4 + n]), m);
+        accepted = !id.empty() && CheckLoginUser(id, password, slot);
+      }
+    }
+  }
+  if (!SendAll(s, MakeReplyFrame(accepted))) return 0;
+  return accepted ? 1 : 0;
+}
+
+// Acts on one frame a logged-in client sent: false ends the session.
+bool OnClientFrame(knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& body) {
+  if (header[0] == RF_KEEPALIVE) return true;
+  if (header[0] != RF_DATA) {
+    Log("slot " + std::to_string(slot + 1) + ": frame type " + std::to_string(header[0]) + " ends the session");
+    return false;
+  }
+  if (body.empty()) return true;
+  const BYTE kind = body[0];
+  if (kind == FRAME_REMOTE && body.size() >= 9) {
+    if (body[8] == 0xE0) {
+      if (body.size() >= 13) Post(WM_SRV_REMOTE_MUTE, body[11], body[12]);
+      return true;
+    }
+    body[1] = static_cast<BYTE>(slot + 1);
+    SendToGui(body.data(), static_cast<int>(body.size()));
+    return true;
+  }
+  if (kind == FRAME_FILE_SEND) {
+    TransferRequest t;
+    if (!ParseTransfer(body, t) || !t.hasDestination || !t.destinationSeparated) return false;
+    if (!IsPlainFileName(t.destination)) {
+      Log("slot " + std::to_string(slot + 1) + ": upload name refused");
+      return false;
+    }
+    bool written = false;
+    return ReceiveFile(s, t.destination, true, g_RemoteLinkTimes.idleMs, written) && written;
+  }
+  // Serial writes, port opens, server control, audio and list commands, client lists: a remote
+  // client sends none of them, and none is run for it.
+  Log("slot " + std::to_string(slot + 1) + ": datagram of kind " + std::to_string(kind) + " dropped");
+  return true;
+}
+
+void SessionThread(int slot) {
+  Server& srv = TheServer();
+  Post(WM_SRV_STATUS_CLIENT, 1, 0);
+  auto que = std::make_shared<CQue>();
+  SocketPtr sock;
+  {
+    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+    sock = srv.sockets[slot];
+    srv.view->m_Clients.slots[slot].pSendQue = que;
+  }
+  if (sock && EstablishConnection(*sock, slot)) {
+    Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
+    que->SetOpen(true);
+    std::vector<BYTE> out(kRemoteSendBuffer);
+    Bytes body;
+    BYTE header[6];
+    while (srv.serverRun) {
+      srv.wake[slot].Wait(g_RemoteLinkTimes.roundMs);
+      {
+        CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+        if (!srv.view->m_Clients.slots[slot].bActive) break;
+      }
+      int length = 0;
+      BYTE tag = 0;
+      const int popped = que->Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag);
+      if (popped == CQue::kOk && length > 0) {
+        Bytes datagram(out.begin(), out.begin() + length);
+        if (datagram[0] == FRAME_FILE_SEND) {
+          const int result = SendFileWithFrame(*sock, datagram, 0);
+          ReportFileSent(datagram, static_cast<BYTE>(result));
+          if (result != 0) break;
+        } else if (!SendAll(*sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()))) {
+          break;
+        }
+      } else if (!SendAll(*sock, MakeKeepAliveFrame())) {
+        break;
+      }
+      if (!ReadFrame(*sock, header, body, g_RemoteLinkTimes.idleMs)) break;
+      if (!OnClientFrame(*sock, slot, header, body)) break;
+    }
+  }
+  que->SetOpen(false);
+  {
+    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+    _client_slot& s = srv.view->m_Clients.slots[slot];
+    --srv.sessions;
+    s.bUsed = 0;
+    s.bActive = 0;
+    s.strUserId.clear();
+    s.pSendQue.reset();
+    if (srv.sockets[slot]) srv.sockets[slot]->Close();
+    srv.sockets[slot].reset();
+  }
+  Post(WM_SRV_STATUS_CLIENT, 2, 0);
+}
+
+void AcceptThread() {
+  Server& srv = TheServer();
+  Post(WM_SRV_STATUS_LISTEN, 1, 0);
+  std::shared_ptr<knet::TcpListener> listener = srv.listener;
+  while (srv.acceptRun) {
+    auto sock = std::make_shared<knet::TcpSocket>();
+    const int r = listener->Accept(*sock, 2000);
+    if (r == knet::kTimedOut) continue;
+    if (r != 0 || !srv.acceptRun) break;
+    if (srv.sessions >= kClientCount) {
+      SendAll(*sock, MakeBusyFrame());
+      sock->Close();
+      continue;
+    }
+    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+    int slot = -1;
+    for (int s = 0; s < kClientCount && slot < 0; ++s)
+      if (!srv.view->m_Clients.slots[s].bUsed) slot = s;
+    if (slot < 0) {
+      sock->Close();
+      continue;
+    }
+    ksys::Thread& t = srv.threads[slot];
+    if (t.Joinable() && !t.JoinFor(1000)) t.Detach();
+    _client_slot& s = srv.view->m_Clients.slots[slot];
+    srv.sockets[slot] = sock;
+    s.bActive = 1;
+    s.bUsed = 1;
+    s.strUserId.clear();
+    const knet::Endpoint peer = sock->PeerEndpoint();
+    s.strAddress = peer.address;
+    ++srv.sessions;
+    if (!t.Start([slot] { SessionThread(slot); }, "RemoteLink session")) {
+      --srv.sessions;
+      s.bUsed = 0;
+      s.bActive = 0;
+      srv.sockets[slot].reset();
+      sock->Close();
+    }
+  }
+  // A loop that ended by itself (the listening socket failed) asks the view for a new server; a
+  // stop does not.
+  if (srv.acceptRun) Post(WM_SRV_THREAD_ENDED, WORKER_REMOTELINK, 0);
+  Post(WM_SRV_STATUS_LISTEN, 2, 0);
+}
+
+// ---- the client -----------------------------------------------------------------------------
+
+struct Client {
+  std::mutex mu;  // start and stop
+  std::atomic<bool> run{false};
+  std::atomic<bool> ended{true};
+  ksys::Thread thread;
+  std::shared_ptr<CQue> que = std::make_shared<CQue>();
+  SocketPtr sock;
+  HWND hView = nullptr;
+};
+Client& TheClient() {
+  static Client* c = new Client;  // outlives the session thread
+  return *c;
+}
+
+int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,
+                  const std::string& password) {
+  const RemoteLinkTimes& t = g_RemoteLinkTimes;
+  if (port <= 0 || port > 65535 || !s.Connect(address, static_cast<std::uint16_t>(port), t.connectMs))
+    return LOGIN_NO_CONNECTION;
+  BYTE header[6];
+  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (header[0] != RF_SESSION || header[1] != RF_OFFER) return LOGIN_UNEXPECTED;
+  std::uint32_t length = Be32(header + 2);
+  if (length > 64) return LOGIN_UNEXPECTED;
+  Bytes body(length + 1);
+  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (length < 2 || body[0] != 0 || body[1] != 0) return LOGIN_SERVER_FULL;
+  if (length != 6 || body[6] != kRemoteFrameEnd) return LOGIN_UNEXPECTED;
+  if (!SendAll(s, MakeLoginFrame(id, password))) return LOGIN_NO_ANSWER;
+  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (header[0] != RF_SESSION || header[1] != RF_REPLY) return LOGIN_UNEXPECTED;
+  length = Be32(header + 2);
+  if (length > 64) return LOGIN_UNEXPECTED;
+  body.assign(length + 1, 0);
+  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
+  return length == 2 && body[0] == 0 && body[1] == 0 && body[2] == kRemoteFrameEnd ? LOGIN_OK : LOGIN_REFUSED;
+}
+
+void ClientThread() {
+  Client& c = TheClient();
+  auto post = [&](WPARAM code) { ::PostMessage(c.hView, WM_SRV_STATUS_SESSION, code, 0); };
+  post(3);
+  SocketPtr sock = c.sock;
+  std::vector<BYTE> out(kRemoteSendBuffer);
+  Bytes body;
+  BYTE header[6];
+  while (c.run) {
+    if (!ReadFrame(*sock, header, body, g_RemoteLinkTimes.clientReadMs)) {
+      post(6);
+      break;
+    }
+    if (header[0] == RF_DATA && !body.empty() && body[0] == FRAME_FILE_SEND) {
+      // A download: only under the Data folder, by its plain name; a refused name is read and
+      // dropped so that the stream stays in step.
+      TransferRequest t;
+      const bool parsed = ParseTransfer(body, t);
+      const bool keep = parsed && IsPlainFileName(t.source);
+      bool written = false;
+      if (!ReceiveFile(*sock, keep ? t.source : std::string(), keep, g_RemoteLinkTimes.clientReadMs, written)) {
+        post(9);
+        break;
+      }
+      if (!written) post(10);
+    } else if (header[0] != RF_KEEPALIVE && !body.empty()) {
+      SendToGui(body.data(), static_cast<int>(body.size()));
+    }
+    if (!c.run) break;
+    int length = 0;
+    BYTE tag = 0;
+    if (c.que->Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag) == CQue::kOk && length > 0) {
+      Bytes datagram(out.begin(), out.begin() + length);
+      if (datagram[0] == FRAME_FILE_SEND) {
+        const int result = SendFileWithFrame(*sock, datagram, 5);
+        ReportFileSent(datagram, static_cast<BYTE>(result));
+        if (result != 0) break;
+      } else {
+        SendAll(*sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()));  // a failure shows at the next read
+      }
+    } else {
+      SendAll(*sock, MakeKeepAliveFrame());
+    }
+  }
+  sock->Close();
+  c.que->SetOpen(false);
+  c.ended = true;
+  post(4);
+}
+
+}  // namespace
+
+// ---- wire format ------------------------------------------------------------------------------
+
+Bytes MakeRemoteFrame(BYTE type, BYTE sub, const BYTE* body, std::size_t length) {
+  Bytes d(length + 7, 0);
+  d[0] = type;
+  d[1] = sub;
+  for (int i = 0; i < 4; ++i) d[2 + i] = static_cast<BYTE>((length >> (8 * (3 - i))) & 0xFF);
+  for (std::size_t i = 0; body && i < length; ++i) d[6 + i] = body[i];
+  d[6 + length] = kRemoteFrameEnd;
+  return d;
+}
+Bytes MakeOfferFrame(int slot) {
+  const BYTE body[6] = {0, 0, static_cast<BYTE>(slot >> 24), static_cast<BYTE>(slot >> 16), static_cast<BYTE>(slot >> 8),
+                        static_cast<BYTE>(slot)};
+  return MakeRemoteFrame(RF_SESSION, RF_OFFER, body, 6);
+}
+Bytes MakeBusyFrame() {
+  const BYTE body[2] = {2, 0};
+  return MakeRemoteFrame(RF_SESSION, RF_OFFER, body, 2);
+}
+Bytes MakeLoginFrame(const std::string& id, const std::string& password) {
+  Bytes body;
+  body.push_back(static_cast<BYTE>(id.size() >> 8));
+  body.push_back(static_cast<BYTE>(id.size()));
+  body.insert(body.end(), id.begin(), id.end());
+  body.push_back(static_cast<BYTE>(password.size() >> 8));
+  body.push_back(static_cast<BYTE>(password.size()));
+  body.insert(body.end(), password.begin(), password.end());
+  body.insert(body.end(), 4, 0);
+  return MakeRemoteFrame(RF_SESSION, RF_LOGIN, body.data(), body.size());
+}
+Bytes MakeReplyFrame(bool accepted) {
+  const BYTE ok[2] = {0, 0}, refused[2] = {2, 1};
+  return MakeRemoteFrame(RF_SESSION, RF_REPLY, accepted ? ok : refused, 2);
+}
+Bytes MakeKeepAliveFrame() {
+  const BYTE body[2] = {RF_KEEPALIVE, 1};
+  return MakeRemoteFrame(RF_KEEPALIVE, 0, body, 2);
+}
+
+void SetRemoteAccounts(const CArray<_listmember>& users, const CString& defaultPassword) {
+  Accounts& a = TheAccounts();
+  std::lock_guard lk(a.mu);
+  a.users.Copy(users);
+  a.defaultPassword = defaultPassword;
+}
+
+bool IsPlainFileName(const std::string& name) {
+  if (name.empty() || name.size() > 255 || name[0] == '.') return false;
+  return name.find_first_of("/\\:") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+std::string TransferFolder() { return ksys::ProgramFolder() + "/Data"; }
+
+bool PushToRemoteServer(const BYTE* data, int length) {
+  Client& c = TheClient();
+  if (!data || length <= 0 || !c.run || !c.que->IsOpen()) return false;
+  return c.que->Push(data, length, TAG_DATAGRAM) == CQue::kOk;
+}
+
+}  // namespace orvex
+
+using namespace orvex;
+
+int Start_NetTCPIPSever(int port) {
+  Server& srv = TheServer();
+  std::lock_guard lk(srv.mu);
+  if (srv.running) return 0;
+  if (!g_pServerView) return 1;
+  srv.view = g_pServerView;
+  srv.hView = g_pServerView->m_hWnd;
+  auto listener = std::make_shared<knet::TcpListener>();
+  if (port <= 0 || port > 65535 || !listener->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port)))
+    return 2;
+  srv.listener = listener;
+  srv.sessions = 0;
+  srv.serverRun = true;
+  srv.acceptRun = true;
+  if (!srv.accept.Start([] { AcceptThread(); }, "RemoteLink accept")) {
+    srv.acceptRun = false;
+    listener->Close();
+    return 4;
+  }
+  srv.running = true;
+  return 0;
+}
+
+int Stop_NetTCPIPSever() {
+  Server& srv = TheServer();
+  std::lock_guard lk(srv.mu);
+  if (!srv.running) return 1;
+  srv.acceptRun = false;
+  srv.listener->Close();
+  if (!srv.accept.JoinFor(1000)) srv.accept.Detach();
+  srv.serverRun = false;
+  for (int s = 0; s < kClientCount; ++s) {
+    {
+      CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+      if (!srv.view->m_Clients.slots[s].bUsed && !srv.threads[s].Joinable()) continue;
+      srv.wake[s].Set();
+      if (srv.sockets[s]) srv.sockets[s]->Close();  // its read fails at once
+    }
+    if (srv.threads[s].Joinable() && !srv.threads[s].JoinFor(1000)) srv.threads[s].Detach();
+  }
+  srv.sessions = 0;
+  srv.running = false;
+  return 0;
+}
+
+void RemoveClientById(const std::string& id) {
+  Server& srv = TheServer();
+  if (!srv.view) return;
+  CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+  for (int s = 0; s < kClientCount; ++s) {
+    _client_slot& slot = srv.view->m_Clients.slots[s];
+    if (slot.bUsed && slot.strUserId == id) slot.bActive = 0;
+  }
+}
+
+void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& password, const std::string& address,
+                         int port) {
+  Client& c = TheClient();
+  std::lock_guard lk(c.mu);
+  if (c.run && !c.ended) return;
+  if (c.thread.Joinable() && !c.thread.JoinFor(2000)) c.thread.Detach();
+  c.hView = view;
+  std::error_code ec;
+  std::filesystem::create_directories(TransferFolder(), ec);
+  auto sock = std::make_shared<knet::TcpSocket>();
+  const int result = ConnectSocket(*sock, address, port + 2, id, password);
+  if (result != LOGIN_OK) {
+    sock->Close();
+    ::PostMessage(view, WM_SRV_STATUS_SESSION, result, 0);
+    return;
+  }
+  ::PostMessage(view, WM_SRV_STATUS_SESSION, 1, 0);
+  c.sock = sock;
+  c.que->Clear();
+  c.que->SetOpen(true);
+  c.ended = false;
+  c.run = true;
+  if (!c.thread.Start([] { ClientThread(); }, "RemoteLink client")) {
+    c.run = false;
+    c.ended = true;
+    c.que->SetOpen(false);
+    sock->Close();
+  }
+}
+
+void StopClientSession() {
+  Client& c = TheClient();
+  std::lock_guard lk(c.mu);
+  c.run = false;
+  if (c.thread.Joinable() && !c.thread.JoinFor(2000)) {
+    if (c.sock) c.sock->Close();  // its read fails at once
+    if (!c.thread.JoinFor(1000)) c.thread.Detach();
+  }
+}

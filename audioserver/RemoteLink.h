@@ -1,0 +1,70 @@
+#pragma once
+// RemoteLink, the TCP control channel between two audio servers: the server side (server mode:
+// the accept thread and up to six logged-in sessions, each exchanging one frame each way per
+// round) and the client side (client mode: one session to the server, carrying the remote
+// client's local-link traffic). The server-side entry points and the client-mode session calls
+// are declared with the audio controller (AudioControler.h); this header has the wire format and
+// what the local link and the tests need besides.
+//
+// Frame: [0] type, [1] sub-code, [2..5] body length (big-endian), the body, then 0x3A.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/config/Accounts.h"
+#include "platform/base/types.h"
+
+namespace orvex {
+
+constexpr BYTE RF_SESSION = 0xE0;
+constexpr BYTE RF_KEEPALIVE = 0xE1;
+constexpr BYTE RF_DATA = 0xE2;
+constexpr BYTE RF_OFFER = 0;
+constexpr BYTE RF_LOGIN = 1;
+constexpr BYTE RF_REPLY = 2;
+constexpr BYTE kRemoteFrameEnd = 0x3A;
+
+constexpr int kRemoteSlotTextBytes = 39;         // user ID and password of a slot, without terminator
+constexpr int kRemoteLoginBodyMax = 128;         // a longer log-in is not answered
+constexpr int kRemoteReceiveBuffer = 65536;      // a body must leave room for its terminator
+constexpr int kRemoteSendBuffer = 102400;        // a datagram with its header and terminator
+constexpr int kRemoteFileChunk = 10240;
+constexpr std::uint32_t kRemoteFileMax = 64u << 20;  // the largest file a transfer takes
+
+// Results of connect_socket (also its FRAME_SERVER_STATUS codes of class 3).
+constexpr int LOGIN_OK = 0;
+constexpr int LOGIN_NO_CONNECTION = 17;
+constexpr int LOGIN_NO_ANSWER = 18;
+constexpr int LOGIN_UNEXPECTED = 19;
+constexpr int LOGIN_SERVER_FULL = 20;
+constexpr int LOGIN_REFUSED = 21;
+
+std::vector<BYTE> MakeRemoteFrame(BYTE type, BYTE sub, const BYTE* body, std::size_t length);
+std::vector<BYTE> MakeOfferFrame(int slot);  // accepted, with the 0-based slot
+std::vector<BYTE> MakeBusyFrame();           // E0 00 00 00 00 02 02 00 3A
+std::vector<BYTE> MakeLoginFrame(const std::string& id, const std::string& password);
+std::vector<BYTE> MakeReplyFrame(bool accepted);
+std::vector<BYTE> MakeKeepAliveFrame();      // E1 00 00 00 00 02 E1 01 3A
+
+// Time-outs of the link (real time; tests shorten them).
+struct RemoteLinkTimes {
+  int loginMs = 5000;      // the server waits this long for each read of a log-in
+  int idleMs = 5000;       // a logged-in client silent this long loses its session
+  int roundMs = 100;       // the server's wait before each send
+  int clientReadMs = 4000; // the client's wait for each read
+  int connectMs = 3000;
+};
+extern RemoteLinkTimes g_RemoteLinkTimes;
+
+// The accounts the server checks log-ins against (the server reloads them on request).
+void SetRemoteAccounts(const CArray<_listmember>& users, const CString& defaultPassword);
+
+// A file name a transfer may write: not empty, no separator, not "." or "..", no leading dot.
+bool IsPlainFileName(const std::string& name);
+// The installation's folder for transferred files: <program folder>/Data.
+std::string TransferFolder();
+
+// Client mode: queues a datagram for the server; false when no session runs (or the queue is full).
+bool PushToRemoteServer(const BYTE* data, int length);
+
+}  // namespace orvex

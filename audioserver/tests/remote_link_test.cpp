@@ -1,0 +1,345 @@
+// RemoteLink, server side: the audio server in server mode with its accounts, driven by raw TCP
+// clients as a client-mode audio server speaks; the console's end is a UDP socket on port 4101.
+// Frames are written from the wire table, not from the builders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audioserver/LinkPackets.h"
+#include "audioserver/MainFrm.h"
+#include "audioserver/OrvexMsg.h"
+#include "audioserver/OrvexView.h"
+#include "audioserver/RemoteLink.h"
+#include "console/config/Accounts.h"
+#include "platform/base/codepage.h"
+#include "platform/net/net.h"
+#include "platform/net/socket.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/process.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Frame(BYTE type, BYTE sub, const Bytes& body) {
+  Bytes f(body.size() + 7, 0);
+  f[0] = type;
+  f[1] = sub;
+  f[3] = static_cast<BYTE>(body.size() >> 16);
+  f[4] = static_cast<BYTE>(body.size() >> 8);
+  f[5] = static_cast<BYTE>(body.size());
+  std::copy(body.begin(), body.end(), f.begin() + 6);
+  f.back() = 0x3A;
+  return f;
+}
+Bytes Login(const std::string& id, const std::string& pw) {
+  Bytes b = {0, static_cast<BYTE>(id.size())};
+  b.insert(b.end(), id.begin(), id.end());
+  b.insert(b.end(), {0, static_cast<BYTE>(pw.size())});
+  b.insert(b.end(), pw.begin(), pw.end());
+  b.insert(b.end(), 4, 0);
+  return Frame(0xE0, 1, b);
+}
+const Bytes kKeepAlive = {0xE1, 0, 0, 0, 0, 2, 0xE1, 0x01, 0x3A};
+const Bytes kAccepted = {0xE0, 2, 0, 0, 0, 2, 0, 0, 0x3A};
+const Bytes kRefused = {0xE0, 2, 0, 0, 0, 2, 2, 1, 0x3A};
+const Bytes kBusy = {0xE0, 0, 0, 0, 0, 2, 2, 0, 0x3A};
+Bytes Offer(BYTE slot) { return {0xE0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0, slot, 0x3A}; }
+
+// One TCP client of the server.
+struct Peer {
+  knet::TcpSocket s;
+  bool Connect() { return s.Connect(knet::LoopbackAddress(), 4102, 2000); }
+  bool Send(const Bytes& d) { return s.Send(d.data(), d.size(), 2000) == static_cast<int>(d.size()); }
+  // One whole frame, or nothing within ms (or when the server closed).
+  std::optional<Bytes> Read(int ms = 3000) {
+    Bytes h(6);
+    if (s.RecvExact(h.data(), 6, ms) != 6) return std::nullopt;
+    const std::size_t n = (h[2] << 24 | h[3] << 16 | h[4] << 8 | h[5]) + 1u;
+    if (n > 200000) return std::nullopt;
+    h.resize(6 + n);
+    if (s.RecvExact(h.data() + 6, n, ms) != static_cast<int>(n)) return std::nullopt;
+    return h;
+  }
+  // The next frame that is not a keep-alive, answering each keep-alive with one.
+  std::optional<Bytes> Data(int ms = 3000) {
+    for (;;) {
+      auto f = Read(ms);
+      if (!f || *f != kKeepAlive) return f;
+      if (!Send(kKeepAlive)) return std::nullopt;
+    }
+  }
+  bool Closed(int ms = 3000) {
+    BYTE b[256];
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      int n = s.Recv(b, sizeof b, 100);
+      if (n == 0 || n == knet::kError) return true;
+    }
+    return false;
+  }
+  // Connects, takes the offer and logs in: the server's reply.
+  std::optional<Bytes> LogIn(const std::string& id, const std::string& pw, BYTE* slot = nullptr) {
+    if (!Connect()) return std::nullopt;
+    auto offer = Read();
+    if (!offer || offer->size() != 13) return offer;
+    if (slot) *slot = (*offer)[11];
+    if (!Send(Login(id, pw))) return std::nullopt;
+    return Read();
+  }
+};
+
+class RemoteLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ksys::SetClock(&clock_);
+    ksys::SetProgramFolder(dir_.str());
+    ksys::SetLauncher(&launcher_);
+    orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
+    orvex::g_RemoteLinkTimes.loginMs = 400;
+    orvex::g_RemoteLinkTimes.idleMs = 4000;  // log-ins hash slowly: idle peers keep their sessions meanwhile
+    std::filesystem::create_directories(dir_.path() / "INI");
+    CArray<_listmember> users;
+    auto add = [&](const wchar_t* id, const wchar_t* pw) {
+      _listmember u{};
+      wcsncpy(u.id, id, 63);
+      u.role = 1;
+      ASSERT_TRUE(SetPassword(u, pw));
+      users.Add(u);
+    };
+    add(L"Admin", L"root");
+    add(L"kim", L"Secret");
+    for (int i = 0; i < 6; ++i) add((L"user" + std::to_wstring(i)).c_str(), L"pw");
+    CString login = CString(kbase::Utf8ToWide((dir_.path() / "INI" / "Login_Cfg.QXF").string()));
+    ASSERT_TRUE(SaveLoginUsers(login, users, CString()));
+    ASSERT_TRUE(console_.Open() && console_.BindLocalLink(orvex::kGuiPort));
+    template_ = std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, RUNTIME_CLASS(COrvexDoc), RUNTIME_CLASS(CMainFrame),
+                                                     RUNTIME_CLASS(COrvexView));
+    ASSERT_NE(template_->OpenDocumentFile(nullptr, FALSE), nullptr);
+    frame_ = ::FindWindow(nullptr, L"Orvex");
+    view_ = g_pServerView;
+    ASSERT_NE(view_, nullptr);
+  }
+  void TearDown() override {
+    if (::IsWindow(frame_)) {
+      view_->m_bCloseAllowed = 1;
+      ::DestroyWindow(frame_);
+    }
+    template_.reset();
+    ksys::SetLauncher(nullptr);
+    ksys::SetProgramFolder("");
+    ksys::SetClock(nullptr);
+  }
+  // The next datagram to the console of a kind, pumping the server's window while waiting.
+  std::optional<Bytes> ToConsole(BYTE kind, int ms = 3000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    Bytes buf(4096);
+    while (std::chrono::steady_clock::now() < end) {
+      driver_.Pump();
+      int n = console_.RecvFrom(buf.data(), buf.size(), nullptr, 10);
+      if (n > 0 && buf[0] == kind) return Bytes(buf.begin(), buf.begin() + n);
+    }
+    return std::nullopt;
+  }
+  void SendToServer(const Bytes& d) {
+    knet::UdpSocket s;
+    ASSERT_TRUE(s.Open() && s.BindLocalLink(0));
+    s.SendTo(d.data(), d.size(), knet::LoopbackAddress(), orvex::kServerPort);
+  }
+
+  ktest::TempDir dir_;
+  ksys::ManualClock clock_{SYSTEMTIME{2024, 3, 1, 4, 9, 0, 0, 0}};
+  ktest::UiDriver driver_{&clock_};
+  ksys::RecordingLauncher launcher_;
+  knet::UdpSocket console_;
+  std::unique_ptr<CSingleDocTemplate> template_;
+  HWND frame_ = nullptr;
+  COrvexView* view_ = nullptr;
+};
+
+TEST(RemoteFrames, BuildersFollowTheWireTable) {
+  EXPECT_EQ(orvex::MakeOfferFrame(2), Offer(2));
+  EXPECT_EQ(orvex::MakeBusyFrame(), kBusy);
+  EXPECT_EQ(orvex::MakeKeepAliveFrame(), kKeepAlive);
+  EXPECT_EQ(orvex::MakeReplyFrame(true), kAccepted);
+  EXPECT_EQ(orvex::MakeReplyFrame(false), kRefused);
+  EXPECT_EQ(orvex::MakeLoginFrame("ab", "cd"),
+            (Bytes{0xE0, 1, 0, 0, 0, 0x0C, 0, 2, 'a', 'b', 0, 2, 'c', 'd', 0, 0, 0, 0, 0x3A}));
+  const BYTE d[] = {0x30, 1};
+  EXPECT_EQ(orvex::MakeRemoteFrame(0xE2, 0, d, 2), (Bytes{0xE2, 0, 0, 0, 0, 2, 0x30, 1, 0x3A}));
+  for (const char* bad : {"", ".", "..", ".hidden", "a/b", "a\\b", "c:x"}) EXPECT_FALSE(orvex::IsPlainFileName(bad)) << bad;
+  EXPECT_TRUE(orvex::IsPlainFileName("chime.mp3"));
+}
+
+TEST_F(RemoteLinkTest, LogInTable) {
+  struct Case {
+    std::string id, pw;
+    Bytes reply;
+  } cases[] = {
+      {"kim", "Secret", kAccepted},
+      {"KIM", "Secret", kRefused},     // the same account in another case while kim's session runs
+      {"kim", "Secret", kRefused},     // a second session of one ID
+      {"Admin", "wrong", kRefused},
+      {"admin", "ROOT", kRefused},     // passwords count case
+      {"nobody", "pw", kRefused},
+      {std::string(40, 'k'), "Secret", kRefused},  // longer than the slot's field: refused, not cut
+      {"kim", std::string(40, 'S'), kRefused},
+      {"ADMIN", "root", kAccepted},    // IDs in any case
+  };
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (auto& c : cases) {
+    peers.push_back(std::make_unique<Peer>());
+    EXPECT_EQ(peers.back()->LogIn(c.id, c.pw), c.reply) << c.id << "/" << c.pw;
+  }
+  // A login body over 128 bytes gets no answer; the connection is dropped.
+  Peer big;
+  ASSERT_TRUE(big.Connect());
+  ASSERT_TRUE(big.Read());
+  ASSERT_TRUE(big.Send(Login(std::string(70, 'a'), std::string(60, 'b'))));
+  EXPECT_TRUE(big.Closed());
+  // Before the log-in nothing else is taken: a data frame ends the connection at once.
+  Peer early;
+  ASSERT_TRUE(early.Connect());
+  ASSERT_TRUE(early.Read());
+  ASSERT_TRUE(early.Send(Frame(0xE2, 0, {0x20, 0, 0, 0, 0, 0, 0, 0})));
+  EXPECT_TRUE(early.Closed());
+}
+
+TEST_F(RemoteLinkTest, SixSessionsAtMostAndSilentConnectionsLoseTheirSlot) {
+  // A connection that says nothing loses its slot after the log-in time-out.
+  Peer silent;
+  ASSERT_TRUE(silent.Connect());
+  EXPECT_EQ(silent.Read(), Offer(0));
+  EXPECT_TRUE(silent.Closed(2000));
+
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int i = 0; i < 6; ++i) {
+    peers.push_back(std::make_unique<Peer>());
+    BYTE slot = 99;
+    EXPECT_EQ(peers.back()->LogIn("user" + std::to_string(i), "pw", &slot), kAccepted);
+    EXPECT_EQ(slot, i);
+  }
+  // The six answer their keep-alives: a seventh client is told the server is busy.
+  auto keep = [&] {
+    for (auto& p : peers)
+      if (auto f = p->Read(200); f && *f == kKeepAlive) p->Send(kKeepAlive);
+  };
+  keep();
+  Peer seventh;
+  ASSERT_TRUE(seventh.Connect());
+  EXPECT_EQ(seventh.Read(), kBusy);
+  EXPECT_TRUE(seventh.Closed());
+  // A logged-in session that stops answering ends after the idle time-out, freeing its slot.
+  orvex::g_RemoteLinkTimes.idleMs = 600;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  while (std::chrono::steady_clock::now() < end)
+    for (std::size_t i = 1; i < peers.size(); ++i)
+      if (auto f = peers[i]->Read(20); f && *f == kKeepAlive) peers[i]->Send(kKeepAlive);
+  EXPECT_TRUE(peers[0]->Closed(500));
+  Peer again;
+  EXPECT_EQ(again.LogIn("user0", "pw"), kAccepted);
+}
+
+TEST_F(RemoteLinkTest, ClientsSendOnlyWhatRemoteClientsSend) {
+  Peer p;
+  BYTE slot = 0;
+  ASSERT_EQ(p.LogIn("kim", "Secret", &slot), kAccepted);
+  EXPECT_TRUE(ToConsole(0x36).has_value());  // status of the new session
+  // FRAME_REMOTE reaches the console with the client's number in byte 1.
+  Bytes request = {0x30, 0, 0, 0, 0, 0, 0, 0x10, 'p', 1, 0, 1, 7};
+  ASSERT_EQ(p.Read(), kKeepAlive);
+  ASSERT_TRUE(p.Send(Frame(0xE2, 0, request)));
+  auto got = ToConsole(0x30);
+  ASSERT_TRUE(got);
+  request[1] = static_cast<BYTE>(slot + 1);
+  EXPECT_EQ(*got, request);
+  // The mute request stays in the server; serial writes, port opens, server control, audio and
+  // list commands are dropped and never answered as if the console had sent them.
+  g_bRemoteAudioMute = 0;
+  const Bytes others[] = {
+      {0x30, 0, 0, 0, 0, 0, 0, 5, 0xE0, 0, 0, 1, 1},
+      {0x20, 0, 0, 0, 0, 0, 0, 3, 0x5A, 0x91, 0},
+      {0x23, 0, 0, 0, 0, 0, 0, 1, 1},
+      {0x24, 0, 0, 0, 0, 0, 0, 0},
+      {0x16, 0, 0, 0, 0, 0, 0, 1, 2},
+      {0x11, 0, 0, 0, 0, 0, 0, 1, 1},
+      {0x90, 0, 0, 0, 0, 0, 0, 4, 0, 18, 0, 2, 'a', 0},
+      {0xA0, 0, 0, 0, 0, 0, 0, 4, 3, 0x42, 0, 0},
+  };
+  for (const Bytes& d : others) {
+    ASSERT_EQ(p.Read(), kKeepAlive);
+    ASSERT_TRUE(p.Send(Frame(0xE2, 0, d)));
+  }
+  EXPECT_FALSE(ToConsole(0x30, 500).has_value());
+  EXPECT_FALSE(ToConsole(0x20, 10).has_value());
+  EXPECT_FALSE(ToConsole(0x23, 10).has_value());
+  EXPECT_FALSE(ToConsole(0x11, 10).has_value());
+  EXPECT_EQ(g_bRemoteAudioMute.load(), 1);
+  // The console's message to this client comes over as a data frame.
+  Bytes push = {0x30, static_cast<BYTE>(slot + 1), 0, 0, 0, 0, 0, 5, 0x4C, 0, 0, 1, 1};
+  SendToServer(push);
+  EXPECT_EQ(p.Data(), Frame(0xE2, 0, push));
+  // A frame longer than the receive buffer ends the session.
+  ASSERT_TRUE(p.Send({0xE2, 0, 0, 0x01, 0x11, 0x70}));
+  EXPECT_TRUE(p.Closed());
+}
+
+TEST_F(RemoteLinkTest, UploadsLandOnlyInTheDataFolderUnderPlainNames) {
+  auto upload = [&](const std::u16string& dest, const std::string& content) {
+    Peer p;
+    if (p.LogIn("kim", "Secret") != kAccepted) return false;
+    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, 0, static_cast<BYTE>(2 * dest.size())};
+    for (char16_t c : dest) d.insert(d.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
+    Bytes body = {static_cast<BYTE>(content.size() >> 24), static_cast<BYTE>(content.size() >> 16),
+                  static_cast<BYTE>(content.size() >> 8), static_cast<BYTE>(content.size())};
+    body.insert(body.end(), content.begin(), content.end());
+    p.Send(body);
+    // The session goes on after a good upload and ends after a refused one.
+    auto f = p.Read(1500);
+    return f && *f == kKeepAlive;
+  };
+  EXPECT_TRUE(upload(u"C:\\music\\chime.mp3", std::string(10241, 'm')));
+  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "Data" / "chime.mp3"), 10241u);
+  EXPECT_TRUE(upload(u"x\\empty.mp3", ""));
+  EXPECT_EQ(std::filesystem::file_size(dir_.path() / "Data" / "empty.mp3"), 0u);
+  for (const char16_t* bad : {u"x\\..", u"x\\.profile", u"x\\", u"noseparator.mp3"})
+    EXPECT_FALSE(upload(bad, "evil"));
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::recursive_directory_iterator(dir_.path()))
+    if (e.is_regular_file() && ktest::ReadFile(e.path()) == "evil") names.push_back(e.path().string());
+  EXPECT_TRUE(names.empty());
+  std::vector<std::string> data;
+  for (auto& e : std::filesystem::directory_iterator(dir_.path() / "Data")) data.push_back(e.path().filename().string());
+  std::sort(data.begin(), data.end());
+  EXPECT_EQ(data, (std::vector<std::string>{"chime.mp3", "empty.mp3"}));
+}
+
+TEST_F(RemoteLinkTest, RemoveClientByIdEndsThatSessionOnly) {
+  Peer a, b;
+  ASSERT_EQ(a.LogIn("kim", "Secret"), kAccepted);
+  ASSERT_EQ(b.LogIn("Admin", "root"), kAccepted);
+  // The console's disconnect request by user ID ("kim" in UTF-16LE).
+  SendToServer({0x11, 1, 0, 0, 0, 0, 0, 9, 2, 0, 6, 'k', 0, 'i', 0, 'm', 0});
+  EXPECT_TRUE(ToConsole(0x11).has_value());
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+  bool aClosed = false;
+  while (std::chrono::steady_clock::now() < end && !aClosed) {
+    auto f = a.Read(200);
+    if (!f) aClosed = true; else a.Send(kKeepAlive);
+    if (auto g = b.Read(50); g && *g == kKeepAlive) b.Send(kKeepAlive);
+  }
+  EXPECT_TRUE(aClosed);
+  EXPECT_EQ(b.Read(), kKeepAlive);
+}
+
+}  // namespace
