@@ -79,15 +79,20 @@ class LocalLink : public ::testing::Test {
     view_ = g_pServerView;
     ASSERT_NE(view_, nullptr);
     // Without a mixer the audio controller cannot be set up: both steps report it (after the
-    // network's status, when the machine has no adapter).
+    // network's status, when the machine has no adapter). In server mode the RemoteLink accept
+    // thread reports that it listens.
+    int audio = 0;
+    const int audioWanted = audioReady_ ? 0 : 2;
+    bool listening = !cfg.empty() && cfg.find("OperationMode: 0") != std::string::npos;
+    for (int i = 0; i < 6 && (audio < audioWanted || !listening); ++i) {
+      Bytes s = NextOf(0x36);
+      if (s == Status(10, 1, 0)) ++audio;
+      if (s == Status(1, 1, 0)) listening = true;
+    }
     if (!audioReady_) {
-      int audio = 0;
-      for (int i = 0; i < 4 && audio < 2; ++i) {
-        Bytes s = NextOf(0x36);
-        if (s == Status(10, 1, 0)) ++audio;
-      }
       EXPECT_EQ(audio, 2);
     }
+    EXPECT_TRUE(listening);
     // The receiver binds its port on its own thread: a query answered says it is there.
     Bytes query = Sized(0x24, 8);
     bool answered = false;
