@@ -491,6 +491,7 @@ void CManager_Group_Wnd::BrakBroadcastOn(BOOL notify, WORD sources) {
       out.bBrakServed = 1;
     }
   }
+  if (notify && m_pNetwork) m_pNetwork->SendSourceStateToClients();
   Redraw();
   if (notify && m_pNetwork) m_pNetwork->SendOutputStateToClients();
 }
@@ -510,6 +511,7 @@ void CManager_Group_Wnd::BrakBroadcastOff(BOOL notify) {
     }
     brak.wBrakSources = 0;
   }
+  if (notify && m_pNetwork) m_pNetwork->SendSourceStateToClients();
   Redraw();
   if (notify && m_pNetwork) m_pNetwork->SendOutputStateToClients();
 }

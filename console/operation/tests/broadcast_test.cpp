@@ -259,6 +259,52 @@ TEST_F(Broadcast, TheBrakPageGivesTheFirstSourceToTheFirstChannelAndTheSecondToT
   EXPECT_EQ(Out(5).bBrakServed, 0);
 }
 
+TEST_F(Broadcast, TheBrakPageTellsTheRemoteClientsItsUnitsSourcesBeforeTheOutputs) {
+  // The remote gate open: "Server" set and one client on the air.
+  struct Gate {
+    Gate() {
+      g_GrolbalControl.m_bRemoteServer = 1;
+      _connect_info c{};
+      c.nClient = 1;
+      g_SystemConfig.m_OnAirList.Add(c);
+    }
+    ~Gate() {
+      g_GrolbalControl.m_bRemoteServer = 0;
+      g_SystemConfig.m_OnAirList.RemoveAll();
+    }
+  } gate;
+  g_SystemConfig.m_BrakInfo[1].nFirstOut = 4;
+  g_SystemConfig.m_BrakInfo[1].nSecondOut = 5;
+  Press(Panel().m_pPageBtn[3]);
+  ClickCell(1);
+  screen_->m_wSourceMask = 0x0005;
+  server_.Drain();
+  // The pushes among the datagrams: opcode and data (after the 12-byte header).
+  auto pushes = [&] {
+    std::vector<std::pair<int, Bytes>> out;
+    for (const Bytes& d : server_.Drain())
+      if (d.size() >= 12 && d[0] == FRAME_REMOTE) out.emplace_back(d[8], Bytes(d.begin() + 12, d.end()));
+    return out;
+  };
+  auto sourceState = [](BYTE active, WORD sources) {
+    Bytes d(12, 0);
+    d[3] = active;
+    d[4] = static_cast<BYTE>(sources >> 8);
+    d[5] = static_cast<BYTE>(sources & 0xFF);
+    return d;
+  };
+  On();
+  auto on = pushes();
+  ASSERT_EQ(on.size(), 2u);
+  EXPECT_EQ(on[0], std::make_pair(int{'D'}, sourceState(1, 0x0005)));
+  EXPECT_EQ(on[1].first, 0x40);
+  Off();
+  auto off = pushes();
+  ASSERT_EQ(off.size(), 2u);
+  EXPECT_EQ(off[0], std::make_pair(int{'D'}, sourceState(0, 0)));
+  EXPECT_EQ(off[1].first, 0x40);
+}
+
 // ---- the handshake ----
 
 TEST_F(Broadcast, TheHandshakeWaitsForTheAcknowledgementOfTheLastMixingFrame) {
