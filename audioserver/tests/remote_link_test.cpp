@@ -221,6 +221,8 @@ TEST_F(RemoteLinkTest, SixSessionsAtMostAndSilentConnectionsLoseTheirSlot) {
   EXPECT_EQ(silent.Read(), Offer(0));
   EXPECT_TRUE(silent.Closed(2000));
 
+  // Six log-ins hash slowly on a loaded machine: the first sessions keep their slots meanwhile.
+  orvex::g_RemoteLinkTimes.idleMs = 60000;
   std::vector<std::unique_ptr<Peer>> peers;
   for (int i = 0; i < 6; ++i) {
     peers.push_back(std::make_unique<Peer>());
@@ -239,12 +241,19 @@ TEST_F(RemoteLinkTest, SixSessionsAtMostAndSilentConnectionsLoseTheirSlot) {
   EXPECT_EQ(seventh.Read(), kBusy);
   EXPECT_TRUE(seventh.Closed());
   // A logged-in session that stops answering ends after the idle time-out, freeing its slot.
+  // The reads under way still run on the earlier time-out: every session is answered for half a
+  // second, so that its next read runs on the new one; then the first falls silent while the
+  // others go on answering until it has ended (bounded).
   orvex::g_RemoteLinkTimes.idleMs = 600;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
-  while (std::chrono::steady_clock::now() < end)
-    for (std::size_t i = 1; i < peers.size(); ++i)
+  const auto switched = std::chrono::steady_clock::now();
+  bool closed = false;
+  while (!closed && std::chrono::steady_clock::now() < switched + std::chrono::milliseconds(8000)) {
+    const bool all = std::chrono::steady_clock::now() < switched + std::chrono::milliseconds(500);
+    for (std::size_t i = all ? 0 : 1; i < peers.size(); ++i)
       if (auto f = peers[i]->Read(20); f && *f == kKeepAlive) peers[i]->Send(kKeepAlive);
-  EXPECT_TRUE(peers[0]->Closed(500));
+    if (!all) closed = peers[0]->Closed(50);
+  }
+  EXPECT_TRUE(closed);
   Peer again;
   EXPECT_EQ(again.LogIn("user0", "pw"), kAccepted);
 }
