@@ -6,8 +6,9 @@
 // First prints the device it serves (the pty's slave path, which the audio server opens as its
 // port) on a line of its own. Then answers the frames that arrive, sends the keep-alive answer
 // every N ms (default 1000, 0 none) and takes control lines (control.h) from standard input and
-// from clients of the Unix socket SOCKET. Ends on "quit", SIGINT or SIGTERM; ends with status 3
-// when the serial device vanishes.
+// from clients of the Unix socket SOCKET. Ends on "quit", SIGINT or SIGTERM, and without a
+// control socket also when its standard input ends; ends with status 3 when the serial device
+// vanishes.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -228,7 +229,11 @@ int main(int argc, char** argv) {
       char buf[1024];
       ssize_t n = ::read(0, buf, sizeof buf);
       if (n <= 0) {
-        stdinOpen = false;  // no more lines from there; the socket and the line go on
+        // No more lines from there. With a control socket the socket and the line go on;
+        // without one, whoever started it (a test, a benchmark) is gone, so it ends rather than
+        // serve the line unattended forever.
+        stdinOpen = false;
+        if (listener < 0) break;
       } else {
         stdinPending.append(buf, static_cast<std::size_t>(n));
         std::string replies = runLines(stdinPending);

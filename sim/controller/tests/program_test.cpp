@@ -1,12 +1,18 @@
 // zorn-sim as a program on a pty line, driven the way the audio server and a test would.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/serial/serial.h"
 #include "platform/testkit/testkit.h"
@@ -176,6 +182,47 @@ TEST(ZornSim, EndsWhenItsPortVanishesAndRefusesBadArguments) {
   zornsim::SimProcess bad;
   EXPECT_FALSE(bad.Start(ZORN_SIM_PROGRAM, {"--pty", "--port", "COM1"}));
   EXPECT_FALSE(bad.Start(ZORN_SIM_PROGRAM, {"--port", (ktest::TempDir() / "none").string()}));
+}
+
+// Started by a test that dies, the simulator would serve its pty forever: without a control socket
+// the end of its standard input ends it; with one it goes on (the demo runs it so).
+TEST(ZornSim, EndsWithItsStandardInputUnlessItHasAControlSocket) {
+  ktest::TempDir dir;
+  const std::string sock = (dir / "sim.sock").string();
+  for (bool control : {false, true}) {
+    int in[2];
+    ASSERT_EQ(::pipe(in), 0);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    std::vector<std::string> args{ZORN_SIM_PROGRAM, "--pty", "--alive-ms", "0"};
+    if (control) args.insert(args.end(), {"--control", sock});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, ZORN_SIM_PROGRAM, &fa, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    ::close(in[1]);
+    int status = -1;
+    pid_t done = 0;
+    const int tries = control ? 50 : 300;  // it stays: half a second shows it
+    for (int i = 0; i < tries && done == 0; ++i) {
+      done = ::waitpid(pid, &status, WNOHANG);
+      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (control) {
+      EXPECT_EQ(done, 0) << "ended without its standard input although it has a control socket";
+      ::kill(pid, SIGTERM);
+      ::waitpid(pid, &status, 0);
+    } else {
+      ASSERT_EQ(done, pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+  }
 }
 
 }  // namespace
