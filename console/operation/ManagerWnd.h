@@ -173,15 +173,25 @@ class CManagerWnd : public CWnd {
   // The group panel's schedule handlers push the zone and output states and switch the power
   // as the event handlers do.
   friend class CManager_Group_Wnd;
+  // The fields of an entry the scheduler thread goes by, copied from the week table under its
+  // lock once a second (the whole table is half a megabyte).
+  struct EntryTimes {
+    BYTE byStartHour, byStartMin, byStartSec, byEndHour, byEndMin, byEndSec, byType;
+    int nListIndex;
+  };
+  struct WeekTimes {
+    int nListNum[WEEK_DAYS];
+    EntryTimes List[MAX_SCHEDULE_ENTRY][WEEK_DAYS];
+  };
   // What the scheduler thread keeps between its passes: the last second processed (calendar
   // seconds, -1 before the first), the day-roll flag with the weekday it rolled to, the pair
-  // handed to the prepare step, and its copy of the week.
+  // handed to the prepare step, and its copy of the week's times.
   struct SchedulerState {
     std::int64_t last = -1;
     bool dayRoll = false;
     int rollDay = -1;
     int prepare[2] = {};
-    std::unique_ptr<_week_schedule> week;
+    std::unique_ptr<WeekTimes> week;
   };
   SchedulerState m_sched;
   // One second of the clock (t calendar seconds, now its local fields) run over the day's

@@ -1,6 +1,7 @@
 // The weekly scheduler thread of the operation screen: it watches the clock in force, walks the
 // day's entries of the week table once for each second and sends the schedule messages to the
 // group panel synchronously, so that every schedule action runs on the user-interface thread.
+#include <algorithm>
 #include <cstdint>
 
 #include "console/config/GrobalControl.h"
@@ -58,15 +59,19 @@ SYSTEMTIME FromCalendarSeconds(std::int64_t s) {
   return t;
 }
 
-int StartOfDay(const _scheduler_list2& e) { return e.byStartHour * 3600 + e.byStartMin * 60 + e.byStartSec; }
-int EndOfDay(const _scheduler_list2& e) { return e.byEndHour * 3600 + e.byEndMin * 60 + e.byEndSec; }
+template <class E>
+int StartOfDay(const E& e) { return e.byStartHour * 3600 + e.byStartMin * 60 + e.byStartSec; }
+template <class E>
+int EndOfDay(const E& e) { return e.byEndHour * 3600 + e.byEndMin * 60 + e.byEndSec; }
 
 // An entry's start second 00:00:00 or 00:00:01: it goes on the air at 23:59:57 the day before.
-bool RollsOver(const _scheduler_list2& e) {
+template <class E>
+bool RollsOver(const E& e) {
   return e.byStartHour == 0 && e.byStartMin == 0 && e.byStartSec <= 1;
 }
 
-bool IsFileList(const _scheduler_list2& e) { return e.byType == 0 || e.byType == 80; }
+template <class E>
+bool IsFileList(const E& e) { return e.byType == 0 || e.byType == 80; }
 
 // lParam of the messages that name their entry's weekday (see messages.h).
 LPARAM WithDay(int value, int day) { return static_cast<LPARAM>(value | ((day + 1) << 8)); }
@@ -120,7 +125,7 @@ void CManagerWnd::RunSchedulerPass() {
   std::int64_t from = t;
   if (m_sched.last >= 0 && t > m_sched.last && t - m_sched.last <= kSchedulerCatchUp) from = m_sched.last + 1;
   m_sched.last = t;
-  if (!m_sched.week) m_sched.week = std::make_unique<_week_schedule>();
+  if (!m_sched.week) m_sched.week = std::make_unique<WeekTimes>();
   for (std::int64_t s = from; s <= t && m_bSchedulerRun; ++s) ProcessScheduleSecond(s == t ? now : FromCalendarSeconds(s), s);
 }
 
@@ -142,8 +147,19 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
   CSystemConfig& sc = g_SystemConfig;
   auto& gc = g_GrolbalControl;
   if (sc.IsHoliday(now.wMonth, now.wDay)) return;
-  _week_schedule& week = *m_sched.week;
-  sc.GetWeekSchedule(week);
+  WeekTimes& week = *m_sched.week;
+  {
+    CSingleLock lk(&sc.m_csWeekSchedule, TRUE);
+    for (int d = 0; d < WEEK_DAYS; ++d) {
+      week.nListNum[d] = sc.m_nListNum[d];
+      const int n = std::clamp(sc.m_nListNum[d], 0, MAX_SCHEDULE_ENTRY);
+      for (int i = 0; i < n; ++i) {
+        const _scheduler_list2& e = sc.m_WeekSchedule[i][d];
+        week.List[i][d] = EntryTimes{e.byStartHour, e.byStartMin, e.byStartSec, e.byEndHour,
+                                     e.byEndMin,    e.byEndSec,   e.byType,     e.nListIndex};
+      }
+    }
+  }
   const int today = now.wDayOfWeek % WEEK_DAYS;
   const int tomorrow = (today + 1) % WEEK_DAYS;
   const int yesterday = (today + WEEK_DAYS - 1) % WEEK_DAYS;
@@ -161,7 +177,7 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
     bool power = false;
     for (int i = 0; i < count(today) && !power; ++i) power = StartOfDay(week.List[i][today]) - sod == lead;
     if (!power && lastMinute && now.wSecond >= 50 && count(tomorrow) > 0) {
-      const _scheduler_list2& first = week.List[0][tomorrow];
+      const EntryTimes& first = week.List[0][tomorrow];
       power = first.byStartHour == 0 && first.byStartMin == 0 && first.byStartSec - now.wSecond + 60 == lead &&
               !m_wndEtc.m_bPower;
     }
@@ -185,7 +201,7 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
   bool passEnded = false;
   // An entry of yesterday whose end time is before its start time ends today.
   for (int j = 0; j < count(yesterday) && !passEnded; ++j) {
-    const _scheduler_list2& e = week.List[j][yesterday];
+    const EntryTimes& e = week.List[j][yesterday];
     if (EndOfDay(e) >= StartOfDay(e)) continue;
     const std::int64_t end = midnight + EndOfDay(e);
     const bool onAir = gc.m_bScheduleOnAir && sc.m_nWeek == yesterday && sc.m_nListInWeek == j;
@@ -206,7 +222,7 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
     // While the day roll holds, the times are those of tomorrow's entry on the air.
     const int day = m_sched.dayRoll ? m_sched.rollDay : today;
     const int index = m_sched.dayRoll ? 0 : i;
-    const _scheduler_list2& e = week.List[index][day];
+    const EntryTimes& e = week.List[index][day];
     const std::int64_t base = m_sched.dayRoll ? midnight + kDay : midnight;
     const std::int64_t start = base + StartOfDay(e);
     // An end before the start falls on the next day.
