@@ -4,7 +4,9 @@
 // file player and the chimes, played into the recording sink.
 #include <cstdlib>
 #include <filesystem>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "console/link/tests/command_fixture.h"
 #include "console/operation/tests/operation_fixture.h"
@@ -331,6 +333,67 @@ TEST_F(Schedule, AMissingFileKeepsItsEntryOffTheAirAndTheDayGoesOn) {
   const std::map<int, std::vector<int>> second = Road(1, 10, 0, 56, 2);
   EXPECT_EQ(second.size(), 1u);
   EXPECT_TRUE(Busy());
+}
+
+TEST_F(Schedule, APcListStartsAgainATimerListPlaysOnceAFileThatWillNotOpenStaysSilent) {
+  const std::filesystem::path shortWav = dir_.path() / "short.wav";
+  atest::WriteWav(shortWav, 8000, 2, 2000, 0.5f, 0.5f);
+  const std::filesystem::path broken = dir_.path() / "broken.mp3";
+  ktest::WriteFile(broken, std::string("not a sound file"));
+  List(3, {shortWav.string()});
+  List(4, {shortWav.string(), broken.string()});
+  struct Case {
+    const char* name;
+    int type, list;
+    bool playsAgain;
+  } cases[] = {{"PC list", 0, 3, true}, {"Timer list", 80, 3, false}, {"unopenable second file", 0, 4, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Entry(kMonday, 0, 10, 0, 0, 10, 0, 30, {0}, c.type, c.list);
+    Install();
+    for (int s = 56; s <= 59; ++s) At(1, 9, 59, s);
+    At(1, 10, 0, 0);
+    ASSERT_NE(screen_->m_pFilePlayer, nullptr);
+    kaudio::PlayerStatus status{true, false};
+    // The first file plays to its end; timer 7789 then decides.
+    for (int k = 0; k < 400 && status.playing; ++k) {
+      kaudio::RecordPull(400);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the player's thread sees the end
+      screen_->m_pFilePlayer->GetStatus(&status);
+    }
+    ASSERT_FALSE(status.playing);
+    kaudio::RecordTake();
+    clock_.Advance(100);
+    kui::PumpUntilIdle();
+    ASSERT_NE(screen_->m_pFilePlayer, nullptr);
+    screen_->m_pFilePlayer->GetStatus(&status);
+    EXPECT_EQ(status.playing, c.playsAgain);
+    kaudio::RecordPull(1000);
+    EXPECT_EQ(atest::SoundingFrames(kaudio::RecordTake()) > 0, c.playsAgain);
+    // The entry still ends on time.
+    for (int s = 1; s <= 31; ++s) At(1, 10, 0, s);
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(screen_->m_pFilePlayer, nullptr);
+    for (int s = 32; s <= 33; ++s) At(1, 10, 0, s);
+    Sent();
+  }
+}
+
+TEST_F(Schedule, AnEntryLeftOnTheAirByTheLastRunGoesOffAtTheFirstPass) {
+  Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0});
+  Install();
+  g_SystemConfig.m_nWeek = kMonday;
+  g_SystemConfig.m_nListInWeek = 0;
+  g_SystemConfig.m_Zones[0].wSources = 0x800;
+  g_SystemConfig.m_Zones[0].bEventOn[4] = 1;
+  At(1, 8, 0, 0);
+  const std::vector<Bytes> sent = Sent();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[1][14], kZone);
+  EXPECT_EQ(sent[1][16], 0x21);  // schedule end
+  EXPECT_EQ(g_SystemConfig.m_nListInWeek, -1);
+  EXPECT_EQ(ZoneRec(0).wSources & 0x800, 0);
+  EXPECT_EQ(ZoneRec(0).bEventOn[4], 0);
 }
 
 TEST_F(Schedule, AChimePlaysIntoTheSinkAndEnds) {
