@@ -2,6 +2,7 @@
 // play list on this PC while the entry's source is on, and the chime player of the group panel's
 // chime buttons. Both run on the user-interface thread; only the list check runs on the
 // scheduler thread.
+#include <mutex>
 #include <vector>
 
 #include "console/config/EventLog.h"
@@ -21,6 +22,9 @@ constexpr int kSchMp3Cfg = 23;  // the play lists' file
 constexpr DWORD kStartDelayMs = 500;
 constexpr int kFullVolume = 90;
 const wchar_t* const kScheduler = L" Scheduler : ";
+
+// The refused list's message is written on the scheduler thread and shown on this one.
+std::mutex g_scheduleMessageLock;
 
 CString ListPath() { return g_INIManager.GetFilePath(kSchMp3Cfg); }
 
@@ -148,6 +152,7 @@ int CManagerWnd::CheckScheduleList(int list) {
   const int count = ListCount(list);
   if (count == 0) {
     g_EventLog.LogEvent(kScheduler, L"count is 0 [%d]fileIndex, [%d]SubIndex ", list, 0);
+    std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
     m_strScheduleMessage = prefix;
     return 0;
   }
@@ -163,20 +168,22 @@ int CManagerWnd::CheckScheduleList(int list) {
       lines.push_back(prefix + L"\n\r " + path);
     }
   }
-  if (lines.empty()) {
-    m_strScheduleMessage = CString();
-    return 100;
-  }
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i) message += L"\r\n";
     message += lines[i];
   }
+  std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
   m_strScheduleMessage = message;
-  return 2;
+  return lines.empty() ? 100 : 2;
 }
 
 LRESULT CManagerWnd::OnScheduleMessage(WPARAM, LPARAM) {
-  MessageBox(m_strScheduleMessage, nullptr, MB_OK);
+  CString text;
+  {
+    std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
+    text = m_strScheduleMessage;
+  }
+  MessageBox(text, nullptr, MB_OK);
   return 0;
 }
 
