@@ -3,6 +3,7 @@
 // steps queue are read back (golden bytes written from the frames' formats). Also the schedule
 // file player and the chimes, played into the recording sink.
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <chrono>
 #include <map>
@@ -147,21 +148,53 @@ constexpr int kPower = 0x38, kZone = 0x05, kMix = 0x28;
 const std::vector<int> kOn = {kMix, kZone, kPower};
 const std::vector<int> kOff = {kMix, kZone, kMix, kPower};
 
-// An entry of 10:00:00 to 10:00:05 on Monday: power 10 s before, zones at S - 3 with their
-// mixing rows, the source at S, the player stopped at E, zones off at E + 1.
-TEST_F(Schedule, AFileEntryTakesEachStepAtItsExactSecond) {
-  Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0, 1});
-  Install();
-  const std::map<int, std::vector<int>> steps = Road(1, 9, 59, 45, 25);
-  // Offsets from 09:59:45: power at 09:59:50 (5), zones on at 09:59:57 (12), off at 10:00:06 (21).
-  ASSERT_EQ(steps.size(), 3u);
-  EXPECT_EQ(steps.at(5), std::vector<int>({kPower}));
-  EXPECT_EQ(steps.at(12), kOn);
-  EXPECT_EQ(steps.at(21), kOff);
-  EXPECT_FALSE(Busy());
-  EXPECT_EQ(g_SystemConfig.m_nWeek, -1);
-  EXPECT_FALSE(ZoneRec(0).wSources & 0x800);
-  EXPECT_EQ(g_SystemConfig.m_OutputChannels[0].bKind[4], 0);
+// An entry of 10:00:00 to 10:00:05 on Monday of each source kind: power 10 s before, zones at
+// S - 3 (schedule start, the channel of the entry's source slot), off at E + 1.
+TEST_F(Schedule, EachSourceKindTakesEachStepAtItsExactSecond) {
+  CSystemConfig& sc = g_SystemConfig;
+  sc.m_Sources[4].bUse = 1;
+  sc.m_Sources[4].nType = 4;  // tuner
+  sc.m_Sources[5].bUse = 1;
+  sc.m_Sources[5].nType = 1;  // CD player
+  sc.m_Sources[5].nPort = 1;
+  std::wcscpy(sc.m_Sources[5].szName, L"CD1");
+  struct Case {
+    const char* name;
+    int type;
+    WORD channels;  // the slot's bit shifted left by 6
+  } cases[] = {{"PC list", 0, 0x0004 << 6},     {"Timer list", 80, 0x0004 << 6}, {"tuner", 1, 0x0010 << 6},
+               {"PC source 99", 99, 0x0004 << 6}, {"CD track", 2, 0x0020 << 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _scheduler_list2& e = Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0, 1}, c.type);
+    std::wcscpy(e.szFile, L"CD1:Track 3");
+    e.byTrack = 3;
+    Install();
+    std::map<int, std::vector<Bytes>> frames;
+    for (int k = 0; k < 25; ++k) {
+      const int sod = 9 * 3600 + 59 * 60 + 45 + k;
+      At(1, sod / 3600, sod / 60 % 60, sod % 60);
+      std::vector<Bytes> sent = Sent();
+      if (!sent.empty()) frames[k] = sent;
+    }
+    // Offsets from 09:59:45: power at 09:59:50 (5), zones on at 09:59:57 (12), off at 10:00:06 (21).
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(Commands(frames.at(5)), std::vector<int>({kPower}));
+    ASSERT_EQ(Commands(frames.at(12)), kOn);
+    ASSERT_EQ(Commands(frames.at(21)), kOff);
+    const Bytes& on = frames.at(12)[1];
+    const Bytes& off = frames.at(21)[1];
+    EXPECT_EQ(on[16], 0x20);
+    EXPECT_EQ(on[37] | on[38] << 8, c.channels);
+    EXPECT_EQ(off[16], 0x21);
+    EXPECT_EQ(off[37] | off[38] << 8, 0);
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(g_SystemConfig.m_nWeek, -1);
+    EXPECT_FALSE(ZoneRec(0).wSources & 0x800);
+    EXPECT_EQ(g_SystemConfig.m_OutputChannels[0].bKind[4], 0);
+    for (int k = 0; k < 3; ++k) At(1, 10, 0, 7 + k);
+    Sent();
+  }
 }
 
 TEST_F(Schedule, ZonesOnAtStartMinusThreeAsTheZoneCommandsFormatGives) {
