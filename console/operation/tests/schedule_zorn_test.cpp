@@ -95,6 +95,7 @@ TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtI
   const auto onSeen = Steady::now();
   EXPECT_EQ(ZoneModes().front(), 0x20);
   const auto onLate = std::chrono::duration_cast<std::chrono::milliseconds>(onSeen - dueAt(start - 3)).count();
+  RecordProperty("zone_on_late_ms", static_cast<int>(onLate));
   EXPECT_GE(onLate, -50);
   EXPECT_LT(onLate, 1000);
   EXPECT_EQ(g_SystemConfig.m_Zones[0].bEventOn[4], 1);
@@ -103,6 +104,7 @@ TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtI
   const auto offSeen = Steady::now();
   EXPECT_EQ(ZoneModes()[1], 0x21);
   const auto offLate = std::chrono::duration_cast<std::chrono::milliseconds>(offSeen - dueAt(end + 1)).count();
+  RecordProperty("zone_off_late_ms", static_cast<int>(offLate));
   EXPECT_GE(offLate, -50);
   EXPECT_LT(offLate, 1000);
   EXPECT_EQ(g_GrolbalControl.m_bScheduleOnAir, 0);
