@@ -110,6 +110,18 @@ constexpr UINT WM_EVENT_LAMPS_REFRESH = WM_CONSOLE_USER + 73;
 // Sent by the group panel to the operation screen: play a chime (wParam 1; lParam 0 the start
 // chime file, 1 the end chime file).
 constexpr UINT WM_CHIME_PLAY = WM_CONSOLE_USER + 168;
+// The weekly schedule, sent by the scheduler thread (and the schedule editor's stop button) to
+// the group panel. START: wParam entry, lParam 1 start / 0 end; SOURCE: wParam entry, lParam 1
+// play / 0 stop; RELEASE: wParam entry. Bits 8..15 of lParam, when not 0, name the entry's
+// weekday + 1; without them the handler takes today's. IDLE: wParam weekday, lParam entry.
+// PREPARE_LIST: wParam points to {int weekday, int entry} for the call.
+constexpr UINT WM_SCHEDULE_START = WM_CONSOLE_USER + 35;
+constexpr UINT WM_SCHEDULE_SOURCE = WM_CONSOLE_USER + 36;
+constexpr UINT WM_SCHEDULE_IDLE = WM_CONSOLE_USER + 105;
+constexpr UINT WM_SCHEDULE_SOURCE_RELEASE = WM_CONSOLE_USER + 151;
+constexpr UINT WM_SCHEDULE_PREPARE_LIST = WM_CONSOLE_USER + 155;
+// Posted to the operation screen: show the refused play list's message.
+constexpr UINT WM_SCHEDULE_MESSAGE = WM_CONSOLE_USER + 167;
 // Posted to the system panel: wParam the PCEM state.
 constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
 // Posted to the monitor dialogs for a remote client's unit command (wParam unit).

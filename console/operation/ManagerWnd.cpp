@@ -10,6 +10,7 @@
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
+#include "platform/audio/audio.h"
 #include "platform/sys/handle.h"
 #include "platform/sys/sync.h"
 #include "platform/ui/paintdc.h"
@@ -79,6 +80,7 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_NET_EVENT_STATE, &CManagerWnd::OnEventState)
   ON_MESSAGE(WM_NET_K_TABLE, &CManagerWnd::OnKTable)
   ON_MESSAGE(WM_CHIME_PLAY, &CManagerWnd::OnChimePlay)
+  ON_MESSAGE(WM_SCHEDULE_MESSAGE, &CManagerWnd::OnScheduleMessage)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -106,6 +108,13 @@ CManagerWnd::CManagerWnd()
 CManagerWnd::~CManagerWnd() {
   m_bSchedulerRun = 0;
   StopWeeklyScheduler();
+  for (kaudio::Player** player : {&m_pFilePlayer, &m_pChimePlayer})
+    if (*player) {
+      (*player)->Stop();
+      (*player)->Close();
+      (*player)->Release();
+      *player = nullptr;
+    }
   if (m_pNetwork) {
     if (m_pNetwork->m_hWndGroup == m_hWndGroup) m_pNetwork->m_hWndGroup = nullptr;
     if (m_pNetwork->m_hWndControl == m_wndControl.m_hWnd) m_pNetwork->m_hWndControl = nullptr;
@@ -214,6 +223,9 @@ void CManagerWnd::OnTimer(UINT_PTR nIDEvent) {
   } else if (nIDEvent == kDeviceKeysTimer) {
     KillTimer(kDeviceKeysTimer);
     m_wndControl.PostMessage(WM_DEVICE_INIT_KEYS, 0, 0);
+  } else if (nIDEvent == kScheduleFileTimer || nIDEvent == kChimeTimer) {
+    OnPlayerTimer(nIDEvent);
+    return;
   }
   CWnd::OnTimer(nIDEvent);
 }

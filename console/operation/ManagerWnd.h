@@ -7,7 +7,11 @@
 // and stores presets through it.
 //
 // All of it runs on the user-interface thread; the link's threads reach it by window messages.
+#include <cstdint>
+#include <memory>
+
 #include "console/config/ModelRecords.h"
+#include "console/config/ScheduleFireRecords.h"
 #include "console/devices/Manager_Control_Wnd.h"
 #include "console/operation/Manager_ETC_Wnd.h"
 #include "console/operation/Manager_Event_Wnd.h"
@@ -62,10 +66,33 @@ class CManagerWnd : public CWnd {
   void SetEventLamp(int output, int state);
   // No output carries an event of kinds 0..7 (a chime may play).
   bool IsAllOutputsIdle() const;
-  // Steps of the weekly schedule and the schedule file player, which their own parts fill in.
-  void StartWeeklyScheduler() {}
-  void CreateFilePlayer() {}
-  void StopWeeklyScheduler() {}
+  // ---- weekly schedule (WeeklyScheduler.cpp) ----
+  // The scheduler thread: started with the panels, stopped (waited for) by the destructor.
+  void StartWeeklyScheduler();
+  void StopWeeklyScheduler();
+  static DWORD WeeklySchedulerThread(LPVOID param);
+  // One wake of the scheduler thread: the seconds of the clock not yet processed (a stall of up
+  // to kSchedulerCatchUp seconds is made up in order, a larger jump processes only the new
+  // second), each running the day's entries. Public for the tests, which drive it on the
+  // manual clock without the thread.
+  static constexpr int kSchedulerCatchUp = 5;
+  void RunSchedulerPass();
+
+  // ---- schedule file player and chimes (SchedulePlayer.cpp) ----
+  static constexpr UINT_PTR kScheduleFileTimer = 7789;
+  static constexpr UINT kScheduleFilePeriodMs = 100;
+  static constexpr UINT_PTR kChimeTimer = 7791;
+  static constexpr UINT kChimePeriodMs = 1000;
+  void CreateFilePlayer();
+  // Plays file `index` of play list `list`: next clear at an entry's source start (a prepared
+  // player only seeks and resumes), set for the list's following file.
+  void PlayScheduleFile(int list, int index, bool next);
+  void StopScheduleFile();
+  // Opens the first file of play list `list` silent and paused, ready for the source start.
+  void PrepareScheduleFile(int list);
+  // 100 when every file of the list exists, 2 when some are missing, 0 for an empty list; the
+  // operator's message is left in m_strScheduleMessage. Runs on the scheduler thread.
+  int CheckScheduleList(int list);
 
   BYTE m_bShown;
   BYTE m_bSchedulerRun;
@@ -136,11 +163,41 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnFireScenario(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEventState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnKTable(WPARAM wParam, LPARAM lParam);
-  // A chime asked for by the group panel: the schedule file player's part plays it.
-  afx_msg LRESULT OnChimePlay(WPARAM, LPARAM) { return 0; }
+  // A chime asked for by the group panel (wParam 1 play, else stop; lParam 0 start chime).
+  afx_msg LRESULT OnChimePlay(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScheduleMessage(WPARAM wParam, LPARAM lParam);
+  void OnPlayerTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The group panel's schedule handlers push the zone and output states and switch the power
+  // as the event handlers do.
+  friend class CManager_Group_Wnd;
+  // The fields of an entry the scheduler thread goes by, copied from the week table under its
+  // lock once a second (the whole table is half a megabyte).
+  struct EntryTimes {
+    BYTE byStartHour, byStartMin, byStartSec, byEndHour, byEndMin, byEndSec, byType;
+    int nListIndex;
+  };
+  struct WeekTimes {
+    int nListNum[WEEK_DAYS];
+    EntryTimes List[MAX_SCHEDULE_ENTRY][WEEK_DAYS];
+  };
+  // What the scheduler thread keeps between its passes: the last second processed (calendar
+  // seconds, -1 before the first), the day-roll flag with the weekday it rolled to, the pair
+  // handed to the prepare step, and its copy of the week's times.
+  struct SchedulerState {
+    std::int64_t last = -1;
+    bool dayRoll = false;
+    int rollDay = -1;
+    int prepare[2] = {};
+    std::unique_ptr<WeekTimes> week;
+  };
+  SchedulerState m_sched;
+  // One second of the clock (t calendar seconds, now its local fields) run over the day's
+  // entries; the power pre-announcement sequence.
+  void ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t);
+  void SchedulePowerOn();
   // The screen's picture, made once and drawn anew by every DrawScreen.
   CBitmap m_bmpScreen;
   // The lamp of every output after a preset run, by the first event kind on it.

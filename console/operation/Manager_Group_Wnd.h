@@ -11,6 +11,7 @@
 // Everything runs on the user-interface thread; the link's receiver reports zone states by a
 // sent message, so the shared records are only written while this thread handles a message.
 #include "console/config/ModelRecords.h"
+#include "console/config/ScheduleFireRecords.h"
 #include "console/link/ControllerTypes.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgScrollBar.h"
@@ -117,6 +118,14 @@ class CManager_Group_Wnd : public CWnd {
   // The zones of schedule entry n of weekday d on (source index s) or off, on the outputs
   // flagged; the controller's zone reports bring the new zone states.
   void SwitchScheduleZones(int day, bool on, int entry, const BYTE outputs[MAX_OUTPUT], int source);
+  // ---- the weekly schedule's entries (Manager_Group_Schedule.cpp) ----
+  afx_msg LRESULT OnScheduleStart(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScheduleSource(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScheduleIdle(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScheduleSourceRelease(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSchedulePrepareList(WPARAM wParam, LPARAM lParam);
+  // The source slot an entry plays through (0 when none fits).
+  static int ScheduleSourceSlot(const _scheduler_list2& e);
   afx_msg void OnRemoteOn();
   afx_msg void OnRemoteOff();
   // The mixing dialog of the selected zones' output: the mixing dialog's issue fills it in.
