@@ -14,6 +14,9 @@ export KELDRA_BUILD_DIR="$build" KELDRA_DEMO_DIR="$tmp/demo" KELDRA_RUN_NO_BUILD
 export KELDRA_PRESENT=headless KELDRA_AUDIO_SINK=record KELDRA_RUNTIME_DIR="$tmp/runtime"
 export KELDRA_LOOPBACK="127.$((RANDOM % 254 + 1)).$((RANDOM % 256)).$((RANDOM % 254 + 1))"
 unset DISPLAY WAYLAND_DISPLAY
+# Under the sanitizers the console's crash below stays a death by SIGSEGV, not their report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}handle_segv=0"
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

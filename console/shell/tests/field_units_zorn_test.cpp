@@ -77,10 +77,12 @@ TEST_F(FieldUnitsSim, AUnitSwitchedOffIsReportedAndClearedAtItsNextAnswerAndTheV
     ASSERT_EQ(sim_.Command(line), "ok") << line;
   ASSERT_TRUE(standIn_.Start(sim_.DevicePath()));
   ASSERT_TRUE(host_.CreateEx(0, nullptr, L"operation", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
-  LinkedView(true);
+  // The operation screen is registered before the link's threads start, as the main view does.
+  LinkedView(false);
   CNetwork_Wnd& link = view_->g_Network;
   link.m_hWndManager = host_.m_hWnd;
   sc.g_hWndManager = host_.m_hWnd;
+  ASSERT_EQ(link.Connect(), 1);
   gc.m_nLinkLampState = 1;  // the operation screen's link lamp is lit
   gc.m_bStartupPending = 0;
   gc.m_bUnitPolling = 1;
@@ -88,7 +90,9 @@ TEST_F(FieldUnitsSim, AUnitSwitchedOffIsReportedAndClearedAtItsNextAnswerAndTheV
   // Every unit answers: its status block lands in its image.
   const auto status = [&](int kind, int unit, int byte) {
     static const WORD addresses[4] = {DEVICE_ADDRESS_PD, DEVICE_ADDRESS_PB, DEVICE_ADDRESS_SC, DEVICE_ADDRESS_AFD};
-    return link.UnitCtrl(kind, unit)->GetDevice(addresses[kind])->Image()[byte];
+    CZRDevice* device = link.UnitCtrl(kind, unit)->GetDevice(addresses[kind]);
+    CSingleLock lk(&device->m_Lock, TRUE);  // the link's receiver writes the image under it
+    return device->Image()[byte];
   };
   ASSERT_TRUE(Eventually([&] {
     return status(0, 0, 29) == 1 && status(0, 1, 29) == 2 && status(1, 0, 23) == 1 && status(2, 0, 13) == 7 &&

@@ -209,6 +209,7 @@ TEST_F(ConsoleCloseRequest, AltF4AndTheWindowManagersCloseAskAsTheCloseButtonDoe
     questionAnswer_ = c.answer;
     loginPrompts_ = 0;
     int questions = 0;
+    const int debugMark = DebugCount();
     // A second request while the log-in prompt is up (the frame is disabled under it) is dropped.
     ui_->OnModal([&](const kui::ModalInfo& info) {
       if (dynamic_cast<CLoginDlg*>(info.dialog)) ::SendMessage(frameHwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -228,7 +229,10 @@ TEST_F(ConsoleCloseRequest, AltF4AndTheWindowManagersCloseAskAsTheCloseButtonDoe
     const bool quit = std::find(traffic.begin(), traffic.end(), "quit") != traffic.end();
     EXPECT_EQ(quit, c.closes);  // the audio server is told to quit only by the shut-down
     if (c.closes) {
-      EXPECT_FALSE(ThreadsRunning());
+      // The shut-down posts the frame's close, which the pump may already have handled: the view
+      // and its link are then gone, and the stop is told by the log alone.
+      if (::IsWindow(viewHwnd_)) EXPECT_FALSE(ThreadsRunning());
+      EXPECT_EQ(StopTimeouts(debugMark), 0);
       LetTheFrameClose();
       EXPECT_FALSE(::IsWindow(frameHwnd));
     } else {
