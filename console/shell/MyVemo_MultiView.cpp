@@ -131,6 +131,10 @@ CMyVemo_MultiView::~CMyVemo_MultiView() {
   }
   m_fontLarge.DeleteObject();
   m_fontSmall.DeleteObject();
+  // The link member ends before the screens declared ahead of it: the operation screen's
+  // schedule thread stops, and the screen lets go of the link, while the link still exists.
+  m_ManagerWnd.StopWeeklyScheduler();
+  m_ManagerWnd.m_pNetwork = nullptr;
 }
 
 CWnd* CMyVemo_MultiView::Screen(int index) {

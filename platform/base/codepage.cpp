@@ -9,8 +9,16 @@
 namespace kbase {
 namespace {
 
-std::mutex g_cpLock;
-std::string g_cpOverride;
+// The code page set by the program, behind its lock. Function-local, so that other files'
+// global initialisers that convert text find them constructed.
+struct CodePageOverride {
+  std::mutex lock;
+  std::string name;
+};
+CodePageOverride& Override() {
+  static CodePageOverride o;
+  return o;
+}
 
 std::string CodePageFromNumberOrName(const std::string& v) {
   if (v.empty()) return "CP949";
@@ -63,15 +71,17 @@ std::string Convert(const char* to, const char* from, const char* in, size_t inB
 }  // namespace
 
 std::string NarrowCodePageName() {
-  std::lock_guard<std::mutex> g(g_cpLock);
-  if (!g_cpOverride.empty()) return g_cpOverride;
+  CodePageOverride& o = Override();
+  std::lock_guard<std::mutex> g(o.lock);
+  if (!o.name.empty()) return o.name;
   const char* env = std::getenv("KELDRA_CODEPAGE");
   return CodePageFromNumberOrName(env ? env : "");
 }
 
 void SetNarrowCodePage(const std::string& name) {
-  std::lock_guard<std::mutex> g(g_cpLock);
-  g_cpOverride = name.empty() ? std::string() : CodePageFromNumberOrName(name);
+  CodePageOverride& o = Override();
+  std::lock_guard<std::mutex> g(o.lock);
+  o.name = name.empty() ? std::string() : CodePageFromNumberOrName(name);
 }
 
 std::wstring NarrowToWide(std::string_view s) {
