@@ -7,6 +7,7 @@
 // and stores presets through it.
 //
 // All of it runs on the user-interface thread; the link's threads reach it by window messages.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -95,7 +96,7 @@ class CManagerWnd : public CWnd {
   int CheckScheduleList(int list);
 
   BYTE m_bShown;
-  BYTE m_bSchedulerRun;
+  std::atomic<BYTE> m_bSchedulerRun;  // read by the scheduler thread
   CString m_strScheduleMessage;
   CManager_Control_Wnd m_wndControl;
   CManager_Group_Wnd m_wndGroup;
@@ -108,7 +109,7 @@ class CManagerWnd : public CWnd {
   HANDLE m_hStopEvent;
   HANDLE m_hSchedulerThread;
   HWND m_hWndGroup, m_hWndSource, m_hWndPreset;
-  BYTE m_bKTableReceived;
+  std::atomic<BYTE> m_bKTableReceived;  // read by the scheduler thread
   int m_nPlayPosition, m_nPlayLength, m_nPlayIndex, m_nPlayCount, m_nPlayList;
   CNetwork_Wnd* m_pNetwork;
   WORD m_wSourceMask;

@@ -231,7 +231,9 @@ TEST_F(ConsoleCloseRequest, AltF4AndTheWindowManagersCloseAskAsTheCloseButtonDoe
     if (c.closes) {
       // The shut-down posts the frame's close, which the pump may already have handled: the view
       // and its link are then gone, and the stop is told by the log alone.
-      if (::IsWindow(viewHwnd_)) EXPECT_FALSE(ThreadsRunning());
+      if (::IsWindow(viewHwnd_)) {
+        EXPECT_FALSE(ThreadsRunning());
+      }
       EXPECT_EQ(StopTimeouts(debugMark), 0);
       LetTheFrameClose();
       EXPECT_FALSE(::IsWindow(frameHwnd));
