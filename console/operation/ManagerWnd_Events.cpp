@@ -194,39 +194,31 @@ LRESULT CManagerWnd::OnExtEventOff(WPARAM, LPARAM) {
 
 // ---- normal macros ----------------------------------------------------------------------------
 
-LRESULT CManagerWnd::OnNormalMacroOn(WPARAM wParam, LPARAM lParam) {
-  const int u = static_cast<int>(wParam), i = static_cast<int>(lParam);
-  if (u < 0 || u >= MAX_LUMO || i < 0 || i >= MAX_LUMO_OUTPUT) return 0;
-  const _fire_input& input = g_SystemConfig.m_FireInputs[u][i];
-  if (input.byType == 1) m_wndGroup.ApplyNormalMacro(input.nNum, true);
-  ZonePush();
-  {
-    CClientDC dc(this);
-    m_wndGroup.DrawNormalMacroLabel(&dc, true);
-  }
-  g_GrolbalControl.m_bNormalMacroOn = 1;
-  for (int o = 0; o < MAX_OUTPUT; ++o) ApplyLampRule(o, LampForm::A);
-  OutputPush();
-  PowerOn();
-  g_EventLog.LogEvent(kSYSTEM, L"Normal Macro on %s:%d Zone:%d!! ", L"Lumo", u + 1, i + 1);
-  return 0;
-}
+LRESULT CManagerWnd::OnNormalMacroOn(WPARAM wParam, LPARAM lParam) { return NormalMacro(true, wParam, lParam); }
 
-LRESULT CManagerWnd::OnNormalMacroOff(WPARAM wParam, LPARAM lParam) {
+LRESULT CManagerWnd::OnNormalMacroOff(WPARAM wParam, LPARAM lParam) { return NormalMacro(false, wParam, lParam); }
+
+// A normal macro's fire input (unit wParam, input lParam) going on or off.
+LRESULT CManagerWnd::NormalMacro(bool on, WPARAM wParam, LPARAM lParam) {
   const int u = static_cast<int>(wParam), i = static_cast<int>(lParam);
   if (u < 0 || u >= MAX_LUMO || i < 0 || i >= MAX_LUMO_OUTPUT) return 0;
   const _fire_input& input = g_SystemConfig.m_FireInputs[u][i];
-  if (input.byType == 1) m_wndGroup.ApplyNormalMacro(input.nNum, false);
+  if (input.byType == 1) m_wndGroup.ApplyNormalMacro(input.nNum, on);
   ZonePush();
   {
     CClientDC dc(this);
-    m_wndGroup.DrawNormalMacroLabel(&dc, false);
+    m_wndGroup.DrawNormalMacroLabel(&dc, on);
   }
-  g_GrolbalControl.m_bNormalMacroOn = 0;
+  g_GrolbalControl.m_bNormalMacroOn = on ? 1 : 0;
   for (int o = 0; o < MAX_OUTPUT; ++o) ApplyLampRule(o, LampForm::A);
   OutputPush();
-  PowerRestore();
-  g_EventLog.LogEvent(kSYSTEM, L"Normal Macro off %s:%d Zone:%d!! ", L"Lumo", u + 1, i + 1);
+  if (on) {
+    PowerOn();
+  } else {
+    PowerRestore();
+  }
+  g_EventLog.LogEvent(kSYSTEM, on ? L"Normal Macro on %s:%d Zone:%d!! " : L"Normal Macro off %s:%d Zone:%d!! ", L"Lumo",
+                      u + 1, i + 1);
   return 0;
 }
 
