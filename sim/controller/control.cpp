@@ -81,6 +81,19 @@ ControlResult RunControlLine(Controller& c, const std::string& line) {
   } else if (cmd == "status") {
     if (w.size() != 1) return bad("usage: status");
     r.reply = c.StatusLine();
+  } else if (cmd == "taken") {
+    if (w.size() != 2 || !Int(w[1], a, 16) || a < 0 || a > 0xFF) return bad("usage: taken <code hex>");
+    r.reply = "taken";
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    for (const CtrlFrame& f : c.taken()) {
+      if (f.code != a) continue;
+      r.reply += ' ';
+      if (f.payload.empty()) r.reply += '-';
+      for (std::uint8_t byte : f.payload) {
+        r.reply += kHex[byte >> 4];
+        r.reply += kHex[byte & 0xF];
+      }
+    }
   } else if (cmd == "quit") {
     r.quit = true;
   } else {

@@ -10,6 +10,9 @@
 //   silence on|off                            stop answering altogether / answer again
 //   alive <ms>                                keep-alive period (0: none)
 //   status                                    counters
+//   taken <code hex>                          the payloads of the commands of that code taken
+//                                             so far, oldest first: "taken" then one word of
+//                                             hex digits each ("-" for an empty payload)
 //   quit
 // Each line gets one reply line: "ok", "error <why>" or the status counters.
 #include <string>

@@ -135,6 +135,8 @@ std::vector<Bytes> Controller::OnFrame(const CtrlFrame& f) {
     return {};
   }
   ++stats_.commands;
+  taken_.push_back(f);
+  if (taken_.size() > kTakenKept) taken_.pop_front();
   std::vector<Bytes> out;
   ++stats_.framesOut;
   out.push_back(EncodeCtrlFrame(code::kAck, f.seq, {}));  // carries the command's sequence byte

@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ class Controller {
 
   const Model& model() const { return model_; }
   const Stats& stats() const { return stats_; }
+  // The command frames taken, oldest first (the last kTakenKept), for tests to see what reached
+  // the line.
+  static constexpr std::size_t kTakenKept = 512;
+  const std::deque<CtrlFrame>& taken() const { return taken_; }
   // One line of counters for the control channel.
   std::string StatusLine() const;
 
@@ -116,6 +121,7 @@ class Controller {
 
   Model model_;
   Stats stats_;
+  std::deque<CtrlFrame> taken_;
   std::uint8_t seq_ = 0;
   bool silent_ = false;
 };

@@ -3,12 +3,8 @@
 // the line, and the simulator's preset report frees the panel long before its 4 s give-up, puts
 // the preset's outputs in place and shows the preset selected on the window layer's surface.
 #include <chrono>
-#include <functional>
-#include <thread>
 
-#include "console/link/tests/audio_server_standin.h"
-#include "console/operation/tests/operation_fixture.h"
-#include "sim/controller/sim_process.h"
+#include "console/operation/tests/zorn_operation_fixture.h"
 
 namespace {
 
@@ -18,36 +14,17 @@ using Clock = std::chrono::steady_clock;
 constexpr COLORREF kCellNormal = RGB(40, 40, 120);
 constexpr COLORREF kCellSelected = RGB(250, 160, 30);
 
-class PresetZorn : public OperationTest {
+class PresetZorn : public ZornOperationTest {
  protected:
-  void SetUp() override {
-    OperationTest::SetUp();
-    ksys::SetClock(nullptr);  // the real programs' time
-  }
   void TearDown() override {
-    net_.StopThreads();
-    server_.Stop();
-    sim_.Stop();
+    ZornOperationTest::TearDown();
     g_GrolbalControl.m_bPresetReady = 1;
-    OperationTest::TearDown();
-  }
-  bool Eventually(const std::function<bool()>& done, int ms = 5000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      kui::PumpUntilIdle();
-      if (done()) return true;
-      if (Clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
   }
   COLORREF PresetCell(int i) {
     kui::PumpUntilIdle();
     const CRect& r = screen_->m_wndPreset.m_rcPreset[i];
     return kui::GetWindowSurface(frame_->m_hWnd)->GetColor(13 + r.right - 3, 87 + 374 + r.bottom - 3);
   }
-
-  zornsim::SimProcess sim_;
-  klinktest::AudioServerStandIn server_;
 };
 
 TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel) {
@@ -71,24 +48,13 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   DrawAll();
   EXPECT_EQ(PresetCell(2), kCellNormal);
 
-  ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "200"}));
-  ASSERT_TRUE(server_.Start(sim_.DevicePath()));
-  net_.m_strServerAddress = L"127.0.0.1";
-  net_.CreateSocket();
-  ASSERT_EQ(net_.Connect(), 1);
-  ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bLinkOK == 1; }));
+  ASSERT_NO_FATAL_FAILURE(StartLine());
 
-  auto onLine = [&](BYTE code) {
-    std::vector<klinktest::Bytes> out;
-    for (const auto& f : server_.Frames())
-      if (f.size() > 8 && f[6] == code) out.push_back(f);
-    return out;
-  };
   CManager_Preset_Wnd& panel = screen_->m_wndPreset;
   ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
   EXPECT_EQ(panel.m_nRunPreset, 2);
-  ASSERT_TRUE(Eventually([&] { return !onLine(0x3D).empty(); }));
-  EXPECT_EQ(onLine(0x3D).front()[8], 2);  // the preset number
+  ASSERT_TRUE(Eventually([&] { return !OnLine(0x3D).empty(); }));
+  EXPECT_EQ(OnLine(0x3D).front(), Bytes{2});  // the preset number
   // The report frees the panel well within the give-up and puts the preset's outputs in place.
   const auto sent = Clock::now();
   ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bPresetReady == 1; }, 3000));
@@ -100,8 +66,8 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
 
   // A double click on the running preset switches presets off at the controller.
   ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
-  ASSERT_TRUE(Eventually([&] { return onLine(0x3D).size() == 2; }));
-  EXPECT_EQ(onLine(0x3D).back()[8], 0xFF);
+  ASSERT_TRUE(Eventually([&] { return OnLine(0x3D).size() == 2; }));
+  EXPECT_EQ(OnLine(0x3D).back(), Bytes{0xFF});
   EXPECT_TRUE(Eventually([&] { return PresetCell(2) == kCellNormal; }));
   EXPECT_EQ(panel.m_nRunPreset, -1);
 }

@@ -2,50 +2,27 @@
 // 20 s after the link is up (and the controller's k table in) puts its zone command on the
 // simulator's line at its start - 3 s, and its zones go off after its end.
 #include <chrono>
-#include <functional>
-#include <thread>
 
-#include "console/link/tests/audio_server_standin.h"
-#include "console/operation/tests/operation_fixture.h"
-#include "sim/controller/sim_process.h"
+#include "console/operation/tests/zorn_operation_fixture.h"
 
 namespace {
 
 using namespace optest;
 using Steady = std::chrono::steady_clock;
 
-class ScheduleZorn : public OperationTest {
+class ScheduleZorn : public ZornOperationTest {
  protected:
-  void SetUp() override {
-    OperationTest::SetUp();
-    ksys::SetClock(nullptr);  // the real programs' time
-  }
   void TearDown() override {
-    net_.StopThreads();
-    server_.Stop();
-    sim_.Stop();
+    ZornOperationTest::TearDown();
     g_SystemConfig.m_bScheduleEnable = 0;
-    OperationTest::TearDown();
-  }
-  bool Eventually(const std::function<bool()>& done, int ms) {
-    const auto end = Steady::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      kui::PumpUntilIdle();
-      if (done()) return true;
-      if (Steady::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
   }
   // The zone commands on the line (mode byte first).
   std::vector<BYTE> ZoneModes() {
     std::vector<BYTE> modes;
-    for (const auto& f : server_.Frames())
-      if (f.size() > 9 && f[6] == 0x05) modes.push_back(f[8]);
+    for (const Bytes& p : OnLine(0x05))
+      if (!p.empty()) modes.push_back(p[0]);
     return modes;
   }
-
-  zornsim::SimProcess sim_;
-  klinktest::AudioServerStandIn server_;
 };
 
 TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtItsEnd) {
@@ -64,12 +41,7 @@ TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtI
   Screen();
   net_.m_hWndManager = screen_->m_hWnd;
 
-  ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "200"}));
-  ASSERT_TRUE(server_.Start(sim_.DevicePath()));
-  net_.m_strServerAddress = L"127.0.0.1";
-  net_.CreateSocket();
-  ASSERT_EQ(net_.Connect(), 1);
-  ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bLinkOK == 1; }, 5000));
+  ASSERT_NO_FATAL_FAILURE(StartLine());
   net_.RequestControllerState();  // as the main view asks at link-up
   ASSERT_TRUE(Eventually([&] { return screen_->m_bKTableReceived == 1; }, 5000));
 

@@ -385,4 +385,23 @@ TEST(Control, LinesDriveTheController) {
   EXPECT_TRUE(zornsim::RunControlLine(ctl, "quit").quit);
 }
 
+// "taken" lists the payloads of the commands of one code that were taken, oldest first; link
+// acknowledgements and refused frames are no commands taken.
+TEST(Control, TakenListsTheCommandsOfACode) {
+  Controller ctl;
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "taken 3d").reply, "taken");
+  Send(ctl, 0x3D, 1, {2});
+  Send(ctl, 0x72, 2);
+  Send(ctl, 0x3D, 3, {0xFF});
+  Send(ctl, 0x3D, 4, {1, 2});  // malformed: refused
+  Send(ctl, 0x61, 5);          // a link acknowledgement
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "taken 3D").reply, "taken 02 FF");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "taken 72").reply, "taken -");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "taken 61").reply, "taken");
+  for (const char* bad : {"taken", "taken 100", "taken zz", "taken 3d 1"})
+    EXPECT_EQ(zornsim::RunControlLine(ctl, bad).reply.rfind("error", 0), 0u) << bad;
+  for (int i = 0; i < 600; ++i) Send(ctl, 0x72, static_cast<std::uint8_t>(i));
+  EXPECT_EQ(ctl.taken().size(), Controller::kTakenKept);
+}
+
 }  // namespace
