@@ -32,6 +32,12 @@ bool ReadText(kbase::ByteReader& r, std::string& out, std::size_t maxBytes = 0xF
   return true;
 }
 
+// The longest log-in the remote client sends: a user ID and a password of at most 63 characters
+// and a server address of at most 127, each in UTF-16 with its length, then the base port.
+constexpr std::size_t kLoginTextBytes = 2 * 63;
+constexpr std::size_t kLoginAddressBytes = 2 * 127;
+constexpr int kClientSessionMax = 9 + 2 * (2 + kLoginTextBytes) + 2 + kLoginAddressBytes + 4;
+
 }  // namespace
 
 bool COrvexView::StartWorker(int worker) {
@@ -176,7 +182,7 @@ void COrvexView::DispatchDatagram(const BYTE* p, int n) {
   if (!p || n < 1) return;
   switch (p[0]) {
     case FRAME_CLIENT_SESSION:
-      if (n < 9 || n > 100) return orvex::SendLengthErrorAck();
+      if (n < 9 || n > kClientSessionMax) return orvex::SendLengthErrorAck();
       return OnClientSession(p, n);
     case FRAME_CLIENT_LIST:
       return OnClientList(p, n);
@@ -213,10 +219,12 @@ void COrvexView::DispatchDatagram(const BYTE* p, int n) {
 void COrvexView::OnClientSession(const BYTE* p, int n) {
   if (p[8] == 1) {
     // ID, password and server address, each with its byte length, then the base port: every
-    // length must stay inside the datagram.
+    // length must stay inside the datagram and within what the remote client sends.
     kbase::ByteReader r(p + 9, static_cast<std::size_t>(n - 9));
     std::string id, password, address;
-    if (!ReadText(r, id) || !ReadText(r, password) || !ReadText(r, address)) return;
+    if (!ReadText(r, id, kLoginTextBytes) || !ReadText(r, password, kLoginTextBytes) ||
+        !ReadText(r, address, kLoginAddressBytes))
+      return;
     std::uint32_t port = r.Be32();
     if (!r.Ok()) return;
     GUIINFO_ClientStart(m_hWnd, id, password, address, static_cast<int>(port));

@@ -174,7 +174,7 @@ class LocalLink : public ::testing::Test {
 
 TEST_F(LocalLink, RequestsOfWrongSizeGetTheLengthErrorAnswer) {
   StartServer();
-  for (const Bytes& d : {Sized(0x23, 8), Sized(0x23, 10, 3), Sized(0x24, 9), Sized(0x10, 8), Sized(0x10, 101),
+  for (const Bytes& d : {Sized(0x23, 8), Sized(0x23, 10, 3), Sized(0x24, 9), Sized(0x10, 8), Sized(0x10, 526),
                          Sized(0x16, 8), Sized(0x16, 101, 2), Sized(0x90, 11), Sized(0x90, 513), Sized(0xA0, 11),
                          Sized(0xA0, 201, 3)})
     EXPECT_EQ(Ask(d), kLengthError) << int(d[0]) << " of " << d.size();
@@ -498,6 +498,25 @@ TEST_F(LocalLink, InClientModeTheSerialSideAndTheServerListsAreAbsent) {
   EXPECT_EQ(Ask(D(0x10, 0, session)), Status(3, 17, 0));
   session[2] = 0x40;  // the ID's length reaches past the datagram
   Send(D(0x10, 0, session));
+  EXPECT_TRUE(Quiet());
+  // The longest texts the remote client sends (ID and password of 63 characters, 289 bytes in
+  // all) start a session; an ID of 64 characters does not.
+  auto login = [](std::size_t idChars, std::size_t passwordChars) {
+    Bytes d = {1};
+    for (std::size_t chars : {idChars, passwordChars}) {
+      d.insert(d.end(), {static_cast<BYTE>(2 * chars >> 8), static_cast<BYTE>(2 * chars)});
+      for (std::size_t i = 0; i < chars; ++i) d.insert(d.end(), {'x', 0});
+    }
+    const std::string address = ktest::LoopbackAddress();  // nobody listens there
+    d.insert(d.end(), {0, static_cast<BYTE>(2 * address.size())});
+    for (char c : address) d.insert(d.end(), {static_cast<BYTE>(c), 0});
+    d.insert(d.end(), {0, 0, 0x10, 0x04});
+    return D(0x10, 0, d);
+  };
+  const Bytes longest = login(63, 63);
+  ASSERT_GT(longest.size(), 270u);
+  EXPECT_EQ(Ask(longest), Status(3, 17, 0));
+  Send(login(64, 62));
   EXPECT_TRUE(Quiet());
 }
 

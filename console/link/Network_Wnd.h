@@ -194,6 +194,9 @@ class CNetwork_Wnd {
   // The user ID of the session in client slot `client` of the audio server's client list;
   // false when no such session is listed.
   bool GetSessionUserId(int client, CString& id) const;
+  // The account of the session in client slot `client`, matched as the log-in matches it (the
+  // ID in any letter case); false when the slot has no session or its ID names no account.
+  bool SessionAccount(int client, _listmember& account) const;
   bool IsPresetOff();
   void LoadLevelsFromIni();
   void SynchroniseTables();
@@ -410,14 +413,12 @@ class CNetwork_Wnd {
   // holds are passed over. Ends the download when no half is left to send.
   void WalkScenarios();
 
-  // Remote clients: sends a push through the gate; answers a download request; the account of a
-  // client's session.
+  // Remote clients: sends a push through the gate; answers a download request.
   enum class Gate { Normal, ServerOnly, ClientsOnly };
   void PushToClients(BYTE opcode, const std::vector<BYTE>& data, int field67, int field1011, Gate gate = Gate::Normal);
   bool RemoteGateOpen(Gate gate) const;
   int SendToClient(std::vector<BYTE>& datagram);
   void AnswerDownload(BYTE opcode, int client);
-  bool SessionAccount(int client, _listmember& account) const;
 
   mutable std::mutex m_csSocket;
   // The device monitor: the generation of the one thread allowed to poll, the stop event that

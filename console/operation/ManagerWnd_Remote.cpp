@@ -4,7 +4,6 @@
 #include "console/config/Accounts.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
-#include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
@@ -13,23 +12,7 @@
 
 namespace {
 
-constexpr int kLoginCfg = 3;
 constexpr int kEqValues = 25;  // EQ values 0..24 (the controller takes 24 - value)
-
-// The account that client slot `client` logged in with, from the audio server's client list and
-// Login_Cfg; false when the slot has no session or its ID names no account.
-bool SessionAccount(const CNetwork_Wnd* network, int client, _listmember& account) {
-  CString id;
-  if (!network || !network->GetSessionUserId(client, id) || id.IsEmpty()) return false;
-  CArray<_listmember> users;
-  LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kAccountCheckReader, CString(), users);
-  for (int i = 0; i < users.GetSize(); ++i) {
-    if (id != users[i].id) continue;
-    account = users[i];
-    return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -81,7 +64,7 @@ LRESULT CManagerWnd::OnRemoteUser(WPARAM wParam, LPARAM lParam) {
   const int client = static_cast<int>((lParam >> 16) & 0xFF);
   if (group >= MAX_GROUP) return 0;
   _listmember account{};
-  if (!SessionAccount(m_pNetwork, client, account)) {
+  if (!m_pNetwork || !m_pNetwork->SessionAccount(client, account)) {
     g_EventLog.LogDebug(L" Network : ", L"Group request of client %d without a known account ignored", client);
     return 0;
   }

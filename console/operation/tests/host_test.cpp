@@ -187,7 +187,7 @@ TEST_F(Host, ARemoteGroupSelectionTakesItsRightsFromTheClientsOwnSession) {
   };
   g_SystemConfig.m_ConnectList.RemoveAll();
   session(1, L"lee");
-  session(3, L"kim");
+  session(3, L"KIM");  // logged in as "KIM": the account "kim" all the same, as the log-in matched it
   session(4, L"park");
   auto request = [&](int slot, int claimedUser, bool select) {
     ::PostMessage(screen_->m_hWnd, WM_NET_REMOTE_USER, select ? 1 : 0, (slot << 16) | (2 << 8) | claimedUser);
