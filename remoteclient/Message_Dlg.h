@@ -33,8 +33,8 @@ class CMessage_Dlg : public CDialog {
 };
 
 namespace kclient {
-// The dialog templates of the client's skinned dialogs: log-in (310), message box (313) and
-// question (315); registered once.
+// The dialog templates of the client's skinned dialogs: log-in (310), progress (311), message
+// box (313) and question (315); registered once.
 void RegisterDialogTemplates();
 // The message box with one line of the given point size, run modally.
 int ShowMessage(const CString& line, int fontSize = 11);

@@ -46,15 +46,10 @@ void PutText(std::vector<BYTE>& out, const CString& text, int maxChars) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-CString CurrentFolder() {
-  wchar_t cwd[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  return CString(cwd);
-}
-
 }  // namespace
 
-CNetwork_Wnd::CNetwork_Wnd() : m_nRequestCount(0), m_hWndView(nullptr), m_hWndManager(nullptr) {}
+CNetwork_Wnd::CNetwork_Wnd()
+    : m_nRequestCount(0), m_hWndView(nullptr), m_hWndManager(nullptr), m_nAwaitedStep(kNoDownload) {}
 
 CNetwork_Wnd::~CNetwork_Wnd() = default;
 
@@ -75,7 +70,7 @@ BYTE CNetwork_Wnd::CounterByte(int count) {
 // ---- start and stop ---------------------------------------------------------------------------
 
 BOOL CNetwork_Wnd::StartLink() {
-  const CString folder = CurrentFolder();
+  const CString folder = kclient::CurrentFolder();
   // Written whole under another name and renamed, so that an audio server starting now never
   // reads half a file; a file that cannot be written is skipped.
   const std::vector<BYTE> cfg = OrvexConfigBytes();
@@ -228,24 +223,25 @@ void CNetwork_Wnd::SendServerQuit() {
   SendToServer(d, sizeof d);
 }
 
-void CNetwork_Wnd::RequestConfig(int nStep) {
-  BYTE opcode;
-  if (nStep >= 0 && nStep <= 9) {
-    opcode = static_cast<BYTE>(0x60 + nStep);
-  } else {
-    switch (nStep) {
-      case 10: opcode = 0x6D; break;
-      case 11: opcode = 0x6B; break;
-      case 13: opcode = 0x6C; break;
-      case 14: opcode = 0x53; break;
-      case 15: opcode = 0x54; break;
-      case 16: opcode = 0x55; break;
-      case 17: opcode = 0x56; break;
-      case 20: opcode = 0x5F; break;
-      case 255: opcode = 0x6F; break;
-      default: return;  // no such step: nothing to ask
-    }
+BYTE CNetwork_Wnd::ConfigOpcode(int nStep) {
+  if (nStep >= 0 && nStep <= 9) return static_cast<BYTE>(0x60 + nStep);
+  switch (nStep) {
+    case 10: return 0x6D;
+    case 11: return 0x6B;
+    case 13: return 0x6C;
+    case 14: return 0x53;
+    case 15: return 0x54;
+    case 16: return 0x55;
+    case 17: return 0x56;
+    case 20: return 0x5F;
+    case 255: return 0x6F;
+    default: return 0;
   }
+}
+
+void CNetwork_Wnd::RequestConfig(int nStep) {
+  const BYTE opcode = ConfigOpcode(nStep);
+  if (!opcode) return;  // no such step: nothing to ask
   BYTE d[9] = {FRAME_REMOTE, static_cast<BYTE>(g_SystemConfig.m_nUnitNumber), 0, 0, 0, 0, 0, 0x10, opcode};
   SendToServer(d, sizeof d);
 }

@@ -11,6 +11,7 @@
 // so that no other host can feed the client status reports or console frames.
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/CString.h"
@@ -77,8 +78,21 @@ class CNetwork_Wnd {
   // ---- received ----
   // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link.
   void ParseStatusFrame(const BYTE* data, int length);
-  // FRAME_REMOTE: the download answers and the console's state frames.
+  // FRAME_REMOTE: the download answers and the console's state frames. Every frame is checked
+  // against its length and the mirror's tables before anything of it is stored; one that does
+  // not fit is dropped whole. A download answer is taken only for the step awaited, so that a
+  // duplicated or stray answer neither forks nor restarts the chain.
   void ParseRemoteFrame(const BYTE* data, int length);
+
+  // ---- the session ----
+  static constexpr int kNoDownload = -1;
+  // The download step whose answer is awaited, kNoDownload when no download runs.
+  int AwaitedStep();
+  // The end of a session (whatever the screen shows): no slot, the user block back to a guest's
+  // and no download awaited, so that the next log-in starts afresh.
+  void ResetSession();
+  // The request opcode of a download step; 0 for no such step.
+  static BYTE ConfigOpcode(int nStep);
 
   // The bytes of Orvex.cfg in client form.
   static std::vector<BYTE> OrvexConfigBytes();
@@ -95,4 +109,18 @@ class CNetwork_Wnd {
   // the caller fills the payload from [12] and sends it with SendCounted.
   std::vector<BYTE> Request(BYTE opcode, std::size_t size, int lengthField);
   void SendCounted(const std::vector<BYTE>& datagram);
+  // The download: the next step requested and awaited; an answer of the step awaited stored.
+  void RequestStep(int nStep);
+  void OnUserRecord(const BYTE* d, int n);
+  void OnDownloadAnswer(int nStep, const BYTE* d, int n);
+  void OnConsoleFrame(BYTE opcode, const BYTE* d, int n);
+  void NameList(int nStep, const BYTE* d, int n);
+
+  // Guards the session values and the chain between the receive thread and the view's session
+  // end; never held across a synchronous send.
+  std::mutex m_csSession;
+  int m_nAwaitedStep;
 };
+
+// Frames of the progress display of a list answer (zone or group names): reset at every list end.
+extern int g_nProgressFrame;

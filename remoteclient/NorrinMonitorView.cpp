@@ -12,17 +12,12 @@
 #include "remoteclient/LanguageText.h"
 #include "remoteclient/LoginDlg.h"
 #include "remoteclient/Message_Dlg.h"
+#include "remoteclient/ProgressDlg.h"
 #include "remoteclient/SystemConfig.h"
 
 namespace {
 
 constexpr UINT kTextLine = DT_SINGLELINE | DT_VCENTER;
-
-CString CurrentFolder() {
-  wchar_t cwd[MAX_PATH] = {};
-  ::GetCurrentDirectoryW(MAX_PATH, cwd);
-  return CString(cwd);
-}
 
 }  // namespace
 
@@ -69,6 +64,7 @@ CNorrinMonitorView::CNorrinMonitorView()
       m_pBtnClose(nullptr),
       m_pBtnMinimize(nullptr),
       m_bLoggedOut(1),
+      m_bSessionOpen(0),
       m_nPressed(-1) {
   m_LastTime = SYSTEMTIME{};
 }
@@ -76,7 +72,7 @@ CNorrinMonitorView::CNorrinMonitorView()
 CNorrinMonitorView::~CNorrinMonitorView() {
   if (m_bManagerCreated && ::IsWindow(m_ManagerWnd.m_hWnd)) m_ManagerWnd.DestroyWindow();
   m_Network.StopLink();
-  m_pProgressDlg = nullptr;  // the progress dialog comes with the configuration download
+  DeleteProgressDialog();
   delete m_pLogo;
   delete m_pBtnClose;
   delete m_pBtnMinimize;
@@ -89,7 +85,7 @@ CWnd* CNorrinMonitorView::MainFrame() const { return GetTopLevelParent(); }
 
 void CNorrinMonitorView::OnInitialUpdate() {
   CView::OnInitialUpdate();
-  const CString folder = CurrentFolder();
+  const CString folder = kclient::CurrentFolder();
   m_pLogo = new COnlyBmp();
   m_pLogo->LoadFile(folder + L"\\Monitor_img\\background_logo.bmp");
 

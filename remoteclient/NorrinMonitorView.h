@@ -54,6 +54,10 @@ class CNorrinMonitorView : public CView {
   CBmpButton* m_pBtnClose;
   CBmpButton* m_pBtnMinimize;
   BYTE m_bLoggedOut;
+  // A session was accepted (log-in code 3) and has not ended: a second end report of the same
+  // session (the audio server's, after the log-out that the console's close asked for) changes
+  // nothing.
+  BYTE m_bSessionOpen;
   int m_nPressed;  // 0 close, 1 minimise, -1 none
   SYSTEMTIME m_LastTime;
 
@@ -69,6 +73,15 @@ class CNorrinMonitorView : public CView {
   void RefreshOutputLamps();
   void CopySCChannelCounts();
   void ShowConsoleSources();
+  void ShowPowerState(BOOL bPowerOn);
+  void ReleaseGridThread();
+  void ResetStripsAtSessionEnd();
+  void HideMonitorPopups();
+
+  // The session's end, whatever the screen shows: the log-in screen back, the session values
+  // reset, the download's progress popup gone.
+  void EndSession(int nReason);
+  void DeleteProgressDialog();
 
   afx_msg void OnDestroy();
   afx_msg void OnTimer(UINT_PTR nIDEvent);

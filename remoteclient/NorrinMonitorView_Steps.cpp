@@ -1,17 +1,7 @@
-// What the main view hands to the windows of later parts of the client. Each is an empty step
-// until its window exists: the log-in and session (log-in dialog), the configuration download
-// (progress dialog), and the panels of the operation screen (zone grid, source and preset panels,
-// level strips, CD player and deck panels, monitor popups).
+// What the main view hands to the panels of the operation screen. Each is an empty step until its
+// panel exists: zone grid, source and preset panels, level strips, CD player and deck panels,
+// system panel, monitor popups.
 #include "remoteclient/NorrinMonitorView.h"
-
-// Log-in and session: the log-in dialog's answers and the session's end.
-LRESULT CNorrinMonitorView::OnLoginResult(WPARAM, LPARAM) { return 0; }
-LRESULT CNorrinMonitorView::OnSendLogin(WPARAM, LPARAM) { return 0; }
-LRESULT CNorrinMonitorView::OnSessionEnd(WPARAM, LPARAM) { return 0; }
-LRESULT CNorrinMonitorView::OnBusyClear(WPARAM, LPARAM) { return 0; }
-// Configuration download: progress and its end (which creates the operation screen and starts
-// timer 7910).
-LRESULT CNorrinMonitorView::OnConfigProgress(WPARAM, LPARAM) { return 0; }
 
 // Timer 7910: the zone grid (RebuildAndDraw), the source panel (RebuildButtons), the preset panel
 // (Redraw), the input strip (LoadLevels, shown, ShowFaders TRUE), the output strip (LoadLevels),
@@ -31,3 +21,12 @@ void CNorrinMonitorView::RefreshOutputLamps() {}
 void CNorrinMonitorView::CopySCChannelCounts() {}
 // WM_CLIENT_SOURCE_BITS: the source panel's ShowConsoleSources with m_wSourceBits.
 void CNorrinMonitorView::ShowConsoleSources() {}
+// End of a download: the system panel's power lamp shows the console's power state.
+void CNorrinMonitorView::ShowPowerState(BOOL /*bPowerOn*/) {}
+// End of a download: the zone grid's drawing thread may draw again.
+void CNorrinMonitorView::ReleaseGridThread() {}
+// Session end with the operation screen shown: the input strip shown with its faders, the output
+// and EQ strips with theirs hidden.
+void CNorrinMonitorView::ResetStripsAtSessionEnd() {}
+// Session end with the operation screen shown: the four monitor popups hidden.
+void CNorrinMonitorView::HideMonitorPopups() {}

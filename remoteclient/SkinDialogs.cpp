@@ -4,6 +4,7 @@
 #include "platform/ui/uihost.h"
 #include "remoteclient/Dlg_StopOnAir.h"
 #include "remoteclient/ImgContainer.h"
+#include "remoteclient/LoginDlg.h"
 #include "remoteclient/Message_Dlg.h"
 
 namespace kclient {
@@ -22,7 +23,16 @@ void RegisterDialogTemplates() {
     kui::DialogTemplate login = box;
     login.style = WS_CHILD | DS_SETFONT | DS_FIXEDSYS;
     login.cy = 104;
-    kui::RegisterDialogTemplate(310, login);
+    const DWORD field = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    login.items = {{L"EDIT", L"", CLoginDlg::kAddressEdit, field, 0, 70, 24, 66, 11},
+                   {L"EDIT", L"", CLoginDlg::kPortEdit, field | ES_NUMBER, 0, 163, 24, 33, 11},
+                   {L"EDIT", L"", CLoginDlg::kIdEdit, field, 0, 70, 40, 100, 11},
+                   {L"EDIT", L"", CLoginDlg::kPasswordEdit, field | ES_PASSWORD, 0, 70, 55, 100, 11}};
+    kui::RegisterDialogTemplate(CLoginDlg::IDD, login);
+    kui::DialogTemplate progress = box;
+    progress.cx = 100;
+    progress.cy = 40;
+    kui::RegisterDialogTemplate(311, progress);
   });
 }
 

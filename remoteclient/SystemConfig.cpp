@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/fs/fs.h"
+
 CSystemConfig g_SystemConfig;
 CSystemControl g_SystemControl;
 
@@ -114,3 +116,9 @@ CSystemControl::CSystemControl()
 }
 
 CSystemControl::~CSystemControl() = default;
+
+CString kclient::CurrentFolder() {
+  wchar_t cwd[MAX_PATH] = {};
+  ::GetCurrentDirectoryW(MAX_PATH, cwd);
+  return CString(cwd);
+}

@@ -3,9 +3,11 @@
 // state (g_SystemControl). The client keeps no configuration files: the session values come from
 // the log-in, everything else from the console's download and state frames. Windows read and
 // write the members directly; the receive thread writes them too, without a lock.
+#include <cstdint>
 #include <vector>
 
 #include "platform/base/CString.h"
+#include "platform/base/codepage.h"
 #include "platform/base/types.h"
 
 constexpr int ROLE_GUEST = 3;
@@ -150,6 +152,20 @@ class CSystemControl {
   BYTE m_AFDStatus[20][11];
   BYTE m_UnitSwitch[4];
 };
+
+// A UTF-16 name field of the mirror as text: up to its first zero, at most the whole field (a
+// name that fills its field has no terminator).
+template <std::size_t N>
+CString FieldText(const char16_t (&field)[N]) {
+  std::size_t chars = 0;
+  while (chars < N && field[chars] != 0) ++chars;
+  return CString(kbase::Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(field), 2 * chars).c_str());
+}
+
+namespace kclient {
+// The program folder: the current folder (at most 260 characters), as every path is built from.
+CString CurrentFolder();
+}  // namespace kclient
 
 extern CSystemConfig g_SystemConfig;
 extern CSystemControl g_SystemControl;

@@ -23,9 +23,6 @@ void RegisterWaitTemplates() {
 
 namespace {
 
-const CRect kStatusRect(25, 54, 345, 74);
-constexpr int kCellLeft = 24, kCellStep = 4, kCellTop = 82;
-
 COnlyBmp* LoadOwnPicture(const wchar_t* name) {
   auto* picture = new COnlyBmp();
   CString path;
@@ -65,22 +62,7 @@ BOOL CProgressDlg::OnInitDialog() {
 }
 
 void CProgressDlg::Compose(CDC* target) {
-  CDC mem;
-  mem.CreateCompatibleDC(target);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(target, kWidth, kHeight);
-  CBitmap* oldBmp = mem.SelectObject(&bmp);
-  if (m_pBackground) m_pBackground->Draw(&mem, 0, 0);
-  mem.SetBkMode(TRANSPARENT);
-  CFont* oldFont = mem.SelectObject(&m_Font);
-  mem.SetTextColor(RGB(50, 50, 50));
-  CRect r = kStatusRect;
-  mem.DrawText(m_strStatus, &r, 0);
-  mem.SelectObject(oldFont);
-  if (m_pBarCell)
-    for (int i = 0; i < m_nPercent; ++i) m_pBarCell->Draw(&mem, kCellLeft + kCellStep * i, kCellTop);
-  target->BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(oldBmp);
+  kskin::DrawProgressPicture(target, m_pBackground, m_pBarCell, m_Font, m_strStatus, m_nPercent);
 }
 
 void CProgressDlg::SetProgress(int percent, CString text) {

@@ -73,4 +73,26 @@ CString MessageShownText(BOOL multiLine, const CString* lines, const CString& li
   return text;
 }
 
+void DrawProgressPicture(CDC* target, COnlyBmp* background, COnlyBmp* cell, CFont& font, const CString& text,
+                         int percent) {
+  static const CRect kStatusRect(25, 54, 345, 74);
+  constexpr int kCellLeft = 24, kCellStep = 4, kCellTop = 82;
+  CDC mem;
+  mem.CreateCompatibleDC(target);
+  CBitmap bmp;
+  bmp.CreateCompatibleBitmap(target, kProgressWidth, kProgressHeight);
+  CBitmap* oldBmp = mem.SelectObject(&bmp);
+  if (background) background->Draw(&mem, 0, 0);
+  mem.SetBkMode(TRANSPARENT);
+  CFont* oldFont = mem.SelectObject(&font);
+  mem.SetTextColor(RGB(50, 50, 50));
+  CRect r = kStatusRect;
+  mem.DrawText(text, &r, 0);
+  mem.SelectObject(oldFont);
+  if (cell)
+    for (int i = 0; i < percent; ++i) cell->Draw(&mem, kCellLeft + kCellStep * i, kCellTop);
+  target->BitBlt(0, 0, kProgressWidth, kProgressHeight, &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(oldBmp);
+}
+
 }  // namespace kskin

@@ -23,4 +23,11 @@ void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines,
                      const CString& line1, const CString& line2);
 CString MessageShownText(BOOL multiLine, const CString* lines, const CString& line1, const CString& line2);
 
+// The progress popup's picture (450 x 129): the background, the status text in dark grey in
+// (25, 54)-(345, 74), then one bar cell per percent from (24, 82), 4 pixels apart; built in a
+// memory bitmap and copied to the target whole, so that the bar never flickers.
+constexpr int kProgressWidth = 450, kProgressHeight = 129;
+void DrawProgressPicture(CDC* target, COnlyBmp* background, COnlyBmp* cell, CFont& font, const CString& text,
+                         int percent);
+
 }  // namespace kskin
