@@ -9,38 +9,14 @@
 #include <thread>
 #include <vector>
 
-#include "platform/net/net.h"
-#include "platform/net/socket.h"
 #include "platform/testkit/testkit.h"
-#include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"
-#include "remoteclient/Network_Wnd.h"
 #include "remoteclient/SystemConfig.h"
+#include "remoteclient/tests/client_fixture.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-// The audio server's side of the link: what the client sends to port 4100.
-class FakeServer {
- public:
-  FakeServer() {
-    EXPECT_TRUE(sock_.Open());
-    EXPECT_TRUE(sock_.BindLocalLink(CNetwork_Wnd::kServerPort));
-  }
-  Bytes Next(int ms = 1000) {
-    unsigned char buf[4096];
-    knet::Endpoint from;
-    int n = sock_.RecvFrom(buf, sizeof buf, &from, ms);
-    if (n < 0) return {};
-    EXPECT_EQ(from.address, knet::LoopbackAddress());
-    return Bytes(buf, buf + n);
-  }
-  bool Silent(int ms = 200) { return Next(ms).empty(); }
-
- private:
-  knet::UdpSocket sock_;
-};
+using namespace kclienttest;
 
 Bytes Remote(unsigned char opcode, unsigned char counter, std::initializer_list<unsigned char> fromTen) {
   Bytes d = {0x30, 0, 0, 0, 0, 0, 0, 0x10, opcode, counter};
@@ -149,39 +125,6 @@ TEST(ClientLinkConfig, OrvexCfgIsTheClientFormInUtf16WithoutMark) {
             ktest::Utf16Le("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: 0\r\n"
                            "Orvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_DiaLog_Enable: 0\r\n",
                            false));
-}
-
-// A window that records the link's messages.
-class Recorder : public CWnd {
- public:
-  struct Msg {
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-  };
-  std::vector<Msg> got;
-  BOOL Create() { return CreateEx(0, nullptr, L"recorder", WS_POPUP, 0, 0, 10, 10, nullptr, 0); }
-  int Count(UINT msg, WPARAM w) const {
-    int n = 0;
-    for (const Msg& m : got) n += m.msg == msg && m.w == w;
-    return n;
-  }
-
- protected:
-  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
-    if (msg >= WM_USER) got.push_back({msg, w, l});
-    return CWnd::WindowProc(msg, w, l);
-  }
-};
-
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    kui::PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
 }
 
 void SendFrom(const std::string& address, const Bytes& d) {
