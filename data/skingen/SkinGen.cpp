@@ -441,6 +441,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
   // What the background carries: labels and the normal look of its buttons.
   for (const SkinMark& m : SkinMarks()) {
     if (file.name != m.background) continue;
+    if (m.folder && std::wstring_view(m.folder) != file.line->folder) continue;
     if (m.picture) {
       if (std::shared_ptr<kgdi::Surface> picture = Picture(m.picture)) {
         CDC src;
@@ -471,11 +472,19 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Frames(const std::wst
   if (auto hit = cache_.find(fileName); hit != cache_.end()) return hit->second;
   for (const SkinFile& f : SkinFiles()) {
     if (f.name != fileName) continue;
-    std::vector<std::shared_ptr<kgdi::Surface>> frames = Render(f);
+    std::vector<std::shared_ptr<kgdi::Surface>> frames = FramesOf(f);
     cache_[fileName] = frames;
     return frames;
   }
   return {};
+}
+
+std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::FramesOf(const SkinFile& file) {
+  const std::wstring key = std::wstring(file.line->folder) + L"/" + file.name;
+  if (auto hit = cache_.find(key); hit != cache_.end()) return hit->second;
+  std::vector<std::shared_ptr<kgdi::Surface>> frames = Render(file);
+  cache_[key] = frames;
+  return frames;
 }
 
 std::shared_ptr<kgdi::Surface> SkinGenerator::Picture(const std::wstring& fileName) {
@@ -491,7 +500,7 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
     std::error_code ec;
     fs::create_directories(folder, ec);
     const std::string path = (folder / fs::path(f.name)).string();
-    std::vector<std::shared_ptr<kgdi::Surface>> frames = Frames(f.name);
+    std::vector<std::shared_ptr<kgdi::Surface>> frames = FramesOf(f);
     const bool ok = f.line->kind == Kind::Animation ? WriteGifFile(frames, path)
                                                     : !frames.empty() && kgdi::WriteBmpFile(*frames.front(), path);
     if (!ok) {

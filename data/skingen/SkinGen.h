@@ -41,6 +41,8 @@ class SkinGenerator {
 
  private:
   std::vector<std::shared_ptr<kgdi::Surface>> Render(const SkinFile& file);
+  // The frames of one line's file, cached by folder and name.
+  std::vector<std::shared_ptr<kgdi::Surface>> FramesOf(const SkinFile& file);
   std::wstring languageFile_;
   std::wstring languageSection_;
   std::map<std::wstring, std::vector<std::shared_ptr<kgdi::Surface>>> cache_;

@@ -320,6 +320,9 @@ constexpr SkinPicture kPictures[] = {
     {L"close_%d.bmp", 0, 1, 81, 26, L"Close", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"btn_pc_mic_%d.bmp", 0, 1, 70, 40, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
+    {L"pop_login.bmp", -1, -1, 327, 184, L"Log in", Screen, T::Neutral, -1, 0, L"Monitor_img"},
+    // The log-in's wait animation, beside the client program.
+    {L"loading.gif", -1, -1, 32, 32, nullptr, Animation, T::Info, -1, 8, L""},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's
@@ -341,8 +344,13 @@ constexpr SkinMark kMarks[] = {
     {L"background_manager_new.bmp", 796, 633, 0, 0, nullptr, Align::Left, L"btn_onair_0_off.bmp"},
     {L"background_manager_new.bmp", 932, 633, 0, 0, nullptr, Align::Left, L"btn_onair_1_off.bmp"},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
-    {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right},
-    {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right},
+    {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right, nullptr, L"ImageData"},
+    {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right, nullptr, L"ImageData"},
+    // The remote client's log-in: server address and port, ID, password.
+    {L"pop_login.bmp", 10, 42, 88, 20, L"Server", Align::Right, nullptr, L"Monitor_img"},
+    {L"pop_login.bmp", 206, 42, 36, 20, L"Port", Align::Right, nullptr, L"Monitor_img"},
+    {L"pop_login.bmp", 10, 69, 88, 20, L"ID", Align::Right, nullptr, L"Monitor_img"},
+    {L"pop_login.bmp", 10, 94, 88, 20, L"Password", Align::Right, nullptr, L"Monitor_img"},
     {L"background_environmont_menu_bk.bmp", 14, 4, 168, 24, L"Environment", Align::Title},
 
     {L"background_environmont_port_sub.bmp", 20, 108, 300, 26, L"Network", Align::Title},

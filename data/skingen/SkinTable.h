@@ -78,6 +78,7 @@ struct SkinMark {
   Caption text;
   Align align = Align::Left;
   const wchar_t* picture = nullptr;  // file name of a picture of the table (first look)
+  const wchar_t* folder = nullptr;   // only on the background of that folder; null: of any
 };
 
 std::span<const SkinPicture> SkinPictures();

@@ -2,6 +2,7 @@
 // from the generated files, with the sizes its windows place them at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "data/skingen/SkinGen.h"
@@ -26,11 +27,16 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   EXPECT_EQ(store.m_Bmp_msg_bg_onair->m_bmi.bmiHeader.biWidth, 327);
   EXPECT_EQ(store.m_Bmp_top_info_bk->m_bmi.bmiHeader.biWidth, 1280);
   EXPECT_EQ(store.m_Bmp_menu_tap[1]->m_bmi.bmiHeader.biWidth, 131);
+  // The log-in dialog's own picture, as large as the dialog (the console's is shorter).
+  EXPECT_EQ(store.m_Bmp_pop_login->m_bmi.bmiHeader.biWidth, 327);
+  EXPECT_EQ(std::abs(store.m_Bmp_pop_login->m_bmi.bmiHeader.biHeight), 184);
   store.UnloadAll();
   for (const wchar_t* own : {L"background_logo.bmp", L"pop_progress.bmp", L"progress_bar.bmp"}) {
     COnlyBmp picture;
     EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/Monitor_img/").c_str()) + own));
   }
+  // The log-in's wait animation beside the program.
+  EXPECT_EQ(ktest::ReadFile(dir / "loading.gif").substr(0, 6), "GIF89a");
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
   std::string failed;
   const int written = generator.WriteAll(dir_.str(), &failed);
   ASSERT_GT(written, 0) << failed;
-  std::set<std::wstring> names;
+  std::set<std::wstring> names;  // folder and name: a program's own picture may share a name
   for (const skingen::SkinFile& f : skingen::SkinFiles()) {
-    EXPECT_TRUE(names.insert(f.name).second) << "twice: " << kbase::WideToUtf8(f.name);
+    EXPECT_TRUE(names.insert(std::wstring(f.line->folder) + L"/" + f.name).second) << "twice: " << kbase::WideToUtf8(f.name);
   }
   // Every file of the table, and the remote client's copies of the console's pictures.
   int ownClientFiles = 0;

@@ -1,0 +1,353 @@
+// The log-in and the session as a person meets them: the program running in this process on the
+// manual clock, its log-in dialog driven with the mouse and keys, the audio server's reports
+// handed to the view as the link hands them, and what the view sends on the local link.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/base/codepage.h"
+#include "platform/gdi/bmp.h"
+#include "platform/gdi/surface.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/clock.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
+#include "remoteclient/ClientMsg.h"
+#include "remoteclient/LoginDlg.h"
+#include "remoteclient/NorrinMonitor.h"
+#include "remoteclient/NorrinMonitorView.h"
+#include "remoteclient/ProgressDlg.h"
+#include "remoteclient/SystemConfig.h"
+#include "remoteclient/tests/client_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kclienttest;
+
+constexpr COLORREF kLoginBack = RGB(40, 60, 80), kConnectUp = RGB(0, 150, 0), kConnectDown = RGB(0, 90, 0),
+                   kProgressBack = RGB(200, 200, 220), kBarCell = RGB(0, 0, 200);
+
+// A two-frame animated GIF of one pixel.
+const Bytes kTwoFrameGif = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+    0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+    0x02, 0x02, 0x44, 0x01, 0x00,
+    0x21, 0xF9, 0x04, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
+    0x02, 0x02, 0x4C, 0x01, 0x00, 0x3B};
+
+const Bytes kMicrophoneStop = {0x90, 0, 0, 0, 0, 0, 0, 2, 2, 0x32, 0, 0, 0};
+const Bytes kLogout = {0x10, 0, 0, 0, 0, 0, 0, 1, 2};
+
+Bytes UserRecord(BYTE slot, const std::wstring& id) {
+  const Bytes text = kbase::WideToUtf16Le(id);
+  Bytes d = {0x30, slot, 0, 0, 0, 0, 0, 0, 0x11, 0x20, 0, static_cast<BYTE>(text.size() + 6), 1, 1, 1, 2, 0,
+             static_cast<BYTE>(text.size())};
+  for (BYTE b : text) d.push_back(b);  // (an insert here trips the compiler's bounds warning)
+  return d;
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::current_path(dir_.path());
+    ktest::WriteFile(dir_ / "Language.ini",
+                     ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[ENG]\r\n2=A session is already open.\r\n"
+                                    "3=Enter the server address.\r\n4=Enter the port.\r\n5=Enter the user ID.\r\n"
+                                    "6=Enter the password.\r\n7=Logging in.\r\n21=Refused.\r\n22=Server refused.\r\n"
+                                    "23=Unreachable.\r\n24=Connected.\r\n25=Logged in.\r\n26=The link has ended.\r\n"
+                                    "27=The console closed the session.\r\n28=Log out?\r\n"));
+    ktest::WriteFile(dir_ / "loading.gif", kTwoFrameGif);
+    const fs::path skin = dir_ / "Monitor_img";
+    fs::create_directories(skin);
+    auto put = [&](const char* name, int w, int h, COLORREF c) {
+      ASSERT_TRUE(kgdi::WriteBmpFile(kgdi::Surface(w, h, kgdi::ToPixel(c)), (skin / name).string()));
+    };
+    put("pop_login.bmp", 327, 184, kLoginBack);
+    put("connect_0.bmp", 73, 19, kConnectUp);
+    put("connect_1.bmp", 73, 19, kConnectDown);
+    put("pop_progress.bmp", 450, 129, kProgressBack);
+    put("progress_bar.bmp", 3, 14, kBarCell);
+    kprofile::FlushCache();
+    ksys::SetClock(&clock_);
+    ui_ = std::make_unique<ktest::UiDriver>(&clock_);
+    app_ = std::make_unique<CNorrinMonitorApp>();
+    ASSERT_TRUE(app_->InitInstance());
+    auto* frame = dynamic_cast<CFrameWnd*>(app_->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    view_ = dynamic_cast<CNorrinMonitorView*>(frame->GetActiveView());
+    ASSERT_NE(view_, nullptr);
+    ui_->Advance(100);  // the log-in dialog comes up
+    login_ = view_->m_pLoginDlg;
+    ASSERT_TRUE(login_ && login_->IsWindowVisible());
+    while (!server_.Silent(50)) {
+    }  // what the start sent (none of it is looked at here)
+  }
+  void TearDown() override {
+    if (app_ && app_->m_pMainWnd) app_->m_pMainWnd->DestroyWindow();
+    ui_->Pump();
+    if (app_) app_->ExitInstance();
+    app_.reset();
+    ui_.reset();
+    ksys::SetClock(nullptr);
+  }
+  void Report(int code, int value = 0) {
+    view_->PostMessage(WM_CLIENT_LOGIN_RESULT, static_cast<WPARAM>(code), value);
+    ui_->Pump();
+  }
+  void EndSession(int reason) {
+    view_->PostMessage(WM_CLIENT_SESSION_END, static_cast<WPARAM>(reason), 0);
+    ui_->Pump();
+  }
+  void Fill(const wchar_t* address, const wchar_t* port, const wchar_t* id, const wchar_t* password) {
+    login_->m_editAddress.SetWindowText(address);
+    login_->m_editPort.SetWindowText(port);
+    login_->m_editId.SetWindowText(id);
+    login_->m_editPassword.SetWindowText(password);
+  }
+  void ClickLogIn() {
+    ui_->Click(login_->m_hWnd, CPoint(150, 165));
+    ui_->Pump();
+  }
+  CString Status() const { return login_->m_strStatus; }
+  // A pixel of a window's client area, read from its top-level window's surface.
+  static COLORREF Pixel(HWND h, int x, int y) {
+    const HWND top = ::GetAncestorTop(h);
+    POINT p{x, y};
+    ::MapWindowPoints(h, top, &p, 1);
+    return kui::GetWindowSurface(top)->GetColor(p.x, p.y);
+  }
+
+  ktest::TempDir dir_;
+  ksys::ManualClock clock_{SYSTEMTIME{2026, 12, 4, 17, 9, 0, 0, 0}};
+  std::unique_ptr<ktest::UiDriver> ui_;
+  FakeServer server_;
+  std::unique_ptr<CNorrinMonitorApp> app_;
+  CNorrinMonitorView* view_ = nullptr;
+  CLoginDlg* login_ = nullptr;
+};
+
+TEST_F(Session, EachReportOfTheLogInShowsItsText) {
+  struct Case {
+    int code;
+    const wchar_t* text;
+    bool accepted;    // the log-in dialog gives way to the progress popup
+    bool stopsMicrophone;
+  } cases[] = {
+      {21, L"Refused.", false, false},
+      {20, L"Server refused.", false, false},
+      {17, L"Unreachable.", false, false},
+      {1, L"Connected.", false, false},
+      {3, L"Logged in.", true, false},
+      {6, L"The link has ended.", false, true},
+      {0x42, L"Unknown error : 42", false, true},
+      {18, L"Unknown error : 12", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    login_->ShowWindow(SW_SHOW);
+    g_SystemControl.m_bAudioLinkOK = 0;
+    Report(c.code, 1);  // the value (here the microphone link's) is not looked at
+    EXPECT_EQ(Status(), CString(c.text));
+    EXPECT_FALSE(g_bWaitAnim);
+    EXPECT_EQ(login_->IsWindowVisible() != FALSE, !c.accepted);
+    EXPECT_EQ(view_->m_pProgressDlg != nullptr, c.accepted);
+    if (c.accepted) {
+      EXPECT_TRUE(view_->m_pProgressDlg->IsWindowVisible());
+      EXPECT_EQ(Pixel(view_->m_pProgressDlg->m_hWnd, 5, 5), kProgressBack);
+      EndSession(0);  // back to the log-in screen for the next case
+      while (!server_.Silent(50)) {
+      }
+    }
+    if (c.stopsMicrophone) {
+      EXPECT_EQ(server_.Next(), kMicrophoneStop);
+      EXPECT_EQ(g_SystemControl.m_bAudioLinkOK, 1);
+    }
+    EXPECT_TRUE(server_.Silent(50));
+  }
+  // A refused microphone link only clears the flag the system panel looks at.
+  view_->PostMessage(WM_CLIENT_BUSY_CLEAR, 0, 0);
+  ui_->Pump();
+  EXPECT_EQ(g_SystemControl.m_bAudioLinkOK, 0);
+}
+
+TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
+  struct Case {
+    const wchar_t *address, *port, *id, *password, *status;
+  } cases[] = {
+      {L"", L"4100", L"op", L"pw", L"Enter the server address."},
+      {L"10.1.2.3", L"", L"op", L"pw", L"Enter the port."},
+      {L"10.1.2.3", L"4100", L"", L"pw", L"Enter the user ID."},
+      {L"10.1.2.3", L"4100", L"op", L"", L"Enter the password."},
+  };
+  for (const Case& c : cases) {
+    Fill(c.address, c.port, c.id, c.password);
+    ClickLogIn();
+    EXPECT_EQ(Status(), CString(c.status));
+    EXPECT_TRUE(server_.Silent(50)) << c.status;
+  }
+  // What passed is kept already: the address of the case that lacked the port.
+  EXPECT_EQ(g_SystemConfig.m_strServerIP, CString(L"10.1.2.3"));
+  EXPECT_FALSE(fs::exists(dir_ / "Last_login.ini"));
+
+  Fill(L"10.1.2.3", L"4100", L"op", L"pw");
+  ui_->Press(ui_->ToScreen(login_->m_hWnd, CPoint(150, 165)));
+  EXPECT_EQ(Pixel(login_->m_hWnd, 142, 158), kConnectDown);
+  ui_->Release(ui_->ToScreen(login_->m_hWnd, CPoint(150, 165)));
+  ui_->Pump();
+  EXPECT_EQ(Status(), CString(L"Logging in."));
+  EXPECT_EQ(Pixel(login_->m_hWnd, 142, 158), kConnectUp);
+  EXPECT_TRUE(g_bWaitAnim);
+  EXPECT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
+  EXPECT_TRUE(login_->m_pWaitAnim->IsPlaying());
+  // The log-in as the audio server takes it: ID, password, address, then the port.
+  EXPECT_EQ(server_.Next(), (Bytes{0x10, 0, 0, 0, 0, 0, 0x00, 0x23, 1, 0, 4, 'o', 0, 'p', 0, 0, 4, 'p', 0, 'w', 0,
+                                   0, 16, '1', 0, '0', 0, '.', 0, '1', 0, '.', 0, '2', 0, '.', 0, '3', 0, 0, 0,
+                                   0x10, 0x04}));
+  // Address, port and ID are kept at once, never the password.
+  kprofile::FlushCache();
+  wchar_t buf[64] = {};
+  const CString file = kclient::LastLoginFile();
+  GetPrivateProfileStringW(L"LAST", L"IP", L"", buf, 64, file);
+  EXPECT_EQ(CString(buf), CString(L"10.1.2.3"));
+  GetPrivateProfileStringW(L"LAST", L"Port", L"", buf, 64, file);
+  EXPECT_EQ(CString(buf), CString(L"4100"));
+  GetPrivateProfileStringW(L"LAST", L"ID", L"", buf, 64, file);
+  EXPECT_EQ(CString(buf), CString(L"op"));
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Last_login.ini").find(ktest::Utf16Le("pw", false)), std::string::npos);
+
+  // The refusal stops the wait animation and leaves the dialog for another try.
+  Report(21);
+  EXPECT_FALSE(g_bWaitAnim);
+  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
+  EXPECT_TRUE(login_->IsWindowVisible());
+
+  // Enter logs in as the button does; during a session the log-in is refused with text 2.
+  Fill(L"10.1.2.3", L"4100", L"op", L"pw");
+  login_->m_editPassword.SetFocus();
+  ui_->Key(VK_RETURN);
+  ui_->Pump();
+  EXPECT_EQ(Status(), CString(L"Logging in."));
+  EXPECT_EQ(server_.Next()[0], 0x10);
+  Report(3);
+  view_->m_Network.ParseRemoteFrame(UserRecord(2, L"op").data(), static_cast<int>(UserRecord(2, L"op").size()));
+  EXPECT_EQ(g_SystemConfig.m_nUnitNumber, 2);
+  while (!server_.Silent(50)) {
+  }
+  login_->ShowWindow(SW_SHOW);
+  ClickLogIn();
+  EXPECT_EQ(Status(), CString(L"A session is already open."));
+  EXPECT_TRUE(server_.Silent(50));
+
+  // A dialog built anew (the next start) shows the address and the port again, nothing else.
+  CLoginDlg next;
+  ASSERT_TRUE(next.Create(view_));
+  CString text;
+  next.m_editAddress.GetWindowText(text);
+  EXPECT_EQ(text, CString(L"10.1.2.3"));
+  next.m_editPort.GetWindowText(text);
+  EXPECT_EQ(text, CString(L"4100"));
+  next.m_editId.GetWindowText(text);
+  EXPECT_TRUE(text.IsEmpty());
+  next.m_editPassword.GetWindowText(text);
+  EXPECT_TRUE(text.IsEmpty());
+  next.DestroyWindow();
+}
+
+TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
+  g_SystemConfig.m_strUserID = L"op";
+  auto startDownload = [&] {
+    Report(3);
+    ASSERT_NE(view_->m_pProgressDlg, nullptr);
+    const Bytes record = UserRecord(4, L"op");
+    view_->m_Network.ParseRemoteFrame(record.data(), static_cast<int>(record.size()));
+    EXPECT_EQ(server_.Next(), (Bytes{0x30, 4, 0, 0, 0, 0, 0, 0x10, 0x60}));
+    EXPECT_EQ(view_->m_Network.AwaitedStep(), 0);
+  };
+
+  // The link is lost during the first download (no operation screen yet).
+  startDownload();
+  EndSession(0);
+  EXPECT_EQ(Status(), CString(L"The link has ended."));
+  EXPECT_TRUE(login_->IsWindowVisible());
+  EXPECT_EQ(view_->m_pProgressDlg, nullptr);
+  EXPECT_EQ(g_SystemConfig.m_nUnitNumber, 0);
+  EXPECT_EQ(g_SystemConfig.m_nRole, ROLE_GUEST);
+  EXPECT_EQ(view_->m_Network.AwaitedStep(), CNetwork_Wnd::kNoDownload);
+  EXPECT_EQ(server_.Next(), kMicrophoneStop);
+  // The next log-in goes out (it is not refused as a session already open).
+  Fill(L"10.1.2.3", L"4100", L"op", L"pw");
+  ClickLogIn();
+  EXPECT_EQ(Status(), CString(L"Logging in."));
+  EXPECT_EQ(server_.Next()[0], 0x10);
+
+  // A download that stalls: the title bar's log-out (answered Yes) ends it through the audio
+  // server's end report.
+  startDownload();
+  ui_->QueueAnswer(IDOK);
+  ui_->Click(view_->m_hWnd, CPoint(870, 15));
+  ui_->Pump();
+  ASSERT_EQ(ui_->Shown().size(), 1u);
+  EXPECT_EQ(ui_->Shown()[0].text, CString(L"Log out?"));
+  EXPECT_EQ(server_.Next(), kMicrophoneStop);
+  EXPECT_EQ(server_.Next(), kLogout);
+  EndSession(0);  // code 4 of the audio server
+  EXPECT_EQ(g_SystemConfig.m_nUnitNumber, 0);
+  EXPECT_EQ(view_->m_pProgressDlg, nullptr);
+  EXPECT_EQ(view_->m_Network.AwaitedStep(), CNetwork_Wnd::kNoDownload);
+  while (!server_.Silent(50)) {
+  }
+
+  // The console closes the session: the log-out goes to the audio server first and the
+  // console's reason stays on the status line after the audio server's own end report.
+  startDownload();
+  EndSession(1);
+  EXPECT_EQ(server_.Next(), kMicrophoneStop);
+  EXPECT_EQ(server_.Next(), kLogout);
+  EXPECT_EQ(Status(), CString(L"The console closed the session."));
+  EndSession(0);
+  EXPECT_EQ(Status(), CString(L"The console closed the session."));
+  EXPECT_EQ(g_SystemConfig.m_nUnitNumber, 0);
+  EXPECT_TRUE(login_->IsWindowVisible());
+  EXPECT_TRUE(view_->m_bLoggedOut);
+}
+
+TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
+  g_SystemConfig.m_strUserID = L"op";
+  Report(3);
+  CProgressDlg* progress = view_->m_pProgressDlg;
+  ASSERT_NE(progress, nullptr);
+  auto tell = [&](int opcode, int percent) {
+    view_->PostMessage(WM_CLIENT_CONFIG_PROGRESS, static_cast<WPARAM>(opcode), percent);
+    ui_->Pump();
+  };
+  tell(0x60, 10);
+  EXPECT_EQ(progress->m_strText, CString(L"Zone info receive"));
+  tell(0x69, 84);
+  EXPECT_EQ(progress->m_strText, CString(L"Volume info receive"));
+  EXPECT_EQ(progress->m_nPercent, 84);
+  // 84 cells, 4 pixels apart from x = 24.
+  EXPECT_EQ(Pixel(progress->m_hWnd, 24 + 4 * 83 + 1, 88), kBarCell);
+  EXPECT_EQ(Pixel(progress->m_hWnd, 24 + 4 * 84 + 1, 88), kProgressBack);
+  tell(0x6D, 85);  // no text of its own
+  tell(0x53, 87);  // outside the range
+  EXPECT_EQ(progress->m_nPercent, 84);
+  EXPECT_EQ(progress->m_strText, CString(L"Volume info receive"));
+
+  tell(0x6F, 99);
+  EXPECT_EQ(view_->m_pProgressDlg, nullptr);
+  EXPECT_TRUE(view_->m_bManagerCreated);
+  EXPECT_TRUE(view_->m_bLoggedOut);
+  ui_->Advance(100);  // timer 7910
+  EXPECT_FALSE(view_->m_bLoggedOut);
+  EXPECT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+
+  // The session's end with the operation screen shown hides it.
+  EndSession(0);
+  EXPECT_FALSE(view_->m_ManagerWnd.IsWindowVisible());
+  EXPECT_TRUE(view_->m_bLoggedOut);
+  EXPECT_TRUE(login_->IsWindowVisible());
+}
+
+}  // namespace
