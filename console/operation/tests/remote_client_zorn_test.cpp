@@ -1,0 +1,250 @@
+// The remote client program end to end on the real clock: the console's link and operation screen
+// in this process with the real Orvex in server mode on zorn-sim's pty; on the next loopback
+// address, in an installation of its own, the remote client's application (norrin-monitor-
+// operator: the Norrin-Monitor application with an operator on its standard input) with the
+// client-mode Orvex it starts itself. The client logs in, downloads the configuration (its zone
+// names are the console's), and is logged out when the console ends its session from the on-air
+// list and when a settings save closes the sessions.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "console/operation/tests/zorn_operation_fixture.h"
+#include "platform/base/codepage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace optest;
+
+// The client's state as its operator reports it.
+struct ClientState {
+  bool loggedOut = true;
+  int slot = 0;
+  bool operationShown = false;
+  bool downloading = false;
+  std::string status;
+};
+
+class RemoteClientProgram : public RemoteOperationTest {
+ protected:
+  void TearDown() override {
+    if (pid_ > 0) {
+      Say("quit");
+      int status = 0;
+      for (int i = 0; i < 400 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(10);
+      if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+      }
+    }
+    // The client asks its audio server to quit as it closes; one that is left is ended here.
+    std::ifstream pidFile(clientDir_ / "orvex.pid");
+    int orvex = 0;
+    if (pidFile >> orvex && orvex > 0) {
+      for (int i = 0; i < 300 && ::kill(orvex, 0) == 0; ++i) Pause(10);
+      EXPECT_NE(::kill(orvex, 0), 0) << "the client's audio server is still running";
+      ::kill(orvex, SIGKILL);
+    }
+    if (toClient_ >= 0) ::close(toClient_);
+    if (fromClient_ >= 0) ::close(fromClient_);
+    RemoteOperationTest::TearDown();
+  }
+
+  static void Pause(int ms) {
+    kui::PumpUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+
+  // The client's installation (its language texts, its audio server as a script that notes its
+  // process id) and the client started there on the remote PC's address.
+  void StartClient() {
+    clientDir_ = remoteDir_.path();
+    ktest::WriteFile(clientDir_ / "Language.ini",
+                     ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[ENG]\r\n7=Logging in.\r\n21=Refused.\r\n"
+                                    "22=Server refused.\r\n23=The server cannot be reached.\r\n24=Connected.\r\n"
+                                    "25=Logged in.\r\n26=The link has ended.\r\n27=The console closed the session.\r\n"));
+    ktest::WriteFile(clientDir_ / "Orvex", std::string("#!/bin/sh\necho $$ > orvex.pid\nexec '") + ORVEX_PROGRAM + "'\n");
+    fs::permissions(clientDir_ / "Orvex", fs::perms::owner_all);
+    fs::create_directories(clientDir_ / "run");
+    int in[2], out[2];
+    ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    std::vector<std::string> vars = {"KELDRA_LOOPBACK=" + RemotePcAddress(),
+                                     "KELDRA_RUNTIME_DIR=" + (clientDir_ / "run").string(), "KELDRA_PRESENT=headless"};
+    for (char** e = environ; *e; ++e) {
+      const std::string v(*e);
+      if (v.rfind("KELDRA_LOOPBACK=", 0) && v.rfind("KELDRA_RUNTIME_DIR=", 0) && v.rfind("KELDRA_PRESENT=", 0))
+        vars.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : vars) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string program = CLIENT_OPERATOR_PROGRAM, dir = clientDir_.string();
+    char* argv[] = {program.data(), nullptr};
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+      if (::getppid() != parent) ::_exit(125);
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::execve(program.c_str(), argv, envp.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    toClient_ = in[1];
+    fromClient_ = out[0];
+    ASSERT_GT(pid_, 0);
+  }
+
+  void Say(const std::string& order) {
+    const std::string line = order + "\n";
+    if (toClient_ >= 0) (void)!::write(toClient_, line.data(), line.size());
+  }
+
+  // An order and the operator's one-line answer (empty after 10 s); the console's messages
+  // keep flowing meanwhile.
+  std::string Ask(const std::string& order) {
+    Say(order);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+      const auto eol = pending_.find('\n');
+      if (eol != std::string::npos) {
+        std::string line = pending_.substr(0, eol);
+        pending_.erase(0, eol + 1);
+        return line;
+      }
+      kui::PumpUntilIdle();
+      pollfd p{fromClient_, POLLIN, 0};
+      if (::poll(&p, 1, 10) > 0) {
+        char buf[4096];
+        const ssize_t n = ::read(fromClient_, buf, sizeof buf);
+        if (n <= 0) break;
+        pending_.append(buf, static_cast<std::size_t>(n));
+      }
+    }
+    return {};
+  }
+
+  ClientState State() {
+    ClientState s;
+    std::istringstream words(Ask("state"));
+    std::string tag;
+    int loggedOut = 1, shown = 0, downloading = 0;
+    words >> tag >> loggedOut >> s.slot >> shown >> downloading;
+    std::getline(words >> std::ws, s.status);
+    s.loggedOut = loggedOut != 0;
+    s.operationShown = shown != 0;
+    s.downloading = downloading != 0;
+    return s;
+  }
+
+  // Polls the client's state until the condition holds (real time, bounded).
+  bool ClientUntil(const std::function<bool(const ClientState&)>& done, int ms, ClientState* last = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    ClientState s;
+    do {
+      s = State();
+      if (last) *last = s;
+      if (done(s)) return true;
+      Pause(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  }
+
+  // Logs the client in and waits for its operation screen. The log-in is typed again while no
+  // audio server answers it: the client's own may still be starting (a log-in it did not take
+  // gets no report), the console's may not listen yet.
+  bool LogInAndDownload() {
+    const std::string login = "login " + ktest::LoopbackAddress() + " 4100 oper pw2";
+    EXPECT_EQ(Ask(login), "ok");
+    ClientState s;
+    std::string seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    while (std::chrono::steady_clock::now() < end) {
+      if (ClientUntil(
+              [&](const ClientState& c) {
+                if (seen.size() < 2000) seen += "|" + c.status;
+                return !c.loggedOut && c.operationShown;
+              },
+              2000, &s))
+        return true;
+      if (s.status == "Logging in." || s.status == "The server cannot be reached.") {
+        EXPECT_EQ(Ask(login), "ok");
+      }
+    }
+    ADD_FAILURE() << seen << "\nstate: logged out " << s.loggedOut << ", slot " << s.slot << ", status '" << s.status << "'";
+    return false;
+  }
+
+  fs::path clientDir_;
+  pid_t pid_ = -1;
+  int toClient_ = -1, fromClient_ = -1;
+  std::string pending_;
+};
+
+TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
+  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
+  Zones(40);
+  for (int z = 0; z < 40; ++z)
+    std::swprintf(g_SystemConfig.m_Zones[z].szName, 32, z == 7 ? L"\uB85C\uBE44 %d" : L"Hall %d", z + 1);
+  g_SystemConfig.m_Monitoring.bUse[0] = 0;
+  g_SystemConfig.m_bScenarioUse = 0;
+  g_GrolbalControl.m_nLastPD = 0;
+  Screen();
+  net_.m_hWndManager = screen_->m_hWnd;
+  ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+
+  // The log-in, the user record and the whole download, up to the operation screen; the
+  // client's zone names are the console's.
+  ASSERT_TRUE(LogInAndDownload());
+  std::string expected = "zones 40";
+  for (int z = 0; z < 40; ++z)
+    expected += "\t" + kbase::WideToUtf8(std::wstring_view(g_SystemConfig.m_Zones[z].szName));
+  EXPECT_EQ(Ask("zones"), expected);
+  EXPECT_NE(State().slot, 0);
+
+  // The console ends the session from its on-air list (as the main view does with the list's
+  // request): the client is back at its log-in screen with the link's end.
+  ASSERT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 1; }, 10000));
+  {
+    CSingleLock lk(&net_.m_csClients, TRUE);
+    g_GrolbalControl.m_StopOnAirRequest = g_SystemConfig.m_OnAirList[0];
+  }
+  EXPECT_EQ(CString(g_GrolbalControl.m_StopOnAirRequest.szUserID), CString(L"oper"));
+  net_.SendClientDisconnect();
+  ClientState s;
+  EXPECT_TRUE(ClientUntil(
+      [](const ClientState& c) { return c.loggedOut && c.slot == 0 && c.status == "The link has ended."; }, 15000, &s))
+      << s.status;
+  EXPECT_FALSE(s.operationShown);
+
+  // Logged in again (a second download into the same screen), then a settings save closes the
+  // sessions: the client logs out with the console's reason, which stays.
+  ASSERT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 0; }, 15000));
+  ASSERT_TRUE(LogInAndDownload());
+  EXPECT_EQ(Ask("zones"), expected);
+  ASSERT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 1; }, 10000));
+  net_.SendConfigChangedToClients();
+  EXPECT_TRUE(ClientUntil(
+      [](const ClientState& c) {
+        return c.loggedOut && c.slot == 0 && c.status == "The console closed the session.";
+      },
+      15000, &s))
+      << s.status;
+  // The client's log-out ends its session at the console's audio server too.
+  EXPECT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 0; }, 15000));
+  EXPECT_EQ(State().status, "The console closed the session.");
+}
+
+}  // namespace

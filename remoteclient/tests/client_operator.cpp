@@ -1,0 +1,100 @@
+// The remote client for system tests of the console's side: the Norrin-Monitor application (its
+// view, local link, audio server start and log-in dialog, on the real clock, without a presenter)
+// with an operator who reads orders from standard input, one a line, and answers each on standard
+// output with one line:
+//   login <address> <port> <id> <password>   types the four fields and presses the log-in button
+//   state   "state <logged out> <slot> <operation screen shown> <progress popup> <status line>"
+//   zones   "zones <count>" and each downloaded zone name, tab-separated
+//   quit    closes the program (also at the end of the input)
+// Texts go out as UTF-8.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "platform/base/codepage.h"
+#include "platform/ui/uihost.h"
+#include "remoteclient/LoginDlg.h"
+#include "remoteclient/NorrinMonitor.h"
+#include "remoteclient/NorrinMonitorView.h"
+#include "remoteclient/SystemConfig.h"
+
+namespace {
+
+std::string Utf8(const CString& text) { return kbase::WideToUtf8(std::wstring_view(text.GetString())); }
+CString Wide(const std::string& text) { return CString(kbase::Utf8ToWide(text).c_str()); }
+
+// One line of the input, if one is complete; the messages keep flowing while none is.
+bool NextLine(std::string& pending, std::string& line, bool& ended) {
+  for (;;) {
+    const auto eol = pending.find('\n');
+    if (eol != std::string::npos) {
+      line = pending.substr(0, eol);
+      pending.erase(0, eol + 1);
+      return true;
+    }
+    pollfd in{0, POLLIN, 0};
+    if (::poll(&in, 1, 0) <= 0) return false;
+    char buf[512];
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) {
+      ended = true;
+      return false;
+    }
+    pending.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+int main() {
+  CNorrinMonitorApp app;
+  if (!app.InitInstance()) return 1;
+  auto* frame = dynamic_cast<CFrameWnd*>(app.m_pMainWnd);
+  auto* view = frame ? dynamic_cast<CNorrinMonitorView*>(frame->GetActiveView()) : nullptr;
+  if (!view) return 2;
+  std::string pending, line;
+  bool ended = false;
+  while (!ended) {
+    kui::PumpUntilIdle();
+    if (!NextLine(pending, line, ended)) {
+      ::usleep(5000);
+      continue;
+    }
+    std::istringstream words(line);
+    std::string order;
+    words >> order;
+    if (order == "quit") break;
+    if (order == "login" && view->m_pLoginDlg) {
+      std::string address, port, id, password;
+      words >> address >> port >> id >> password;
+      CLoginDlg* login = view->m_pLoginDlg;
+      login->m_editAddress.SetWindowText(Wide(address));
+      login->m_editPort.SetWindowText(Wide(port));
+      login->m_editId.SetWindowText(Wide(id));
+      login->m_editPassword.SetWindowText(Wide(password));
+      login->m_nPressed = 0;
+      login->DoButtonAction();
+      login->m_nPressed = -1;
+      std::cout << "ok" << std::endl;
+    } else if (order == "state") {
+      const bool shown = view->m_bManagerCreated && view->m_ManagerWnd.IsWindowVisible();
+      std::cout << "state " << int(view->m_bLoggedOut) << ' ' << g_SystemConfig.m_nUnitNumber << ' ' << int(shown) << ' '
+                << int(view->m_pProgressDlg != nullptr) << ' '
+                << (view->m_pLoginDlg ? Utf8(view->m_pLoginDlg->m_strStatus) : std::string()) << std::endl;
+    } else if (order == "zones") {
+      std::cout << "zones " << g_SystemConfig.m_nZoneCount;
+      for (int z = 0; z < g_SystemConfig.m_nZoneCount && z < kClientZones; ++z)
+        std::cout << '\t' << Utf8(FieldText(g_SystemConfig.m_Zones[z].m_szName));
+      std::cout << std::endl;
+    } else {
+      std::cout << "unknown" << std::endl;
+    }
+  }
+  app.m_pMainWnd->DestroyWindow();
+  kui::PumpUntilIdle();
+  return app.ExitInstance();
+}
