@@ -43,6 +43,15 @@ DWORD Le32(const BYTE* p) {
 
 void Post(HWND h, UINT msg, WPARAM w, LPARAM l) { ::PostMessage(h, msg, w, l); }
 
+// A unit status ([12] unit, the values from [13]): a valid one of a unit inside the table is kept
+// byte for byte; every one is told to the operation screen (lParam 1 when invalid).
+template <std::size_t Units, std::size_t Bytes>
+void UnitStatus(BYTE (&table)[Units][Bytes], const BYTE* d, bool invalid, HWND manager, UINT msg) {
+  const int unit = d[12];
+  if (!invalid && unit < static_cast<int>(Units)) std::memcpy(table[unit], d + 13, Bytes);
+  Post(manager, msg, static_cast<WPARAM>(unit), invalid ? 1 : 0);
+}
+
 // The step of a download answer's opcode; -1 for an opcode that answers no step.
 int StepOfAnswer(BYTE opcode) {
   for (int step : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 15, 16, 17, 20, 255})
@@ -332,40 +341,26 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (sc.m_nUnitNumber != 0) Post(view, WM_CLIENT_SESSION_END, 1, 0);
       return;
     }
-    case 0x2A: {
-      if (!need(21)) return;
-      const int unit = d[12];
-      const DWORD first = Le32(d + 13);
-      const bool invalid = (first & 0xFFFF) == 0xFFFF || (first >> 16) == 0xFFFF;
-      if (!invalid && unit < kPdUnits) std::memcpy(ctl.m_PDStatus[unit], d + 13, sizeof ctl.m_PDStatus[unit]);
-      Post(manager, WM_CLIENT_PD_STATUS, unit, invalid ? 1 : 0);
-      return;
-    }
+    case 0x2A:
     case 0x2B: {
-      if (!need(20)) return;
-      const int unit = d[12];
+      // PD and PB: invalid when either half of the first value is all ones.
+      if (!need(opcode == 0x2A ? 21 : 20)) return;
       const DWORD first = Le32(d + 13);
       const bool invalid = (first & 0xFFFF) == 0xFFFF || (first >> 16) == 0xFFFF;
-      if (!invalid && unit < kPbUnits) std::memcpy(ctl.m_PBStatus[unit], d + 13, sizeof ctl.m_PBStatus[unit]);
-      Post(manager, WM_CLIENT_PB_STATUS, unit, invalid ? 1 : 0);
+      if (opcode == 0x2A)
+        UnitStatus(ctl.m_PDStatus, d, invalid, manager, WM_CLIENT_PD_STATUS);
+      else
+        UnitStatus(ctl.m_PBStatus, d, invalid, manager, WM_CLIENT_PB_STATUS);
       return;
     }
-    case 0x2C: {
+    case 0x2C:
       if (!need(25)) return;
-      const int unit = d[12];
-      const bool invalid = Le32(d + 13) == 0xFFFFFFFFu || d[23] == 0xFF;
-      if (!invalid && unit < kScUnits) std::memcpy(ctl.m_SCStatus[unit], d + 13, sizeof ctl.m_SCStatus[unit]);
-      Post(manager, WM_CLIENT_SC_STATUS, unit, invalid ? 1 : 0);
+      UnitStatus(ctl.m_SCStatus, d, Le32(d + 13) == 0xFFFFFFFFu || d[23] == 0xFF, manager, WM_CLIENT_SC_STATUS);
       return;
-    }
-    case 0x2D: {
+    case 0x2D:
       if (!need(24)) return;
-      const int unit = d[12];
-      const bool invalid = d[23] == 0xFF;
-      if (!invalid && unit < kAfdUnits) std::memcpy(ctl.m_AFDStatus[unit], d + 13, sizeof ctl.m_AFDStatus[unit]);
-      Post(manager, WM_CLIENT_AFD_STATUS, unit, invalid ? 1 : 0);
+      UnitStatus(ctl.m_AFDStatus, d, d[23] == 0xFF, manager, WM_CLIENT_AFD_STATUS);
       return;
-    }
     case 0x2E:
       if (!need(16)) return;
       std::memcpy(ctl.m_UnitSwitch, d + 12, sizeof ctl.m_UnitSwitch);
