@@ -462,14 +462,14 @@ TEST_F(ConsoleFrames, ZoneStatesUnitStatusesAndLevelsAsTheFramesSayThem) {
   sc.m_Zones[3].m_wSources = 0x7777;
   Feed(Frame(0x41, d));
   kui::PumpUntilIdle();
-  EXPECT_EQ(sc.m_Zones[2].m_wSources, 0x0A0B);
+  EXPECT_EQ(int{sc.m_Zones[2].m_wSources}, 0x0A0B);
   EXPECT_EQ(sc.m_Zones[2].m_bState[1], 1);
   EXPECT_EQ(sc.m_Zones[2].m_bState[8], 1);
   EXPECT_EQ(sc.m_Zones[2].m_bState[0], 0);
   EXPECT_EQ(sc.m_Zones[1].m_bState[0], 1);
   EXPECT_EQ(sc.m_Zones[0].m_bEvent[0], 1);
   EXPECT_EQ(sc.m_Zones[0].m_bEvent[9], 1);
-  EXPECT_EQ(sc.m_Zones[3].m_wSources, 0x7777);
+  EXPECT_EQ(int{sc.m_Zones[3].m_wSources}, 0x7777);
 
   // Unit statuses: marker values make a status invalid (told with lParam 1, not stored); a unit
   // beyond the table is told but not stored.
@@ -603,7 +603,7 @@ TEST_F(ConsoleFrames, TheMirrorFromTheConsolesOwnFrames) {
   EXPECT_EQ(GroupZones(1), (std::vector<int>{16, 44}));
   EXPECT_EQ(sc.m_nSourceMacro[0], 5);
   EXPECT_EQ(sc.m_Sources[1].m_bUsed, 1);
-  EXPECT_EQ(sc.m_Sources[1].m_nType, 7);
+  EXPECT_EQ(int{sc.m_Sources[1].m_nType}, 7);
   EXPECT_EQ(sc.m_Sources[1].m_nOrder[0], 4);
   EXPECT_EQ(FieldText(sc.m_Sources[1].m_szName), CString(L"CD"));
   const _client_preset& p = sc.m_Presets[2];
@@ -640,9 +640,9 @@ TEST_F(ConsoleFrames, TheMirrorFromTheConsolesOwnFrames) {
   kui::PumpUntilIdle();
   EXPECT_EQ(sc.m_Zones[0].m_bEvent[1], 1);
   EXPECT_EQ(sc.m_Zones[0].m_bState[9], 1);
-  EXPECT_EQ(sc.m_Zones[0].m_wSources, 0x0304);
+  EXPECT_EQ(int{sc.m_Zones[0].m_wSources}, 0x0304);
   EXPECT_EQ(sc.m_Zones[44].m_bState[0], 1);
-  EXPECT_EQ(sc.m_Zones[44].m_wSources, 0x0001);
+  EXPECT_EQ(int{sc.m_Zones[44].m_wSources}, 0x0001);
   EXPECT_EQ(sc.m_Outputs[1].m_bEvent[0], 1);
   EXPECT_EQ(sc.m_Outputs[1].m_bEvent[9], 1);
   EXPECT_EQ(sc.m_Outputs[1].m_bOverride, 1);
