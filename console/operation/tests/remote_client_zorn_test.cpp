@@ -161,28 +161,36 @@ class RemoteClientProgram : public RemoteOperationTest {
     return false;
   }
 
-  // Logs the client in and waits for its operation screen. The log-in is typed again while no
-  // audio server answers it: the client's own may still be starting (a log-in it did not take
-  // gets no report), the console's may not listen yet.
+  // Logs the client in and waits for its operation screen. The log-in is typed again after a
+  // failure (the console's audio server may not listen yet, or, on a loaded machine, may answer
+  // after the client's audio server stopped waiting and then hold the session until it idles
+  // out) and when nothing answers it for a while (the client's own audio server may still have
+  // been starting: a log-in it did not take gets no report).
   bool LogInAndDownload() {
     const std::string login = "login " + ktest::LoopbackAddress() + " 4100 oper pw2";
+    EXPECT_TRUE(Eventually([&] { return fs::exists(clientDir_ / "orvex.pid"); }, 10000));
     EXPECT_EQ(Ask(login), "ok");
+    auto typed = std::chrono::steady_clock::now();
     ClientState s;
-    std::string seen;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    std::string seen;  // the statuses met, for the report of a failure
+    const auto end = typed + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
-      if (ClientUntil(
-              [&](const ClientState& c) {
-                if (seen.size() < 2000) seen += "|" + c.status;
-                return !c.loggedOut && c.operationShown;
-              },
-              2000, &s))
-        return true;
-      if (s.status == "Logging in." || s.status == "The server cannot be reached.") {
+      const bool in = ClientUntil(
+          [&](const ClientState& c) {
+            if (seen.size() < 2000 && (seen.empty() || seen.substr(seen.rfind('|') + 1) != c.status)) seen += "|" + c.status;
+            return !c.loggedOut && c.operationShown;
+          },
+          1000, &s);
+      if (in) return true;
+      const bool failed = s.status == "The server cannot be reached." || s.status == "Refused." ||
+                          s.status.rfind("Unknown error", 0) == 0;
+      const bool unanswered = s.status == "Logging in." && std::chrono::steady_clock::now() - typed > std::chrono::seconds(10);
+      if (failed || unanswered) {
         EXPECT_EQ(Ask(login), "ok");
+        typed = std::chrono::steady_clock::now();
       }
     }
-    ADD_FAILURE() << seen << "\nstate: logged out " << s.loggedOut << ", slot " << s.slot << ", status '" << s.status << "'";
+    ADD_FAILURE() << "statuses " << seen << "; logged out " << s.loggedOut << ", slot " << s.slot;
     return false;
   }
 
