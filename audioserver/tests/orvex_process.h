@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,7 +28,6 @@
 
 #include "platform/base/types.h"
 #include "platform/net/socket.h"
-#include "platform/testkit/testkit.h"
 
 extern char** environ;
 
@@ -58,11 +58,15 @@ class OrvexProcess {
              const std::vector<std::string>& env = {}) {
     Stop();
     std::filesystem::create_directories(folder / "run");
-    ktest::WriteFile(folder / "Orvex.cfg",
-                     ktest::Utf16Le(std::string("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: ") +
-                                        (mode == kServer ? "1" : "0") +
-                                        "\r\nOrvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_DiaLog_Enable: 0\r\n",
-                                    false));
+    {
+      // UTF-16LE without byte-order mark, as the console and the remote client write it.
+      const std::string text = std::string("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: ") +
+                               (mode == kServer ? "1" : "0") +
+                               "\r\nOrvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_DiaLog_Enable: 0\r\n";
+      std::ofstream cfg(folder / "Orvex.cfg", std::ios::binary | std::ios::trunc);
+      for (char c : text) cfg.put(c).put('\0');
+      if (!cfg) return false;
+    }
     // Everything the child needs is made before the fork: it only calls what is safe there.
     std::vector<std::string> vars = {"KELDRA_LOOPBACK=" + loopback, "KELDRA_RUNTIME_DIR=" + (folder / "run").string()};
     vars.insert(vars.end(), env.begin(), env.end());
