@@ -3,9 +3,9 @@
 // Nothing here links a program's classes: tests of the console and of the remote client, and
 // the benchmarks, may all use it.
 //
-// OrvexProcess runs the built program in an installation folder of its own, in server or client
-// mode, on a local-link address and runtime folder of its own (two installations on one machine
-// are two PCs). It ends with its object, and also when the process that started it dies.
+// ChildProcess runs a program for a test (the remote client, say) and ends it with its object or
+// when this process dies; OrvexProcess runs the built Orvex in server or client mode as a PC of
+// its own (installation folder, local-link address, runtime folder).
 //
 // RemotePc plays the remote monitoring client's PC: a client-mode Orvex on its own address, and
 // this process speaking to it over its local link as the remote client does (log-in, requests).
@@ -42,39 +42,27 @@ inline std::string NextLoopback(const std::string& address) {
   return address.substr(0, last + 1) + std::to_string(host >= 254 ? 1 : host + 1);
 }
 
-class OrvexProcess {
+// A program started for a test or benchmark in a folder of its own, with further NAME=value
+// settings of its environment; its standard input is /dev/null and its standard error goes to
+// errorFile. It ends with its object, and also when the thread that started it goes (so a test
+// or benchmark that dies leaves nothing behind).
+class ChildProcess {
  public:
-  enum Mode { kClient = 0, kServer = 1 };
+  ChildProcess() = default;
+  ~ChildProcess() { Stop(); }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
 
-  OrvexProcess() = default;
-  ~OrvexProcess() { Stop(); }
-  OrvexProcess(const OrvexProcess&) = delete;
-  OrvexProcess& operator=(const OrvexProcess&) = delete;
-
-  // Writes the folder's Orvex.cfg for the mode and starts the program there, with KELDRA_LOOPBACK
-  // set to loopback, KELDRA_RUNTIME_DIR to <folder>/run and the further NAME=value settings of
-  // env (KELDRA_COMn for its serial line, say). Its standard error goes to <folder>/orvex.err.
-  bool Start(const std::string& program, const std::filesystem::path& folder, Mode mode, const std::string& loopback,
-             const std::vector<std::string>& env = {}) {
+  bool Start(const std::string& program, const std::filesystem::path& folder, const std::vector<std::string>& env,
+             const std::filesystem::path& errorFile) {
     Stop();
-    std::filesystem::create_directories(folder / "run");
-    {
-      // UTF-16LE without byte-order mark, as the console and the remote client write it.
-      const std::string text = std::string("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: ") +
-                               (mode == kServer ? "1" : "0") +
-                               "\r\nOrvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_DiaLog_Enable: 0\r\n";
-      std::ofstream cfg(folder / "Orvex.cfg", std::ios::binary | std::ios::trunc);
-      for (char c : text) cfg.put(c).put('\0');
-      if (!cfg) return false;
-    }
     // Everything the child needs is made before the fork: it only calls what is safe there.
-    std::vector<std::string> vars = {"KELDRA_LOOPBACK=" + loopback, "KELDRA_RUNTIME_DIR=" + (folder / "run").string()};
-    vars.insert(vars.end(), env.begin(), env.end());
+    std::vector<std::string> vars = env;
     for (char** e = environ; *e; ++e) {
       const char* eq = std::strchr(*e, '=');
       const std::string name(*e, eq ? static_cast<std::size_t>(eq - *e + 1) : std::strlen(*e));
       bool replaced = false;
-      for (const std::string& v : vars) replaced = replaced || v.compare(0, name.size(), name) == 0;
+      for (const std::string& v : env) replaced = replaced || v.compare(0, name.size(), name) == 0;
       if (!replaced) vars.emplace_back(*e);
     }
     std::vector<char*> envp;
@@ -83,12 +71,11 @@ class OrvexProcess {
     std::string path = program, dir = folder.string();
     char* argv[] = {path.data(), nullptr};
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int err = ::open((folder / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = ::open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
-      // Ended with SIGTERM (its orderly shut-down) when the thread that started it goes, so a test
-      // or benchmark that dies leaves no server behind.
+      // SIGTERM (the programs' orderly shut-down) when the starting thread goes.
       ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       if (::getppid() != parent) ::_exit(125);
       sigset_t none;
@@ -106,7 +93,7 @@ class OrvexProcess {
     return pid_ > 0;
   }
 
-  // Asks it to end (SIGTERM, its orderly shut-down), after graceMs kills it; collects it.
+  // Asks it to end (SIGTERM), after graceMs kills it; collects it.
   void Stop(int graceMs = 3000) {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
@@ -132,6 +119,34 @@ class OrvexProcess {
 
  private:
   int pid_ = -1;
+};
+
+// The built Orvex in an installation folder of its own, in server or client mode, on a local-link
+// address and runtime folder of its own (two installations on one machine are two PCs).
+class OrvexProcess : public ChildProcess {
+ public:
+  enum Mode { kClient = 0, kServer = 1 };
+
+  // Writes the folder's Orvex.cfg for the mode and starts the program there, with KELDRA_LOOPBACK
+  // set to loopback, KELDRA_RUNTIME_DIR to <folder>/run and the further NAME=value settings of
+  // env (KELDRA_COMn for its serial line, say). Its standard error goes to <folder>/orvex.err.
+  bool Start(const std::string& program, const std::filesystem::path& folder, Mode mode, const std::string& loopback,
+             const std::vector<std::string>& env = {}) {
+    Stop();
+    std::filesystem::create_directories(folder / "run");
+    {
+      // UTF-16LE without byte-order mark, as the console and the remote client write it.
+      const std::string text = std::string("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: ") +
+                               (mode == kServer ? "1" : "0") +
+                               "\r\nOrvex_DiaLog_Enable     1 : Display , 0 : NonDisplay\r\n Orvex_DiaLog_Enable: 0\r\n";
+      std::ofstream cfg(folder / "Orvex.cfg", std::ios::binary | std::ios::trunc);
+      for (char c : text) cfg.put(c).put('\0');
+      if (!cfg) return false;
+    }
+    std::vector<std::string> vars = {"KELDRA_LOOPBACK=" + loopback, "KELDRA_RUNTIME_DIR=" + (folder / "run").string()};
+    vars.insert(vars.end(), env.begin(), env.end());
+    return ChildProcess::Start(program, folder, vars, folder / "orvex.err");
+  }
 };
 
 // A text of the local link: its byte length (16-bit big-endian), then UTF-16LE (ASCII here).

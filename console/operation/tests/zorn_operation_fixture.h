@@ -10,10 +10,15 @@
 //                        StartRemotePc(): a second, client-mode Orvex on the next loopback
 //                        address played by this test over its local link (remote_);
 //                        LogIn(id, password): the remote client's log-in, up to its user record.
-// A test that runs the remote client program itself starts it on RemotePcAddress() with a
-// runtime folder of its own instead of calling StartRemotePc.
+// A test that runs the remote client program itself starts it (orvextest::ChildProcess) with
+// KELDRA_LOOPBACK=RemotePcAddress() and a runtime folder of its own instead of StartRemotePc.
+// Build rules give the programs' paths: ZORN_SIM_PROGRAM and ORVEX_PROGRAM (see this folder's
+// CMakeLists.txt).
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -121,7 +126,6 @@ class RemoteOperationTest : public ZornOperationTest {
     g_SystemConfig.m_OnAirList.RemoveAll();
   }
   void TearDown() override {
-    net_.StopThreads();
     remote_.Stop();
     g_SystemConfig.m_OnAirList.RemoveAll();
     ZornOperationTest::TearDown();
