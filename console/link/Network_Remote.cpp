@@ -106,13 +106,15 @@ bool RequestAllowed(BYTE opcode, const _listmember& account) {
 
 // Zone flags from ten little-endian masks, kept to the zones of one output channel for a user
 // of role 2 (output 1..8; 0 = every output).
-void SelectZones(const BYTE* masks, const _listmember& account) {
+CNetwork_Wnd::ZoneSelection SelectZones(const BYTE* masks, const _listmember& account) {
   const bool limited = account.role == ROLE_USER && account.output != 0;
+  CNetwork_Wnd::ZoneSelection flags{};
   for (int z = 0; z < MAX_ZONE; ++z) {
     bool on = (Le16(masks + 2 * (z / 16)) >> (z % 16)) & 1;
     if (on && limited && g_SystemConfig.m_Zones[z].nOut != account.output - 1) on = false;
-    g_SystemConfig.m_Zones[z].bSelected = on ? 1 : 0;
+    flags[static_cast<std::size_t>(z)] = on ? 1 : 0;
   }
+  return flags;
 }
 
 }  // namespace
@@ -379,6 +381,21 @@ bool CNetwork_Wnd::SessionAccount(int client, _listmember& account) const {
 
 // ---- requests ---------------------------------------------------------------------------------------
 
+void CNetwork_Wnd::PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags) {
+  std::lock_guard lk(m_csSelections);
+  m_Selections.push_back(flags);
+  // One selection waits for each message posted (no screen, no message: nothing waits).
+  if (!::PostMessage(g_SystemConfig.g_hWndManager, msg, wParam, lParam)) m_Selections.pop_back();
+}
+
+bool CNetwork_Wnd::TakeRemoteSelection(ZoneSelection& flags) {
+  std::lock_guard lk(m_csSelections);
+  if (m_Selections.empty()) return false;
+  flags = m_Selections.front();
+  m_Selections.pop_front();
+  return true;
+}
+
 void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) {
   if (!message || length < 1) return;
   const BYTE opcode = message[0];
@@ -427,8 +444,10 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
       break;
     case 'p': {
       if (d[0]) g_SystemConfig.m_wRemoteZoneValue = Le16(d + 22);
-      if (d[1] == 0) SelectZones(d + 2, account);
-      ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, d[1] ? 1 : 0);
+      if (d[1] == 0)
+        PostWithSelection(WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 0, SelectZones(d + 2, account));
+      else
+        ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 1);
       break;
     }
     case 'q': {
@@ -439,8 +458,7 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
       break;
     }
     case 'r':
-      SelectZones(d + 2, account);
-      ::PostMessage(manager, WM_NET_REMOTE_R, d[0] ? 1 : 0, 0);
+      PostWithSelection(WM_NET_REMOTE_R, d[0] ? 1 : 0, 0, SelectZones(d + 2, account));
       break;
     case 's':
       ::PostMessage(manager, WM_NET_REMOTE_POWER, d[0] ? 1 : 0, 0);
@@ -459,8 +477,7 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
                     static_cast<LPARAM>((client & 0xFF) << 16 | d[1] << 8 | d[2]));
       break;
     case 'v':
-      SelectZones(d + 1, account);
-      ::PostMessage(manager, WM_NET_REMOTE_ZONE_MASK, d[0] ? 1 : 0, 0);
+      PostWithSelection(WM_NET_REMOTE_ZONE_MASK, d[0] ? 1 : 0, 0, SelectZones(d + 1, account));
       break;
     case 'w':
       ::PostMessage(manager, WM_NET_REMOTE_INPUT_LEVEL, d[0], d[2]);

@@ -11,8 +11,10 @@
 // - the device monitor polls the monitored units.
 // Requests to the audio server leave at once, not through the queue. The threads report to the
 // screens by window messages to the handles the screens register here.
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -197,6 +199,11 @@ class CNetwork_Wnd {
   // The account of the session in client slot `client`, matched as the log-in matches it (the
   // ID in any letter case); false when the slot has no session or its ID names no account.
   bool SessionAccount(int client, _listmember& account) const;
+  // The zone selections of remote requests ('p', 'r', 'v'), handed to the user-interface thread
+  // in order: the receiver queues one as it posts the request's message, the operation screen's
+  // handler takes it (the zones' selection flags belong to that thread). False when none waits.
+  using ZoneSelection = std::array<BYTE, MAX_ZONE>;
+  bool TakeRemoteSelection(ZoneSelection& flags);
   bool IsPresetOff();
   void LoadLevelsFromIni();
   void SynchroniseTables();
@@ -371,6 +378,10 @@ class CNetwork_Wnd {
   mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
   // The client list (m_ConnectList of the model): replaced by the receiver, read by any thread.
   mutable CCriticalSection m_csClients;
+  // Posts msg to the operation screen with a zone selection queued for its handler.
+  void PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags);
+  std::mutex m_csSelections;
+  std::deque<ZoneSelection> m_Selections;
 
  private:
   void ReceiverThread();

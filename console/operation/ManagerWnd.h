@@ -148,6 +148,7 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnRemoteEq(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemotePcPlay(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemoteZ(WPARAM wParam, LPARAM lParam);
+  void TakeRemoteSelection();
   // Events of the controller and the output state (ManagerWnd_Events.cpp).
   afx_msg LRESULT OnEventLampsRefresh(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPwTimerEvent(WPARAM wParam, LPARAM lParam);

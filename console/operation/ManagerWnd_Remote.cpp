@@ -16,7 +16,15 @@ constexpr int kEqValues = 25;  // EQ values 0..24 (the controller takes 24 - val
 
 }  // namespace
 
+// The zone selection the link queued with a request's message becomes the zones' selection.
+void CManagerWnd::TakeRemoteSelection() {
+  CNetwork_Wnd::ZoneSelection flags{};
+  if (!m_pNetwork || !m_pNetwork->TakeRemoteSelection(flags)) return;
+  for (int z = 0; z < MAX_ZONE; ++z) g_SystemConfig.m_Zones[z].bSelected = flags[static_cast<std::size_t>(z)];
+}
+
 LRESULT CManagerWnd::OnRemoteZones(WPARAM wParam, LPARAM lParam) {
+  if (lParam == 0) TakeRemoteSelection();  // the request's masks, when its value byte is 0
   m_wSourceMask = g_SystemConfig.m_wRemoteZoneValue;
   m_wndGroup.m_bAllSelected = lParam != 0 ? 1 : 0;
   std::fill(std::begin(m_wndGroup.m_bGroupSel), std::end(m_wndGroup.m_bGroupSel), 0);
@@ -38,6 +46,7 @@ LRESULT CManagerWnd::OnRemoteSources(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CManagerWnd::OnRemoteR(WPARAM wParam, LPARAM) {
+  TakeRemoteSelection();
   SetPcemState(wParam != 0, false);
   m_wndEtc.PostMessage(WM_PCEM_LAMP, wParam != 0 ? 1 : 0, 0);
   return 0;
@@ -82,6 +91,7 @@ LRESULT CManagerWnd::OnRemoteUser(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CManagerWnd::OnRemoteZoneMask(WPARAM wParam, LPARAM) {
+  TakeRemoteSelection();
   if (wParam) {
     std::fill(std::begin(m_wndGroup.m_bGroupSel), std::end(m_wndGroup.m_bGroupSel), 0);
     if (::IsWindow(m_wndGroup.m_hWnd)) {

@@ -77,6 +77,17 @@ class RemoteTest : public LinkTest {
     }
     g_SystemConfig.m_OnAirList.Copy(g_SystemConfig.m_ConnectList);
   }
+  // The zone selections handed to the operation screen so far, each as its zones, oldest first.
+  std::vector<std::vector<int>> Handed() {
+    std::vector<std::vector<int>> out;
+    CNetwork_Wnd::ZoneSelection flags{};
+    while (net_->TakeRemoteSelection(flags)) {
+      out.emplace_back();
+      for (int z = 0; z < MAX_ZONE; ++z)
+        if (flags[static_cast<std::size_t>(z)]) out.back().push_back(z);
+    }
+    return out;
+  }
   FakeServer server_;
 };
 
@@ -417,16 +428,18 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
     EXPECT_EQ(manager_.Take(), c.expected) << "request " << std::hex << int(c.request[8]);
   }
   EXPECT_EQ(sc.m_wRemoteZoneValue, 0x1234);
-  EXPECT_EQ(sc.m_Zones[5].bSelected, 1);
+  EXPECT_EQ(Handed(), (std::vector<std::vector<int>>{{5}}));  // the 'v' request's zones
   EXPECT_EQ(g_GrolbalControl.m_RemoteUnitCmd[1], 4);
 
-  // 'p' with value byte 0 takes the selection from its masks; with 1 it leaves it.
+  // 'p' with value byte 0 hands the selection of its masks to the screen with its message; with
+  // 1 it hands none. 'r' hands its own. The link itself never touches the zones' selection.
   Feed(Req('p', 1, Cat(Cat({0, 0}, Masks({0, 17, 159})), {0, 0})));
-  EXPECT_EQ(sc.m_Zones[0].bSelected + sc.m_Zones[17].bSelected + sc.m_Zones[159].bSelected, 3);
-  EXPECT_EQ(sc.m_Zones[5].bSelected, 0);
-  Feed(Req('p', 1, Cat(Cat({0, 1}, Masks({})), {0, 0})));
-  EXPECT_EQ(sc.m_Zones[17].bSelected, 1);
-  manager_.Take();
+  Feed(Req('p', 1, Cat(Cat({0, 1}, Masks({3})), {0, 0})));
+  Feed(Req('r', 1, Cat({1, 0}, Masks({4}))));
+  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_REMOTE_ZONES, 0, 0), M(WM_NET_REMOTE_ZONES, 0, 1),
+                                               M(WM_NET_REMOTE_R, 1)}));
+  EXPECT_EQ(Handed(), (std::vector<std::vector<int>>{{0, 17, 159}, {4}}));
+  for (const auto& z : sc.m_Zones) EXPECT_EQ(z.bSelected, 0);
 
   // Pointers during the call: 'q' (Brak selection from the mask), 't' (then the source bits to all).
   Feed(Req('q', 1, {1, 0, 0x05, 0x12, 0x34}));
@@ -457,7 +470,7 @@ TEST_F(RemoteTest, RequestsKeepToTheRightsOfTheSessionsAccount) {
   Feed(Req(0x81, 4, {0, 5, 1, 2, 3}));
   EXPECT_TRUE(manager_.Take().empty());
   EXPECT_TRUE(control_.Take().empty());
-  EXPECT_EQ(sc.m_Zones[1].bSelected, 0);
+  EXPECT_TRUE(Handed().empty());
   Feed(Req('R', 4, {3}));
   Feed(Req('.', 4, {0, 1, 1, 1}));
   EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_PRESET_STATE, 3), M(WM_NET_REMOTE_DEVICE_CMD)}));
@@ -465,8 +478,7 @@ TEST_F(RemoteTest, RequestsKeepToTheRightsOfTheSessionsAccount) {
   // Client 2 is "kim", role 2 with output 3 and source 2: the zones of output 3 (index 2) only,
   // its own source, no faders or device keys.
   Feed(Req('v', 2, Cat({1}, Masks({1, 2, 10, 18}))));
-  EXPECT_EQ(sc.m_Zones[2].bSelected + sc.m_Zones[10].bSelected + sc.m_Zones[18].bSelected, 3);
-  EXPECT_EQ(sc.m_Zones[1].bSelected, 0);
+  EXPECT_EQ(Handed(), (std::vector<std::vector<int>>{{2, 10, 18}}));
   for (BYTE op : {'w', 'x', 'y'}) Feed(Req(op, 2, {1, 0, 10}));
   EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_REMOTE_ZONE_MASK, 1)}));
   WORD pointed = 0;

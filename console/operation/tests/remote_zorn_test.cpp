@@ -30,6 +30,7 @@ TEST_F(RemoteZorn, LogInDownloadAZoneRequestOnTheLineAndThePushes) {
   g_GrolbalControl.m_nZoneCmdSeq = -1;
   Screen();
   net_.m_hWndManager = screen_->m_hWnd;
+  ZoneState(0, 0);  // unit 0 reported: its zones shown, none on the air
   ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
   ASSERT_NO_FATAL_FAILURE(StartRemotePc());
 
@@ -58,12 +59,14 @@ TEST_F(RemoteZorn, LogInDownloadAZoneRequestOnTheLineAndThePushes) {
   ASSERT_TRUE(zones);
   EXPECT_EQ(zones->size(), 6u * 40 + 12);
 
-  // Zone flags (zones 1 and 2) select those zones on the operation screen.
+  // Zone flags (zones 1 and 2) select those zones on the operation screen: their cells show
+  // their outputs' selected pictures.
   Bytes flags(21, 0);
   flags[1] = 0x06;
   remote_.Send(RemoteRequest(slot, 'v', flags));
-  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[1].bSelected + g_SystemConfig.m_Zones[2].bSelected == 2; },
-                         8000));
+  EXPECT_TRUE(Eventually([&] { return CellColour(1) == PressColour(1) && CellColour(2) == PressColour(2); }, 8000));
+  EXPECT_EQ(CellColour(3), OnAirColour(3));
+  EXPECT_EQ(g_SystemConfig.m_Zones[1].bSelected + g_SystemConfig.m_Zones[2].bSelected, 2);
 
   // A zone request (on, zones 2 and 3 of unit 0, source 1) reaches the controller's line as a
   // zone command: on, unit 0 outputs 2 and 3, no other unit.
