@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "audioserver/tests/orvex_process.h"
 #include "platform/sys/instance.h"
 #include "platform/testkit/testkit.h"
 #include "platform/ui/uihost.h"
@@ -83,12 +84,14 @@ int WaitEnd(int pid, int ms) {
 TEST(ClientStart, ItsOwnAudioServerStartsInClientModeBesideTheConsolesOne) {
   ktest::TempDir dir;
   // The console's installation on the same machine: its own runtime folder and local-link
-  // address, its audio server in server mode.
+  // address (the one after this test's), its audio server in server mode.
   const fs::path console = dir / "console";
   PlaceAudioServer(console);
   fs::create_directories(dir / "console-run");
   const int consoleServer =
-      Spawn(ORVEX_PROGRAM, console, {"KELDRA_RUNTIME_DIR=" + (dir / "console-run").string(), "KELDRA_LOOPBACK=127.0.0.1"});
+      Spawn(ORVEX_PROGRAM, console,
+            {"KELDRA_RUNTIME_DIR=" + (dir / "console-run").string(),
+             "KELDRA_LOOPBACK=" + orvextest::NextLoopback(ktest::LoopbackAddress())});
   ASSERT_TRUE(PumpUntil([&] { return fs::exists(console / "Orvex.cfg"); }, 5000));  // its server-mode default
 
   // The client's installation: the audio server and the three registration scripts.
