@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_util.h"
+#include "bench/no_view.h"
 #include "console/config/AppPath.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
@@ -26,12 +27,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
-class NoView : public CManagerHost {
- public:
-  void DrawLinkLamp(int) override {}
-  void DrawVersionText(CDC*) override {}
-  void DrawSystemName(CDC*) override {}
-};
+using kbench::NoView;
 
 // A controller frame in a FRAME_SERIAL_DATA datagram.
 Bytes SerialData(BYTE code, BYTE seq, const Bytes& payload) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/bench_util.h"
+#include "bench/no_view.h"
 #include "console/config/AppPath.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
@@ -22,12 +23,7 @@
 
 namespace {
 
-class NoView : public CManagerHost {
- public:
-  void DrawLinkLamp(int) override {}
-  void DrawVersionText(CDC*) override {}
-  void DrawSystemName(CDC*) override {}
-};
+using kbench::NoView;
 
 struct Installation {
   kbench::TempFolder folder;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/bench_util.h"
+#include "bench/no_view.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
@@ -25,12 +26,7 @@
 
 namespace {
 
-class NoView : public CManagerHost {
- public:
-  void DrawLinkLamp(int) override {}
-  void DrawVersionText(CDC*) override {}
-  void DrawSystemName(CDC*) override {}
-};
+using kbench::NoView;
 
 SYSTEMTIME Sunday() {
   SYSTEMTIME t{};

@@ -93,6 +93,16 @@ constexpr UINT WM_USER_RIGHTS_CHANGED = WM_CONSOLE_USER + 80;
 constexpr UINT WM_LAST_STATE_LOADED = WM_CONSOLE_USER + 106;
 // Sent by the on-air list to the main view: disconnect the client of m_StopOnAirRequest.
 constexpr UINT WM_STOP_ONAIR_REQUEST = WM_CONSOLE_USER + 109;
+// ---- Device control page ------------------------------------------------------------------------
+// Posted by the level controls to the control page, which sends them on: one input (wParam
+// strip, lParam level), one output (wParam output, lParam level), one EQ band (wParam band |
+// output << 8, lParam fader position), all 16 inputs and all 8 outputs (no parameters).
+constexpr UINT WM_INPUT_LEVEL_CHANGED = WM_CONSOLE_USER + 39;
+constexpr UINT WM_OUTPUT_LEVEL_CHANGED = WM_CONSOLE_USER + 40;
+constexpr UINT WM_EQ_LEVEL_CHANGED = WM_CONSOLE_USER + 41;
+constexpr UINT WM_OUTPUT_LEVELS_SEND = WM_CONSOLE_USER + 85;
+constexpr UINT WM_INPUT_LEVELS_SEND = WM_CONSOLE_USER + 86;
+
 // ---- Operation screen ---------------------------------------------------------------------------
 // To the group panel: the zone settings changed (returns 0); a mixing level of the mixing dialog
 // (wParam low byte input channel, second byte output; lParam volume index).

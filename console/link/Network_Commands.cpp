@@ -7,6 +7,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/KeptLevels.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
@@ -22,10 +23,6 @@ void PutLe16(std::vector<BYTE>& b, WORD v) {
   b.push_back(static_cast<BYTE>(v & 0xFF));
   b.push_back(static_cast<BYTE>(v >> 8));
 }
-
-// Inputs 0..9 (the device sources) travel on channels 6..15, inputs 10..15 on channels 0..5.
-int InputToChannel(int input) { return input < 10 ? input + 6 : input - 10; }
-int ChannelToInput(int channel) { return channel >= 6 ? channel - 6 : channel + 10; }
 
 // A source mask as a channel mask: shifted by 6 within 16 bits (inputs 10..15 are lost), or
 // rotated so that they land on channels 0..5.

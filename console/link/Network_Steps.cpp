@@ -3,6 +3,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/KeptLevels.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
@@ -22,23 +23,11 @@ bool CNetwork_Wnd::IsPresetOff() {
 // The levels kept in Device_Cfg: inputs 1..16 (each on its channel), outputs, and the EQ
 // positions (the EQ value is 24 minus the position).
 void CNetwork_Wnd::LoadLevelsFromIni() {
-  CString section, key;
-  for (int input = 0; input < kInputChannels; ++input) {
-    section.Format(L"SOURCE %d", input + 1);
-    const int channel = input < 10 ? input + 6 : input - 10;
-    m_nInputLevel[channel] = IndexToLevelCode(g_INIManager.GetInt(1, section, L"Volume", 0));
-  }
-  for (int o = 0; o < kOutputs; ++o) {
-    key.Format(L"%d", o);
-    m_nOutputLevel[o] = IndexToLevelCode(g_INIManager.GetInt(1, L"Output Volume", key, 0));
-  }
-  for (int o = 0; o < kOutputs; ++o) {
-    section.Format(L"EQ %d", o);
-    for (int b = 0; b < kEqBands; ++b) {
-      key.Format(L"%d", b);
-      m_nEqLevel[o][b] = 24 - g_INIManager.GetInt(1, section, key, 12);
-    }
-  }
+  for (int input = 0; input < kInputChannels; ++input)
+    m_nInputLevel[InputToChannel(input)] = IndexToLevelCode(ReadKeptInputLevel(input));
+  for (int o = 0; o < kOutputs; ++o) m_nOutputLevel[o] = IndexToLevelCode(ReadKeptOutputLevel(o));
+  for (int o = 0; o < kOutputs; ++o)
+    for (int b = 0; b < kEqBands; ++b) m_nEqLevel[o][b] = kKeptMaxEqPosition - ReadKeptEqPosition(o, b);
 }
 
 // On the table keys: each flagged table, in this order, is sent when its key differs from the

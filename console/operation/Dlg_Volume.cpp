@@ -5,6 +5,7 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/messages.h"
+#include "console/devices/LevelFaders.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/gdi/resources.h"
@@ -18,10 +19,6 @@ const CRect kOkRect(126, 210, 207, 236);
 const CRect kTitleRect(21, 4, 220, 24);
 constexpr COLORREF kText = RGB(0xFA, 0xFA, 0xFA);
 
-std::shared_ptr<kgdi::Surface> Solid(int width, int height, COLORREF fill) {
-  return std::make_shared<kgdi::Surface>(width, height, kgdi::ToPixel(fill));
-}
-
 void RegisterOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -30,13 +27,8 @@ void RegisterOnce() {
     t.cx = 220;
     t.cy = 160;
     kui::RegisterDialogTemplate(CDlg_Volume::IDD, t);
-    // The fader is drawn by the program itself; a picture already registered is kept.
-    if (!kgdi::LoadBitmapResource(CDlg_Volume::kTrackBitmap))
-      kgdi::RegisterBitmapResource(CDlg_Volume::kTrackBitmap, [] { return Solid(10, 108, RGB(60, 60, 60)); });
-    if (!kgdi::LoadBitmapResource(CDlg_Volume::kThumbBitmap))
-      kgdi::RegisterBitmapResource(CDlg_Volume::kThumbBitmap, [] { return Solid(10, 15, RGB(220, 220, 220)); });
-    if (!kgdi::LoadBitmapResource(CDlg_Volume::kArrowBitmap))
-      kgdi::RegisterBitmapResource(CDlg_Volume::kArrowBitmap, [] { return Solid(10, 1, RGB(60, 60, 60)); });
+    // The fader's pictures are those of the control page's level faders.
+    kdevices::RegisterFaderBitmaps();
   });
 }
 

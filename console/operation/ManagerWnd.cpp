@@ -153,11 +153,12 @@ void CManagerWnd::CreatePanels() {
   m_wndPreset.ShowWindow(SW_SHOW);
   m_hWndPreset = m_wndPreset.m_hWnd;
 
+  // The page's EQ takes the link before it is made: it fills the link's EQ mirror.
+  m_wndControl.m_pNetwork = m_pNetwork;
   m_wndControl.Create(nullptr, nullptr, kStyle, kControlRect, this, CManager_Control_Wnd::kControlId);
   m_wndControl.CreateControls();
   m_wndControl.m_bCreated = 1;
   m_wndControl.ShowWindow(SW_SHOW);
-  m_wndControl.m_pNetwork = m_pNetwork;
   if (m_pNetwork) m_pNetwork->m_hWndControl = m_wndControl.m_hWnd;
 
   m_wndEvent.Create(nullptr, nullptr, kStyle, kEventRect, this, CManager_Event_Wnd::kControlId);
@@ -184,8 +185,10 @@ void CManagerWnd::DrawScreen(CDC* pDC) {
   if (!m_bmpScreen.GetSafeHandle()) m_bmpScreen.CreateCompatibleBitmap(pDC, kWidth, kHeight);
   CBitmap* old = mem.SelectObject(&m_bmpScreen);
   if (COnlyBmp* background = g_ImgContainer.m_Bmp_Manager_background_manager_new) background->Draw(&mem, 0, 0);
-  m_wndControl.DrawTabs(&mem, kControlRect.left, kControlRect.top);
-  m_wndControl.DrawPage(&mem, kControlRect.left, kControlRect.top);
+  // The page draws its point (u, v) at (x + u, y + 12 + v): its pictures meet its window.
+  const int controlY = kControlRect.top - CManager_Control_Wnd::kDrawShift;
+  m_wndControl.DrawTabs(&mem, kControlRect.left, controlY);
+  m_wndControl.DrawPage(&mem, kControlRect.left, controlY);
   const int gx = kGroupOrigin.x, gy = kGroupOrigin.y;
   m_wndGroup.DrawGroupButtons(&mem, gx, gy);
   m_wndGroup.DrawNormalMacroLabel(&mem, g_GrolbalControl.m_bNormalMacroOn != 0);
@@ -255,7 +258,9 @@ LRESULT CManagerWnd::OnSourceMacroChanged(WPARAM, LPARAM) {
 
 LRESULT CManagerWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
   m_wndSource.ReloadSources();
-  m_wndControl.ReloadSources();
+  // The CD players (LoadPlayers) and the tuner's port (LoadPort) follow here once the source
+  // device panels exist.
+  if (m_wndControl.m_pInput) m_wndControl.m_pInput->LoadSourceNames();
   return 0;
 }
 
@@ -283,6 +288,7 @@ LRESULT CManagerWnd::OnMonitorConfigChanged(WPARAM, LPARAM) {
   // The monitor dialogs reset their units and the link restarts its unit polling once unit
   // monitoring is built; the system panel's lamps start afresh.
   m_wndEtc.ResetMonitorLamps();
+  if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   return 0;
 }
 

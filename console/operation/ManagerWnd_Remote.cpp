@@ -10,12 +10,6 @@
 #include "console/operation/ManagerWnd.h"
 #include "platform/ui/paintdc.h"
 
-namespace {
-
-constexpr int kEqValues = 25;  // EQ values 0..24 (the controller takes 24 - value)
-
-}  // namespace
-
 // The zone selection the link queued with a request's message becomes the zones' selection.
 void CManagerWnd::TakeRemoteSelection() {
   CNetwork_Wnd::ZoneSelection flags{};
@@ -130,27 +124,35 @@ LRESULT CManagerWnd::OnRemoteDeviceCmd(WPARAM, LPARAM) {
   return 0;
 }
 
-// Levels and EQ: shown on the device control page, then sent; the senders refuse inputs,
-// outputs, bands and levels out of range.
+// Levels and EQ: taken by the control page's controls, then sent. A request is sent only when
+// the control took it: strip, output, band, level and position are checked there, the console's
+// operator must be the administrator for levels, and the EP input keeps its floor.
 LRESULT CManagerWnd::OnRemoteInputLevel(WPARAM wParam, LPARAM lParam) {
-  m_wndControl.SetRemoteInputLevel(static_cast<int>(lParam), static_cast<int>(wParam));
-  if (m_pNetwork) m_pNetwork->SendInputLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  CInput_Control* strips = m_wndControl.m_pInput.get();
+  if (!strips) return 0;
+  const int strip = static_cast<int>(wParam);
+  const int level = strips->SetRemoteLevel(static_cast<int>(lParam), strip);
+  if (level >= 0 && m_pNetwork) m_pNetwork->SendInputLevel(strip, level);
   return 0;
 }
 
 LRESULT CManagerWnd::OnRemoteOutputLevel(WPARAM wParam, LPARAM lParam) {
-  m_wndControl.SetRemoteOutputLevel(static_cast<int>(lParam), static_cast<int>(wParam));
-  if (m_pNetwork) m_pNetwork->SendOutputLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  COutput_Control* faders = m_wndControl.m_pOutput.get();
+  if (!faders) return 0;
+  const int output = static_cast<int>(wParam);
+  const int level = faders->SetRemoteLevel(static_cast<int>(lParam), output);
+  if (level >= 0 && m_pNetwork) m_pNetwork->SendOutputLevel(output, level);
   return 0;
 }
 
 LRESULT CManagerWnd::OnRemoteEq(WPARAM wParam, LPARAM lParam) {
+  COutputEQ_Control* eq = m_wndControl.m_pEQ.get();
+  if (!eq) return 0;
   const int band = static_cast<int>(wParam & 0xFF);
   const int output = static_cast<int>((wParam >> 8) & 0xFF);
-  const int value = static_cast<int>(lParam);
-  if (value < 0 || value >= kEqValues) return 0;
-  m_wndControl.SetRemoteEqBand(band, value, output);
-  if (m_pNetwork) m_pNetwork->SendOutputEq(output, 24 - value, band);
+  const int position = static_cast<int>(lParam);
+  if (eq->SetRemoteBand(band, position, output) && m_pNetwork)
+    m_pNetwork->SendOutputEq(output, COutputEQ_Control::kMaxPosition - position, band);
   return 0;
 }
 

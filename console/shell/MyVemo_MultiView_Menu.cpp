@@ -63,10 +63,12 @@ void SaveChangedPage(Screen& screen) {
   if constexpr (requires { screen.SaveChangedPage(screen.m_nCurrentPage); })
     screen.SaveChangedPage(screen.m_nCurrentPage);
 }
-// The 16 input faders, the 8 output faders and the 7 output EQ controls of the operation screen.
-template <class Screen>
-void ApplyLockState(Screen& screen) {
-  if constexpr (requires { screen.ApplyLockState(); }) screen.ApplyLockState();
+// The 16 input faders, the 8 output faders and the 7 output EQ faders of the operation screen
+// follow the lock.
+void ApplyLockState(CManager_Control_Wnd& page) {
+  if (page.m_pInput) page.m_pInput->ApplyLockState();
+  if (page.m_pOutput) page.m_pOutput->ApplyLockState();
+  if (page.m_pEQ) page.m_pEQ->ApplyLockState();
 }
 
 // The picture of a main-menu button: 0 normal, 1 pressed, 2 third look.
@@ -370,6 +372,10 @@ void CMyVemo_MultiView::ShowLockedMessage() {
 void CMyVemo_MultiView::ShowScreen() {
   if (m_nMenuState < 1 || m_nMenuState > kScreenCount) return;
   switch (m_nMenuState) {
+    case 1:
+      // The faders of the input page the control page shows come with the screen.
+      if (CInput_Control* strips = m_ManagerWnd.m_wndControl.m_pInput.get()) strips->ShowPage(strips->m_nInputPage);
+      break;
     case 4: GiveScenarioUse(m_EMRouterWnd); break;
     case 5: ShowCurrentPage(m_SettingWnd); break;
     case 6: m_EnvironmontWnd.OnShowScreen(); break;
@@ -398,7 +404,7 @@ void CMyVemo_MultiView::LockAndLogin() {
   }
   InvalidateRect(&kLockRepaint, FALSE);
   DrawLockIcon();
-  ApplyLockState(m_ManagerWnd);
+  ApplyLockState(m_ManagerWnd.m_wndControl);
   if (g_GrolbalControl.m_bLocked && m_nMenuState != 1) {
     // Locking always returns to the operation screen.
     DrawMenuTab(m_nCurrentTab);

@@ -59,7 +59,7 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_chime_off.bmp", -1, -1, 100, 32, nullptr, Button, T::Neutral, 0},
     {L"btn_chime_on.bmp", -1, -1, 100, 32, nullptr, Button, T::Neutral, 1},
     {L"btn_chime_red.bmp", -1, -1, 100, 32, nullptr, Button, T::Alert, 1},
-    {L"Preset_switch.bmp", -1, -1, 164, 21, L"1|*1|2|*2", Strip},
+    {L"Preset_switch.bmp", -1, -1, 164, 21, L"1-8|*1-8|9-16|*9-16", Strip},
     {L"btn_preset_normal.bmp", -1, -1, 99, 26, nullptr, Button, T::Neutral, 0},
     {L"btn_preset_select.bmp", -1, -1, 99, 26, nullptr, Button, T::Neutral, 1},
     {L"src_macro_0_%d.bmp", 0, 1, 140, 35, L"Macro 1", Button, T::Info},
@@ -82,10 +82,10 @@ constexpr SkinPicture kPictures[] = {
 
     // Device control page of the operation screen.
     {L"Control_bk.bmp", -1, -1, 320, 275, nullptr, Panel},
-    {L"eq_bk.bmp", -1, -1, 320, 257, L"Output EQ", Panel},
+    {L"eq_bk.bmp", -1, -1, 320, 257, nullptr, Panel},
     {L"EQ_output.bmp", -1, -1, 608, 17, L"1|*1|2|*2|3|*3|4|*4|5|*5|6|*6|7|*7|8|*8", Strip},
-    {L"Manager_volume_bk.bmp", -1, -1, 40, 210, nullptr, Field},
-    {L"volume_label_bk.bmp", -1, -1, 72, 17, nullptr, Field},
+    {L"Manager_volume_bk.bmp", -1, -1, 78, 138, nullptr, Panel},
+    {L"volume_label_bk.bmp", -1, -1, 72, 18, nullptr, Field},
     {L"CDP_bk.bmp", -1, -1, 319, 65, L"CD", Panel},
     {L"Tuner_bk.bmp", -1, -1, 319, 65, L"Tuner", Panel},
     {L"DECK_bk.bmp", -1, -1, 319, 65, L"Deck", Panel},
@@ -107,7 +107,7 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_vol2_%d.bmp", 0, 1, 78, 25, L"Output", Tab},
     {L"btn_vol3_%d.bmp", 0, 1, 78, 25, L"EQ", Tab},
     {L"btn_vol4_%d.bmp", 0, 1, 78, 25, L"Devices", Tab},
-    {L"btn_kov_%d.bmp", 0, 1, 60, 25, L"Setup", Button},
+    {L"btn_kov_%d.bmp", 0, 1, 39, 19, L"Setup", Button},
 
     // Scheduler.
     {L"Scheduler_manager_bg.bmp", -1, -1, 1075, 431, L"Weekly schedule", Screen},
@@ -343,6 +343,19 @@ constexpr SkinMark kMarks[] = {
     {L"background_manager_new.bmp", 1119, 150, 0, 0, nullptr, Align::Left, L"btn_select_1_off.bmp"},
     {L"background_manager_new.bmp", 796, 633, 0, 0, nullptr, Align::Left, L"btn_onair_0_off.bmp"},
     {L"background_manager_new.bmp", 932, 633, 0, 0, nullptr, Align::Left, L"btn_onair_1_off.bmp"},
+    // The control page draws only its current tab; the others show their normal look.
+    {L"background_manager_new.bmp", 32, 56, 0, 0, nullptr, Align::Left, L"btn_vol1_0.bmp"},
+    {L"background_manager_new.bmp", 110, 56, 0, 0, nullptr, Align::Left, L"btn_vol2_0.bmp"},
+    {L"background_manager_new.bmp", 188, 56, 0, 0, nullptr, Align::Left, L"btn_vol3_0.bmp"},
+    {L"background_manager_new.bmp", 266, 56, 0, 0, nullptr, Align::Left, L"btn_vol4_0.bmp"},
+    // The EQ's seven band faders, labelled above each.
+    {L"eq_bk.bmp", 16, 4, 50, 14, L"Band 1", Align::Centre},
+    {L"eq_bk.bmp", 98, 4, 50, 14, L"Band 2", Align::Centre},
+    {L"eq_bk.bmp", 178, 4, 50, 14, L"Band 3", Align::Centre},
+    {L"eq_bk.bmp", 258, 4, 50, 14, L"Band 4", Align::Centre},
+    {L"eq_bk.bmp", 16, 137, 50, 14, L"Band 5", Align::Centre},
+    {L"eq_bk.bmp", 98, 137, 50, 14, L"Band 6", Align::Centre},
+    {L"eq_bk.bmp", 178, 137, 50, 14, L"Band 7", Align::Centre},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
     {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right, nullptr, L"ImageData"},
     {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right, nullptr, L"ImageData"},

@@ -15,6 +15,7 @@ void RegisterRichEditClasses();  // richedit.cpp
 void RegisterListBoxClass();  // listbox.cpp
 void RegisterListViewClasses();  // listview.cpp
 void RegisterComboBoxClasses();  // combobox.cpp
+void RegisterToolTipClass();  // tooltip.cpp
 }
 
 using namespace kui::detail;
@@ -684,6 +685,7 @@ void RegisterBuiltinClasses() {
   RegisterListBoxClass();
   RegisterListViewClasses();
   RegisterComboBoxClasses();
+  RegisterToolTipClass();
 }
 
 }  // namespace kui::detail

@@ -12,6 +12,7 @@
 #include "platform/ui/monthcal.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/richedit.h"
+#include "platform/ui/tooltip.h"
 #include "platform/ui/tracker.h"
 #include "platform/ui/winuser.h"
 #include "platform/ui/wnd.h"

@@ -281,13 +281,13 @@ class LevelFileTest : public QueueTest {
 TEST_F(LevelFileTest, StoredLevelsReplaceTheControllersWhenNoPresetRuns) {
   Put(1, L"SOURCE 1", L"Volume", L"50");   // input 0 on channel 6
   Put(1, L"SOURCE 11", L"Volume", L"1");   // input 10 on channel 0
-  Put(1, L"SOURCE 16", L"Volume", L"77");  // no volume step
+  Put(1, L"SOURCE 16", L"Volume", L"77");  // above the scale: held to its top
   Put(1, L"Output Volume", L"3", L"25");
   Put(1, L"EQ 2", L"4", L"20");
   net_->LoadLevelsFromIni();
   EXPECT_EQ(net_->m_nInputLevel[6], 0);
   EXPECT_EQ(net_->m_nInputLevel[0], 160);
-  EXPECT_EQ(net_->m_nInputLevel[5], 30);
+  EXPECT_EQ(net_->m_nInputLevel[5], 0);
   EXPECT_EQ(net_->m_nInputLevel[7], 161);  // missing: index 0
   EXPECT_EQ(net_->m_nOutputLevel[3], 30);
   EXPECT_EQ(net_->m_nOutputLevel[0], 161);

@@ -76,8 +76,18 @@ TEST_F(ConsoleMenu, ALogInUnlocksAppliesTheRightsAndTheTabsSwitchTheScreens) {
   g_SystemConfig.m_nZoneCount = 3;
   for (auto& zone : g_SystemConfig.m_Zones) zone.bEnabled = 0;
 
+  // The faders of the control page follow the lock; the first input page comes with the screen.
+  const CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
+  auto faders = [&page] {
+    return std::vector<BOOL>{page.m_pInput->m_Fader[0].IsWindowEnabled(), page.m_pOutput->m_Fader[7].IsWindowEnabled(),
+                             page.m_pEQ->m_Fader[6].IsWindowEnabled()};
+  };
+  EXPECT_TRUE(page.m_pInput->m_Fader[7].IsWindowVisible());
+  EXPECT_FALSE(page.m_pInput->m_Fader[8].IsWindowVisible());
+  EXPECT_EQ(faders(), (std::vector<BOOL>{FALSE, FALSE, FALSE}));
   LogIn();
   EXPECT_EQ(g_GrolbalControl.m_bLocked, 0);
+  EXPECT_EQ(faders(), (std::vector<BOOL>{TRUE, TRUE, TRUE}));
   EXPECT_TRUE(WasLogged(L"ID : Admin log-in"));
   EXPECT_EQ(g_GrolbalControl.m_CurrentUser.role, ROLE_ADMIN);
   for (int z = 0; z < 4; ++z) EXPECT_EQ(g_SystemConfig.m_Zones[z].bEnabled, z < 3 ? 1 : 0) << z;
@@ -103,6 +113,7 @@ TEST_F(ConsoleMenu, ALogInUnlocksAppliesTheRightsAndTheTabsSwitchTheScreens) {
   ASSERT_EQ(view_->m_nMenuState, 5);
   LogIn();
   EXPECT_EQ(g_GrolbalControl.m_bLocked, 1);
+  EXPECT_EQ(faders(), (std::vector<BOOL>{FALSE, FALSE, FALSE}));
   EXPECT_TRUE(WasLogged(L"ID : Admin log-out"));
   EXPECT_EQ(view_->m_nMenuState, 1);
   EXPECT_EQ(view_->m_nCurrentTab, 2);
