@@ -10,6 +10,25 @@ int CQue::Push(BYTE type, int length, const BYTE* bytes, int* countBefore) {
   if (countBefore) *countBefore = m_nCount;
   if (!bytes || length <= 0 || length > kMaxLength) return kRefused;
   if (m_nCount >= kSlots) return kFull;
+  Store(type, length, bytes);
+  return kPushed;
+}
+
+int CQue::PushOverwrite(BYTE type, int length, const BYTE* bytes) {
+  std::lock_guard lk(m_Lock);
+  if (!bytes || length <= 0 || length > kMaxLength) return kRefused;
+  const bool full = m_nCount >= kSlots;
+  if (full) {  // the oldest waiting item gives way
+    m_Slots[m_nPop].length = 0;
+    m_Slots[m_nPop].type = kPoppedType;
+    m_nPop = (m_nPop + 1) % kSlots;
+    --m_nCount;
+  }
+  Store(type, length, bytes);
+  return full ? kOverflow : kPushed;
+}
+
+void CQue::Store(BYTE type, int length, const BYTE* bytes) {
   Slot& s = m_Slots[m_nPush];
   if (s.capacity < length) {
     s.buffer = std::make_unique<BYTE[]>(static_cast<std::size_t>(length));
@@ -20,7 +39,6 @@ int CQue::Push(BYTE type, int length, const BYTE* bytes, int* countBefore) {
   s.type = type;
   ++m_nCount;
   m_nPush = (m_nPush + 1) % kSlots;
-  return kPushed;
 }
 
 bool CQue::Pop(BYTE* buffer, int capacity, int& length, BYTE& type) {

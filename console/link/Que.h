@@ -4,7 +4,8 @@
 // frame is its sequence byte; the queue gives it no meaning.
 //
 // A push into a full ring is refused and the ring left as it was, so that no waiting frame is
-// lost without its sender knowing.
+// lost without its sender knowing. The setup tool's receive queue pushes with PushOverwrite
+// instead: a full ring gives up its oldest chunk and says so.
 #include <memory>
 #include <mutex>
 
@@ -20,6 +21,7 @@ class CQue {
   static constexpr int kPushed = 0;
   static constexpr int kFull = 1;      // 100 frames wait: refused
   static constexpr int kRefused = 2;   // empty, missing or longer than kMaxLength: refused
+  static constexpr int kOverflow = 1;  // PushOverwrite: stored, the oldest waiting item gave way
 
   CQue() = default;
   virtual ~CQue();
@@ -29,6 +31,9 @@ class CQue {
   // Copies the frame into the slot at the push index (reusing its buffer when large enough).
   // countBefore (optional) gets the count before the push, taken under the same lock.
   int Push(BYTE type, int length, const BYTE* bytes, int* countBefore = nullptr);
+  // The same, but a full ring drops its oldest item for the new one (kOverflow); the count stays
+  // at kSlots.
+  int PushOverwrite(BYTE type, int length, const BYTE* bytes);
   // Takes the oldest frame, atomically with the test that one waits: copies it into buffer
   // (capacity bytes; a longer frame is cut) and returns true with its length and type; false,
   // with nothing taken, when the ring is empty. The slot keeps its buffer, with length 0 and type
@@ -39,6 +44,7 @@ class CQue {
   int GetCount() const;
 
  private:
+  void Store(BYTE type, int length, const BYTE* bytes);
   struct Slot {
     BYTE type = kPoppedType;
     int length = 0;

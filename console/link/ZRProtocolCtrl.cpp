@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/link/LinkFrame.h"
+
 namespace {
 
 constexpr WORD kStatusRegister = 0x400;
@@ -34,24 +36,41 @@ CZRDevice::~CZRDevice() = default;
 CZRProtocolCtrl::CZRProtocolCtrl() = default;
 CZRProtocolCtrl::~CZRProtocolCtrl() = default;
 
-int CZRProtocolCtrl::SlotOf(WORD address) {
-  if (address < kFirstAddress || address > kLastAddress) return -1;
-  return address - kFirstAddress + 1;
+int CZRProtocolCtrl::SlotOfAddress(int index, int otherwise) {
+  if (index >= 0 && index <= kLastAddress - kFirstAddress) return index + 1;
+  if (index == DEVICE_ADDRESS_KOV - kFirstAddress) return kKovSlot;
+  return otherwise;
 }
 
-int CZRProtocolCtrl::AddDevice(WORD address, WORD unit) {
-  const int slot = SlotOf(address);
-  if (slot < 0 || m_pDevice[slot]) return 0;
+int CZRProtocolCtrl::SlotOf(WORD address) { return SlotOfAddress(address - kFirstAddress, -1); }
+
+int CZRProtocolCtrl::CreateDevice(int slot) {
+  if (slot < 1 || slot >= kSlots || m_pDevice[slot]) return -1;
   std::unique_ptr<CZRDevice> device;
   switch (slot) {
     case 1: device = std::make_unique<CSC>(); break;
     case 2: device = std::make_unique<CPB>(); break;
     case 3: device = std::make_unique<CPD>(); break;
     case 5: device = std::make_unique<CFD>(); break;
-    default: return 0;
+    case 7: device = std::make_unique<CAMP>(); break;
+    case kKovSlot: device = std::make_unique<CKov>(); break;
+    case 14: case 15: return -1;  // addresses 0x020D..0x020F have no kind
+    default: device = std::make_unique<CZRLockOnly>(); break;
   }
   m_pDevice[slot] = std::move(device);
   m_bPresent[slot] = 1;
+  return 1;
+}
+
+void CZRProtocolCtrl::DeleteDevice(int slot) {
+  if (slot < 1 || slot >= kSlots) return;
+  m_pDevice[slot].reset();
+  m_bPresent[slot] = 0;
+}
+
+int CZRProtocolCtrl::AddDevice(WORD address, WORD unit) {
+  const int slot = SlotOf(address);
+  if (slot < 0 || m_bPresent[slot] || CreateDevice(slot) != 1) return 0;
   if (m_wAddress == 0 && m_wUnit == 0) {
     m_wAddress = address;
     m_wUnit = unit;
@@ -62,6 +81,32 @@ int CZRProtocolCtrl::AddDevice(WORD address, WORD unit) {
 CZRDevice* CZRProtocolCtrl::GetDevice(WORD address) const {
   const int slot = SlotOf(address);
   return slot < 0 ? nullptr : m_pDevice[slot].get();
+}
+
+CKov* CZRProtocolCtrl::GetKov() const { return static_cast<CKov*>(m_pDevice[kKovSlot].get()); }
+
+int CZRProtocolCtrl::CheckFrame(const BYTE* frame, int size) {
+  m_wFrameAddress = m_wFrameUnit = m_wCount = m_wAddress2 = m_wRegister = 0;
+  m_byFunction = m_bySequence = 0;
+  auto word = [&](int at) { return static_cast<WORD>(frame[at] | (frame[at + 1] << 8)); };
+  if (!frame || size < 1 || frame[0] != klink::kDeviceFrameStart) return kNoStart;
+  if (size < 4 || (m_wFrameAddress = word(2)) != m_wAddress) return kOtherAddress;
+  if (size < 6 || (m_wFrameUnit = word(4)) != m_wUnit) return kOtherUnit;
+  if (size < 15) return kHeaderCheck;
+  m_byFunction = frame[6];
+  m_bySequence = frame[7];
+  m_wCount = word(8);
+  m_wAddress2 = word(10);
+  m_wRegister = word(12);
+  if (frame[14] != klink::Checksum(frame + 2, 12)) return kHeaderCheck;
+  // A count that reaches past the frame cannot be checked: refused.
+  if (15 + m_wCount >= size || frame[15 + m_wCount] != klink::Checksum(frame + 15, m_wCount)) return kDataCheck;
+  if (m_wRegister < kStatusRegister)
+    return ParseRegisterBlock(frame + 15, m_wCount) == kRefused ? static_cast<int>(kRefused) : static_cast<int>(kFrameTaken);
+  const WORD address = m_wAddress2 ? m_wAddress2 : m_wFrameAddress;
+  if (!GetDevice(address)) return kNoDevice;
+  StoreStatusBlock(address, frame + 15, m_wCount);
+  return kFrameTaken;
 }
 
 int CZRProtocolCtrl::ParseRegisterBlock(const BYTE* data, int length) {
@@ -75,14 +120,24 @@ int CZRProtocolCtrl::ParseRegisterBlock(const BYTE* data, int length) {
     std::memcpy(m_GeneralImage + place, data, static_cast<std::size_t>(n));
     return kStored;
   }
+  return StoreStatusBlock(m_wAddress2, data, length);
+}
+
+int CZRProtocolCtrl::StoreStatusBlock(WORD address, const BYTE* data, int length) {
+  CZRDevice* device = GetDevice(address);
+  if (!device || length <= 0) return kNotStored;
+  if (address == DEVICE_ADDRESS_KOV) {  // a module frame: at the start, whatever the function
+    const int n = std::min(length, device->ImageSize());
+    CSingleLock lk(&device->m_Lock, TRUE);
+    std::memcpy(device->Image(), data, static_cast<std::size_t>(n));
+    return kStored;
+  }
   // Byte k of a status image is register 0x400 + k: the block lands at its register's place.
-  if (m_byFunction != kAnswer || SlotOf(m_wAddress2) < 0) return kNotStored;
-  switch (m_wAddress2) {
+  if (m_byFunction != kAnswer) return kNotStored;
+  switch (address) {
     case 512: case 513: case 514: case 516: break;
     default: return kNotStored;
   }
-  CZRDevice* device = GetDevice(m_wAddress2);
-  if (!device || length == 0) return kNotStored;
   const int at = m_wRegister - kStatusRegister;
   if (at >= device->ImageSize()) return kNotStored;
   const int n = std::min(length, device->ImageSize() - at);

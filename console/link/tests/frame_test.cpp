@@ -205,6 +205,30 @@ TEST(SendQueue, FirstInFirstOutAndAFullRingRefusesTheNewFrame) {
   EXPECT_EQ(Bytes(buf, buf + len), longer);
 }
 
+// The setup tool's receive queue: a full ring gives up its oldest chunk for the new one.
+TEST(SendQueue, OverwritingPushDropsTheOldestWhenFull) {
+  CQue q;
+  for (int i = 0; i < CQue::kSlots; ++i) {
+    const BYTE b = static_cast<BYTE>(i);
+    ASSERT_EQ(q.PushOverwrite(b, 1, &b), CQue::kPushed);
+  }
+  for (int i = 0; i < 3; ++i) {
+    const BYTE b = static_cast<BYTE>(200 + i);
+    EXPECT_EQ(q.PushOverwrite(b, 1, &b), CQue::kOverflow);
+    EXPECT_EQ(q.GetCount(), CQue::kSlots);
+  }
+  EXPECT_EQ(q.PushOverwrite(1, 0, nullptr), CQue::kRefused);
+  BYTE buf[4];
+  int len = 0;
+  BYTE type = 0;
+  std::vector<int> order;
+  while (q.Pop(buf, sizeof buf, len, type)) order.push_back(type);
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(CQue::kSlots));
+  EXPECT_EQ(order.front(), 3);  // 0, 1 and 2 gave way
+  EXPECT_EQ(order[CQue::kSlots - 4], 99);
+  EXPECT_EQ(order.back(), 202);
+}
+
 TEST(SendQueue, RefusesEmptyAndOverlongFramesAndClears) {
   CQue q;
   const Bytes big(CQue::kMaxLength + 1, 1);

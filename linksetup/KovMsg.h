@@ -1,0 +1,19 @@
+#pragma once
+// The setup tool's private window messages and resource numbers.
+#include "platform/ui/winuser.h"
+
+// Sent by the receive thread for each module frame it cut: wParam the module (0..3), lParam the
+// channel (0..5); the frame waits in g_ParsingData's frame buffer of that module and channel.
+constexpr UINT WM_KOV_FRAME = WM_USER + 100;
+
+constexpr UINT IDD_KOVEX_DIALOG = 102;
+constexpr UINT IDR_MAINFRAME = 132;
+constexpr UINT IDD_SETUP_KOV = 129;
+constexpr UINT IDD_SECRET_LOG = 130;
+
+// Main dialog: the channel captions 1..12.
+constexpr int IDC_CAPTION_FIRST = 1010;
+// Traffic log window.
+constexpr int IDC_LOG_TEXT = 1006;
+constexpr int IDC_LOG_CLEAR = 1007;
+constexpr int IDC_LOG_SAVE = 1000;
