@@ -39,7 +39,7 @@ void CSecretLogDlg::AddLog(const CString& text, int direction) {
   line.Format(L"[%02d: %02d: %02d: %03d]\t", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
   line += text;
   line += L"\r\n";
-  m_Log.SetSel(-1, -1);
+  const long start = EndPosition();
   CHARFORMAT cf{};
   cf.cbSize = sizeof cf;
   cf.dwMask = CFM_COLOR;
@@ -47,16 +47,28 @@ void CSecretLogDlg::AddLog(const CString& text, int direction) {
   cf.crTextColor = direction == 2 ? RGB(0, 0, 255) : RGB(0, 0, 0);
   m_Log.SetSelectionCharFormat(cf);
   m_Log.ReplaceSel(line);
+  m_LineLengths.push_back(EndPosition() - start);
+  m_nChars += m_LineLengths.back();
   TrimOldest();
   m_Log.LineScroll(1);
 }
 
+long CSecretLogDlg::EndPosition() {
+  m_Log.SetSel(-1, -1);
+  long start = 0, end = 0;
+  m_Log.GetSel(start, end);
+  return end;
+}
+
 void CSecretLogDlg::TrimOldest() {
-  const long length = m_Log.GetTextLength();
-  if (length <= kMaxChars) return;
-  // Down to three quarters, at a line start.
-  const long cut = m_Log.LineIndex(static_cast<int>(m_Log.LineFromChar(length - kMaxChars * 3 / 4)) + 1);
-  if (cut <= 0) return;
+  if (m_nChars <= kMaxChars) return;
+  // The oldest lines go, down to three quarters of the limit.
+  long cut = 0;
+  while (!m_LineLengths.empty() && m_nChars > kMaxChars * 3 / 4) {
+    cut += m_LineLengths.front();
+    m_nChars -= m_LineLengths.front();
+    m_LineLengths.pop_front();
+  }
   m_Log.SetSel(0, cut);
   m_Log.ReplaceSel(L"");
   m_Log.SetSel(-1, -1);
@@ -76,4 +88,6 @@ void CSecretLogDlg::SaveLog() {
 void CSecretLogDlg::ClearLog() {
   m_Log.SetSel(0, -1);
   m_Log.ReplaceSel(L"");
+  m_LineLengths.clear();
+  m_nChars = 0;
 }

@@ -2,6 +2,8 @@
 // The hidden traffic log: port settings and results, channel kind changes and the key frames
 // the panels send, one time-stamped line each (direction 1 black, 2 blue). Saved whole to
 // "Log.txt" in the current folder on its save button; emptied by "Clear".
+#include <deque>
+
 #include "platform/ui/dialog.h"
 #include "platform/ui/richedit.h"
 
@@ -30,5 +32,8 @@ class CSecretLogDlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 
  private:
+  long EndPosition();
   void TrimOldest();
+  std::deque<long> m_LineLengths;  // of the lines in the log, oldest first
+  long m_nChars = 0;
 };

@@ -1,1 +1,316 @@
+// The main dialog driven as a person would: module and page buttons, the close button, the
+// hidden log openers, received module frames, channel kind changes and the traffic log's file.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "linksetup/CDHelper.h"
+#include "linksetup/CDView.h"
+#include "linksetup/KovMsg.h"
+#include "linksetup/KovexDlg.h"
+#include "linksetup/ParsingData.h"
+#include "linksetup/SecretLogDlg.h"
+#include "platform/gdi/bmp.h"
+#include "platform/gdi/surface.h"
+#include "platform/serial/serial.h"
+#include "platform/sys/clock.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
+#include "platform/ui/uihost.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<BYTE>;
+
+constexpr COLORREF kModuleOff = RGB(0, 0, 160), kModuleOn = RGB(0, 160, 0), kLedOff = RGB(90, 90, 90),
+                   kLedOn = RGB(0, 255, 0), kCloseUp = RGB(150, 0, 0), kCloseDown = RGB(250, 0, 0);
+
+BYTE Neg(unsigned sum) { return static_cast<BYTE>(0x100 - (sum & 0xFF)); }
+
+// A module frame carrying up to five answer bytes for (module, channel).
+Bytes ModuleFrame(int module, int channel, const Bytes& data) {
+  const BYTE count = static_cast<BYTE>(2 + data.size());
+  Bytes f = {0x5B, 0x00, 0x10, 0x02, static_cast<BYTE>(module), 0x00, 0x82, 0x00, count, 0x00, 0x10, 0x02, 0x00, 0x04};
+  unsigned h = 0;
+  for (int i = 2; i < 14; ++i) h += f[i];
+  f.push_back(Neg(h));
+  f.push_back(static_cast<BYTE>(channel));
+  f.push_back(0x00);
+  unsigned d = static_cast<unsigned>(channel);
+  for (BYTE b : data) {
+    f.push_back(b);
+    d += b;
+  }
+  f.push_back(Neg(d));
+  f.push_back(0x5D);
+  return f;
+}
+
+class KovexDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::current_path(dir_.path());
+    const fs::path image = dir_ / "image";
+    fs::create_directories(image);
+    auto put = [&](const std::string& name, int w, int h, COLORREF c) {
+      ASSERT_TRUE(kgdi::WriteBmpFile(kgdi::Surface(w, h, kgdi::ToPixel(c)), (image / name).string()));
+    };
+    for (int k = 1; k <= 4; ++k) {
+      put("num_rm_0" + std::to_string(k) + "_off.bmp", 51, 50, kModuleOff);
+      put("num_rm_0" + std::to_string(k) + "_on.bmp", 51, 50, kModuleOn);
+    }
+    put("led_0.bmp", 19, 19, kLedOff);
+    put("led_1.bmp", 19, 19, kLedOn);
+    put("top_btn_close_0.bmp", 35, 30, kCloseUp);
+    put("top_btn_close_1.bmp", 35, 30, kCloseDown);
+    // The module port: a pty as COM5.
+    ASSERT_TRUE(pty_.Open());
+    ::setenv("KELDRA_COM5", pty_.SlavePath().c_str(), 1);
+    ksys::SetClock(&clock_);
+    ui_ = std::make_unique<ktest::UiDriver>(&clock_);
+  }
+  void TearDown() override {
+    dlg_.reset();
+    ui_.reset();
+    ksys::SetClock(nullptr);
+    ::unsetenv("KELDRA_COM5");
+  }
+  // Module 2 (the third) with a tuner on channel 8 and CD players on 1 and 12; module 1 with a
+  // CD-K1 on channel 2.
+  std::string Config(int module, const char* port = "COM5") {
+    std::string none(12 * 5, ' ');
+    none.clear();
+    for (int i = 0; i < 12; ++i) none += "NONE,";
+    std::string m2 = "Kov3,CD-K3,NONE,NONE,NONE,NONE,NONE,NONE,TUNER,NONE,NONE,NONE,CD-K4,";
+    return "Kov," + std::to_string(module) + "\r\nKov,\r\nKov1,NONE,CD-K1,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,\r\n" +
+           "Kov2," + none + "\r\n" + m2 + "\r\nKov4," + none + "\r\nComPort," + port + ",BaudRate,9600\r\n" +
+           "Pump,1,01,02\r\n";
+  }
+  void Open(const std::string& config) {
+    ktest::WriteFile(dir_ / "Config.csv", config);
+    dlg_ = std::make_unique<CKovexDlg>();
+    ASSERT_TRUE(dlg_->Create(IDD_KOVEX_DIALOG));
+    dlg_->ShowWindow(SW_SHOW);
+    ui_->Pump();
+  }
+  HWND H() const { return dlg_->m_hWnd; }
+  CPoint At(int x, int y) const { return ktest::UiDriver::ToScreen(H(), CPoint(x, y)); }
+  COLORREF Pixel(int x, int y) const {
+    ui_->Pump();
+    return kui::GetWindowSurface(H())->GetColor(x, y);
+  }
+  std::vector<int> VisiblePanels() const {
+    std::vector<int> v;
+    for (int c = 0; c < 12; ++c)
+      for (int m = 0; m < 4; ++m)
+        if (::IsWindowVisible(dlg_->m_pPanel[m][c]->m_hWnd)) v.push_back(m * 100 + c);
+    return v;
+  }
+  std::vector<int> VisibleCaptions() const {
+    std::vector<int> v;
+    for (int i = 0; i < 12; ++i)
+      if (::IsWindowVisible(dlg_->m_Caption[i].m_hWnd)) v.push_back(i + 1);
+    return v;
+  }
+  CString Log() const { return dlg_->m_pLogDlg->GetLogText(); }
+  bool LogShown() const { return ::IsWindowVisible(dlg_->m_pLogDlg->m_hWnd) != FALSE; }
+  // Hands a frame to the dialog as the receive thread does.
+  void Deliver(const Bytes& frame) {
+    const int m = frame[4], c = frame[15];
+    g_ParsingData.FrameBuffer(m, c) = frame;
+    ::SendMessage(H(), WM_KOV_FRAME, m, c);
+  }
+
+  ktest::TempDir dir_;
+  kserial::PtyPair pty_;
+  ksys::ManualClock clock_{SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0}};
+  std::unique_ptr<ktest::UiDriver> ui_;
+  std::unique_ptr<CKovexDlg> dlg_;
+};
+
+TEST_F(KovexDialog, StartsFromConfigAndOpensItsPort) {
+  Open(Config(2));
+  EXPECT_EQ(dlg_->m_nModule, 2);
+  EXPECT_EQ(dlg_->m_strPort, CString(L"COM5"));
+  EXPECT_EQ(dlg_->m_nBaud, 9600);
+  EXPECT_EQ(dlg_->m_strUserDevice, CString(L"Pump"));
+  EXPECT_EQ(dlg_->m_UserCmd[0], (Bytes{0x01, 0x02}));
+  EXPECT_TRUE(dlg_->m_Comm.IsOpen());
+  const CString log = Log();
+  EXPECT_NE(log.Find(L"Port Info : 5, 9600, 8, 0, 0\r\n"), -1) << log.GetString();
+  EXPECT_NE(log.Find(L"]\tComPort Open is Success \r\n"), -1) << log.GetString();
+  EXPECT_EQ(::FindWindow(nullptr, L"Kov"), H());
+  EXPECT_EQ(Pixel(150, 48), kLedOn);
+  EXPECT_EQ(Pixel(35, 95 + 110), kModuleOn);  // module 3's button is down
+  EXPECT_EQ(Pixel(35, 95), kModuleOff);
+  // Page A of module 3: only its assigned channels 1..6.
+  EXPECT_EQ(VisiblePanels(), (std::vector<int>{200}));
+  EXPECT_EQ(VisibleCaptions(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(KovexDialog, APortThatDoesNotOpenIsLoggedAndShownByTheLamp) {
+  Open(Config(0, "COM9"));
+  EXPECT_FALSE(dlg_->m_Comm.IsOpen());
+  EXPECT_NE(Log().Find(L"ComPort Open is Fail "), -1);
+  EXPECT_EQ(Pixel(150, 48), kLedOff);
+  // Nothing is written to a closed port.
+  CKovHelper helper;
+  const BYTE cmd[5] = {0xFE, 0x03, 0x10, 0x20, 0x31};
+  helper.SendKeyCommand(0, cmd, 1);
+  EXPECT_FALSE(dlg_->m_Comm.WriteFrame(helper.GetFrame()));
+}
+
+TEST_F(KovexDialog, ModuleAndPageButtonsActOnRelease) {
+  Open(Config(0));
+  // Pressed on module 3 and let go outside it: nothing changes, the button is drawn up again.
+  ui_->Press(At(35, 205));
+  EXPECT_EQ(Pixel(35, 205), kModuleOn);
+  ui_->Release(At(200, 45));
+  EXPECT_EQ(dlg_->m_nModule, 0);
+  EXPECT_EQ(Pixel(35, 205), kModuleOff);
+  // The module shown: a press does nothing.
+  ui_->Press(At(35, 95));
+  EXPECT_EQ(dlg_->m_nPressed, -1);
+  ui_->Release(At(35, 95));
+  // Module 3, then page B: its channels 7..12 that have a device, with captions 7..12.
+  ui_->Click(At(35, 205));
+  EXPECT_EQ(dlg_->m_nModule, 2);
+  EXPECT_EQ(Pixel(35, 205), kModuleOn);
+  EXPECT_EQ(Pixel(35, 95), kModuleOff);
+  ui_->Click(At(760, 45));
+  EXPECT_EQ(dlg_->m_nPage, CKovexDlg::kPageTrell);
+  EXPECT_EQ(VisiblePanels(), (std::vector<int>{207, 211}));
+  EXPECT_EQ(VisibleCaptions(), (std::vector<int>{7, 8, 9, 10, 11, 12}));
+  // Back to page A of module 1.
+  ui_->Click(At(700, 45));
+  ui_->Click(At(35, 95));
+  EXPECT_EQ(VisiblePanels(), (std::vector<int>{1}));
+  EXPECT_EQ(VisibleCaptions(), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(KovexDialog, OnlyTheCloseButtonSavesConfig) {
+  const std::string original = Config(0);
+  Open(original);
+  ui_->Click(At(35, 150));  // module 2
+  // Released outside: neither saved nor closed.
+  ui_->Press(At(770, 15));
+  EXPECT_EQ(Pixel(770, 15), kCloseDown);
+  ui_->Release(At(600, 15));
+  EXPECT_EQ(Pixel(770, 15), kCloseUp);
+  EXPECT_TRUE(::IsWindowVisible(H()));
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Config.csv"), original);
+  // The console's close request: closed, the file as it was.
+  ::PostMessage(H(), WM_CLOSE, 0, 0);
+  ui_->Pump();
+  EXPECT_FALSE(::IsWindowVisible(H()));
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Config.csv"), original);
+  // The close button writes the file, then closes.
+  dlg_->ShowWindow(SW_SHOW);
+  ui_->Click(At(770, 15));
+  EXPECT_FALSE(::IsWindowVisible(H()));
+  const std::string saved = ktest::ReadFile(dir_ / "Config.csv");
+  EXPECT_EQ(saved.substr(0, 7), "Kov,1\r\n");
+  EXPECT_NE(saved.find("Kov3,CD-K3,NONE,NONE,NONE,NONE,NONE,NONE,TUNER,NONE,NONE,NONE,CD-K4,\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("ComPort,COM5,BaudRate,9600\r\nPump,1,01,02\r\nPump,2,\r\n"), std::string::npos);
+}
+
+TEST_F(KovexDialog, HiddenLogOpeners) {
+  Open(Config(0));
+  auto rightClicks = [&](int n, CPoint where) {
+    for (int i = 0; i < n; ++i) ui_->Click(At(where.x, where.y), VK_RBUTTON);
+  };
+  const CPoint spot(58, 17);
+  rightClicks(5, spot);
+  rightClicks(1, CPoint(200, 45));  // elsewhere: the count starts again
+  rightClicks(1, spot);
+  EXPECT_FALSE(LogShown());
+  rightClicks(4, spot);
+  ui_->Click(At(200, 45));  // so does any left press
+  rightClicks(5, spot);
+  EXPECT_FALSE(LogShown());
+  rightClicks(1, spot);
+  EXPECT_TRUE(LogShown());  // the sixth in a row
+  dlg_->m_pLogDlg->ShowWindow(SW_HIDE);
+  rightClicks(6, spot);
+  EXPECT_TRUE(LogShown());  // the twelfth opens it again
+  dlg_->m_pLogDlg->ShowWindow(SW_HIDE);
+  // F11.
+  dlg_->SetFocus();
+  ui_->KeyDown(0x7A);
+  EXPECT_TRUE(LogShown());
+  ui_->KeyUp(0x7A);
+}
+
+TEST_F(KovexDialog, AnAnswerSplitOverFramesIsDecodedOnceComplete) {
+  Open(Config(0));
+  CCDView* panel = dlg_->m_pPanel[0][1];  // the CD-K1 of module 1, channel 2
+  // FE, n = 8, class 0x10, status: play, track 0x123; three bytes more than one frame carries.
+  const Bytes answer = {0xFE, 0x08, 0x10, 0x00, 0x01, 0x01, 0x23, 0x00, 0x00, 0x00};
+  Deliver(ModuleFrame(0, 1, Bytes(answer.begin(), answer.begin() + 5)));
+  EXPECT_EQ(panel->m_nStatusCount, 0);
+  Bytes bad = ModuleFrame(0, 1, Bytes(answer.begin() + 5, answer.end()));
+  bad[bad.size() - 2] ^= 0xFF;  // wrong data check: adds nothing
+  Deliver(bad);
+  EXPECT_EQ(dlg_->m_Answer[0 + 4 * 1].size(), 5u);
+  Deliver(ModuleFrame(0, 1, Bytes(answer.begin() + 5, answer.end())));
+  ASSERT_EQ(panel->m_nStatusCount, 1);
+  EXPECT_EQ(panel->m_Status.b[11], 1);
+  EXPECT_EQ(panel->m_Status.Word(12), 0x123);
+  EXPECT_TRUE(dlg_->m_Answer[4].empty());
+  // A channel without a device takes nothing; its frame buffer is emptied.
+  Deliver(ModuleFrame(0, 0, Bytes(answer.begin(), answer.begin() + 5)));
+  EXPECT_TRUE(dlg_->m_Answer[0].empty());
+  EXPECT_TRUE(g_ParsingData.FrameBuffer(0, 0).empty());
+  // A frame of another module's unit number in its header does not pass for module 1.
+  Bytes other = ModuleFrame(1, 1, Bytes(answer.begin(), answer.begin() + 5));
+  g_ParsingData.FrameBuffer(0, 1) = other;
+  ::SendMessage(H(), WM_KOV_FRAME, 0, 1);
+  EXPECT_TRUE(dlg_->m_Answer[4].empty());
+}
+
+TEST_F(KovexDialog, ChannelKindChangesAndTheLogFile) {
+  Open(Config(0));
+  dlg_->ChangeChannelKind(KOV_KIND_DECK, 0, 3);
+  EXPECT_EQ(dlg_->m_Channel[0][3].kind, KOV_KIND_DECK);
+  EXPECT_EQ(dlg_->m_pPanel[0][3]->GetDlgCtrlID(), KOV_KIND_DECK);
+  EXPECT_EQ(VisiblePanels(), (std::vector<int>{1, 3}));
+  const CString line = L"\t채널 정보 변경 : Kov 0 , CH 3 , NONE-> DECK\r\n";
+  EXPECT_NE(Log().Find(line), -1) << Log().GetString();
+  const int length = Log().GetLength();
+  dlg_->ChangeChannelKind(KOV_KIND_DECK, 0, 3);  // unchanged: nothing
+  EXPECT_EQ(Log().GetLength(), length);
+  // Saved whole, twice: the second text only. Cleared and saved: an empty file.
+  dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
+  const std::string first = ktest::ReadFile(dir_ / "Log.txt");
+  EXPECT_NE(first.find("ComPort Open is Success "), std::string::npos);
+  dlg_->ChangeChannelKind(KOV_KIND_TUNER, 1, 0);
+  dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
+  const std::string second = ktest::ReadFile(dir_ / "Log.txt");
+  EXPECT_EQ(second.substr(0, first.size()), first);
+  EXPECT_GT(second.size(), first.size());
+  dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_CLEAR, BN_CLICKED), 0);
+  dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
+  EXPECT_TRUE(fs::exists(dir_ / "Log.txt"));
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Log.txt"), "");
+}
+
+TEST(KovexLog, KeepsItsNewestLinesWithinItsLimit) {
+  ktest::UiDriver ui;
+  CSecretLogDlg::RegisterTemplate();
+  CSecretLogDlg log;
+  ASSERT_TRUE(log.Create(IDD_SECRET_LOG));
+  const CString text(std::wstring(1000, L'x').c_str());
+  for (int i = 0; i < 1200; ++i) log.AddLog(text, i % 2 + 1);
+  EXPECT_LE(log.m_Log.GetTextLength(), CSecretLogDlg::kMaxChars);
+  EXPECT_GT(log.m_Log.GetTextLength(), CSecretLogDlg::kMaxChars / 2);
+  log.AddLog(L"last", 2);
+  EXPECT_EQ(log.GetLogText().Right(6), CString(L"last\r\n"));
+  EXPECT_EQ(log.GetLogText()[0], L'[');  // cut at a line start
+  log.DestroyWindow();
+}
+
+}  // namespace

@@ -534,7 +534,8 @@ class ButtonProc : public ClassProc {
       if (HWND parent = ::GetParent(h)) ::SendMessage(parent, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
       return;
     }
-    FillCtlBackground(h, dc, WM_CTLCOLORBTN, kFaceColor, enabled ? kTextColor : kGrayTextColor, c);
+    // A group box is a frame and a caption only: what its parent drew inside it stays.
+    if (type != BS_GROUPBOX) FillCtlBackground(h, dc, WM_CTLCOLORBTN, kFaceColor, enabled ? kTextColor : kGrayTextColor, c);
     CFont* old = dc.SelectObject(ControlFont(h));
     dc.SetBkMode(TRANSPARENT);
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/gdi/gdi.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/wnd.h"
@@ -73,6 +74,19 @@ TEST(UiPaint, ChildrenArePaintedOverTheirParents) {
   EXPECT_EQ(At(h, 0, 0), RGB(1, 2, 3));
   EXPECT_EQ(At(h, 12, 12), kBlue);
   EXPECT_EQ(At(h, 16, 16), kGreen);
+}
+
+// A group box draws its frame and caption only; what its parent drew inside it stays (a dialog
+// draws pictures inside one).
+TEST(UiPaint, AGroupBoxLeavesItsParentsDrawingInside) {
+  CFillWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, L"top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  CButton box;
+  ASSERT_TRUE(box.Create(L"Box", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, CRect(10, 10, 90, 90), &top, 5));
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(top.m_hWnd, 50, 50), top.color);
+  EXPECT_NE(At(top.m_hWnd, 10, 50), top.color);  // its frame
+  top.DestroyWindow();
 }
 
 TEST(UiPaint, OnlyTheInvalidAreaIsRepainted) {
