@@ -1,1 +1,130 @@
+// The setup tool against the link module simulator on a pty, on the real clock: the main dialog
+// in this process through its real port and receive thread, then the real program, which the
+// console closes by its window title.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "linksetup/CDHelper.h"
+#include "linksetup/CDView.h"
+#include "linksetup/KovMsg.h"
+#include "linksetup/KovexDlg.h"
+#include "linksetup/SecretLogDlg.h"
+#include "platform/serial/serial.h"
+#include "platform/testkit/testkit.h"
+#include "platform/ui/uihost.h"
+#include "sim/controller/sim_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = Clock::now() + std::chrono::milliseconds(ms);
+  while (Clock::now() < end) {
+    kui::PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+std::string Config() {
+  return "Kov,0\r\nKov,\r\nKov1,NONE,CD-K1,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,\r\n"
+         "Kov2,\r\nKov3,\r\nKov4,\r\nComPort,COM5,BaudRate,9600\r\n";
+}
+
+class KovexWithModule : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::current_path(dir_.path());
+    ASSERT_TRUE(sim_.Start(KOVSIM_PROGRAM, {"--pty"}));
+    ::setenv("KELDRA_COM5", sim_.DevicePath().c_str(), 1);
+    ktest::WriteFile(dir_ / "Config.csv", Config());
+  }
+  void TearDown() override {
+    ::unsetenv("KELDRA_COM5");
+    sim_.Stop();
+  }
+  ktest::TempDir dir_;
+  zornsim::SimProcess sim_;
+};
+
+TEST_F(KovexWithModule, TheDialogOpensThePortAndDecodesWhatTheModuleSends) {
+  CKovexDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_KOVEX_DIALOG));
+  EXPECT_NE(dlg.m_pLogDlg->GetLogText().Find(L"ComPort Open is Success "), -1);
+  CCDView* panel = dlg.m_pPanel[0][1];
+  // A status answer of 10 bytes: two module frames.
+  ASSERT_EQ(sim_.Command("device 0 1 FE 08 10 00 21 00 2A 00 00 00"), "ok");
+  ASSERT_EQ(sim_.Command("answer 0 1"), "ok");
+  ASSERT_TRUE(PumpUntil([&] { return panel->m_nStatusCount == 1; }, 5000));
+  EXPECT_EQ(panel->m_Status.b[7], 1);   // repeat
+  EXPECT_EQ(panel->m_Status.b[11], 1);  // playing
+  EXPECT_EQ(panel->m_Status.Word(12), 0x2A);
+  // A key command written to the port: the module's device answers it.
+  CCDHelper keys;
+  CKovHelper frames;
+  ASSERT_TRUE(keys.MakeKeyCommand(0, 0, KOV_KIND_CDK1));
+  frames.SendKeyCommand(0, keys.m_Command, 1);
+  ASSERT_EQ(sim_.Command("device 0 1 FE 05 10 00 01 00 63"), "ok");
+  ASSERT_TRUE(dlg.m_Comm.WriteFrame(frames.GetFrame()));
+  ASSERT_TRUE(PumpUntil([&] { return panel->m_nStatusCount == 2; }, 5000));
+  EXPECT_EQ(panel->m_Status.Word(12), 0x63);
+  EXPECT_EQ(sim_.Command("last 0 1").substr(51, 14), "FE 03 10 20 31");
+  EXPECT_EQ(sim_.Command("status"), "frames 1 bad 0 answers 2");
+  dlg.DestroyWindow();
+}
+
+TEST_F(KovexWithModule, TheProgramHoldsThePortAndClosesWhenTheConsoleAsks) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(KOVEX_PROGRAM, KOVEX_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  // Its window is found by its title, as the console finds it.
+  HWND tool = nullptr;
+  EXPECT_TRUE(PumpUntil([&] { return (tool = ::FindWindow(nullptr, L"Kov")) != nullptr; }, 10000));
+  // It opens the module port (seen from outside: a descriptor of the process on the device) and
+  // holds it: nobody else can open it.
+  auto holdsPort = [&] {
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+      if (fs::read_symlink(fd.path(), ec) == sim_.DevicePath()) return true;
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil(holdsPort, 10000));
+  kserial::SerialPort other;
+  EXPECT_FALSE(other.OpenPath(sim_.DevicePath()));
+  // The console's shut-down closes it through the window title registry; the console's close
+  // request does not save Config.csv.
+  ASSERT_NE(tool, nullptr);
+  ::PostMessage(tool, WM_CLOSE, 0, 0);
+  int status = -1;
+  const bool ended = PumpUntil([&] {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) != pid) return false;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return true;
+  }, 10000);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Config.csv"), Config());
+  EXPECT_EQ(::FindWindow(nullptr, L"Kov"), nullptr);
+  EXPECT_TRUE(other.OpenPath(sim_.DevicePath()));  // the port is free again
+}
+
+}  // namespace

@@ -1,1 +1,113 @@
+// The link module simulator: the frames it answers and the control lines tests drive it with,
+// in this process and as the program on its pty.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/serial/serial.h"
+#include "sim/controller/sim_process.h"
+#include "sim/kovmodule/module.h"
+
+namespace {
+
+using kovsim::Bytes;
+
+std::uint8_t Neg(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
+
+// A key command frame as the setup tool writes it (24 bytes).
+Bytes ToolFrame(int module, int channel, const Bytes& command) {
+  Bytes f = {0x5B, 0x00, 0x10, 0x02, static_cast<std::uint8_t>(module), 0x00, 0x82, 0x00, 0x07, 0x00, 0x10, 0x02, 0x00, 0x04};
+  unsigned h = 0;
+  for (int i = 2; i < 14; ++i) h += f[i];
+  f.push_back(Neg(h));
+  f.push_back(static_cast<std::uint8_t>(channel));
+  f.push_back(0x00);
+  unsigned d = static_cast<unsigned>(channel);
+  for (auto b : command) {
+    f.push_back(b);
+    d += b;
+  }
+  f.push_back(Neg(d));
+  f.push_back(0x5D);
+  return f;
+}
+
+const Bytes kPlay = {0xFE, 0x03, 0x10, 0x20, 0x31};
+const Bytes kAnswer = {0xFE, 0x05, 0x10, 0x00, 0x01, 0x00, 0x07};
+
+TEST(KovModule, ADeviceAnswersAKeyCommandFiveBytesAFrame) {
+  kovsim::Module m;
+  EXPECT_EQ(m.Control("device 1 2 FE 05 10 00 01 00 07").reply, "ok");
+  Bytes noise = {0x00, 0x5D};
+  const Bytes cmd = ToolFrame(1, 2, kPlay);
+  noise.insert(noise.end(), cmd.begin(), cmd.end());
+  // In two pieces, after noise.
+  EXPECT_TRUE(m.Feed(noise.data(), 10).empty());
+  std::vector<Bytes> out = m.Feed(noise.data() + 10, noise.size() - 10);
+  ASSERT_EQ(out.size(), 2u);
+  const Bytes first = {0x5B, 0x00, 0x10, 0x02, 0x01, 0x00, 0x82, 0x00, 0x07, 0x00, 0x10, 0x02, 0x00, 0x04,
+                       Neg(0x10 + 0x02 + 0x01 + 0x82 + 0x07 + 0x10 + 0x02 + 0x04), 0x02, 0x00,
+                       0xFE, 0x05, 0x10, 0x00, 0x01, Neg(0x02 + 0xFE + 0x05 + 0x10 + 0x01), 0x5D};
+  EXPECT_EQ(out[0], first);
+  ASSERT_EQ(out[1].size(), 15u + 2 + 2 + 2);  // the last two bytes: count 4
+  EXPECT_EQ(out[1][8], 4);
+  EXPECT_EQ(out[1][7], 1);  // its own sequence
+  EXPECT_EQ(m.Control("last 1 2").reply.substr(0, 8), "5B 00 10");
+  EXPECT_EQ(m.Control("status").reply, "frames 1 bad 0 answers 1");
+  // A channel without a device, a Trell channel and a broken frame get nothing.
+  Bytes broken = ToolFrame(1, 2, kPlay);
+  broken[22] ^= 1;
+  for (const Bytes& f : {ToolFrame(1, 3, kPlay), ToolFrame(1, 8, kPlay), broken}) EXPECT_TRUE(m.Feed(f.data(), f.size()).empty());
+  EXPECT_EQ(m.Control("status").reply, "frames 3 bad 1 answers 1");
+}
+
+TEST(KovModule, ControlLines) {
+  kovsim::Module m;
+  struct Case {
+    const char* line;
+    const char* reply;
+    std::size_t frames;
+  } cases[] = {
+      {"", "error empty line", 0},
+      {"device 4 0 FE", "error usage: device <module 0-3> <channel 0-11> <hex>...|none", 0},
+      {"device 0 0 FE 05 10 00 01 00 07", "ok", 0},
+      {"answer 0 0", "ok", 2},
+      {"answer 0 1", "error usage: answer <module> <channel> (a device)", 0},
+      {"device 0 0 none", "ok", 0},
+      {"answer 0 0", "error usage: answer <module> <channel> (a device)", 0},
+      {"raw 5B 5D 00", "ok", 1},
+      {"raw 5G", "error usage: raw <hex>...", 0},
+      {"last 0 0", "none", 0},
+      {"bogus", "error unknown command", 0},
+  };
+  for (const Case& c : cases) {
+    kovsim::Module::ControlResult r = m.Control(c.line);
+    EXPECT_EQ(r.reply, c.reply) << c.line;
+    EXPECT_EQ(r.frames.size(), c.frames) << c.line;
+  }
+  EXPECT_TRUE(m.Control("quit").quit);
+}
+
+TEST(KovModuleProgram, AnswersOnItsPty) {
+  zornsim::SimProcess sim;
+  ASSERT_TRUE(sim.Start(KOVSIM_PROGRAM, {"--pty"}));
+  kserial::SerialPort port;
+  ASSERT_TRUE(port.OpenPath(sim.DevicePath()));
+  EXPECT_EQ(sim.Command("device 0 1 FE 05 10 00 01 00 07"), "ok");
+  const Bytes cmd = ToolFrame(0, 1, kPlay);
+  ASSERT_EQ(port.Write(cmd.data(), cmd.size()), kserial::WriteResult::Written);
+  Bytes got;
+  for (int i = 0; i < 200 && got.size() < 45; ++i) {
+    unsigned char buf[256];
+    const int n = port.Read(buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    ::usleep(10000);
+  }
+  ASSERT_EQ(got.size(), 24u + 21u);
+  EXPECT_EQ(Bytes(got.begin() + 17, got.begin() + 22), (Bytes{0xFE, 0x05, 0x10, 0x00, 0x01}));
+  EXPECT_EQ(sim.Command("status"), "frames 1 bad 0 answers 1");
+  EXPECT_EQ(sim.Stop(), 0);
+}
+
+}  // namespace
