@@ -7,6 +7,7 @@
 #include "linksetup/CDView.h"
 #include "linksetup/ConfigCsv.h"
 #include "linksetup/KovMsg.h"
+#include "linksetup/KovexPictures.h"
 #include "linksetup/ParsingData.h"
 #include "linksetup/PlayerAnswer.h"
 #include "linksetup/SecretLogDlg.h"
@@ -20,24 +21,6 @@ namespace {
 CString g_strDataFolder;
 
 constexpr int kVkF11 = 0x7A;
-
-struct ButtonPlace {
-  int index;
-  CRect rect;
-  const wchar_t* normal;
-  const wchar_t* pressed;
-};
-const ButtonPlace kButtonPlaces[] = {
-    {CKovexDlg::kSetup, CRect(70, 37, 131, 60), L"btn_setup_1.bmp", L"btn_setup_2.bmp"},
-    {0, CRect(10, 70, 61, 120), L"num_rm_01_off.bmp", L"num_rm_01_on.bmp"},
-    {1, CRect(10, 125, 61, 175), L"num_rm_02_off.bmp", L"num_rm_02_on.bmp"},
-    {2, CRect(10, 180, 61, 230), L"num_rm_03_off.bmp", L"num_rm_03_on.bmp"},
-    {3, CRect(10, 235, 61, 285), L"num_rm_04_off.bmp", L"num_rm_04_on.bmp"},
-    {CKovexDlg::kClose, CRect(755, 0, 790, 30), L"top_btn_close_0.bmp", L"top_btn_close_1.bmp"},
-    {CKovexDlg::kPageA, CRect(686, 35, 728, 57), L"bt_Mon_A_0.bmp", L"bt_Mon_A_1.bmp"},
-    {CKovexDlg::kPageB, CRect(738, 35, 780, 57), L"bt_Mon_B_0.bmp", L"bt_Mon_B_1.bmp"},
-    {CKovexDlg::kLamp, CRect(141, 39, 160, 58), L"led_0.bmp", L"led_1.bmp"},
-};
 
 const CRect kPanelRects[6] = {CRect(70, 80, 420, 145),  CRect(70, 160, 420, 225),  CRect(70, 240, 420, 305),
                               CRect(430, 80, 780, 145), CRect(430, 160, 780, 225), CRect(430, 240, 780, 305)};
@@ -140,11 +123,12 @@ BOOL CKovexDlg::OnInitDialog() {
 }
 
 void CKovexDlg::LoadBitmaps() {
-  m_pTitle = LoadImage(L"Control_Title.bmp");
-  for (const ButtonPlace& b : kButtonPlaces) {
+  m_pTitle = LoadImage(kovpic::kTitle);
+  for (const kovpic::ButtonPicture& b : kovpic::kButtons) {
     m_pImage[b.index][0] = LoadImage(b.normal);
     m_pImage[b.index][1] = LoadImage(b.pressed);
-    m_pButton[b.index] = kclient::MakeButton(m_hWnd, b.rect, b.index, m_pImage[b.index][0], m_pImage[b.index][1]);
+    m_pButton[b.index] = kclient::MakeButton(m_hWnd, CRect(b.left, b.top, b.right, b.bottom), b.index,
+                                             m_pImage[b.index][0], m_pImage[b.index][1]);
   }
 }
 

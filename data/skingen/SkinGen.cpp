@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "linksetup/KovexPictures.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/gdi.h"
@@ -509,20 +510,35 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
     }
     ++written;
   }
-  // The remote client's folder: every picture its skin store and its own windows load, drawn
-  // as the table draws the file of that name.
-  const fs::path monitor = fs::path(installationFolder) / "Monitor_img";
-  for (const std::wstring& name : MonitorPictureNames()) {
-    const fs::path path = monitor / fs::path(name);
-    if (fs::exists(path)) continue;  // a picture of the client's own, written above
-    std::shared_ptr<kgdi::Surface> picture = Picture(name);
-    if (!picture || !kgdi::WriteBmpFile(*picture, path.string())) {
-      if (failedPath) *failedPath = path.string();
-      return -1;
+  // The remote client's and the setup tool's folders: every picture they load, drawn as the
+  // table draws the file of that name.
+  const std::pair<const char*, std::vector<std::wstring>> copies[] = {{"Monitor_img", MonitorPictureNames()},
+                                                                       {"image", KovexPictureNames()}};
+  for (const auto& [name, pictures] : copies) {
+    const fs::path folder = fs::path(installationFolder) / name;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    for (const std::wstring& picture : pictures) {
+      const fs::path path = folder / fs::path(picture);
+      if (fs::exists(path)) continue;  // a picture of the program's own, written above
+      std::shared_ptr<kgdi::Surface> drawn = Picture(picture);
+      if (!drawn || !kgdi::WriteBmpFile(*drawn, path.string())) {
+        if (failedPath) *failedPath = path.string();
+        return -1;
+      }
+      ++written;
     }
-    ++written;
   }
   return written;
+}
+
+std::vector<std::wstring> KovexPictureNames() {
+  std::vector<std::wstring> names = {kovpic::kTitle};
+  for (const kovpic::ButtonPicture& b : kovpic::kButtons) {
+    names.push_back(b.normal);
+    names.push_back(b.pressed);
+  }
+  return names;
 }
 
 std::vector<std::wstring> MonitorPictureNames() {

@@ -50,6 +50,8 @@ class SkinGenerator {
 
 // The files of the remote client's folder "Monitor_img": its skin store's and its own windows'.
 std::vector<std::wstring> MonitorPictureNames();
+// The files of the setup tool's folder "image".
+std::vector<std::wstring> KovexPictureNames();
 
 // A GIF file of the frames (each frame 100 ms, looping); the frames use at most 256 colours.
 bool WriteGifFile(const std::vector<std::shared_ptr<kgdi::Surface>>& frames, const std::string& nativePath);

@@ -323,6 +323,12 @@ constexpr SkinPicture kPictures[] = {
     {L"pop_login.bmp", -1, -1, 327, 184, L"Log in", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     // The log-in's wait animation, beside the client program.
     {L"loading.gif", -1, -1, 32, 32, nullptr, Animation, T::Info, -1, 8, L""},
+
+    // The link module setup tool's pictures that the console has none of (folder "image"; its
+    // close, module, page and lamp pictures are the console's, written there too).
+    {L"Control_Title.bmp", -1, -1, 755, 30, L"Kov link modules", Panel, T::Neutral, -1, 0, L"image"},
+    {L"btn_setup_1.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 0, 0, L"image"},
+    {L"btn_setup_2.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 1, 0, L"image"},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's

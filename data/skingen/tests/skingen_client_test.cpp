@@ -40,3 +40,20 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The setup tool's folder: every picture of its main dialog loads; the title fits its bar.
+TEST(DemoSkinSetupTool, EveryPictureOfTheToolLoads) {
+  ktest::TempDir dir;
+  skingen::SkinGenerator generator;
+  std::string failed;
+  ASSERT_GT(generator.WriteAll(dir.str(), &failed), 0) << failed;
+  for (const std::wstring& name : skingen::KovexPictureNames()) {
+    COnlyBmp picture;
+    EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/image/").c_str()) + name.c_str())) << name.size();
+    if (name == L"Control_Title.bmp") EXPECT_EQ(picture.m_bmi.bmiHeader.biWidth, 755);
+  }
+}
+
+}  // namespace

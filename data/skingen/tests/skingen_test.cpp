@@ -51,9 +51,13 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
     EXPECT_TRUE(names.insert(std::wstring(f.line->folder) + L"/" + f.name).second) << "twice: " << kbase::WideToUtf8(f.name);
   }
   // Every file of the table, and the remote client's copies of the console's pictures.
-  int ownClientFiles = 0;
-  for (const skingen::SkinFile& f : skingen::SkinFiles()) ownClientFiles += std::wstring(f.line->folder) == L"Monitor_img";
-  EXPECT_EQ(written, static_cast<int>(names.size() + skingen::MonitorPictureNames().size()) - ownClientFiles);
+  int ownClientFiles = 0, ownToolFiles = 0;
+  for (const skingen::SkinFile& f : skingen::SkinFiles()) {
+    ownClientFiles += std::wstring(f.line->folder) == L"Monitor_img";
+    ownToolFiles += std::wstring(f.line->folder) == L"image";
+  }
+  EXPECT_EQ(written, static_cast<int>(names.size() + skingen::MonitorPictureNames().size() +
+                                      skingen::KovexPictureNames().size()) - ownClientFiles - ownToolFiles);
 
   CImgContainer store;
   const int logStart = LogSize();

@@ -1,0 +1,28 @@
+#pragma once
+// The pictures of the setup tool's main dialog, under "<data folder>\image\": the title picture
+// and each image button with its place (client coordinates) and its normal and pressed look.
+// The demo skin generator writes the same files.
+namespace kovpic {
+
+constexpr const wchar_t* kTitle = L"Control_Title.bmp";  // at (0, 0), 755 x 30
+
+struct ButtonPicture {
+  int index;  // the dialog's button index
+  int left, top, right, bottom;
+  const wchar_t* normal;
+  const wchar_t* pressed;
+};
+
+constexpr ButtonPicture kButtons[] = {
+    {5, 70, 37, 131, 60, L"btn_setup_1.bmp", L"btn_setup_2.bmp"},
+    {0, 10, 70, 61, 120, L"num_rm_01_off.bmp", L"num_rm_01_on.bmp"},
+    {1, 10, 125, 61, 175, L"num_rm_02_off.bmp", L"num_rm_02_on.bmp"},
+    {2, 10, 180, 61, 230, L"num_rm_03_off.bmp", L"num_rm_03_on.bmp"},
+    {3, 10, 235, 61, 285, L"num_rm_04_off.bmp", L"num_rm_04_on.bmp"},
+    {4, 755, 0, 790, 30, L"top_btn_close_0.bmp", L"top_btn_close_1.bmp"},
+    {6, 686, 35, 728, 57, L"bt_Mon_A_0.bmp", L"bt_Mon_A_1.bmp"},
+    {7, 738, 35, 780, 57, L"bt_Mon_B_0.bmp", L"bt_Mon_B_1.bmp"},
+    {8, 141, 39, 160, 58, L"led_0.bmp", L"led_1.bmp"},  // port closed, port open
+};
+
+}  // namespace kovpic
