@@ -1,4 +1,4 @@
-// The demo skin in the remote client's folder: its whole skin store and its own pictures load
+// The demo skin in the remote client's and the setup tool's folders: their whole skin and their own pictures load
 // from the generated files, with the sizes its windows place them at.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,9 @@ TEST(DemoSkinSetupTool, EveryPictureOfTheToolLoads) {
   for (const std::wstring& name : skingen::KovexPictureNames()) {
     COnlyBmp picture;
     EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/image/").c_str()) + name.c_str())) << name.size();
-    if (name == L"Control_Title.bmp") EXPECT_EQ(picture.m_bmi.bmiHeader.biWidth, 755);
+    if (name == L"Control_Title.bmp") {
+      EXPECT_EQ(picture.m_bmi.bmiHeader.biWidth, 755);
+    }
   }
 }
 
