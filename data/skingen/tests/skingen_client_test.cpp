@@ -1,5 +1,5 @@
-// The demo skin in the remote client's and the setup tool's folders: their whole skin and their own pictures load
-// from the generated files, with the sizes its windows place them at.
+// The demo skin in the remote client's and the setup tool's folders: every picture they load
+// comes from the generated files, with the sizes their windows place it at.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
