@@ -6,30 +6,15 @@
 
 #include "console/link/ZRProtocolCtrl.h"
 #include "linksetup/PlayerAnswer.h"
+#include "linksetup/tests/kov_test_frames.h"
 
 namespace {
 
 using Bytes = std::vector<BYTE>;
 
-BYTE Neg(unsigned sum) { return static_cast<BYTE>(0x100 - (sum & 0xFF)); }
-
-// A '[' frame: address, unit, function, register and data, both check bytes right.
+// A frame of the test helper with the module device's fields.
 Bytes DeviceFrame(WORD address, WORD unit, BYTE function, WORD reg, const Bytes& data, WORD address2 = 0xFFFF) {
-  if (address2 == 0xFFFF) address2 = address;
-  const WORD count = static_cast<WORD>(data.size());
-  Bytes f = {0x5B, 0, LOBYTE(address), HIBYTE(address), LOBYTE(unit), HIBYTE(unit), function, 9, LOBYTE(count),
-             HIBYTE(count), LOBYTE(address2), HIBYTE(address2), LOBYTE(reg), HIBYTE(reg)};
-  unsigned h = 0;
-  for (int i = 2; i < 14; ++i) h += f[i];
-  f.push_back(Neg(h));
-  unsigned d = 0;
-  for (BYTE b : data) {
-    f.push_back(b);
-    d += b;
-  }
-  f.push_back(Neg(d));
-  f.push_back(0x5D);
-  return f;
+  return kovtest::DeviceFrame(address, unit, function, reg, data, 9, address2 == 0xFFFF ? -1 : address2);
 }
 
 TEST(DeviceFrameCheck, ResultsOfTheModuleDevice) {

@@ -13,6 +13,7 @@
 #include "linksetup/KovexDlg.h"
 #include "linksetup/ParsingData.h"
 #include "linksetup/SecretLogDlg.h"
+#include "linksetup/tests/kov_test_frames.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/surface.h"
 #include "platform/serial/serial.h"
@@ -29,26 +30,7 @@ using Bytes = std::vector<BYTE>;
 constexpr COLORREF kModuleOff = RGB(0, 0, 160), kModuleOn = RGB(0, 160, 0), kLedOff = RGB(90, 90, 90),
                    kLedOn = RGB(0, 255, 0), kCloseUp = RGB(150, 0, 0), kCloseDown = RGB(250, 0, 0);
 
-BYTE Neg(unsigned sum) { return static_cast<BYTE>(0x100 - (sum & 0xFF)); }
-
-// A module frame carrying up to five answer bytes for (module, channel).
-Bytes ModuleFrame(int module, int channel, const Bytes& data) {
-  const BYTE count = static_cast<BYTE>(2 + data.size());
-  Bytes f = {0x5B, 0x00, 0x10, 0x02, static_cast<BYTE>(module), 0x00, 0x82, 0x00, count, 0x00, 0x10, 0x02, 0x00, 0x04};
-  unsigned h = 0;
-  for (int i = 2; i < 14; ++i) h += f[i];
-  f.push_back(Neg(h));
-  f.push_back(static_cast<BYTE>(channel));
-  f.push_back(0x00);
-  unsigned d = static_cast<unsigned>(channel);
-  for (BYTE b : data) {
-    f.push_back(b);
-    d += b;
-  }
-  f.push_back(Neg(d));
-  f.push_back(0x5D);
-  return f;
-}
+using kovtest::ModuleFrame;
 
 class KovexDialog : public ::testing::Test {
  protected:

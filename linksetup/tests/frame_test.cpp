@@ -8,6 +8,7 @@
 
 #include "linksetup/KovFrame.h"
 #include "linksetup/KovMsg.h"
+#include "linksetup/tests/kov_test_frames.h"
 #include "linksetup/ParsingData.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/wnd.h"
@@ -16,29 +17,11 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-BYTE Neg(unsigned sum) { return static_cast<BYTE>(0x100 - (sum & 0xFF)); }
+using kovtest::ModuleFrame;
+using kovtest::Neg;
 
 // The header sum of a frame to module m: 10 02 m 00 82 seq len 00 10 02 00 04.
 BYTE HeaderCheck(int m, BYTE seq, BYTE len) { return Neg(0x10 + 0x02 + m + 0x82 + seq + len + 0x10 + 0x02 + 0x04); }
-
-// A frame as a module sends it: count = 2 + data bytes.
-Bytes ModuleFrame(int module, int channel, const Bytes& data, BYTE function = 0x82, BYTE seq = 0) {
-  const BYTE count = static_cast<BYTE>(2 + data.size());
-  Bytes f = {0x5B, 0x00, 0x10, 0x02, static_cast<BYTE>(module), 0x00, function, seq, count, 0x00, 0x10, 0x02, 0x00, 0x04};
-  unsigned h = 0;
-  for (int i = 2; i < 14; ++i) h += f[i];
-  f.push_back(Neg(h));
-  f.push_back(static_cast<BYTE>(channel));
-  f.push_back(0x00);
-  unsigned d = static_cast<unsigned>(channel);
-  for (BYTE b : data) {
-    f.push_back(b);
-    d += b;
-  }
-  f.push_back(Neg(d));
-  f.push_back(0x5D);
-  return f;
-}
 
 TEST(KovFrame, KeyCommandOnASerialChannel) {
   CKovHelper helper;

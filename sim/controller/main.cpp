@@ -77,25 +77,9 @@ int main(int argc, char** argv) {
   }
   if (pty && !port.empty()) return Usage();
 
-  struct sigaction sa{};
-  sa.sa_handler = OnSignal;
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-
   simhost::Line line;
-  if (port.empty() ? !line.OpenPty() : !line.OpenPort(port)) {
-    std::fprintf(stderr, "zorn-sim: cannot open %s: %s\n", port.empty() ? "a pty" : line.Path().c_str(),
-                 std::strerror(errno));
-    return 1;
-  }
   int listener = -1;
-  if (!control.empty() && (listener = simhost::ListenUnix(control)) < 0) {
-    std::fprintf(stderr, "zorn-sim: cannot listen on %s\n", control.c_str());
-    return 1;
-  }
-  std::printf("%s\n", line.Path().c_str());
-  std::fflush(stdout);
+  if (!simhost::StartSimulator(line, port, control, listener, "zorn-sim", OnSignal)) return 1;
 
   zornsim::Controller ctl;
   zornsim::FrameReader reader;
@@ -133,9 +117,6 @@ int main(int argc, char** argv) {
   };
   const int status = simhost::Serve(line, listener, hooks, g_stop, "zorn-sim");
 
-  if (listener >= 0) {
-    ::close(listener);
-    ::unlink(control.c_str());
-  }
+  simhost::EndControl(listener, control);
   return status;
 }

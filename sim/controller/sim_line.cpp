@@ -30,6 +30,34 @@ int ListenUnix(const std::string& path) {
 }
 
 
+bool StartSimulator(Line& line, const std::string& port, const std::string& control, int& listener, const char* name,
+                    void (*onSignal)(int)) {
+  struct sigaction sa{};
+  sa.sa_handler = onSignal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+  listener = -1;
+  if (port.empty() ? !line.OpenPty() : !line.OpenPort(port)) {
+    std::fprintf(stderr, "%s: cannot open %s: %s\n", name, port.empty() ? "a pty" : line.Path().c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  if (!control.empty() && (listener = ListenUnix(control)) < 0) {
+    std::fprintf(stderr, "%s: cannot listen on %s\n", name, control.c_str());
+    return false;
+  }
+  std::printf("%s\n", line.Path().c_str());
+  std::fflush(stdout);
+  return true;
+}
+
+void EndControl(int listener, const std::string& control) {
+  if (listener < 0) return;
+  ::close(listener);
+  ::unlink(control.c_str());
+}
+
 int Serve(Line& line, int listener, const ServeHooks& hooks, volatile std::sig_atomic_t& stop, const char* name) {
   struct Client {
     int fd;

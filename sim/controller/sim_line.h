@@ -55,6 +55,15 @@ class Line {
 // it cannot.
 int ListenUnix(const std::string& path);
 
+// The start of a simulator: SIGINT and SIGTERM call onSignal, SIGPIPE is ignored, the line is
+// opened (a pty of its own when port is empty), the control socket too when control is not empty
+// (listener, else -1), and the line's device is printed on a line of its own. False, with a
+// message on standard error, when the line or the socket cannot be opened.
+bool StartSimulator(Line& line, const std::string& port, const std::string& control, int& listener, const char* name,
+                    void (*onSignal)(int));
+// Closes the control socket and removes its file.
+void EndControl(int listener, const std::string& control);
+
 // What a simulator does with what comes in.
 struct ServeHooks {
   // Bytes read from the line.

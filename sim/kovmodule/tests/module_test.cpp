@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "linksetup/tests/kov_test_frames.h"
 #include "platform/serial/serial.h"
 #include "sim/controller/sim_process.h"
 #include "sim/kovmodule/module.h"
@@ -13,25 +14,10 @@ namespace {
 
 using kovsim::Bytes;
 
-std::uint8_t Neg(unsigned sum) { return static_cast<std::uint8_t>(0x100 - (sum & 0xFF)); }
+using kovtest::Neg;
 
 // A key command frame as the setup tool writes it (24 bytes).
-Bytes ToolFrame(int module, int channel, const Bytes& command) {
-  Bytes f = {0x5B, 0x00, 0x10, 0x02, static_cast<std::uint8_t>(module), 0x00, 0x82, 0x00, 0x07, 0x00, 0x10, 0x02, 0x00, 0x04};
-  unsigned h = 0;
-  for (int i = 2; i < 14; ++i) h += f[i];
-  f.push_back(Neg(h));
-  f.push_back(static_cast<std::uint8_t>(channel));
-  f.push_back(0x00);
-  unsigned d = static_cast<unsigned>(channel);
-  for (auto b : command) {
-    f.push_back(b);
-    d += b;
-  }
-  f.push_back(Neg(d));
-  f.push_back(0x5D);
-  return f;
-}
+Bytes ToolFrame(int module, int channel, const Bytes& command) { return kovtest::ModuleFrame(module, channel, command); }
 
 const Bytes kPlay = {0xFE, 0x03, 0x10, 0x20, 0x31};
 const Bytes kAnswer = {0xFE, 0x05, 0x10, 0x00, 0x01, 0x00, 0x07};
