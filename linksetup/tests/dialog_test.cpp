@@ -278,6 +278,15 @@ TEST_F(KovexDialog, ChannelKindChangesAndTheLogFile) {
   dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
   EXPECT_TRUE(fs::exists(dir_ / "Log.txt"));
   EXPECT_EQ(ktest::ReadFile(dir_ / "Log.txt"), "");
+  // A log file that cannot be written, and a Config.csv that cannot: nothing is said.
+  fs::remove(dir_ / "Log.txt");
+  fs::create_directory(dir_ / "Log.txt");
+  fs::remove(dir_ / "Config.csv");
+  fs::create_directory(dir_ / "Config.csv");
+  dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
+  dlg_->WriteConfigCsv();
+  EXPECT_TRUE(fs::is_directory(dir_ / "Log.txt"));
+  EXPECT_TRUE(ui_->Shown().empty());
 }
 
 TEST(KovexLog, KeepsItsNewestLinesWithinItsLimit) {

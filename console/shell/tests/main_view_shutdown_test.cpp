@@ -4,8 +4,14 @@
 // server told to quit, the link's threads stopped, and the main frame closed, whose end saves
 // the operating state and writes "System close!". A person's close request (Alt+F4, the window
 // manager's close) takes the same path through the console's own main frame.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "console/shell/MyVemo_Multi.h"
 #include "console/shell/tests/main_view_fixture.h"
@@ -164,6 +170,50 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
     EXPECT_EQ(logged.back(), CString(L'-', 113));
     if (::IsWindow(setupTool.m_hWnd)) setupTool.DestroyWindow();
   }
+}
+
+// The real setup tool, started in a folder of its own, is found by its window title and closed
+// by the console's shut-down; it leaves its Config.csv as it was.
+TEST_F(ConsoleShutDown, ClosesTheRealSetupToolByItsWindowTitle) {
+  const std::filesystem::path tool = app_ / "kovex";
+  const std::string config = "Kov,1\r\n";
+  ktest::WriteFile(tool / "Config.csv", config);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(tool.c_str()) != 0) ::_exit(126);
+    ::execl(KOVEX_PROGRAM, KOVEX_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  auto waitFor = [](const std::function<bool()>& done, int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      if (done()) return true;
+      if (Clock::now() >= end) return false;
+      kui::PumpUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  EXPECT_TRUE(waitFor([] { return ::FindWindow(nullptr, L"Kov") != nullptr; }, 10000));
+  RunningView();
+  logins_ = {{kAdminPassword}};
+  questionAnswer_ = IDOK;
+  view_->ShutDown();
+  LetTheFrameClose();
+  int status = -1;
+  const bool ended = waitFor([&] {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) != pid) return false;
+    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return true;
+  }, 10000);
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ktest::ReadFile(tool / "Config.csv"), config);
 }
 
 // The console's own main frame around the view, which the close requests reach.
