@@ -1,5 +1,5 @@
 #pragma once
-// The remote client's image button: no window and no drawing of its own. Its owner sets the
+// The image button of the remote client and the setup tool: no window and no drawing of its own. Its owner sets the
 // rectangle, index, owner handle and images, hit-tests m_rect and draws the images (and any
 // label it writes into m_szCaption) itself. The images are borrowed: deleting the button leaves
 // them to the skin store or the owner.
