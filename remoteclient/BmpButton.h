@@ -1,7 +1,7 @@
 #pragma once
-// The image button of the remote client and the setup tool: no window and no drawing of its own. Its owner sets the
-// rectangle, index, owner handle and images, hit-tests m_rect and draws the images (and any
-// label it writes into m_szCaption) itself. The images are borrowed: deleting the button leaves
+// The image button of the remote client and the setup tool: no window and no drawing of its
+// own. Its owner sets the rectangle, index, owner handle and images, hit-tests m_rect and draws
+// the images (and any label it writes into m_szCaption) itself. The images are borrowed: deleting the button leaves
 // them to the skin store or the owner.
 #include "console/shell/OnlyBmp.h"
 #include "platform/base/geometry.h"
