@@ -2,15 +2,10 @@
 // in this process through its real port and receive thread, then the real program, which the
 // console closes by its window title.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <thread>
 
 #include "linksetup/CDHelper.h"
 #include "linksetup/CDView.h"
@@ -19,23 +14,14 @@
 #include "linksetup/SecretLogDlg.h"
 #include "platform/serial/serial.h"
 #include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
 #include "platform/ui/uihost.h"
 #include "sim/controller/sim_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    kui::PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
+using ktest::PumpUntil;
 
 std::string Config() {
   return "Kov,0\r\nKov,\r\nKov1,NONE,CD-K1,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,\r\n"
@@ -109,19 +95,7 @@ TEST_F(KovexWithModule, TheProgramHoldsThePortAndClosesWhenTheConsoleAsks) {
   // request does not save Config.csv.
   ASSERT_NE(tool, nullptr);
   ::PostMessage(tool, WM_CLOSE, 0, 0);
-  int status = -1;
-  const bool ended = PumpUntil([&] {
-    int st = 0;
-    if (::waitpid(pid, &st, WNOHANG) != pid) return false;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return true;
-  }, 10000);
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ktest::WaitChildExit(pid, 10000), 0);
   EXPECT_EQ(ktest::ReadFile(dir_ / "Config.csv"), Config());
   EXPECT_EQ(::FindWindow(nullptr, L"Kov"), nullptr);
   EXPECT_TRUE(other.OpenPath(sim_.DevicePath()));  // the port is free again

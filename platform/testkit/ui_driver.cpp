@@ -1,6 +1,11 @@
 #include "platform/testkit/ui_driver.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/gdi/png.h"
 #include "platform/ui/dialog.h"
@@ -151,6 +156,32 @@ bool UiDriver::Snapshot(HWND h, const std::string& pngPath) {
   if (!s) return false;
   std::lock_guard lk(s->mutex);
   return kgdi::WritePng(*s, pngPath);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    kui::PumpUntilIdle();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+int WaitChildExit(int pid, int ms) {
+  int status = -1;
+  const bool ended = PumpUntil(
+      [&] {
+        int st = 0;
+        if (::waitpid(pid, &st, WNOHANG) != pid) return false;
+        status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        return true;
+      },
+      ms);
+  if (ended) return status;
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  return -1;
 }
 
 }  // namespace ktest

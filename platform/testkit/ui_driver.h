@@ -86,4 +86,11 @@ class UiDriver {
   kui::ModalHook previous_;
 };
 
+// Real-clock waits of system tests: pumps the calling thread until done() answers true or ms
+// milliseconds passed; done()'s last answer.
+bool PumpUntil(const std::function<bool()>& done, int ms);
+// Waits (pumping) up to ms for a child process to end: its exit status (128 + the signal that
+// ended it); -1 when it had not ended, after which it is killed and collected.
+int WaitChildExit(int pid, int ms);
+
 }  // namespace ktest

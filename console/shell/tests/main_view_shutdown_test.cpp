@@ -4,14 +4,11 @@
 // server told to quit, the link's threads stopped, and the main frame closed, whose end saves
 // the operating state and writes "System close!". A person's close request (Alt+F4, the window
 // manager's close) takes the same path through the console's own main frame.
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "console/shell/MyVemo_Multi.h"
 #include "console/shell/tests/main_view_fixture.h"
@@ -185,34 +182,13 @@ TEST_F(ConsoleShutDown, ClosesTheRealSetupToolByItsWindowTitle) {
     ::_exit(127);
   }
   ASSERT_GT(pid, 0);
-  auto waitFor = [](const std::function<bool()>& done, int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-      if (done()) return true;
-      if (Clock::now() >= end) return false;
-      kui::PumpUntilIdle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  };
-  EXPECT_TRUE(waitFor([] { return ::FindWindow(nullptr, L"Kov") != nullptr; }, 10000));
+  EXPECT_TRUE(ktest::PumpUntil([] { return ::FindWindow(nullptr, L"Kov") != nullptr; }, 10000));
   RunningView();
   logins_ = {{kAdminPassword}};
   questionAnswer_ = IDOK;
   view_->ShutDown();
   LetTheFrameClose();
-  int status = -1;
-  const bool ended = waitFor([&] {
-    int st = 0;
-    if (::waitpid(pid, &st, WNOHANG) != pid) return false;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    return true;
-  }, 10000);
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ktest::WaitChildExit(pid, 10000), 0);
   EXPECT_EQ(ktest::ReadFile(tool / "Config.csv"), config);
 }
 
