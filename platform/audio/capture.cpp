@@ -95,6 +95,12 @@ bool StartSoundSystem(std::string* error) {
 
 }  // namespace
 
+bool CaptureSystemAvailable(std::string* error) {
+  if (!StartSoundSystem(error)) return false;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return true;
+}
+
 bool ListCaptureDevices(std::vector<std::string>* names, std::size_t max) {
   if (!names) return false;
   names->clear();

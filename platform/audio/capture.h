@@ -44,6 +44,9 @@ class Mp3Encoder {
   std::unique_ptr<Impl> impl_;
 };
 
+// The sound system starts for capture; otherwise its error text.
+bool CaptureSystemAvailable(std::string* error);
+
 // The names of the capture devices, in the order the sound system lists them, at most `max`:
 // false when the sound system cannot be started for capture.
 bool ListCaptureDevices(std::vector<std::string>* names, std::size_t max);
