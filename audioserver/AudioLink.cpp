@@ -40,13 +40,6 @@ void DropCount::Passed() {
   burst_ = 0;
 }
 
-std::vector<BYTE> MakeAudioChunk(const BYTE* data, int length) {
-  std::vector<BYTE> d(4 + static_cast<std::size_t>(length));
-  for (int i = 0; i < 4; ++i) d[i] = static_cast<BYTE>(static_cast<std::uint32_t>(length) >> (8 * (3 - i)));
-  if (length > 0) std::memcpy(d.data() + 4, data, static_cast<std::size_t>(length));
-  return d;
-}
-
 }  // namespace orvex
 
 using namespace orvex;
@@ -242,13 +235,14 @@ void AcceptThread() {
       sock->Close();
       continue;
     }
+    // The threads of the client before have ended or are ending (they take the slot's lock).
+    JoinClientThreads(srv);
     CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
     _client_slot& slot = srv.view->m_Clients.audio;
     if (slot.bUsed) {
       sock->Close();
       continue;
     }
-    JoinClientThreads(srv);
     srv.sock = sock;
     srv.streaming = true;
     slot.bActive = 1;

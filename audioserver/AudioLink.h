@@ -43,9 +43,6 @@ struct AudioLinkTimes {
 };
 extern AudioLinkTimes g_AudioLinkTimes;
 
-// A chunk as it goes on the wire.
-std::vector<BYTE> MakeAudioChunk(const BYTE* data, int length);
-
 // Sets or clears the microphone mute; setting it also empties the audio queue.
 void SetRemoteAudioMute(bool mute);
 
