@@ -303,20 +303,11 @@ int Start_AudioInputServer(int port, const std::shared_ptr<AudioPlayback>& playb
   srv.hView = g_pServerView->m_hWnd;
   srv.playback = playback;
   g_bRemoteAudioMute = 0;
-  auto listener = std::make_shared<knet::TcpListener>();
-  if (port <= 0 || port > 65535 || !listener->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port)))
-    return 2;
-  srv.listener = listener;
   srv.queue.Clear();
   srv.clients = 0;
-  srv.acceptRun = true;
-  if (!srv.accept.Start([] { AcceptThread(); }, "AudioLink accept")) {
-    srv.acceptRun = false;
-    listener->Close();
-    return 4;
-  }
-  srv.running = true;
-  return 0;
+  const int started = StartListening(port, srv.listener, srv.acceptRun, srv.accept, [] { AcceptThread(); }, "AudioLink accept");
+  srv.running = started == 0;
+  return started;
 }
 
 int Stop_AudioInputServer() {

@@ -578,6 +578,20 @@ bool IsPlainFileName(const std::string& name) {
 
 std::string TransferFolder() { return ksys::ProgramFolder() + "/Data"; }
 
+int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::atomic<bool>& acceptRun,
+                   ksys::Thread& accept, std::function<void()> fn, const char* name) {
+  auto l = std::make_shared<knet::TcpListener>();
+  if (port <= 0 || port > 65535 || !l->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port))) return 2;
+  listener = l;
+  acceptRun = true;
+  if (!accept.Start(std::move(fn), name)) {
+    acceptRun = false;
+    l->Close();
+    return 4;
+  }
+  return 0;
+}
+
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort) {
   Client& c = TheClient();
   std::lock_guard lk(c.mu);
@@ -606,20 +620,11 @@ int Start_NetTCPIPSever(int port) {
   if (!g_pServerView) return 1;
   srv.view = g_pServerView;
   srv.hView = g_pServerView->m_hWnd;
-  auto listener = std::make_shared<knet::TcpListener>();
-  if (port <= 0 || port > 65535 || !listener->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port)))
-    return 2;
-  srv.listener = listener;
   srv.sessions = 0;
   srv.serverRun = true;
-  srv.acceptRun = true;
-  if (!srv.accept.Start([] { AcceptThread(); }, "RemoteLink accept")) {
-    srv.acceptRun = false;
-    listener->Close();
-    return 4;
-  }
-  srv.running = true;
-  return 0;
+  const int started = StartListening(port, srv.listener, srv.acceptRun, srv.accept, [] { AcceptThread(); }, "RemoteLink accept");
+  srv.running = started == 0;
+  return started;
 }
 
 int Stop_NetTCPIPSever() {

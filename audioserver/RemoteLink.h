@@ -7,9 +7,12 @@
 // what the local link and the tests need besides.
 //
 // Frame: [0] type, [1] sub-code, [2..5] body length (big-endian), the body, then 0x3A.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "console/config/Accounts.h"
 #include "platform/base/types.h"
 #include "platform/net/socket.h"
+#include "platform/sys/thread.h"
 
 namespace orvex {
 
@@ -95,6 +99,10 @@ int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio);
 // result. The socket stays open only on LOGIN_OK.
 int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,
                   const std::string& password);
+// A server's listening socket on `port` of the server address, and its accept thread: 0, 2 the
+// port cannot be bound or listened on, 4 the thread cannot start (acceptRun is set for it).
+int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::atomic<bool>& acceptRun,
+                   ksys::Thread& accept, std::function<void()> fn, const char* name);
 // Client mode: the ID, password, server address and base port of the running RemoteLink session;
 // false when none runs.
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort);
