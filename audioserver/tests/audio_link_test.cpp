@@ -348,7 +348,8 @@ class AudioLinkClient : public ServerModeTest {
       Bytes frame(64);
       while (sessionRun_) {
         if (s.Send(kKeepAlive.data(), kKeepAlive.size(), 1000) != static_cast<int>(kKeepAlive.size())) return;
-        if (s.Recv(frame.data(), frame.size(), 1000) <= 0) return;
+        const int r = s.Recv(frame.data(), frame.size(), 1000);  // the client's answers (late when loaded)
+        if (r == 0 || r == knet::kError || r == knet::kClosed) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
