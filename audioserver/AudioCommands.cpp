@@ -1,9 +1,11 @@
 // The audio server's player, CD, capture and list commands (on the user-interface thread, sent
 // by the dispatcher, which waits) and the play-time reports its timers send.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "audioserver/AudioControler.h"
+#include "audioserver/AudioLink.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
@@ -141,20 +143,38 @@ LRESULT COrvexView::OnCdCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT COrvexView::OnCaptureCommand(WPARAM wParam, LPARAM) {
-  if (m_nAdapterState == 1) return 0;  // no network: no microphone stream
+  CAudioCapture* capture = AudioCapture();
+  if (m_nAdapterState == 1 || !capture) return 0;  // no network: no microphone stream
   if (wParam == '1')
-    CAudioCapture::Start(0, m_nControlPortBase + 3);
+    capture->Start(0, m_nControlPortBase + 3);
   else if (wParam == '2')
-    CAudioCapture::Stop();
+    capture->StopMicrophone();  // the microphone only: in server mode the AudioLink server stays
   return 0;
 }
 
+CAudioCapture* COrvexView::AudioCapture() const {
+  return m_pAudioControler ? m_pAudioControler->m_pAudioCapture : nullptr;
+}
+
 bool COrvexView::StartCaptureGraph() {
-  if (m_bCaptureGraphStarted) return true;
+  // Built once and kept; a build that failed is tried again at the next start (a microphone may
+  // have been plugged in meanwhile), so that a start never runs without one.
+  if (m_bCaptureGraphStarted && m_pCaptureGraph) return true;
+  auto fail = [this](WPARAM code) {
+    ::PostMessage(m_hWnd, WM_SRV_STATUS_CAPTURE, code, 1);
+    return false;
+  };
+  auto graph = std::make_shared<CDShowInterface>();
+  if (!graph->Init()) return fail(3);
+  if (!graph->EnumerateDevices()) return fail(4);
+  if (graph->m_nDevices == 0) return fail(5);
+  // The first device, unless KELDRA_CAPTURE_DEVICE names one.
+  const char* named = std::getenv("KELDRA_CAPTURE_DEVICE");
+  graph->SelectDevice(named && *named ? std::string(named) : graph->m_strDevices[0]);
+  if (!graph->BuildGraph(::GetParent(m_hWnd))) return fail(6);
+  m_pCaptureGraph = graph;
   m_bCaptureGraphStarted = 1;
-  // The capture graph object comes with the microphone stream: it cannot be initialised here.
-  ::PostMessage(m_hWnd, WM_SRV_STATUS_CAPTURE, 3, 1);
-  return false;
+  return true;
 }
 
 LRESULT COrvexView::OnListCommand(WPARAM wParam, LPARAM lParam) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "audioserver/AudioLink.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
+#include "audioserver/OrvexView.h"
 #include "platform/audio/mixer.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr long kVolumeStep = 2000;
 constexpr long kMaxVolume = 65535;
 constexpr UINT IDC_PLAY_CLASS = 2;
+constexpr UINT IDC_AUDIO_CAPTURE = 3;
 
 }  // namespace
 
@@ -212,6 +215,13 @@ BOOL CAudioControler::Initialize(COrvexView* view) {
     m_pPlayClass = new CPlayClass;
     m_pPlayClass->Create(nullptr, L"LED", WS_CHILD, CRect(0, 0, 10, 10), this, IDC_PLAY_CLASS);
   }
+  if (!m_pAudioCapture && view) {
+    m_pAudioCapture = new CAudioCapture;
+    m_pAudioCapture->m_nMode = view->m_nOperationMode;
+    m_pAudioCapture->m_pView = view;
+    m_pAudioCapture->m_pControler = this;
+    m_pAudioCapture->Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), view, IDC_AUDIO_CAPTURE);
+  }
   return GetMasterVolume() >= 0 ? TRUE : FALSE;
 }
 
@@ -350,6 +360,12 @@ int CAudioControler::CDROM_TRACKINFO() {
 int CAudioControler::GetFileLength(const CString& path) { return m_pPlayClass ? m_pPlayClass->GetFileLength(path) : 0; }
 
 void CAudioControler::ReleaseParts() {
+  if (m_pAudioCapture) {
+    m_pAudioCapture->Stop();
+    if (::IsWindow(m_pAudioCapture->m_hWnd)) m_pAudioCapture->DestroyWindow();
+    delete m_pAudioCapture;
+    m_pAudioCapture = nullptr;
+  }
   if (m_pPlayClass) {
     m_pPlayClass->ReleasePlayers();
     if (::IsWindow(m_pPlayClass->m_hWnd)) m_pPlayClass->DestroyWindow();
@@ -364,8 +380,3 @@ void CAudioControler::OnDestroy() {
   ReleaseParts();
   CWnd::OnDestroy();
 }
-
-// ---- facilities of later parts ----------------------------------------------------------------
-
-BOOL CAudioCapture::Start(int, int) { return FALSE; }
-void CAudioCapture::Stop() {}

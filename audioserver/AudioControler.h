@@ -1,14 +1,14 @@
 #pragma once
 // The audio server's players, CD drive and master volume (CAudioControler with CPlayClass and
-// CMCICtrl), the microphone capture, and the calls into the RemoteLink server and client
-// (RemoteLink.cpp). The microphone capture is not part of this program yet: its calls are empty
-// steps that answer as a missing facility does (a set-up that fails).
+// CMCICtrl), the owner of the microphone stream (CAudioCapture, AudioLink.h), and the calls into
+// the RemoteLink server and client (RemoteLink.cpp).
 #include <string>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/cdaudio.h"
 #include "platform/ui/ui.h"
 
+class CAudioCapture;
 class COrvexView;
 
 // The master volume of the PC's sound output, 0..65535: -1 when it cannot be read. Writing
@@ -117,6 +117,7 @@ class CAudioControler : public CWnd {
 
   COrvexView* m_pView = nullptr;
   CPlayClass* m_pPlayClass = nullptr;
+  CAudioCapture* m_pAudioCapture = nullptr;  // a hidden child of the view
   CMCICtrl m_MCI;
   BYTE m_nOperationMode = 1;
   // CD state.
@@ -132,13 +133,6 @@ class CAudioControler : public CWnd {
  protected:
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
-};
-
-// The microphone stream (AudioLink): its server does not start; stopping does nothing.
-class CAudioCapture {
- public:
-  static BOOL Start(int mode, int port);
-  static void Stop();
 };
 
 // The RemoteLink server (server mode, RemoteLink.cpp): 0 started or running; 1 no server object,

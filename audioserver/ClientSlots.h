@@ -1,7 +1,7 @@
 #pragma once
 // The RemoteLink client slots as the local link relays use them: six slots under one lock, each
 // with its used flag, the logged-in user ID and peer address (narrow texts) and the queue of
-// datagrams waiting for that client. The sessions that fill the slots belong to the RemoteLink
+// datagrams waiting for that client; and the AudioLink slot of the microphone client. The sessions that fill the slots belong to the RemoteLink
 // server; until it runs, every slot stays unused.
 #include <memory>
 #include <string>
@@ -23,6 +23,9 @@ struct _client_slot {
 struct CClientTable {
   CCriticalSection csLock;  // taken before a slot queue's lock
   _client_slot slots[kClientCount];
+  // The AudioLink slot (the microphone client, at most one), under a lock of its own.
+  CCriticalSection csAudioLock;
+  _client_slot audio;
 };
 
 }  // namespace orvex

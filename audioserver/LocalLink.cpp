@@ -6,6 +6,7 @@
 #include <string>
 
 #include "audioserver/AudioControler.h"
+#include "audioserver/AudioLink.h"
 #include "audioserver/Dlg_Communication.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
@@ -324,7 +325,7 @@ void COrvexView::OnRemoteRelay(const BYTE* p, int n) {
     return;
   }
   if (p[8] == 0xE0) {
-    if (n >= 11 && p[9] == 1) g_bRemoteAudioMute = p[10] != 0;
+    if (n >= 11 && p[9] == 1) orvex::SetRemoteAudioMute(p[10] != 0);
     return;
   }
   const int client = p[1];

@@ -1,5 +1,6 @@
 #include "audioserver/MainFrm.h"
 
+#include "audioserver/AudioLink.h"
 #include "audioserver/OrvexView.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -47,8 +48,13 @@ void CMainFrame::OnEndSession(BOOL ending) {
 BOOL CMainFrame::OnCopyData(CWnd*, COPYDATASTRUCT* data) {
   if (!data || data->dwData != kMicrophoneAudio) return TRUE;
   auto* view = dynamic_cast<COrvexView*>(GetActiveView());
-  if (view && view->m_pQue[2] && data->lpData && data->cbData > 0 && data->cbData <= orvex::kWorkBuffer) {
-    view->m_pQue[2]->Push(static_cast<const BYTE*>(data->lpData), static_cast<int>(data->cbData), orvex::TAG_DATAGRAM);
+  // A piece must fit the sender's buffer with its byte count.
+  if (view && view->m_pQue[2] && data->lpData && data->cbData > 0 && data->cbData <= orvex::kAudioPieceMax) {
+    if (view->m_pQue[2]->Push(static_cast<const BYTE*>(data->lpData), static_cast<int>(data->cbData),
+                              orvex::TAG_DATAGRAM) == orvex::CQue::kOk)
+      m_SendDrops.Passed();
+    else
+      m_SendDrops.Dropped();
     ::SetEvent(view->m_hEvent[2]);
   }
   return TRUE;

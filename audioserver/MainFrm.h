@@ -2,6 +2,7 @@
 // The audio server's frame: a top-level window titled "Orvex" without caption, menu or size,
 // hidden. Other programs find the server by this title. It closes only when the server allows
 // it; it takes the encoded microphone audio handed to it as WM_COPYDATA of data kind 10.
+#include "audioserver/AudioLink.h"
 #include "platform/ui/ui.h"
 
 class CMainFrame : public CFrameWnd {
@@ -19,4 +20,7 @@ class CMainFrame : public CFrameWnd {
   afx_msg void OnEndSession(BOOL ending);
   afx_msg BOOL OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyData);
   DECLARE_MESSAGE_MAP()
+
+ public:
+  orvex::DropCount m_SendDrops{"the microphone's send queue"};
 };

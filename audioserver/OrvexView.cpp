@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "audioserver/AudioControler.h"
+#include "audioserver/AudioLink.h"
 #include "audioserver/Dlg_Communication.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
@@ -168,7 +169,7 @@ void COrvexView::StartServer() {
     LoadLoginConfig();
     ReportMissingDefaultPassword();
     Start_NetTCPIPSever(m_nControlPortBase + 2);
-    CAudioCapture::Start(1, m_nControlPortBase + 3);
+    if (CAudioCapture* capture = AudioCapture()) capture->Start(1, m_nControlPortBase + 3);
     LoadMp3List();
   }
   // 9. The close button.
@@ -267,10 +268,10 @@ void COrvexView::RestartWorker(int worker) {
       }
       break;
     case WORKER_AUDIOLINK:
-      if (m_nOperationMode && m_nAdapterState != 1) {
-        CAudioCapture::Stop();
+      if (m_nOperationMode && m_nAdapterState != 1 && AudioCapture()) {
+        AudioCapture()->Stop();
         ::Sleep(100);
-        if (m_nOperationMode) CAudioCapture::Start(1, m_nControlPortBase + 3);
+        if (m_nOperationMode) AudioCapture()->Start(1, m_nControlPortBase + 3);
       }
       break;
     default:
@@ -301,7 +302,8 @@ void COrvexView::OnDestroy() {
     m_bWorkerLeftRunning = true;
   if (m_bRunForwarder && !ksys::StopThread(m_thForwarder, &m_bRunForwarder, m_hEvent[1], 1000))
     m_bWorkerLeftRunning = true;
-  CAudioCapture::Stop();
+  if (CAudioCapture* capture = AudioCapture())
+    if (!capture->Stop()) m_bWorkerLeftRunning = true;
   if (m_nOperationMode)
     Stop_NetTCPIPSever();
   else
@@ -326,6 +328,7 @@ void COrvexView::OnDestroy() {
       e = nullptr;
     }
   }
+  m_pCaptureGraph.reset();
   m_bCaptureGraphStarted = 0;
   m_Users.RemoveAll();
   EndPowerInhibitor();
@@ -399,7 +402,7 @@ LRESULT COrvexView::OnStatusCapture(WPARAM w, LPARAM l) {
 }
 
 LRESULT COrvexView::OnRemoteMute(WPARAM w, LPARAM l) {
-  if (w == 1) g_bRemoteAudioMute = (l & 0xFF) != 0;
+  if (w == 1) orvex::SetRemoteAudioMute((l & 0xFF) != 0);
   return 0;
 }
 

@@ -16,7 +16,9 @@
 #include "platform/sys/thread.h"
 #include "platform/ui/ui.h"
 
+class CAudioCapture;
 class CAudioControler;
+class CDShowInterface;
 class CDlg_Communication;
 
 class COrvexDoc : public CDocument {
@@ -69,6 +71,8 @@ class COrvexView : public CView {
   void SendMp3ListItems(int client);
   // The microphone graph of the AudioLink client; false when it cannot be built.
   bool StartCaptureGraph();
+  // Both ends of AudioLink (null before the audio controller exists).
+  CAudioCapture* AudioCapture() const;
 
   // Run-time state.
   BYTE m_nOperationMode = 1;  // 1 server, 0 client
@@ -89,6 +93,7 @@ class COrvexView : public CView {
   orvex::CClientTable m_Clients;
   CDlg_Communication* m_pCommDlg = nullptr;
   CAudioControler* m_pAudioControler = nullptr;
+  std::shared_ptr<CDShowInterface> m_pCaptureGraph;  // built by StartCaptureGraph
   BYTE m_PlayerPath1[2048] = {};
   BYTE m_PlayerPath2[2048] = {};
   int m_nReportedTime1 = -1;
@@ -159,7 +164,8 @@ class COrvexView : public CView {
 
 // The server object, once it exists (QueueGuiCommand uses it).
 extern COrvexView* g_pServerView;
-// Set by the remote clients' mute request; AudioLink drops their microphone audio while it is set.
+// Set by the remote clients' mute request (SetRemoteAudioMute); AudioLink drops their microphone
+// audio while it is set.
 extern std::atomic<BYTE> g_bRemoteAudioMute;
 
 // Runs a datagram through the dispatcher as if it had come over the local link: 1 when there is

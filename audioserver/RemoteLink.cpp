@@ -45,26 +45,6 @@ int Be16(const BYTE* p) { return (p[0] << 8) | p[1]; }
 
 void Log(const std::string& line) { ksys::LogLine(ksys::LogLevel::Warning, "Orvex RemoteLink: " + line); }
 
-// A wake-up in real time (the link waits on the network, not on the program's clock).
-class Wake {
- public:
-  void Set() {
-    std::lock_guard lk(mu_);
-    set_ = true;
-    cv_.notify_all();
-  }
-  void Wait(int ms) {
-    std::unique_lock lk(mu_);
-    cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return set_; });
-    set_ = false;
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  bool set_ = false;
-};
-
 bool SendAll(knet::TcpSocket& s, const Bytes& d) {
   return s.Send(d.data(), d.size(), g_RemoteLinkTimes.idleMs) == static_cast<int>(d.size());
 }
@@ -243,10 +223,11 @@ Server& TheServer() {
 
 void Post(UINT msg, WPARAM w, LPARAM l) { ::PostMessage(TheServer().hView, msg, w, l); }
 
-// Accepts the log-in (id, password) for slot `slot`: the first account whose ID matches in any
-// letter case decides, with the shared password check; one session per ID, in any letter case.
-// On acceptance the ID goes into the slot in the same locked step as the check.
-bool CheckLoginUser(const std::string& id, const std::string& password, int slot) {
+// Accepts the log-in (id, password) for slot `slot` of RemoteLink, or for the AudioLink slot: the
+// first account whose ID matches in any letter case decides, with the shared password check; one
+// session per ID among the sessions of that server, in any letter case. On acceptance the ID goes
+// into the slot in the same locked step as the check.
+bool CheckLoginUser(const std::string& id, const std::string& password, bool isAudio, int slot) {
   const CString wantedId = Upper(id);
   const CString typed(kbase::NarrowToWide(password));
   bool accepted = false;
@@ -261,25 +242,32 @@ bool CheckLoginUser(const std::string& id, const std::string& password, int slot
       break;
     }
   }
-  if (!accepted) return false;
-  Server& srv = TheServer();
-  CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
+  if (!accepted || !g_pServerView) return false;
+  CClientTable& table = g_pServerView->m_Clients;
+  if (isAudio) {
+    // One AudioLink slot: the caller's own.
+    CSingleLock lock(&table.csAudioLock, TRUE);
+    table.audio.strUserId = id;
+    return true;
+  }
+  CSingleLock lock(&table.csLock, TRUE);
   for (int s = 0; s < kClientCount; ++s) {
-    const _client_slot& other = srv.view->m_Clients.slots[s];
+    const _client_slot& other = table.slots[s];
     if (s != slot && other.bUsed && !other.strUserId.empty() && Upper(other.strUserId) == wantedId) return false;
   }
-  srv.view->m_Clients.slots[slot].strUserId = id;
+  table.slots[slot].strUserId = id;
   return true;
 }
 
-// The server's half of the log-in: 1 logged in, 0 not.
-int EstablishConnection(knet::TcpSocket& s, int slot) {
+}  // namespace
+
+int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio) {
   if (!SendAll(s, MakeOfferFrame(slot))) return 0;
   BYTE header[6];
   const int ms = g_RemoteLinkTimes.loginMs;
   if (!ReadAll(s, header, 6, ms)) return 0;
   if (header[0] != RF_SESSION || header[1] != RF_LOGIN) {
-    Log("slot " + std::to_string(slot + 1) + ": a frame before the log-in ends the session");
+    Log((isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1)) + ": a frame before the log-in ends the session");
     return 0;
   }
   const std::uint32_t length = Be32(header + 2);
@@ -295,13 +283,39 @@ int EstablishConnection(knet::TcpSocket& s, int slot) {
       if (4 + n + m <= length && n <= kRemoteSlotTextBytes && m <= kRemoteSlotTextBytes) {
         std::string id(reinterpret_cast<const char*>(&body[2]), n);
         std::string password(reinterpret_cast<const char*>(&body[4 + n]), m);
-        accepted = !id.empty() && CheckLoginUser(id, password, slot);
+        accepted = !id.empty() && CheckLoginUser(id, password, isAudio, slot);
       }
     }
   }
   if (!SendAll(s, MakeReplyFrame(accepted))) return 0;
   return accepted ? 1 : 0;
 }
+
+int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,
+                  const std::string& password) {
+  const RemoteLinkTimes& t = g_RemoteLinkTimes;
+  if (port <= 0 || port > 65535 || !s.Connect(address, static_cast<std::uint16_t>(port), t.connectMs))
+    return LOGIN_NO_CONNECTION;
+  BYTE header[6];
+  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (header[0] != RF_SESSION || header[1] != RF_OFFER) return LOGIN_UNEXPECTED;
+  std::uint32_t length = Be32(header + 2);
+  if (length > 64) return LOGIN_UNEXPECTED;
+  Bytes body(length + 1);
+  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (length < 2 || body[0] != 0 || body[1] != 0) return LOGIN_SERVER_FULL;
+  if (length != 6 || body[6] != kRemoteFrameEnd) return LOGIN_UNEXPECTED;
+  if (!SendAll(s, MakeLoginFrame(id, password))) return LOGIN_NO_ANSWER;
+  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
+  if (header[0] != RF_SESSION || header[1] != RF_REPLY) return LOGIN_UNEXPECTED;
+  length = Be32(header + 2);
+  if (length > 64) return LOGIN_UNEXPECTED;
+  body.assign(length + 1, 0);
+  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
+  return length == 2 && body[0] == 0 && body[1] == 0 && body[2] == kRemoteFrameEnd ? LOGIN_OK : LOGIN_REFUSED;
+}
+
+namespace {
 
 // Acts on one frame a logged-in client sent: false ends the session.
 bool OnClientFrame(knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& body) {
@@ -347,7 +361,7 @@ void SessionThread(int slot) {
     sock = srv.sockets[slot];
     srv.view->m_Clients.slots[slot].pSendQue = que;
   }
-  if (sock && EstablishConnection(*sock, slot)) {
+  if (sock && EstablishConnection(*sock, slot, false)) {
     Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
     que->SetOpen(true);
     std::vector<BYTE> out(kRemoteSendBuffer);
@@ -449,34 +463,13 @@ struct Client {
   std::shared_ptr<CQue> que = std::make_shared<CQue>();
   SocketPtr sock;
   HWND hView = nullptr;
+  // The log-in of the running session, which AudioLink reuses (guarded by mu).
+  std::string id, password, address;
+  int basePort = 0;
 };
 Client& TheClient() {
   static Client* c = new Client;  // outlives the session thread
   return *c;
-}
-
-int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,
-                  const std::string& password) {
-  const RemoteLinkTimes& t = g_RemoteLinkTimes;
-  if (port <= 0 || port > 65535 || !s.Connect(address, static_cast<std::uint16_t>(port), t.connectMs))
-    return LOGIN_NO_CONNECTION;
-  BYTE header[6];
-  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
-  if (header[0] != RF_SESSION || header[1] != RF_OFFER) return LOGIN_UNEXPECTED;
-  std::uint32_t length = Be32(header + 2);
-  if (length > 64) return LOGIN_UNEXPECTED;
-  Bytes body(length + 1);
-  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
-  if (length < 2 || body[0] != 0 || body[1] != 0) return LOGIN_SERVER_FULL;
-  if (length != 6 || body[6] != kRemoteFrameEnd) return LOGIN_UNEXPECTED;
-  if (!SendAll(s, MakeLoginFrame(id, password))) return LOGIN_NO_ANSWER;
-  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
-  if (header[0] != RF_SESSION || header[1] != RF_REPLY) return LOGIN_UNEXPECTED;
-  length = Be32(header + 2);
-  if (length > 64) return LOGIN_UNEXPECTED;
-  body.assign(length + 1, 0);
-  if (!ReadAll(s, body.data(), body.size(), t.clientReadMs)) return LOGIN_NO_ANSWER;
-  return length == 2 && body[0] == 0 && body[1] == 0 && body[2] == kRemoteFrameEnd ? LOGIN_OK : LOGIN_REFUSED;
 }
 
 void ClientThread() {
@@ -585,6 +578,31 @@ bool IsPlainFileName(const std::string& name) {
 
 std::string TransferFolder() { return ksys::ProgramFolder() + "/Data"; }
 
+int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::atomic<bool>& acceptRun,
+                   ksys::Thread& accept, std::function<void()> fn, const char* name) {
+  auto l = std::make_shared<knet::TcpListener>();
+  if (port <= 0 || port > 65535 || !l->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port))) return 2;
+  listener = l;
+  acceptRun = true;
+  if (!accept.Start(std::move(fn), name)) {
+    acceptRun = false;
+    l->Close();
+    return 4;
+  }
+  return 0;
+}
+
+bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort) {
+  Client& c = TheClient();
+  std::lock_guard lk(c.mu);
+  if (!c.run || c.ended) return false;
+  id = c.id;
+  password = c.password;
+  address = c.address;
+  basePort = c.basePort;
+  return true;
+}
+
 bool PushToRemoteServer(const BYTE* data, int length) {
   Client& c = TheClient();
   if (!data || length <= 0 || !c.run || !c.que->IsOpen()) return false;
@@ -602,20 +620,11 @@ int Start_NetTCPIPSever(int port) {
   if (!g_pServerView) return 1;
   srv.view = g_pServerView;
   srv.hView = g_pServerView->m_hWnd;
-  auto listener = std::make_shared<knet::TcpListener>();
-  if (port <= 0 || port > 65535 || !listener->Listen(knet::ServerListenAddress(), static_cast<std::uint16_t>(port)))
-    return 2;
-  srv.listener = listener;
   srv.sessions = 0;
   srv.serverRun = true;
-  srv.acceptRun = true;
-  if (!srv.accept.Start([] { AcceptThread(); }, "RemoteLink accept")) {
-    srv.acceptRun = false;
-    listener->Close();
-    return 4;
-  }
-  srv.running = true;
-  return 0;
+  const int started = StartListening(port, srv.listener, srv.acceptRun, srv.accept, [] { AcceptThread(); }, "RemoteLink accept");
+  srv.running = started == 0;
+  return started;
 }
 
 int Stop_NetTCPIPSever() {
@@ -643,6 +652,11 @@ int Stop_NetTCPIPSever() {
 void RemoveClientById(const std::string& id) {
   Server& srv = TheServer();
   if (!srv.view) return;
+  {
+    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
+    _client_slot& audio = srv.view->m_Clients.audio;
+    if (audio.bUsed && audio.strUserId == id) audio.bActive = 0;
+  }
   CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
   for (int s = 0; s < kClientCount; ++s) {
     _client_slot& slot = srv.view->m_Clients.slots[s];
@@ -668,6 +682,10 @@ void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& pa
   }
   ::PostMessage(view, WM_SRV_STATUS_SESSION, 1, 0);
   c.sock = sock;
+  c.id = id;
+  c.password = password;
+  c.address = address;
+  c.basePort = port;
   c.que->Clear();
   c.que->SetOpen(true);
   c.ended = false;

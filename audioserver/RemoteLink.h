@@ -7,12 +7,20 @@
 // what the local link and the tests need besides.
 //
 // Frame: [0] type, [1] sub-code, [2..5] body length (big-endian), the body, then 0x3A.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "console/config/Accounts.h"
 #include "platform/base/types.h"
+#include "platform/net/socket.h"
+#include "platform/sys/thread.h"
 
 namespace orvex {
 
@@ -56,6 +64,26 @@ struct RemoteLinkTimes {
 };
 extern RemoteLinkTimes g_RemoteLinkTimes;
 
+// An auto-reset wake-up in real time (the links wait on the network, not on the program's clock).
+class Wake {
+ public:
+  void Set() {
+    std::lock_guard lk(mu_);
+    set_ = true;
+    cv_.notify_all();
+  }
+  void Wait(int ms) {
+    std::unique_lock lk(mu_);
+    cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return set_; });
+    set_ = false;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool set_ = false;
+};
+
 // The accounts the server checks log-ins against (the server reloads them on request).
 void SetRemoteAccounts(const CArray<_listmember>& users, const CString& defaultPassword);
 
@@ -63,6 +91,21 @@ void SetRemoteAccounts(const CArray<_listmember>& users, const CString& defaultP
 bool IsPlainFileName(const std::string& name);
 // The installation's folder for transferred files: <program folder>/Data.
 std::string TransferFolder();
+
+// The server's half of the log-in on an accepted connection, for RemoteLink slot `slot` (0..5) or,
+// with isAudio, for the AudioLink slot (offered as slot kClientCount): 1 logged in, 0 not.
+int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio);
+// The client's half (connect_socket): connects within the connect time and logs in; a LOGIN_
+// result. The socket stays open only on LOGIN_OK.
+int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,
+                  const std::string& password);
+// A server's listening socket on `port` of the server address, and its accept thread: 0, 2 the
+// port cannot be bound or listened on, 4 the thread cannot start (acceptRun is set for it).
+int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::atomic<bool>& acceptRun,
+                   ksys::Thread& accept, std::function<void()> fn, const char* name);
+// Client mode: the ID, password, server address and base port of the running RemoteLink session;
+// false when none runs.
+bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort);
 
 // Client mode: queues a datagram for the server; false when no session runs (or the queue is full).
 bool PushToRemoteServer(const BYTE* data, int length);

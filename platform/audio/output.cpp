@@ -23,15 +23,20 @@ constexpr std::size_t kMaxRecordedFrames = std::size_t(kOutputRate) * 600;
 // Records nothing itself: the output keeps the recording of pulls made by hand.
 class ManualRecordSink : public Output::Sink {};
 
-// Pulls the mix on its own thread at `speed` times real time, like a sound device would.
+// Pulls the mix on its own thread at `speed` times real time, like a sound device would. With
+// KELDRA_AUDIO_RECORD_FILE set, the mix is written to that file as it goes (raw stereo 32-bit
+// floats at kOutputRate), so that another process can hear what a program played.
 class PacedRecordSink : public Output::Sink {
  public:
   PacedRecordSink(Output* out, double speed) : out_(out), speed_(speed) {
+    const char* file = std::getenv("KELDRA_AUDIO_RECORD_FILE");
+    if (file && *file) file_ = std::fopen(file, "wb");
     thread_ = std::thread([this] { Run(); });
   }
   ~PacedRecordSink() override {
     run_ = false;
     thread_.join();
+    if (file_) std::fclose(file_);
   }
 
  private:
@@ -43,6 +48,10 @@ class PacedRecordSink : public Output::Sink {
     auto next = std::chrono::steady_clock::now();
     while (run_) {
       out_->Mix(buf.data(), kTick, false);
+      if (file_) {
+        std::fwrite(buf.data(), sizeof(float), buf.size(), file_);
+        std::fflush(file_);
+      }
       next += period;
       std::this_thread::sleep_until(next);
     }
@@ -51,6 +60,7 @@ class PacedRecordSink : public Output::Sink {
   Output* out_;
   double speed_;
   std::atomic<bool> run_{true};
+  std::FILE* file_ = nullptr;
   std::thread thread_;
 };
 

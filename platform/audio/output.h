@@ -4,7 +4,8 @@
 //  - sdl: the sound device, through SDL2 audio;
 //  - record: a recording sink that keeps the mixed frames. It pulls frames only when asked
 //    (RecordPull) so that tests advance playback exactly, or, when KELDRA_AUDIO_RECORD_SPEED
-//    holds a factor above 0, on its own thread at that many times real time.
+//    holds a factor above 0, on its own thread at that many times real time; KELDRA_AUDIO_RECORD_FILE
+//    then names a file that receives the mix as raw stereo 32-bit floats.
 // KELDRA_AUDIO_SINK=sdl|record chooses; without it the sound device is used when one opens.
 // When the device does not open the output falls back to the recording sink running at real
 // time, with a log line. The choice is made when the first player starts playing.

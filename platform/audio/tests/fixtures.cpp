@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,6 +100,52 @@ bool StripLengthTag(const std::filesystem::path& p) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(b.data() + size), static_cast<std::streamsize>(b.size() - size));
   return true;
+}
+
+void WriteCaptureTone(const std::filesystem::path& p, double hz, double seconds, double amplitude, double silence) {
+  constexpr int kRate = 44100;
+  const auto quiet = static_cast<std::size_t>(silence * kRate);
+  const auto tone = static_cast<std::size_t>(seconds * kRate);
+  std::vector<std::int16_t> s(quiet + tone, 0);
+  for (std::size_t i = 0; i < tone; ++i)
+    s[quiet + i] = static_cast<std::int16_t>(std::lround(32767.0 * amplitude * std::sin(2 * M_PI * hz * i / kRate)));
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(s.data()), static_cast<std::streamsize>(s.size() * sizeof s[0]));
+}
+
+void UseCaptureFile(const std::filesystem::path& p) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILEIN", p.c_str(), 1);
+}
+
+void ForgetCaptureFile() {
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILEIN");
+}
+
+double ToneFrequency(const std::vector<float>& rec, int rate) {
+  // The periods between rising zero crossings (placed between frames by interpolation); the mean
+  // of those near the median, so that a gap or a click does not count.
+  std::vector<double> periods;
+  double previous = -1;
+  for (std::size_t i = 2; i + 1 < rec.size(); i += 2) {
+    const float a = rec[i - 2], b = rec[i];
+    if (a < 0 && b >= 0) {
+      const double at = static_cast<double>(i / 2 - 1) + a / (a - b);
+      if (previous >= 0) periods.push_back(at - previous);
+      previous = at;
+    }
+  }
+  if (periods.empty()) return 0;
+  std::vector<double> sorted = periods;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+  const double median = sorted[sorted.size() / 2];
+  double sum = 0;
+  long n = 0;
+  for (double p : periods)
+    if (p > 0.75 * median && p < 1.25 * median) sum += p, ++n;
+  return n > 0 && sum > 0 ? rate * n / sum : 0;
 }
 
 std::size_t Frames(const std::vector<float>& rec) { return rec.size() / 2; }

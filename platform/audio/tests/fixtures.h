@@ -32,6 +32,19 @@ void WriteDiscImage(const std::filesystem::path& cue, const std::vector<DiscTrac
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& p);
 
+// The microphone's test source: a raw capture file of 16-bit mono PCM at the capture rate,
+// `silence` seconds of silence, then `seconds` of a sine tone of `hz` at amplitude 0..1.
+void WriteCaptureTone(const std::filesystem::path& p, double hz, double seconds, double amplitude,
+                      double silence = 0);
+// Makes the microphone read that file (SDL's disk audio driver) in this process and in the
+// programs it starts; the sound output must be the recording sink then.
+void UseCaptureFile(const std::filesystem::path& p);
+void ForgetCaptureFile();
+
+// The frequency of the tone in a recording (left channel of left/right pairs at `rate`), from
+// the periods between its rising zero crossings (gaps and clicks left out); 0 without a tone.
+double ToneFrequency(const std::vector<float>& rec, int rate);
+
 // Frames (left/right pairs) of a recording, and how many of them are not silent.
 std::size_t Frames(const std::vector<float>& rec);
 std::size_t SoundingFrames(const std::vector<float>& rec);
