@@ -70,7 +70,10 @@ TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtI
   RecordProperty("zone_on_late_ms", static_cast<int>(onLate));
   EXPECT_GE(onLate, -50);
   EXPECT_LT(onLate, 1000);
-  EXPECT_EQ(g_SystemConfig.m_Zones[0].bEventOn[4], 1);
+  // The scheduler thread notes the entry on the air when the command's send returns, a moment
+  // after it reached the line.
+  EXPECT_TRUE(Eventually([] { return g_GrolbalControl.m_bScheduleOnAir == 1; }, 2000));
+  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[0].bEventOn[4] == 1; }, 2000));
 
   ASSERT_TRUE(Eventually([&] { return ZoneModes().size() >= 2; }, 15000));
   const auto offSeen = Steady::now();
@@ -79,8 +82,8 @@ TEST_F(ScheduleZorn, AnEntryPutsItsZoneCommandOnTheLineOnTimeAndItsZonesGoOffAtI
   RecordProperty("zone_off_late_ms", static_cast<int>(offLate));
   EXPECT_GE(offLate, -50);
   EXPECT_LT(offLate, 1000);
-  EXPECT_EQ(g_GrolbalControl.m_bScheduleOnAir, 0);
-  EXPECT_EQ(g_SystemConfig.m_Zones[0].bEventOn[4], 0);
+  EXPECT_TRUE(Eventually([] { return g_GrolbalControl.m_bScheduleOnAir == 0; }, 2000));
+  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[0].bEventOn[4] == 0; }, 2000));
 }
 
 }  // namespace
