@@ -413,6 +413,10 @@ void CMyVemo_MultiView::EndScreensStartup() {
   m_HelperWnd.m_bDraw = 1;
 }
 
+// The screens are up and the interface takes requests: the service log notes it (and whoever
+// waits for a console to be ready before stopping it).
+void CMyVemo_MultiView::LogStartupDone() { g_EventLog.LogDebug(kSystem, L"Start-up done."); }
+
 void CMyVemo_MultiView::CloseProgressPopup() {
   if (m_pProgressDlg && ::IsWindow(m_pProgressDlg->m_hWnd)) m_pProgressDlg->DestroyWindow();
 }
@@ -457,6 +461,7 @@ void CMyVemo_MultiView::OnStartupDoneTimer() {
   Invalidate(FALSE);
   EndScreensStartup();
   ShowScreen();
+  LogStartupDone();
 }
 
 void CMyVemo_MultiView::OnLinkDownTimer() {
@@ -472,6 +477,7 @@ void CMyVemo_MultiView::OnLinkDownTimer() {
     Invalidate(FALSE);
     KillTimer(TIMER_LUMO_POLL);
     ShowScreen();
+    LogStartupDone();
   } else {
     KillTimer(TIMER_LINK_DOWN);
     ShowLinkErrorPopup();

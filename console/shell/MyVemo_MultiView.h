@@ -75,6 +75,7 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   void ShowScreen();
   // Lets each screen draw from now on (once).
   void EndScreensStartup();
+  void LogStartupDone();
   void CloseProgressPopup();
 
   // ---- top bar, menu, screens and lock ----

@@ -44,6 +44,9 @@ demo_audio_servers() {  # the running audio servers started from the demo folder
   done
   return 0
 }
+startups_done() {  # how many times a console of the demo noted the end of its start-up
+  cat "$tmp/demo/"debug_*.log 2> /dev/null | grep -c "^Start-up done\." || true
+}
 runs=()
 cleanup() {  # whatever a failed check left running
   local pid
@@ -56,11 +59,14 @@ trap cleanup EXIT
 # Starts a run in a process group of its own with Ctrl+C not ignored, as a terminal starts a job
 # (a background job of this script would start with SIGINT ignored); sets run_pid.
 start_run() {  # log file
+  done_before=$(startups_done)
   setsid env --default-signal=INT bash "$top/scripts/run" > "$1" 2>&1 < /dev/null &
   run_pid=$!
   runs+=("$run_pid")
 }
-# Waits until the run's console and the audio server that console started run; sets keldra, orvex.
+# Waits until the run's console and the audio server that console started run and the console's
+# start-up is over (Ctrl+C during the start-up waits for it: slow builds start slowly); sets keldra,
+# orvex, sim.
 wait_up() {  # log file
   keldra="" orvex=""
   for _ in $(seq 300); do
@@ -73,7 +79,12 @@ wait_up() {  # log file
     fail "the run did not start the console and the audio server"; cat "$1"; return 1
   fi
   sim=$(children "$run_pid" zorn-sim | head -n 1)
-  sleep 2  # the console's start-up under way
+  for _ in $(seq 600); do
+    [ "$(startups_done)" -gt "$done_before" ] && return 0
+    alive "$keldra" || break
+    sleep 0.1
+  done
+  fail "the console did not note the end of its start-up"; cat "$1"; return 1
 }
 # Waits for a run to end within the time; sets ended to its exit status, or "running".
 wait_end() {  # pid, tenths of a second

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/Dlg_Error.h"
@@ -43,6 +44,15 @@ bool PumpUntil(const std::function<bool()>& done, int ms) {
   }
   kui::PumpUntilIdle();
   return done();
+}
+
+// How often the service log says the start-up is done (the run command waits for that line).
+int StartupDoneLines() {
+  CSingleLock guard(&g_EventLog.m_Lock, TRUE);
+  int n = 0;
+  for (int i = 0; i < g_EventLog.m_arDebugText.GetSize(); ++i)
+    if (g_EventLog.m_arDebugText[i] == L"Start-up done.") ++n;
+  return n;
 }
 
 int ReadPid(const fs::path& file) {
@@ -130,6 +140,7 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
                            false));
   EXPECT_EQ(g_GrolbalControl.m_bEnglish, 1);
   EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+  const int doneBefore = StartupDoneLines();  // (other tests of this process)
 
   // The audio server runs and, asked by the link, opens the simulator's line: its keep-alive
   // answers come back as the link coming up.
@@ -164,6 +175,7 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
   ASSERT_NE(view->m_pErrorDlg, nullptr);
   EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
   EXPECT_TRUE(app_obj_.m_pMainWnd->IsWindowVisible());
+  EXPECT_EQ(StartupDoneLines(), doneBefore + 1);
 }
 
 TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
@@ -176,6 +188,7 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_TRUE(Alive(ReadPid(app_ / "orvex.pid")));
   EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
   EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
+  const int doneBefore = StartupDoneLines();  // (other tests of this process)
 
   // Nothing answers: start-up waits for the watchdog's first loss report (5 s after the link
   // opened), then 500 ms.
@@ -188,6 +201,7 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_EQ(view->m_ManagerWnd.m_bShown, 1);
   EXPECT_FALSE(::IsWindow(view->m_pProgressDlg->m_hWnd));
   EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 0);
+  EXPECT_EQ(StartupDoneLines(), doneBefore + 1);
 }
 
 // Starts a program in a folder with this process's environment; its process id.
