@@ -54,13 +54,21 @@ std::vector<BYTE> MakeLoginFrame(const std::string& id, const std::string& passw
 std::vector<BYTE> MakeReplyFrame(bool accepted);
 std::vector<BYTE> MakeKeepAliveFrame();      // E1 00 00 00 00 02 E1 01 3A
 
-// Time-outs of the link (real time; tests shorten them).
+// Time-outs of the link (real time), read by the link's threads at each wait; tests shorten them
+// while sessions run.
 struct RemoteLinkTimes {
-  int loginMs = 5000;      // the server waits this long for each read of a log-in
-  int idleMs = 5000;       // a logged-in client silent this long loses its session
-  int roundMs = 100;       // the server's wait before each send
-  int clientReadMs = 4000; // the client's wait for each read
-  int connectMs = 3000;
+  std::atomic<int> loginMs{5000};      // the server waits this long for each read of a log-in
+  std::atomic<int> idleMs{5000};       // a logged-in client silent this long loses its session
+  std::atomic<int> roundMs{100};       // the server's wait before each send
+  std::atomic<int> clientReadMs{4000}; // the client's wait for each read
+  std::atomic<int> connectMs{3000};
+
+  RemoteLinkTimes() = default;
+  RemoteLinkTimes& operator=(const RemoteLinkTimes& o) {
+    loginMs = o.loginMs.load(), idleMs = o.idleMs.load(), roundMs = o.roundMs.load();
+    clientReadMs = o.clientReadMs.load(), connectMs = o.connectMs.load();
+    return *this;
+  }
 };
 extern RemoteLinkTimes g_RemoteLinkTimes;
 

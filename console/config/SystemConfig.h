@@ -68,8 +68,9 @@ class CSystemConfig {
   BYTE m_bDirectGroup = 0;
   BYTE m_bDirectAllSelect = 0;
   BYTE m_bDirectPreset = 1;
-  BYTE m_bScheduleEnable = 0;
-  BYTE m_bSchedulePause = 0;
+  // Read by the weekly scheduler's thread and the link's receiver.
+  std::atomic<BYTE> m_bScheduleEnable{0};
+  std::atomic<BYTE> m_bSchedulePause{0};
   BYTE m_bScenarioUse = 0;
   BYTE m_bOutputMixing = 0;
   BYTE m_bScenarioBypass = 0;

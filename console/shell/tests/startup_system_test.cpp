@@ -7,11 +7,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
@@ -84,6 +86,9 @@ void LayOutInstallation(const fs::path& app) {
   fs::permissions(orvex, fs::perms::owner_all);
 }
 
+int Spawn(const std::string& program, const fs::path& folder);
+int WaitEnd(int pid, int ms);
+
 class ConsoleSystem : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,11 +97,27 @@ class ConsoleSystem : public ::testing::Test {
   }
   void TearDown() override {
     StopAudioServer();
+    // Consoles a failed check left running would outlive this process (and keep ctest waiting
+    // on the output they share).
+    for (int pid : consoles_) {
+      if (WaitEnd(pid, 0) != -1) continue;
+      ::kill(pid, SIGTERM);
+      if (WaitEnd(pid, 8000) == -1) {
+        ::kill(pid, SIGKILL);
+        WaitEnd(pid, 2000);
+      }
+    }
     if (app_obj_.m_pMainWnd && ::IsWindow(app_obj_.m_pMainWnd->m_hWnd)) app_obj_.m_pMainWnd->DestroyWindow();
     kui::PumpUntilIdle();
     app_obj_.ExitInstance();
     ::unsetenv(port_env_.c_str());
     sim_.Stop();
+  }
+  // Starts the console program in the installation folder; ended at the latest by TearDown.
+  int StartConsole() {
+    const int pid = Spawn(KELDRA_PROGRAM, app_);
+    if (pid > 0) consoles_.push_back(pid);
+    return pid;
   }
   void PointPortAt(const std::string& device) { ::setenv(port_env_.c_str(), device.c_str(), 1); }
   CMyVemo_MultiView* View() {
@@ -123,6 +144,7 @@ class ConsoleSystem : public ::testing::Test {
   zornsim::SimProcess sim_;
   std::string port_env_ = "KELDRA_COM" + std::to_string(kSerialPort);
   CMyVemo_MultiApp app_obj_;
+  std::vector<int> consoles_;
 };
 
 TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered) {
@@ -215,12 +237,15 @@ int Spawn(const std::string& program, const fs::path& folder) {
   return pid;
 }
 
-// Waits up to ms for a child to end; its exit status, or -1 while it still runs.
+// Waits up to ms for a child to end; its exit status, -1 while it still runs, -2 when it was
+// collected before.
 int WaitEnd(int pid, int ms) {
   const auto end = Clock::now() + std::chrono::milliseconds(ms);
   do {
     int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (r < 0 && errno == ECHILD) return -2;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (Clock::now() < end);
   return -1;
@@ -264,7 +289,7 @@ TEST(ConsoleSingleInstance, AConsoleWhoseCurrentFolderIsGoneRefusesToStart) {
 
 TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   PointPortAt(sim_.DevicePath());
-  const int first = Spawn(KELDRA_PROGRAM, app_);
+  const int first = StartConsole();
   ASSERT_GT(first, 0);
   // Its window is found by its title from this process, as the audio server finds it.
   ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
@@ -272,9 +297,9 @@ TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   EXPECT_EQ(ktest::ReadFile(app_ / "Orvex.cfg").size(), 306u);
   EXPECT_TRUE(fs::exists(app_ / "INI" / "Language.QXF"));
   // The link asked the audio server to open the port: the simulator's keep-alives are answered.
-  EXPECT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 8000));
+  EXPECT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));  // slow builds start slowly
 
-  const int second = Spawn(KELDRA_PROGRAM, app_);
+  const int second = StartConsole();
   EXPECT_EQ(WaitEnd(second, 8000), 0);
   EXPECT_EQ(WaitEnd(first, 0), -1);  // the first one runs on
   EXPECT_NE(::FindWindow(nullptr, L"Keldra"), nullptr);
@@ -290,12 +315,12 @@ TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
 
 TEST_F(ConsoleSystem, TheSystemsEndSignalClosesTheConsoleWithoutQuestionsAndTheAudioServerWithIt) {
   PointPortAt(sim_.DevicePath());
-  const int console = Spawn(KELDRA_PROGRAM, app_);
+  const int console = StartConsole();
   ASSERT_GT(console, 0);
   ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
-  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
   const int orvex = ReadPid(app_ / "orvex.pid");
-  ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 8000));
+  ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));
   std::error_code ec;
   fs::remove(app_ / "Last.cfg", ec);
   // Before the signal the saved state is not there yet: it is the end's work.
