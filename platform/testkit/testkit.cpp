@@ -1,8 +1,14 @@
 #include "platform/testkit/testkit.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
+
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -64,6 +70,105 @@ std::string RuntimeDir() {
 
 namespace {
 
+// ---- descendants, by plain system calls (a sanitizer that stops the process may hold its own
+// locks, and its allocator and intercepted library calls with them) ----
+
+long Sys(long n, long a = 0, long b = 0, long c = 0, long d = 0) { return ::syscall(n, a, b, c, d); }
+
+constexpr int kMaxProcesses = 8192;
+struct ProcessEntry {
+  int pid;
+  int parent;
+};
+ProcessEntry g_processes[kMaxProcesses];
+char g_listing[8192];
+
+// Reads the parent of a process from /proc/<pid>/stat; false when it is gone or a zombie.
+bool ParentOf(int pid, int* parent) {
+  char path[32] = "/proc/";
+  char digits[12];
+  int n = 0;
+  for (int v = pid; v > 0 && n < 11; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+  int at = 6;
+  while (n > 0) path[at++] = digits[--n];
+  for (const char* t = "/stat"; *t;) path[at++] = *t++;
+  path[at] = 0;
+  const long fd = Sys(SYS_openat, AT_FDCWD, reinterpret_cast<long>(path), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  const long got = Sys(SYS_read, fd, reinterpret_cast<long>(buf), sizeof buf - 1);
+  Sys(SYS_close, fd);
+  if (got <= 0) return false;
+  // "pid (name) state parent ...": the name may hold anything, so from its last ')'.
+  long close = -1;
+  for (long i = 0; i < got; ++i)
+    if (buf[i] == ')') close = i;
+  if (close < 0 || close + 4 >= got) return false;
+  const char state = buf[close + 2];
+  if (state == 'Z' || state == 'X') return false;
+  int value = 0;
+  for (long i = close + 4; i < got && buf[i] >= '0' && buf[i] <= '9'; ++i) value = value * 10 + (buf[i] - '0');
+  *parent = value;
+  return true;
+}
+
+// The running processes descended from this one, into g_processes; their count.
+int FindDescendants() {
+  const long dir = Sys(SYS_openat, AT_FDCWD, reinterpret_cast<long>("/proc"), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return 0;
+  int count = 0;
+  for (;;) {
+    const long n = Sys(SYS_getdents64, dir, reinterpret_cast<long>(g_listing), sizeof g_listing);
+    if (n <= 0) break;
+    for (long off = 0; off < n;) {
+      // struct linux_dirent64: inode (8), offset (8), record length (2), type (1), name.
+      const long reclen = static_cast<unsigned char>(g_listing[off + 16]) |
+                          static_cast<unsigned char>(g_listing[off + 17]) << 8;
+      const char* name = g_listing + off + 19;
+      int pid = 0;
+      bool number = *name != 0;
+      for (const char* c = name; *c; ++c) {
+        if (*c < '0' || *c > '9') number = false;
+        else pid = pid * 10 + (*c - '0');
+      }
+      int parent = 0;
+      if (number && count < kMaxProcesses && ParentOf(pid, &parent)) g_processes[count++] = {pid, parent};
+      if (reclen <= 0) break;
+      off += reclen;
+    }
+  }
+  Sys(SYS_close, dir);
+  // Keep those whose chain of parents reaches this process: mark by passes until none is added.
+  const int self = static_cast<int>(Sys(SYS_getpid));
+  static bool mine[kMaxProcesses];
+  for (int i = 0; i < count; ++i) mine[i] = false;
+  for (bool added = true; added;) {
+    added = false;
+    for (int i = 0; i < count; ++i) {
+      if (mine[i]) continue;
+      bool under = g_processes[i].parent == self;
+      for (int j = 0; j < count && !under; ++j) under = mine[j] && g_processes[j].pid == g_processes[i].parent;
+      if (under) mine[i] = added = true;
+    }
+  }
+  int kept = 0;
+  for (int i = 0; i < count; ++i)
+    if (mine[i]) g_processes[kept++] = g_processes[i];
+  return kept;
+}
+
+void SleepMs(long ms) {
+  struct timespec t = {ms / 1000, (ms % 1000) * 1000000};
+  Sys(SYS_nanosleep, reinterpret_cast<long>(&t), 0);
+}
+
+void CollectEndedChildren() {
+  while (Sys(SYS_wait4, -1, 0, WNOHANG, 0) > 0) {
+  }
+}
+
+void OnSanitizerDeath() { ktest::EndDescendants(); }
+
 // Each test process gets its own runtime folder and loopback address so that parallel tests
 // never share instance locks, window titles or ports.
 class IsolationEnvironment : public ::testing::Environment {
@@ -88,10 +193,34 @@ class IsolationEnvironment : public ::testing::Environment {
 };
 
 }  // namespace
+
+int EndDescendants() {
+  const int found = FindDescendants();
+  if (found == 0) return 0;
+  for (int i = 0; i < found; ++i) Sys(SYS_kill, g_processes[i].pid, SIGTERM);
+  for (int waited = 0; waited < 2000; waited += 50) {
+    CollectEndedChildren();
+    if (FindDescendants() == 0) return found;
+    SleepMs(50);
+  }
+  const int left = FindDescendants();
+  for (int i = 0; i < left; ++i) Sys(SYS_kill, g_processes[i].pid, SIGKILL);
+  SleepMs(50);
+  CollectEndedChildren();
+  return found;
+}
+
 }  // namespace ktest
+
+// With a sanitizer linked in, it calls this when it stops the process.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new ktest::IsolationEnvironment);
-  return RUN_ALL_TESTS();
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(ktest::OnSanitizerDeath);
+  const int result = RUN_ALL_TESTS();
+  if (const int left = ktest::EndDescendants())
+    std::fprintf(stderr, "testkit: ended %d program(s) the tests left running\n", left);
+  return result;
 }

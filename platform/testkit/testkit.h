@@ -35,4 +35,11 @@ std::string LoopbackAddress();
 // The runtime folder given to this test process (also in KELDRA_RUNTIME_DIR).
 std::string RuntimeDir();
 
+// Ends every process descended from this one (SIGTERM, then SIGKILL for those still there after
+// two seconds) and returns how many there were. The test main calls it when the tests are over
+// and when a sanitizer stops the process (then no TearDown or destructor runs): programs a test
+// started must not outlive it, holding the output ctest waits on. Safe in that moment: plain
+// system calls, no allocation.
+int EndDescendants();
+
 }  // namespace ktest

@@ -6,8 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/base/codepage.h"
 #include "platform/sys/diag.h"
@@ -181,6 +185,46 @@ TEST_F(ProcessFixture, AChildNobodyWaitsForIsCollectedWhenItEndsAndNoOtherChildI
   ASSERT_EQ(waitpid(foreign, &st, 0), foreign);
   EXPECT_TRUE(WIFEXITED(st));
   EXPECT_EQ(WEXITSTATUS(st), 5);
+}
+
+// The parent of a running process from /proc; -1 when it is gone (or a zombie).
+int RunningParent(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 4 >= line.size() || line[close + 2] == 'Z') return -1;
+  return std::atoi(line.c_str() + close + 4);
+}
+
+// What the test main does when the tests are over or a sanitizer stops the process: the programs
+// a test left running end with it, their own children too (a shell and the sleeper it started
+// here); then nothing is left to end.
+TEST(TestKitEnd, EndsTheProgramsAndTheirChildrenATestLeftRunning) {
+  const pid_t shell = ::fork();
+  if (shell == 0) {
+    ::execl("/bin/sh", "sh", "-c", "sleep 60 & wait", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(shell, 0);
+  int sleeper = -1;
+  for (int i = 0; i < 500 && sleeper < 0; ++i) {
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") == std::string::npos && RunningParent(std::stoi(name)) == shell)
+        sleeper = std::stoi(name);
+    }
+    if (sleeper < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(sleeper, 0) << "the shell did not start its sleeper";
+
+  EXPECT_EQ(ktest::EndDescendants(), 2);
+  EXPECT_EQ(RunningParent(shell), -1);
+  int gone = -1;
+  for (int i = 0; i < 200 && (gone = RunningParent(sleeper)) != -1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));  // its new parent collects it
+  EXPECT_EQ(gone, -1);
+  EXPECT_EQ(ktest::EndDescendants(), 0);
 }
 
 }  // namespace
