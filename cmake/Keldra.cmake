@@ -26,6 +26,10 @@ function(keldra_library name)
   endif()
 endfunction()
 
+# Seconds each test may take. The sanitizer builds (scripts/sanitize) allow more: their code runs
+# several times slower, and a test that is only slow there must not count as failed.
+set(KELDRA_TEST_TIMEOUT 120 CACHE STRING "Seconds each test may take")
+
 # keldra_test(NAME SOURCES ... [DEPS ...]): one GoogleTest binary, each test its own CTest case.
 function(keldra_test name)
   if(NOT KELDRA_BUILD_TESTS)
@@ -35,7 +39,7 @@ function(keldra_test name)
   add_executable(${name} ${KT_SOURCES})
   target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${KT_DEPS} keldra_testkit GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${KELDRA_TEST_TIMEOUT})
 endfunction()
 
 # keldra_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark program (not run by the tests).
