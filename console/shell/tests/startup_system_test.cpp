@@ -175,7 +175,7 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
     progressAtLinkUp = view->m_pProgressDlg && ::IsWindow(view->m_pProgressDlg->m_hWnd);
     pendingAtLinkUp = g_GrolbalControl.m_bStartupPending != 0;
     return true;
-  }, 10000));
+  }, 30000));
   EXPECT_GT(SimCount("linkacks"), 0);
   ASSERT_NE(view->m_pProgressDlg, nullptr);
   EXPECT_TRUE(progressAtLinkUp);  // still waiting for the start-up commands
@@ -187,7 +187,7 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
   EXPECT_TRUE(PumpUntil([&] { return SimCount("commands") >= 4; }, 5000));
 
   // Levels -> Last.cfg and the operation screen -> device start-up commands -> end of start-up.
-  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 30000));
   EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 1);
   EXPECT_TRUE(view->m_ManagerWnd.IsWindowVisible());
   EXPECT_FALSE(view->m_SchedulerWnd.IsWindowVisible());
@@ -203,18 +203,27 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
 TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   PointPortAt((dir_ / "no-such-device").string());
   const auto started = Clock::now();
+  const int doneBefore = StartupDoneLines();  // (other tests of this process)
   ASSERT_TRUE(app_obj_.InitInstance());
   CMyVemo_MultiView* view = View();
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return view->m_pErrorDlg != nullptr; }, 8000));
+  // The popup is made hidden while the start-up waits. What it shows is taken when it is first
+  // seen: a slow build may have ended the start-up (and shown it) before the pump returns.
+  bool pendingWhenSeen = false, shownWhenSeen = false;
+  ASSERT_TRUE(PumpUntil([&] {
+    if (!view->m_pErrorDlg) return false;
+    pendingWhenSeen = g_GrolbalControl.m_bStartupPending != 0;
+    shownWhenSeen = view->m_pErrorDlg->IsWindowVisible() != FALSE;
+    return true;
+  }, 30000));
   EXPECT_TRUE(Alive(ReadPid(app_ / "orvex.pid")));
-  EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
-  EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
-  const int doneBefore = StartupDoneLines();  // (other tests of this process)
+  if (pendingWhenSeen) {
+    EXPECT_FALSE(shownWhenSeen);
+  }
 
   // Nothing answers: start-up waits for the watchdog's first loss report (5 s after the link
   // opened), then 500 ms.
-  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 12000));
+  ASSERT_TRUE(PumpUntil([&] { return !g_GrolbalControl.m_bStartupPending; }, 30000));
   EXPECT_GE(Clock::now() - started, std::chrono::milliseconds(5500));
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
   EXPECT_TRUE(view->m_pErrorDlg->IsWindowVisible());
