@@ -112,16 +112,24 @@ class RemoteClientProgram : public RemoteOperationTest {
   }
 
   // An order and the operator's one-line answer (empty after 10 s); the console's messages
-  // keep flowing meanwhile.
+  // keep flowing meanwhile. The answer of an earlier order that came after its wait ended is
+  // passed over: an answer starts with its order's word ("ok" or "unknown" for a log-in).
   std::string Ask(const std::string& order) {
     Say(order);
+    const std::string word = order.substr(0, order.find(' '));
+    const auto answers = [&](const std::string& line) {
+      const std::string first = line.substr(0, line.find_first_of(" \t"));
+      if (word == "login") return first == "ok" || first == "unknown";
+      return first == word || first == "unknown";
+    };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
       const auto eol = pending_.find('\n');
       if (eol != std::string::npos) {
         std::string line = pending_.substr(0, eol);
         pending_.erase(0, eol + 1);
-        return line;
+        if (answers(line)) return line;
+        continue;
       }
       kui::PumpUntilIdle();
       pollfd p{fromClient_, POLLIN, 0};
