@@ -1,7 +1,6 @@
 #include "console/monitor/Dlg_Mon_AFD.h"
 
 #include "console/config/EventLog.h"
-#include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
@@ -175,42 +174,17 @@ LRESULT CDlg_Mon_AFD::OnTest(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CDlg_Mon_AFD::LoadNames() {
-  CString section, key, def;
-  for (int u = 1; u <= kUnits; ++u) {
-    CWndForAFD& p = m_Panels[u - 1];
-    section.Format(L"AFD %d", u);
-    def.Format(L"#%d", u);
-    p.m_strName = g_INIManager.GetString(kMonitoringCfg, section, L"Name", def);
-    for (int c = 1; c <= kChannels; ++c) {
-      key.Format(L"Ch_Name%d", c);
-      if (c < kChannels)
-        def.Format(L"ch%d", c);
-      else
-        def = L"spare";
-      p.SetChannelName(c - 1, g_INIManager.GetString(kMonitoringCfg, section, key, def));
-      if (m_pNetwork)
-        CopyNameToTable(m_pNetwork->m_AfdChannelNames[u - 1][c - 1], sizeof m_pNetwork->m_AfdChannelNames[0][0],
-                        p.m_szChannelName[c - 1]);
-    }
-  }
+CString CDlg_Mon_AFD::DefaultChannelName(int c) const {
+  if (c == kChannels - 1) return L"spare";
+  CString name;
+  name.Format(L"ch%d", c + 1);
+  return name;
 }
 
-void CDlg_Mon_AFD::SaveNames() {
-  CString section, key;
-  for (int u = 1; u <= kUnits; ++u) {
-    const CWndForAFD& p = m_Panels[u - 1];
-    section.Format(L"AFD %d", u);
-    g_INIManager.WriteString(kMonitoringCfg, section, L"Name", p.m_strName);
-    for (int c = 1; c <= kChannels; ++c) {
-      key.Format(L"Ch_Name%d", c);
-      g_INIManager.WriteString(kMonitoringCfg, section, key, p.m_szChannelName[c - 1]);
-      if (m_pNetwork)
-        CopyNameToTable(m_pNetwork->m_AfdChannelNames[u - 1][c - 1], sizeof m_pNetwork->m_AfdChannelNames[0][0],
-                        p.m_szChannelName[c - 1]);
-    }
-  }
-  ::MessageBox(GetSafeHwnd(), kMonSavedText, nullptr, MB_OK);
+BYTE* CDlg_Mon_AFD::NameTableEntry(int u, int c, int& bytes) {
+  if (!m_pNetwork) return nullptr;
+  bytes = sizeof m_pNetwork->m_AfdChannelNames[0][0];
+  return m_pNetwork->m_AfdChannelNames[u][c];
 }
 
 void CDlg_Mon_AFD::SetUnitCommError(int u) {

@@ -39,8 +39,6 @@ class CDlg_Mon_AFD : public CMonChannelDlg {
   CDlg_Mon_AFD();
   static CRect PanelRectOf(int unit);
 
-  void LoadNames() override;
-  void SaveNames() override;
   void ResetUnits() override;
   void SetUnitCommError(int unit) override;
 
@@ -50,6 +48,8 @@ class CDlg_Mon_AFD : public CMonChannelDlg {
   CMonChannelPanel* ChannelPanel(int unit) override { return &m_Panels[unit]; }
   void CreatePanels() override;
   bool HasFaultyChannel(int unit) const override;
+  CString DefaultChannelName(int channel) const override;
+  BYTE* NameTableEntry(int unit, int channel, int& bytes) override;
   // Raises the AFD fault mark of the operation screen when some unit in use has a faulty channel.
   void CheckUnitError();
 

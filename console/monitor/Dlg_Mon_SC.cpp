@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "console/config/EventLog.h"
-#include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
@@ -233,39 +232,16 @@ LRESULT CDlg_Mon_SC::OnTest(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void CDlg_Mon_SC::LoadNames() {
-  CString section, key, def;
-  for (int u = 1; u <= kUnits; ++u) {
-    WndForSC& p = m_Panels[u - 1];
-    section.Format(L"SC %d", u);
-    def.Format(L"#%d", u);
-    p.m_strName = g_INIManager.GetString(kMonitoringCfg, section, L"Name", def);
-    for (int c = 1; c <= kChannels; ++c) {
-      key.Format(L"Ch_Name%d", c);
-      def.Format(L"ch%d", c);
-      p.SetChannelName(c - 1, g_INIManager.GetString(kMonitoringCfg, section, key, def));
-      if (m_pNetwork)
-        CopyNameToTable(m_pNetwork->m_ScChannelNames[u - 1][c - 1], sizeof m_pNetwork->m_ScChannelNames[0][0],
-                        p.m_szChannelName[c - 1]);
-    }
-  }
+CString CDlg_Mon_SC::DefaultChannelName(int c) const {
+  CString name;
+  name.Format(L"ch%d", c + 1);
+  return name;
 }
 
-void CDlg_Mon_SC::SaveNames() {
-  CString section, key;
-  for (int u = 1; u <= kUnits; ++u) {
-    const WndForSC& p = m_Panels[u - 1];
-    section.Format(L"SC %d", u);
-    g_INIManager.WriteString(kMonitoringCfg, section, L"Name", p.m_strName);
-    for (int c = 1; c <= kChannels; ++c) {
-      key.Format(L"Ch_Name%d", c);
-      g_INIManager.WriteString(kMonitoringCfg, section, key, p.m_szChannelName[c - 1]);
-      if (m_pNetwork)
-        CopyNameToTable(m_pNetwork->m_ScChannelNames[u - 1][c - 1], sizeof m_pNetwork->m_ScChannelNames[0][0],
-                        p.m_szChannelName[c - 1]);
-    }
-  }
-  ::MessageBox(GetSafeHwnd(), kMonSavedText, nullptr, MB_OK);
+BYTE* CDlg_Mon_SC::NameTableEntry(int u, int c, int& bytes) {
+  if (!m_pNetwork) return nullptr;
+  bytes = sizeof m_pNetwork->m_ScChannelNames[0][0];
+  return m_pNetwork->m_ScChannelNames[u][c];
 }
 
 void CDlg_Mon_SC::SetUnitCommError(int u) {

@@ -45,8 +45,6 @@ class CDlg_Mon_SC : public CMonChannelDlg {
   CDlg_Mon_SC();
   static CRect PanelRectOf(int unit);
 
-  void LoadNames() override;
-  void SaveNames() override;
   void ResetUnits() override;
   void SetUnitCommError(int unit) override;
 
@@ -56,6 +54,8 @@ class CDlg_Mon_SC : public CMonChannelDlg {
   CMonChannelPanel* ChannelPanel(int unit) override { return &m_Panels[unit]; }
   void CreatePanels() override;
   bool HasFaultyChannel(int unit) const override;
+  CString DefaultChannelName(int channel) const override;
+  BYTE* NameTableEntry(int unit, int channel, int& bytes) override;
   // Raises the SC fault mark of the operation screen when some unit in use has a faulty channel.
   void CheckUnitError();
   void Command(int unit, bool confirm, bool own);

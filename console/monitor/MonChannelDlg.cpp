@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "console/config/INIManager.h"
 #include "console/shell/OnlyBmp.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/gdi/resources.h"
@@ -110,9 +111,41 @@ CMonChannelDlg::CMonChannelDlg(UINT idd, int kind, UINT timerId, UINT stateMessa
                                int perPage, int channels)
     : CMonDlgFrame(idd, kind, timerId, stateMessage, units, tabs), m_nPerPage(perPage), m_nChannels(channels) {}
 
-CRect CMonChannelDlg::PanelRect(int unit, int height, int pitch) const {
-  const int top = 85 + pitch * (unit % m_nPerPage);
-  return CRect(33, top, 1203, top + height);
+void CMonChannelDlg::CopyToNameTable(int u) {
+  for (int c = 0; c < m_nChannels; ++c) {
+    int bytes = 0;
+    if (BYTE* entry = NameTableEntry(u, c, bytes)) CopyNameToTable(entry, bytes, ChannelPanel(u)->m_szChannelName[c]);
+  }
+}
+
+void CMonChannelDlg::LoadNames() {
+  CString section, key, def;
+  for (int u = 1; u <= m_nUnits; ++u) {
+    CMonChannelPanel* p = ChannelPanel(u - 1);
+    section.Format(L"%s %d", KindText(), u);
+    def.Format(L"#%d", u);
+    p->m_strName = g_INIManager.GetString(kMonitoringCfg, section, L"Name", def);
+    for (int c = 1; c <= m_nChannels; ++c) {
+      key.Format(L"Ch_Name%d", c);
+      p->SetChannelName(c - 1, g_INIManager.GetString(kMonitoringCfg, section, key, DefaultChannelName(c - 1)));
+    }
+    CopyToNameTable(u - 1);
+  }
+}
+
+void CMonChannelDlg::SaveNames() {
+  CString section, key;
+  for (int u = 1; u <= m_nUnits; ++u) {
+    const CMonChannelPanel* p = ChannelPanel(u - 1);
+    section.Format(L"%s %d", KindText(), u);
+    g_INIManager.WriteString(kMonitoringCfg, section, L"Name", p->m_strName);
+    for (int c = 1; c <= m_nChannels; ++c) {
+      key.Format(L"Ch_Name%d", c);
+      g_INIManager.WriteString(kMonitoringCfg, section, key, p->m_szChannelName[c - 1]);
+    }
+    CopyToNameTable(u - 1);
+  }
+  ::MessageBox(GetSafeHwnd(), kMonSavedText, nullptr, MB_OK);
 }
 
 void CMonChannelDlg::SelectChannel(int u, int channel) {

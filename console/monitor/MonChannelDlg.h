@@ -55,9 +55,21 @@ class CMonChannelPanel : public CMonUnitPanel {
 };
 
 class CMonChannelDlg : public CMonDlgFrame {
+ public:
+  // Unit u's names in section "<kind> u" of Monitoring_Cfg: "Name" (default "#u") and
+  // "Ch_Name1".."Ch_NameN"; the link's channel-name table takes the channel names.
+  void LoadNames() override;
+  void SaveNames() override;
+
  protected:
   CMonChannelDlg(UINT idd, int kind, UINT timerId, UINT stateMessage, int units, int tabs, int perPage,
                  int channels);
+
+  // The default of channel c's (0-based) name.
+  virtual CString DefaultChannelName(int channel) const = 0;
+  // Unit u's entry of channel c in the link's channel-name table and its size in bytes; null
+  // without a link.
+  virtual BYTE* NameTableEntry(int unit, int channel, int& bytes) = 0;
 
   virtual CMonChannelPanel* ChannelPanel(int unit) = 0;
   CMonUnitPanel* Panel(int unit) override { return ChannelPanel(unit); }
@@ -70,8 +82,8 @@ class CMonChannelDlg : public CMonDlgFrame {
   void SelectChannel(int unit, int channel);
   // Page A shown again; the other pages' panels paint nothing.
   void ShowFirstPage();
+  void CopyToNameTable(int unit);
   // The rectangle of unit i: position i mod perPage of its page, panels `pitch` apart.
-  CRect PanelRect(int unit, int height, int pitch) const;
 
   int m_nPerPage;
   int m_nChannels;

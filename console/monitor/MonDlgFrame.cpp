@@ -80,6 +80,8 @@ CMonDlgFrame::CMonDlgFrame(UINT idd, int kind, UINT timerId, UINT stateMessage, 
 
 CMonDlgFrame::~CMonDlgFrame() = default;
 
+const wchar_t* CMonDlgFrame::KindText() const { return kKindText[m_nKind]; }
+
 int CMonDlgFrame::ConfiguredCount() const {
   return std::clamp(g_SystemConfig.m_Monitoring.nCount[m_nKind], 0, m_nUnits);
 }
@@ -122,7 +124,7 @@ bool CMonDlgFrame::MarkAnswering(int unit) {
   CMonUnitPanel* panel = Panel(unit);
   const bool restored = !panel->m_bAnswering;
   if (restored)
-    g_EventLog.LogEvent(L" Monitoring : ", L"[%s] Unit: %d, communication restored", kKindText[m_nKind], unit + 1);
+    g_EventLog.LogEvent(L" Monitoring : ", L"[%s] Unit: %d, communication restored", KindText(), unit + 1);
   g_SystemConfig.m_nUnitMissCount[m_nKind][unit] = 0;
   panel->m_bAnswering = 1;
   return restored;

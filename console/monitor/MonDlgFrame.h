@@ -49,6 +49,8 @@ class CMonDlgFrame : public CDialog {
 
   // Units in use of the kind: the configured count, held to the dialog's panels.
   int ConfiguredCount() const;
+  // "PD", "PB", "SC" or "AFD".
+  const wchar_t* KindText() const;
 
   CRect m_rcClose, m_rcSave, m_rcEnter;
   int m_nPressedButton = -1;  // 0 close, 1 save, 2 enter; -1 none

@@ -13,8 +13,6 @@ namespace {
 using namespace optest;
 
 constexpr COLORREF kPdPower[3] = {RGB(50, 50, 50), RGB(200, 200, 0), RGB(0, 220, 0)};
-constexpr COLORREF kLamp[3] = {RGB(30, 30, 30), RGB(20, 160, 20), RGB(200, 10, 10)};
-COLORREF EventColour(int n) { return RGB(10 + 20 * n, 250 - 20 * n, 100); }
 
 class MonitorZorn : public ZornOperationTest {
  protected:
@@ -40,10 +38,7 @@ class MonitorZorn : public ZornOperationTest {
     gc.m_bPDPowerPending = gc.m_bPDPowerRepeat = 0;
     CImgContainer& skin = g_ImgContainer;
     for (int i = 0; i < 3; ++i) pictures_->Set(skin.m_Bmp_Monitor_btn_pd_power[i], 59, 25, kPdPower[i]);
-    for (int i = 0; i < 3; ++i) pictures_->Set(skin.m_Bmp_Monitor_btn_mon[i], 50, 21, kLamp[i]);
-    std::vector<COLORREF> cells;
-    for (int n = 0; n < 11; ++n) cells.push_back(EventColour(n));
-    pictures_->SetCells(skin.m_Bmp_Manager_event_bg, 49, 18, cells);
+    LampPictures();
     Screen();
     net_.m_hWndManager = screen_->m_hWnd;
   }
@@ -108,7 +103,7 @@ TEST_F(MonitorZorn, UnitsAreSwitchedAndWatchedAndAFireSwitchesThePowerOn) {
   ASSERT_EQ(sim_.Command("reg sc 1 2 08"), "ok");
   ASSERT_EQ(sim_.Command("reg sc 1 6 80"), "ok");
   EXPECT_TRUE(Eventually([&] { return Etc().m_nMonitorState[2] == 2; }, 10000));
-  EXPECT_EQ(FramePixel(lampAt.x, lampAt.y), kLamp[2]);
+  EXPECT_EQ(FramePixel(lampAt.x, lampAt.y), kMonLamp[2]);
   EXPECT_EQ(Logged(L"SC [0] channel : 3 error : OPEN "), 1);
   EXPECT_EQ(Sc().m_Panels[0].m_nChannelState[3], 3);
 

@@ -17,9 +17,6 @@ using klinktest::Bytes;
 
 constexpr COLORREF kPower[3] = {RGB(60, 60, 60), RGB(0, 200, 0), RGB(220, 220, 0)};
 constexpr COLORREF kPcem[2] = {RGB(80, 20, 20), RGB(250, 30, 30)};
-constexpr COLORREF kLamp[3] = {RGB(30, 30, 30), RGB(20, 160, 20), RGB(200, 10, 10)};
-// The event lamp strip: cell n in colour n.
-COLORREF EventColour(int n) { return RGB(10 + 20 * n, 250 - 20 * n, 100); }
 
 class SystemPanel : public OperationTest {
  protected:
@@ -53,10 +50,7 @@ class SystemPanel : public OperationTest {
     CImgContainer& skin = g_ImgContainer;
     for (int i = 0; i < 3; ++i) pictures_->Set(skin.m_Bmp_Manager_btn_power[i], 87, 32, kPower[i]);
     for (int i = 0; i < 2; ++i) pictures_->Set(skin.m_Bmp_Manager_btn_source_em[i], 72, 57, kPcem[i]);
-    for (int i = 0; i < 3; ++i) pictures_->Set(skin.m_Bmp_Monitor_btn_mon[i], 50, 21, kLamp[i]);
-    std::vector<COLORREF> cells;
-    for (int n = 0; n < 11; ++n) cells.push_back(EventColour(n));
-    pictures_->SetCells(skin.m_Bmp_Manager_event_bg, 49, 18, cells);
+    LampPictures();
     Zone(0, 2, 0, 1, 0);
     Screen();
     net_.m_hWndManager = screen_->m_hWnd;
@@ -83,15 +77,6 @@ class SystemPanel : public OperationTest {
   }
   void ClickEtc(const CRect& r) { ui_->Click(Etc().m_hWnd, r.CenterPoint()); }
 
-  std::vector<Bytes> Sent() {
-    std::vector<Bytes> out;
-    Bytes buf(CQue::kMaxLength);
-    int length = 0;
-    BYTE type = 0;
-    while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
-      out.emplace_back(buf.begin(), buf.begin() + length);
-    return out;
-  }
   // The queued frames of one command.
   std::vector<Bytes> SentOf(BYTE command) {
     std::vector<Bytes> out;
@@ -271,24 +256,24 @@ TEST_F(SystemPanel, MonitorLampsFollowTheDialogsAndTheDeviceMonitor) {
   EXPECT_EQ(Pd().m_hWndSystemPanel, Etc().m_hWnd);
   EXPECT_EQ(Pd().m_Panels[1].m_strName, L"#2");
   auto& gc = g_GrolbalControl;
-  EXPECT_EQ(LampPixel(0), kLamp[1]);
-  EXPECT_EQ(LampPixel(1), kLamp[0]);
-  EXPECT_EQ(LampPixel(2), kLamp[1]);
+  EXPECT_EQ(LampPixel(0), kMonLamp[1]);
+  EXPECT_EQ(LampPixel(1), kMonLamp[0]);
+  EXPECT_EQ(LampPixel(2), kMonLamp[1]);
   EXPECT_EQ(std::vector<int>(gc.m_nMonitorLamp, gc.m_nMonitorLamp + 4), (std::vector<int>{1, 0, 1, 0}));
 
   // The PD units have not answered: the PD dialog's one-second report turns its lamp to error,
   // while the remote clients' copy waits for the next device or unit error.
   ::SendMessage(g_SystemConfig.g_hWndMonSC, WM_NET_SC_STATUS, 0, 0);
   ui_->Advance(1000);
-  EXPECT_EQ(LampPixel(0), kLamp[2]);
-  EXPECT_EQ(LampPixel(2), kLamp[1]);
+  EXPECT_EQ(LampPixel(0), kMonLamp[2]);
+  EXPECT_EQ(LampPixel(2), kMonLamp[1]);
   EXPECT_EQ(gc.m_nMonitorLamp[0], 1);
   // An open line on the SC unit: the dialog's unit error mark turns the SC lamp to error at once.
   BYTE* sc = net_.UnitCtrl(2, 0)->GetDevice(DEVICE_ADDRESS_SC)->Image();
   sc[2] = 1;
   sc[6] = 2;
   ::SendMessage(g_SystemConfig.g_hWndMonSC, WM_NET_SC_STATUS, 0, 0);
-  EXPECT_EQ(LampPixel(2), kLamp[2]);
+  EXPECT_EQ(LampPixel(2), kMonLamp[2]);
   EXPECT_EQ(gc.m_nMonitorLamp[2], 2);
 
   // A unit the device monitor reports silent is marked in its dialog.
@@ -300,8 +285,8 @@ TEST_F(SystemPanel, MonitorLampsFollowTheDialogsAndTheDeviceMonitor) {
   EXPECT_EQ(Pd().m_Panels[1].m_bAnswering, 0);
   // The whole poll failed: every kind in use shows an error at once.
   screen_->SendMessage(WM_NET_DEVICE_ERROR, static_cast<WPARAM>(-1), 0);
-  EXPECT_EQ(LampPixel(2), kLamp[2]);
-  EXPECT_EQ(LampPixel(1), kLamp[0]);
+  EXPECT_EQ(LampPixel(2), kMonLamp[2]);
+  EXPECT_EQ(LampPixel(1), kMonLamp[0]);
   EXPECT_EQ(std::vector<int>(gc.m_nMonitorLamp, gc.m_nMonitorLamp + 4), (std::vector<int>{2, 0, 2, 0}));
   EXPECT_EQ(static_cast<CDlg_Mon_SC*>(Etc().MonitorDialog(2))->m_Panels[0].m_bAnswering, 0);
 
@@ -316,8 +301,8 @@ TEST_F(SystemPanel, MonitorLampsFollowTheDialogsAndTheDeviceMonitor) {
   g_SystemConfig.m_Monitoring.nCount[0] = 1;
   screen_->SendMessage(WM_MONITOR_CONFIG_CHANGED, 0, 0);
   EXPECT_EQ(Pd().m_Panels[1].m_bInUse, 0);
-  EXPECT_EQ(LampPixel(2), kLamp[0]);
-  EXPECT_EQ(LampPixel(0), kLamp[2]);
+  EXPECT_EQ(LampPixel(2), kMonLamp[0]);
+  EXPECT_EQ(LampPixel(0), kMonLamp[2]);
   EXPECT_EQ(gc.m_nMonitorLamp[2], 0);
 }
 
