@@ -145,6 +145,10 @@ constexpr UINT WM_MON_UNIT_ERROR = WM_CONSOLE_USER + 138;       // wParam kind 2
 constexpr UINT WM_MON_PD_POWER_LAMP = WM_CONSOLE_USER + 152;
 // A unit panel to its monitor dialog: the operator clicked the unit (wParam the panel's id).
 constexpr UINT WM_MON_UNIT_SELECT = WM_CONSOLE_USER + 121;
+// An SC or AFD panel to its dialog: the operator clicked a channel's name (wParam the panel's
+// id, lParam the channel).
+constexpr UINT WM_MON_SC_CHANNEL_SELECT = WM_CONSOLE_USER + 122;
+constexpr UINT WM_MON_AFD_CHANNEL_SELECT = WM_CONSOLE_USER + 123;
 // Posted to the PD dialog after the whole system was switched (wParam 1 on; lParam 1 = do not
 // record the power states).
 constexpr UINT WM_MON_PD_SYSTEM_POWER = WM_CONSOLE_USER + 136;

@@ -14,36 +14,13 @@
 
 namespace {
 
-constexpr int kMonitoringCfg = 25;
 constexpr int kUnits = 20;
 const CRect kPowerRect(160, 8, 219, 33);
-
-// A copy of a unit's status block, taken under the device's lock (the receiver writes it).
-template <int N>
-bool ReadStatus(CNetwork_Wnd* net, int kind, int unit, BYTE (&out)[N]) {
-  static const WORD addresses[2] = {DEVICE_ADDRESS_PD, DEVICE_ADDRESS_PB};
-  std::memset(out, 0, N);
-  if (!net) return false;
-  CZRProtocolCtrl* ctrl = net->UnitCtrl(kind, unit);
-  CZRDevice* dev = ctrl ? ctrl->GetDevice(addresses[kind]) : nullptr;
-  if (!dev) return false;
-  CSingleLock lock(&dev->m_Lock, TRUE);
-  std::memcpy(out, dev->Image(), std::min(N, dev->ImageSize()));
-  return true;
-}
 
 WORD Le16(const BYTE* p) { return static_cast<WORD>(p[0] | p[1] << 8); }
 
 // A name into a 20-unit entry of a name table: at most 19 characters, zero-filled.
-void CopyName(BYTE (&entry)[40], const CString& name) {
-  std::memset(entry, 0, sizeof entry);
-  const int n = std::min(name.GetLength(), 19);
-  for (int i = 0; i < n; ++i) {
-    const wchar_t c = name[i];
-    entry[2 * i] = static_cast<BYTE>(c & 0xFF);
-    entry[2 * i + 1] = static_cast<BYTE>((c >> 8) & 0xFF);
-  }
-}
+void CopyName(BYTE (&entry)[40], const CString& name) { CopyNameToTable(entry, sizeof entry, name); }
 
 void LoadNamesOf(const wchar_t* section, CWndForPDPB* panels, BYTE (*table)[40]) {
   CString key, def;
@@ -187,7 +164,7 @@ LRESULT CDlg_Mon_PD::OnStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
   BYTE s[CPD::kImageSize];
-  ReadStatus(m_pNetwork, kPD, u, s);
+  ReadStatus(u, s, sizeof s);
   CWndForPDPB& p = m_Panels[u];
   p.SetValue1(DecodeScaledValue(s[3], Le16(s + 1)));
   const double value2 = DecodeScaledValue(s[11], Le16(s + 9));
@@ -342,7 +319,7 @@ LRESULT CDlg_Mon_PB::OnStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
   BYTE s[CPB::kImageSize];
-  ReadStatus(m_pNetwork, kPB, u, s);
+  ReadStatus(u, s, sizeof s);
   CWndForPDPB& p = m_Panels[u];
   if (s[23] == 1) {
     p.SetValue1(DecodeScaledValue(s[3], Le16(s + 1)));

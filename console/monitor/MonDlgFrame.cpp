@@ -1,9 +1,11 @@
 #include "console/monitor/MonDlgFrame.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/config/EventLog.h"
 #include "console/config/SystemConfig.h"
+#include "console/link/Network_Wnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/SkinDlgCommon.h"
 
@@ -22,6 +24,16 @@ COnlyBmp* const* TabImages(int tab) {
   }
 }
 }  // namespace
+
+void CopyNameToTable(BYTE* entry, int bytes, const CString& name) {
+  std::memset(entry, 0, static_cast<std::size_t>(bytes));
+  const int n = std::min(name.GetLength(), bytes / 2 - 1);
+  for (int i = 0; i < n; ++i) {
+    const wchar_t c = name[i];
+    entry[2 * i] = static_cast<BYTE>(c & 0xFF);
+    entry[2 * i + 1] = static_cast<BYTE>((c >> 8) & 0xFF);
+  }
+}
 
 BOOL CMonUnitPanel::CreatePanel(CWnd* parent, const CRect& rc, int id) {
   m_nID = id;
@@ -68,6 +80,8 @@ CMonDlgFrame::CMonDlgFrame(UINT idd, int kind, UINT timerId, UINT stateMessage, 
 
 CMonDlgFrame::~CMonDlgFrame() = default;
 
+const wchar_t* CMonDlgFrame::KindText() const { return kKindText[m_nKind]; }
+
 int CMonDlgFrame::ConfiguredCount() const {
   return std::clamp(g_SystemConfig.m_Monitoring.nCount[m_nKind], 0, m_nUnits);
 }
@@ -110,10 +124,22 @@ bool CMonDlgFrame::MarkAnswering(int unit) {
   CMonUnitPanel* panel = Panel(unit);
   const bool restored = !panel->m_bAnswering;
   if (restored)
-    g_EventLog.LogEvent(L" Monitoring : ", L"[%s] Unit: %d, communication restored", kKindText[m_nKind], unit + 1);
+    g_EventLog.LogEvent(L" Monitoring : ", L"[%s] Unit: %d, communication restored", KindText(), unit + 1);
   g_SystemConfig.m_nUnitMissCount[m_nKind][unit] = 0;
   panel->m_bAnswering = 1;
   return restored;
+}
+
+bool CMonDlgFrame::ReadStatus(int unit, BYTE* out, int n) const {
+  static const WORD addresses[4] = {DEVICE_ADDRESS_PD, DEVICE_ADDRESS_PB, DEVICE_ADDRESS_SC, DEVICE_ADDRESS_AFD};
+  std::memset(out, 0, static_cast<std::size_t>(n));
+  if (!m_pNetwork) return false;
+  CZRProtocolCtrl* ctrl = m_pNetwork->UnitCtrl(m_nKind, unit);
+  CZRDevice* dev = ctrl ? ctrl->GetDevice(addresses[m_nKind]) : nullptr;
+  if (!dev) return false;
+  CSingleLock lock(&dev->m_Lock, TRUE);
+  std::memcpy(out, dev->Image(), static_cast<std::size_t>(std::min(n, dev->ImageSize())));
+  return true;
 }
 
 void CMonDlgFrame::RepaintPanel(CWnd* panel) {

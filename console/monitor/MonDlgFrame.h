@@ -49,6 +49,8 @@ class CMonDlgFrame : public CDialog {
 
   // Units in use of the kind: the configured count, held to the dialog's panels.
   int ConfiguredCount() const;
+  // "PD", "PB", "SC" or "AFD".
+  const wchar_t* KindText() const;
 
   CRect m_rcClose, m_rcSave, m_rcEnter;
   int m_nPressedButton = -1;  // 0 close, 1 save, 2 enter; -1 none
@@ -86,6 +88,9 @@ class CMonDlgFrame : public CDialog {
   // The frame's part of every status: the restored log entry when the unit was not answering,
   // its missed-poll counter reset; answering set. True when it had not been answering.
   bool MarkAnswering(int unit);
+  // A copy of the unit's status block (zero-filled to n bytes), taken under the device's lock:
+  // the receiver thread writes it.
+  bool ReadStatus(int unit, BYTE* out, int n) const;
   // Repaints a panel when the dialog is shown.
   void RepaintPanel(CWnd* panel);
   void ShowPage(int page, bool show);
@@ -107,3 +112,8 @@ class CMonDlgFrame : public CDialog {
 
 // The message the save button shows.
 extern const wchar_t* const kMonSavedText;
+// File id of Monitoring_Cfg, where the unit and channel names are kept.
+constexpr int kMonitoringCfg = 25;
+// A name into a zero-filled UTF-16LE entry of `bytes` bytes of a name table: cut so that a
+// terminator always fits.
+void CopyNameToTable(BYTE* entry, int bytes, const CString& name);

@@ -7,6 +7,7 @@
 #include "console/config/VolumeSteps.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
+#include "console/monitor/MonDlgFrame.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -167,6 +168,7 @@ void CManagerWnd::CreatePanels() {
   m_wndEvent.ShowWindow(SW_SHOW);
 
   m_wndEtc.m_pNetwork = m_pNetwork;
+  m_wndEtc.m_pManager = this;
   m_wndEtc.Create(nullptr, nullptr, kStyle, kEtcRect, this, CManager_ETC_Wnd::kControlId);
   m_wndEtc.CreateMonitorDialogs();
   m_wndEtc.m_bCreated = 1;
@@ -285,8 +287,11 @@ LRESULT CManagerWnd::OnLastStateLoaded(WPARAM, LPARAM) {
 }
 
 LRESULT CManagerWnd::OnMonitorConfigChanged(WPARAM, LPARAM) {
-  // The monitor dialogs reset their units and the link restarts its unit polling once unit
-  // monitoring is built; the system panel's lamps start afresh.
+  // The monitor dialogs take the new unit counts, the link polls the units anew, and the lamps
+  // of kinds no longer in use go out.
+  for (int kind = 0; kind < CManager_ETC_Wnd::kMonitorKinds; ++kind)
+    if (CMonDlgFrame* dialog = m_wndEtc.MonitorDialog(kind)) dialog->ResetUnits();
+  if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   m_wndEtc.ResetMonitorLamps();
   if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   return 0;

@@ -67,6 +67,9 @@ class CManagerWnd : public CWnd {
   void SetEventLamp(int output, int state);
   // No output carries an event of kinds 0..7 (a chime may play).
   bool IsAllOutputsIdle() const;
+  // The system power back to its saved state once no output carries an event any more (the
+  // PD units that are off told to stay off); the system panel's PCEM off runs it too.
+  void PowerRestore();
   // ---- weekly schedule (WeeklyScheduler.cpp) ----
   // The scheduler thread: started with the panels, stopped (waited for) by the destructor.
   void StartWeeklyScheduler();
@@ -211,10 +214,8 @@ class CManagerWnd : public CWnd {
   // The lamp of output o by the first event kind on it (Brak-served outputs are left alone);
   // the kind, or -1 when none is set and the lamp stays as it is.
   int ApplyLampRule(int o, LampForm form);
-  // The system power on while an event runs, and back to its saved state once no output
-  // carries an event any more.
+  // The system power on while an event runs.
   void PowerOn();
-  void PowerRestore();
   // The PD units that are off are told to follow the system power (part of PowerRestore).
   void RestorePdUnits();
   // The fire and EP MIC sensor inputs of a Lumo unit (kind 2 and input type 0, or kind 1 and

@@ -180,10 +180,14 @@ std::wstring ExpandName(const wchar_t* pattern, int number) {
 
 // ---- the painter of each kind -------------------------------------------------------------
 
+// A screen picture of a dialog or of a unit panel (a strip at most 200 high), which the
+// programs draw dark texts on, rather than a whole screen.
+bool DialogLike(int w, int h) { return (w < 900 && h < 640) || h <= 200; }
+
 void PaintScreen(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
   CDC& dc = c.dc;
   const CRect all(0, 0, c.w, c.h);
-  const bool dialog = c.w < 900 && c.h < 640;
+  const bool dialog = DialogLike(c.w, c.h);
   if (!dialog) {
     Gradient(dc, all, kScreenTop, kScreenBottom);
     dc.Draw3dRect(&all, kScreenEdge, RGB(14, 16, 22));
@@ -457,7 +461,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
     }
     const std::wstring text = CaptionText(m.text, -1, -1);
     const CRect r(m.x, m.y, m.x + m.w, m.y + m.h);
-    const bool onDialog = p.kind == Kind::Screen && c.w < 900 && c.h < 640;
+    const bool onDialog = p.kind == Kind::Screen && DialogLike(c.w, c.h);
     const COLORREF colour = onDialog ? RGB(30, 34, 42) : (m.align == Align::Title ? kTitle : kLabel);
     switch (m.align) {
       case Align::Left: Text(c.dc, text, r, colour, 14, DT_LEFT); break;

@@ -1,5 +1,8 @@
 #include "data/skingen/SkinTable.h"
 
+#include <array>
+#include <iterator>
+
 namespace skingen {
 namespace {
 
@@ -76,8 +79,8 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_source_7_%d.bmp", 0, 1, 72, 59, nullptr, Button},
     {L"btn_source_8_%d.bmp", 0, 1, 72, 59, nullptr, Button},
     {L"btn_source_9_%d.bmp", 0, 1, 72, 59, nullptr, Button},
-    {L"btn_power_%d.bmp", 0, 2, 100, 45, L"Power|Power on|PD switch", Button, T::Accept},
-    {L"btn_source_em_%d.bmp", 0, 1, 90, 58, L"PCEM", Button, T::Alert},
+    {L"btn_power_%d.bmp", 0, 2, 87, 32, L"Power|Power on|PD switch", Button, T::Accept},
+    {L"btn_source_em_%d.bmp", 0, 1, 72, 57, L"PCEM", Button, T::Alert},
     {L"event_bg.bmp", -1, -1, 539, 18, L"|PCEM|EP|FIRE|CIVIL|TIMER|RM1|RM2|RM3|RM4|SRC", LampStrip},
 
     // Device control page of the operation screen.
@@ -287,29 +290,33 @@ constexpr SkinPicture kPictures[] = {
     {L"holiday_bg.bmp", -1, -1, 300, 440, L"Holidays", Screen},
 
     // Unit monitors.
-    {L"monitoring_bg.bmp", -1, -1, 1240, 640, L"Unit monitor", Screen},
-    {L"btn_mon_%d.bmp", 0, 2, 50, 30, nullptr, Lamp},
-    {L"btn_mon_save_%d.bmp", 0, 1, 112, 31, L"Save", Button, T::Accept},
+    {L"monitoring_bg.bmp", -1, -1, 1240, 711, L"Unit monitor", Screen},
+    {L"btn_mon_%d.bmp", 0, 2, 50, 21, nullptr, Lamp},
+    {L"btn_mon_save_%d.bmp", 0, 1, 114, 34, L"Save", Button, T::Accept},
     {L"title_%d.bmp", 0, 3, 200, 24, L"PD units|PB units|SC units|AFD units", Field},
-    {L"bg_pd_%d.bmp", 0, 2, 226, 120, L"PD|PD|PD", Screen},
-    {L"bg_pb_%d.bmp", 1, 2, 226, 120, L"PB|PB", Screen},
-    {L"bg_afd_%d.bmp", 0, 1, 1170, 104, L"AFD", Screen},
+    {L"bg_pd_%d.bmp", 0, 2, 226, 120, nullptr, Screen},
+    {L"bg_pb_%d.bmp", 1, 2, 226, 120, nullptr, Screen},
+    {L"bg_afd_%d.bmp", 0, 1, 1170, 104, nullptr, Screen},
     {L"btn_pd_power_%d.bmp", 0, 2, 59, 25, L"Power", Button},
     {L"led_%d.bmp", 0, 1, 19, 19, nullptr, Lamp},
     {L"bt_Mon_A_%d.bmp", 0, 2, 42, 22, L"A", Tab},
     {L"bt_Mon_B_%d.bmp", 0, 2, 42, 22, L"B", Tab},
     {L"bt_Mon_C_%d.bmp", 0, 2, 42, 22, L"C", Tab},
     {L"bt_Mon_D_%d.bmp", 0, 2, 42, 22, L"D", Tab},
-    {L"table_%d.bmp", 0, 2, 112, 24, L"-|OK|Fault", Lamp},
-    {L"box_afd_%d.bmp", 0, 1, 120, 22, nullptr, Field},
+    // AFD channel bytes: 0 normal, 1 fault.
+    {L"table_0.bmp", -1, -1, 112, 24, L"OK", Lamp, T::Neutral, 1},
+    {L"table_1.bmp", -1, -1, 112, 24, L"Fault", Lamp, T::Neutral, 2},
+    {L"table_2.bmp", -1, -1, 112, 24, L"-", Lamp, T::Neutral, 0},
+    {L"box_afd_%d.bmp", 0, 1, 112, 24, nullptr, Tab},
     {L"btn_test_%d.bmp", 0, 1, 52, 22, L"Test", Button},
-    {L"btn_enter_%d.bmp", 0, 1, 60, 22, L"Enter", Button},
-    {L"bg_checker_%d.bmp", 0, 1, 1170, 130, L"SC", Screen},
-    {L"sc_state_%d.bmp", 0, 4, 80, 22, L"-|OK|Fault|Test|Confirm", Lamp},
+    {L"btn_enter_%d.bmp", 0, 1, 86, 31, L"Enter", Button},
+    {L"bg_checker_%d.bmp", 0, 1, 1170, 130, nullptr, Screen},
+    // SC channel states: not checked, normal, short, open, not good.
+    {L"sc_state_%d.bmp", 0, 4, 95, 20, L"-|OK|Short|Open|N.G", Lamp},
     {L"btn_sc_test_%d.bmp", 0, 1, 92, 22, L"Test", Button},
     {L"btn_sc_confirm_%d.bmp", 0, 1, 92, 22, L"Confirm", Button},
-    {L"box_sc_%d.bmp", 0, 1, 120, 22, nullptr, Field},
-    {L"sc_text_%d.bmp", 0, 1, 120, 22, L"Testing|Confirm", Field},
+    {L"box_sc_%d.bmp", 0, 1, 95, 20, nullptr, Tab},
+    {L"sc_text_%d.bmp", 0, 1, 170, 28, L"Line test running|Confirmation running", Field},
 
     // Help screen.
     {L"background_helper.bmp", -1, -1, 1280, 681, L"Help", Screen},
@@ -333,7 +340,7 @@ constexpr SkinPicture kPictures[] = {
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's
 // coordinates).
-constexpr SkinMark kMarks[] = {
+constexpr SkinMark kFixedMarks[] = {
     // The top bar shows the buttons' and tabs' normal look; the view draws only the pressed.
     {L"top_info_bk.bmp", 1197, 1, 0, 0, nullptr, Align::Left, L"top_btn_minus_0.bmp"},
     {L"top_info_bk.bmp", 1239, 1, 0, 0, nullptr, Align::Left, L"top_btn_close_0.bmp"},
@@ -427,7 +434,27 @@ constexpr SkinMark kMarks[] = {
     {L"background_environmont_etc_sub.bmp", 501, 306, 0, 0, nullptr, Align::Left, L"btn_find_file_etc_0.bmp"},
     {L"background_environmont_etc_sub.bmp", 501, 336, 0, 0, nullptr, Align::Left, L"btn_find_file_etc_0.bmp"},
     {L"background_environmont_etc_sub.bmp", 274, 523, 0, 0, nullptr, Align::Left, L"btn_setup_save_0.bmp"},
+
+    // The unit monitors draw their close, save and enter buttons only when pressed.
+    {L"monitoring_bg.bmp", 1119, 652, 0, 0, nullptr, Align::Left, L"popup_btn_closed_0.bmp"},
+    {L"monitoring_bg.bmp", 611, 652, 0, 0, nullptr, Align::Left, L"btn_mon_save_0.bmp"},
+    {L"monitoring_bg.bmp", 296, 654, 0, 0, nullptr, Align::Left, L"btn_enter_0.bmp"},
+    {L"monitoring_bg.bmp", 40, 656, 100, 22, L"Name", Align::Right},
 };
+
+// The SC and AFD unit panels in use carry their channels' name cells: the panels draw the names
+// on them and only the selected cell's picture.
+constexpr int kScChannelCells = 24, kAfdChannelCells = 9;
+constexpr auto kMarks = [] {
+  std::array<SkinMark, std::size(kFixedMarks) + kScChannelCells + kAfdChannelCells> all{};
+  std::size_t n = 0;
+  for (const SkinMark& m : kFixedMarks) all[n++] = m;
+  for (int j = 0; j < kScChannelCells; ++j)
+    all[n++] = {L"bg_checker_1.bmp", 10 + 96 * (j % 12), j < 12 ? 32 : 79, 0, 0, nullptr, Align::Left, L"box_sc_0.bmp"};
+  for (int c = 0; c < kAfdChannelCells; ++c)
+    all[n++] = {L"bg_afd_1.bmp", 130 + 113 * c, 39, 0, 0, nullptr, Align::Left, L"box_afd_0.bmp"};
+  return all;
+}();
 
 }  // namespace
 

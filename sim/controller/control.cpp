@@ -1,5 +1,6 @@
 #include "sim/controller/control.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace zornsim {
@@ -69,6 +70,20 @@ ControlResult RunControlLine(Controller& c, const std::string& line) {
     }
     if (!ok || !c.SetRegisters(kind, a, static_cast<std::size_t>(b), bytes))
       return bad("usage: reg <pd|pb|sc|afd> <n> <offset> <hex byte>...");
+  } else if (cmd == "read") {
+    const auto& units = c.model().units;
+    int count = 0;
+    if (w.size() != 5 || !KindOfName(w[1], kind) || !Int(w[2], a) || !Int(w[3], b) || !Int(w[4], count) ||
+        a < 1 || a > static_cast<int>(units[static_cast<int>(kind)].size()) || b < 0 || count < 1)
+      return bad("usage: read <pd|pb|sc|afd> <n> <offset> <count>");
+    const Bytes& status = units[static_cast<int>(kind)][static_cast<std::size_t>(a - 1)].status;
+    if (static_cast<std::size_t>(b) + static_cast<std::size_t>(count) > status.size())
+      return bad("read past the status registers");
+    char hex[4];
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(hex, sizeof hex, " %02x", status[static_cast<std::size_t>(b + i)]);
+      r.reply += hex;
+    }
   } else if (cmd == "lumo") {
     if (w.size() != 3 || !Int(w[1], a) || !OnOff(w[2], on) || !c.SetLumoConnected(a, on))
       return bad("usage: lumo <unit 0-9> on|off");

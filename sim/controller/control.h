@@ -6,10 +6,12 @@
 //   rm <rm 0-3> <macro 0-47> on|off           a remote-microphone macro
 //   unit <pd|pb|sc|afd> <n> fault|ok          a monitored unit stops / starts answering
 //   reg <pd|pb|sc|afd> <n> <offset> <hex>..   sets bytes of a unit's status registers
+//   read <pd|pb|sc|afd> <n> <offset> <count>  replies "ok" and the bytes of a unit's status
+//                                             registers in hex ("ok 01 00 ff")
 //   lumo <unit 0-9> on|off                    a Lumo unit connected or not
 //   silence on|off                            stop answering altogether / answer again
 //   alive <ms>                                keep-alive period (0: none)
-//   status                                    counters
+//   status                                    counters and the system power (power=1 on)
 //   taken <code hex>                          the payloads of the commands of that code taken
 //                                             so far, oldest first: "taken" then one word of
 //                                             hex digits each ("-" for an empty payload)

@@ -414,9 +414,10 @@ bool Controller::SetRegisters(UnitKind kind, int unit, std::size_t offset, const
 
 std::string Controller::StatusLine() const {
   char buf[160];
-  std::snprintf(buf, sizeof buf, "commands=%zu malformed=%zu linkacks=%zu lastlinkack=%d framesout=%zu silent=%d",
+  std::snprintf(buf, sizeof buf,
+                "commands=%zu malformed=%zu linkacks=%zu lastlinkack=%d framesout=%zu silent=%d power=%d",
                 stats_.commands, stats_.malformed, stats_.linkAcks, stats_.lastLinkAck, stats_.framesOut,
-                silent_ ? 1 : 0);
+                silent_ ? 1 : 0, model_.powerOn ? 1 : 0);
   return buf;
 }
 

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "console/link/tests/command_fixture.h"
+#include "console/monitor/Dlg_Mon_AFD.h"
 #include "console/monitor/Dlg_Mon_PDPB.h"
+#include "console/monitor/Dlg_Mon_SC.h"
 #include "console/shell/tests/skin_test_pictures.h"
 #include "platform/gdi/surface.h"
 #include "platform/testkit/ui_driver.h"
@@ -18,6 +20,12 @@ using namespace klinktest;
 constexpr COLORREF kBgPd[3] = {RGB(10, 10, 10), RGB(30, 130, 30), RGB(130, 30, 30)};
 constexpr COLORREF kBgPb[2] = {RGB(30, 30, 160), RGB(160, 30, 160)};
 constexpr COLORREF kPower[3] = {RGB(50, 50, 50), RGB(200, 200, 0), RGB(0, 220, 0)};
+// SC and AFD: backgrounds (not in use, in use), channel states, buttons (normal, pressed).
+constexpr COLORREF kBgChannel[2] = {RGB(12, 12, 12), RGB(40, 90, 140)};
+constexpr COLORREF kScState[5] = {RGB(60, 60, 60), RGB(0, 200, 0), RGB(220, 0, 0), RGB(230, 120, 0), RGB(120, 0, 220)};
+constexpr COLORREF kAfdState[3] = {RGB(0, 190, 0), RGB(210, 0, 0), RGB(0, 0, 210)};
+constexpr COLORREF kButton[2] = {RGB(100, 100, 160), RGB(200, 200, 255)};
+constexpr COLORREF kTab[2] = {RGB(70, 70, 70), RGB(250, 250, 0)};
 
 // '[' 00 address unit function seq length address2 register header-check data data-check ']'.
 inline Bytes Dev(WORD address, WORD unit, BYTE function, BYTE seq, WORD address2, WORD reg, const Bytes& data) {
@@ -68,11 +76,25 @@ class MonitorDlgTest : public QueueTest {
     for (int i = 0; i < 3; ++i) pictures_->Set(img.m_Bmp_Monitor_bg_pd[i], 226, 120, kBgPd[i]);
     for (int i = 0; i < 2; ++i) pictures_->Set(img.m_Bmp_Monitor_bg_pb[i], 226, 120, kBgPb[i]);
     for (int i = 0; i < 3; ++i) pictures_->Set(img.m_Bmp_Monitor_btn_pd_power[i], 59, 25, kPower[i]);
+    for (int i = 0; i < 2; ++i) {
+      pictures_->Set(img.m_Bmp_Monitor_bg_checker[i], 1170, 130, kBgChannel[i]);
+      pictures_->Set(img.m_Bmp_Monitor_bg_afd[i], 1170, 104, kBgChannel[i]);
+      pictures_->Set(img.m_Bmp_Monitor_btn_sc_test[i], 92, 22, kButton[i]);
+      pictures_->Set(img.m_Bmp_Monitor_btn_sc_confirm[i], 92, 22, kButton[i]);
+      pictures_->Set(img.m_Bmp_Monitor_btn_test[i], 52, 22, kButton[i]);
+      for (COnlyBmp** tab : {img.m_Bmp_Monitor_bt_Mon_A, img.m_Bmp_Monitor_bt_Mon_B, img.m_Bmp_Monitor_bt_Mon_C,
+                             img.m_Bmp_Monitor_bt_Mon_D})
+        pictures_->Set(tab[i], 42, 22, kTab[i]);
+    }
+    for (int i = 0; i < 5; ++i) pictures_->Set(img.m_Bmp_Monitor_sc_state[i], 95, 20, kScState[i]);
+    for (int i = 0; i < 3; ++i) pictures_->Set(img.m_Bmp_Monitor_table[i], 112, 24, kAfdState[i]);
     ASSERT_TRUE(panel_.CreateEx(0, nullptr, L"recorder", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
   }
   void TearDown() override {
     pd_.reset();
     pb_.reset();
+    sc_.reset();
+    afd_.reset();
     panel_.DestroyWindow();
     kui::PumpUntilIdle();
     pictures_.reset();
@@ -116,6 +138,8 @@ class MonitorDlgTest : public QueueTest {
   CRecorderWnd panel_;
   std::unique_ptr<CDlg_Mon_PD> pd_;
   std::unique_ptr<CDlg_Mon_PB> pb_;
+  std::unique_ptr<CDlg_Mon_SC> sc_;
+  std::unique_ptr<CDlg_Mon_AFD> afd_;
 };
 
 }  // namespace montest

@@ -59,16 +59,6 @@ class Broadcast : public OperationTest {
   }
   ChimeScreen& Chimes() { return static_cast<ChimeScreen&>(*screen_); }
 
-  // The datagrams queued since the last call, oldest first.
-  std::vector<Bytes> Sent() {
-    std::vector<Bytes> out;
-    Bytes buf(CQue::kMaxLength);
-    int length = 0;
-    BYTE type = 0;
-    while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
-      out.emplace_back(buf.begin(), buf.begin() + length);
-    return out;
-  }
   static std::vector<int> Commands(const std::vector<Bytes>& frames) {
     std::vector<int> c;
     for (const Bytes& f : frames) c.push_back(f.size() > 14 ? f[14] : -1);

@@ -189,6 +189,26 @@ class OperationTest : public ::testing::Test {
     ::SendMessage(screen_->m_hWndGroup, WM_NET_ZONE_STATE, static_cast<WPARAM>(u), reinterpret_cast<LPARAM>(&word));
   }
   static DWORD Code(int index, unsigned code) { return static_cast<DWORD>(code) << (2 * index); }
+  // The datagrams the link queued since the last call, oldest first.
+  std::vector<std::vector<BYTE>> Sent() {
+    std::vector<std::vector<BYTE>> out;
+    std::vector<BYTE> buf(CQue::kMaxLength);
+    int length = 0;
+    BYTE type = 0;
+    while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+      out.emplace_back(buf.begin(), buf.begin() + length);
+    return out;
+  }
+  // The system panel's monitor lamps and the event lamp strip (cell n in EventColour(n)).
+  static constexpr COLORREF kMonLamp[3] = {RGB(30, 30, 30), RGB(20, 160, 20), RGB(200, 10, 10)};
+  static COLORREF EventColour(int n) { return RGB(10 + 20 * n, 250 - 20 * n, 100); }
+  void LampPictures() {
+    CImgContainer& skin = g_ImgContainer;
+    for (int i = 0; i < 3; ++i) pictures_->Set(skin.m_Bmp_Monitor_btn_mon[i], 50, 21, kMonLamp[i]);
+    std::vector<COLORREF> cells;
+    for (int n = 0; n < 11; ++n) cells.push_back(EventColour(n));
+    pictures_->SetCells(skin.m_Bmp_Manager_event_bg, 49, 18, cells);
+  }
 
   ksys::ManualClock clock_{SYSTEMTIME{2024, 5, 1, 15, 10, 0, 0, 0}};
   ktest::TempDir dir_;

@@ -56,9 +56,11 @@ class Pictures {
   Pictures(const Pictures&) = delete;
   Pictures& operator=(const Pictures&) = delete;
 
-  void Set(COnlyBmp*& slot, int width, int height, COLORREF c) {
+  void Set(COnlyBmp*& slot, int width, int height, COLORREF c) { SetCells(slot, width, height, {c}); }
+  // A strip of cells side by side, each cellWidth wide and in its colour.
+  void SetCells(COnlyBmp*& slot, int cellWidth, int height, const std::vector<COLORREF>& colours) {
     auto file = folder_ / ("p" + std::to_string(set_.size()) + ".bmp");
-    ktest::WriteFile(file, SolidBmp(width, height, c));
+    ktest::WriteFile(file, CellsBmp(cellWidth, height, colours));
     auto* p = new COnlyBmp();
     p->LoadFile(CString(kbase::Utf8ToWide(file.string())));
     set_.emplace_back(&slot, slot);

@@ -92,6 +92,12 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
       {store.m_Bmp_Environmont_left_tap_0[1], 168, 47, "environment tab"},
       {store.m_Bmp_Environmont_background_environmont_port_sub, 1090, 681, "environment page"},
       {store.m_Bmp_Helper_background_helper, 1280, 681, "help screen"},
+      {store.m_Bmp_Monitor_monitoring_bg, 1240, 711, "unit monitor dialog"},
+      {store.m_Bmp_Manager_btn_power[2], 87, 32, "power button"},
+      {store.m_Bmp_Manager_btn_source_em[1], 72, 57, "PCEM button"},
+      {store.m_Bmp_Monitor_btn_mon[2], 50, 21, "monitor lamp"},
+      {store.m_Bmp_Manager_event_bg, 11 * 49, 18, "event lamp strip"},
+      {store.m_Bmp_Monitor_sc_state[4], 95, 20, "SC channel state"},
   };
   for (const Size& s : sizes) {
     EXPECT_EQ(s.picture->m_bmi.bmiHeader.biWidth, s.width) << s.what;
@@ -121,6 +127,9 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
   // Lamps differ by colour.
   EXPECT_NE(Pixels(store.m_Bmp_Monitor_led[0]), Pixels(store.m_Bmp_Monitor_led[1]));
   EXPECT_NE(Pixels(store.m_Bmp_Monitor_sc_state[1]), Pixels(store.m_Bmp_Monitor_sc_state[2]));
+  EXPECT_NE(Pixels(store.m_Bmp_Monitor_table[0]), Pixels(store.m_Bmp_Monitor_table[1]));
+  for (int i = 0; i < 3; ++i) EXPECT_NE(Pixels(store.m_Bmp_Monitor_btn_mon[i]), Pixels(store.m_Bmp_Monitor_btn_mon[(i + 1) % 3]));
+  EXPECT_NE(Pixels(store.m_Bmp_Monitor_box_sc[0]), Pixels(store.m_Bmp_Monitor_box_sc[1]));
   store.UnloadAll();
 
   // The main view's and the progress popup's own pictures, and the animations.
@@ -147,6 +156,10 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
       {L"top_info_bk.bmp", L"top_btn_close_0.bmp", 1239, 1},
       {L"background_environmont_port_sub.bmp", L"btn_setup_save_0.bmp", 167, 563},
       {L"background_environmont_idpw_sub.bmp", L"btn_id_delete_0.bmp", 589, 347},
+      {L"monitoring_bg.bmp", L"popup_btn_closed_0.bmp", 1119, 652},
+      {L"monitoring_bg.bmp", L"btn_enter_0.bmp", 296, 654},
+      {L"bg_checker_1.bmp", L"box_sc_0.bmp", 10 + 96 * 11, 79},
+      {L"bg_afd_1.bmp", L"box_afd_0.bmp", 130 + 113 * 8, 39},
   };
   for (const Carried& c : cases) {
     auto background = generator.Picture(c.background);

@@ -366,7 +366,10 @@ TEST(Control, LinesDriveTheController) {
       {"rm 3 48 on", "error", 0},        {"unit afd 20 fault", "ok", 0},     {"unit afd 21 fault", "error", 0},
       {"unit xyz 1 ok", "error", 0},     {"reg sc 1 6 ff 0A", "ok", 0},      {"reg sc 1 88 1 2", "error", 0},
       {"reg sc 1 6 1ff", "error", 0},    {"lumo 9 off", "ok", 0},            {"lumo 10 off", "error", 0},
+      {"read sc 1 5 3", "ok 00 ff 0a", 0}, {"read sc 1 88 2", "error", 0},   {"read pd 21 0 1", "error", 0},
+      {"read pd 1 29", "error", 0},
       {"alive 250", "ok", 0},            {"alive -1", "error", 0},           {"status", "commands=0", 0},
+      {"status", "commands=0 malformed=0 linkacks=0 lastlinkack=-1 framesout=3 silent=0 power=0", 0},
       {"silence on", "ok", 0},           {"fire 0 4 on", "ok", 0},           {"silence off", "ok", 0},
       {"", "error", 0},                  {"launch rockets", "error", 0},     {"quit", "ok", 0},
   };
