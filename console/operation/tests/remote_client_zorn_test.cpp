@@ -256,3 +256,79 @@ TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace optest;
+
+// A zone switched on from the client's grid: the request reaches the controller's line as a zone
+// command, the console's operation screen shows the zone playing, and the client's grid shows the
+// console's answer (drawn by its drawing thread, which then allows the next request).
+TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScreens) {
+  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
+  Zones(40);
+  for (int z = 0; z < 40; ++z) {  // the zone table the client downloads, as the zone file gives it
+    const _zone_info& zone = g_SystemConfig.m_Zones[z];
+    BYTE* addr = g_SystemConfig.m_ZoneAddr[z];
+    addr[0] = static_cast<BYTE>(zone.nLumo);
+    addr[1] = static_cast<BYTE>(zone.nIndex);
+    addr[2] = static_cast<BYTE>(zone.nOut);
+    addr[3] = static_cast<BYTE>(zone.nNewSlot);
+  }
+  _source_info& cd = g_SystemConfig.m_Sources[0];
+  cd.bUse = 1;
+  cd.nType = 0;
+  std::wcsncpy(cd.szName, L"CD 1", 19);
+  g_SystemConfig.m_Monitoring.bUse[0] = 0;
+  g_SystemConfig.m_bScenarioUse = 0;
+  g_GrolbalControl.m_nLastPD = 0;
+  g_GrolbalControl.m_bZoneCmdReady = 1;
+  g_GrolbalControl.m_nZoneCmdSeq = -1;
+  Screen();
+  net_.m_hWndManager = screen_->m_hWnd;
+  ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
+  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_TRUE(LogInAndDownload());
+
+  // Zone 2 (output 2, unit 0) with source 0, clicked on the client's grid while the link's lamp
+  // is lit (a console push lights it).
+  std::string answer;
+  for (int i = 0; i < 20 && answer.rfind("ok", 0) != 0; ++i) {
+    net_.SendLockToClients();
+    Pause(50);
+    answer = Ask("zoneon 2 0");
+  }
+  ASSERT_EQ(answer, "ok -");
+  // The controller's line: a zone command with unit 0's output 2, no other unit.
+  ASSERT_TRUE(Eventually([&] { return !OnLine(0x05).empty(); }, 8000));
+  const Bytes command = OnLine(0x05).front();
+  ASSERT_GE(command.size(), 21u);
+  EXPECT_EQ(command[0], 0x00);
+  EXPECT_EQ(command[1] | command[2] << 8, 0x0004);
+  for (int u = 1; u < 10; ++u) EXPECT_EQ(command[1 + 2 * u] | command[2 + 2 * u] << 8, 0) << "unit " << u;
+  // The console's operation screen plays source 0 on zone 2.
+  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0x1; }, 8000));
+  // The client's grid: zone 2 plays source 0 as the console's zone states say, redrawn by its
+  // drawing thread, and the next request is allowed.
+  std::string cell;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    cell = Ask("cell 2");
+    std::istringstream words(cell);
+    std::string tag;
+    int sources = 0, playing = 0, lock = 0, redraws = 0;
+    words >> tag >> sources >> playing >> lock >> redraws;
+    if (sources == 1 && playing == 1 && lock == 1 && redraws > 0) break;
+    Pause(50);
+  } while (std::chrono::steady_clock::now() < end);
+  std::istringstream words(cell);
+  std::string tag;
+  int sources = 0, playing = 0, lock = 0, redraws = 0;
+  words >> tag >> sources >> playing >> lock >> redraws;
+  EXPECT_EQ(sources, 1) << cell;
+  EXPECT_EQ(playing, 1) << cell;
+  EXPECT_EQ(lock, 1) << cell;
+  EXPECT_GT(redraws, 0) << cell;
+}
+
+}  // namespace
