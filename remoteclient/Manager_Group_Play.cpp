@@ -81,7 +81,8 @@ void CManager_Group_Wnd::ZonesOn(BOOL bAll) {
   bool refused = false, conflict = false;
   {
     std::lock_guard lk(g_csGrid);
-    const WORD s = m_pScreen ? m_pScreen->m_wSelSources : 0;
+    if (!m_pScreen || !m_pScreen->m_pNetwork) return;
+    const WORD s = m_pScreen->m_wSelSources;
     if (!sc.m_bRemoteLock || s == 0) return;
     int count[kclient::kOutputs];
     for (int o = 0; o < kclient::kOutputs; ++o)
@@ -141,7 +142,7 @@ void CManager_Group_Wnd::ZonesOn(BOOL bAll) {
 void CManager_Group_Wnd::ZonesOff(BOOL bAll) {
   CSystemConfig& sc = g_SystemConfig;
   std::lock_guard lk(g_csGrid);
-  if (!sc.m_bRemoteLock) return;
+  if (!sc.m_bRemoteLock || !m_pScreen || !m_pScreen->m_pNetwork) return;
   const WORD s = m_pScreen->m_wSelSources;
   WORD words[10] = {};
   bool touched[kclient::kOutputs] = {};
@@ -208,6 +209,7 @@ void CManager_Group_Wnd::ZonesOff(BOOL bAll) {
 
 void CManager_Group_Wnd::BrakOn() {
   CSystemConfig& sc = g_SystemConfig;
+  if (!m_pScreen || !m_pScreen->m_pNetwork) return;
   std::lock_guard lk(g_csGrid);
   const WORD s = m_pScreen->m_wSelSources;
   int first = -1, second = -1;
@@ -239,6 +241,7 @@ void CManager_Group_Wnd::BrakOn() {
 
 void CManager_Group_Wnd::BrakOff() {
   CSystemConfig& sc = g_SystemConfig;
+  if (!m_pScreen || !m_pScreen->m_pNetwork) return;
   {
     std::lock_guard lk(g_csGrid);
     m_pScreen->m_pNetwork->SendRemoteSourceMask(0, m_pScreen->m_wSelSources);
@@ -261,7 +264,7 @@ void CManager_Group_Wnd::BrakOff() {
 // ---- presets ----------------------------------------------------------------------------------
 
 void CManager_Group_Wnd::ShowPreset(int preset) {
-  if (preset < 0 || preset >= 12) return;  // no such preset: nothing shown
+  if (preset < 0 || preset >= 12 || !m_pScreen) return;  // no such preset: nothing shown
   CSystemConfig& sc = g_SystemConfig;
   std::lock_guard lk(g_csGrid);
   const _client_preset& p = sc.m_Presets[preset];

@@ -2,7 +2,8 @@
 // The remote client's mirror of the console's configuration (g_SystemConfig) and its run-time
 // state (g_SystemControl). The client keeps no configuration files: the session values come from
 // the log-in, everything else from the console's download and state frames. Windows read and
-// write the members directly; the receive thread writes them too, without a lock.
+// write the members directly; the receive thread writes them too, without a lock except for
+// what the zone grid shares (g_csGrid below).
 #include <cstdint>
 #include <mutex>
 #include <vector>
