@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
-#include <memory>
 
 #include "console/shell/SkinDraw.h"
-#include "platform/gdi/resources.h"
-#include "platform/gdi/surface.h"
 #include "platform/sys/sync.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"
@@ -24,29 +21,7 @@ namespace {
 // The group page bar's built-in pictures: up, thumb, down, track, pressed up, pressed down.
 constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 317, kBarDownPressed = 318,
                kBarTrack = 327;
-constexpr int kBarWidth = 17, kBarHeight = 446;
-
-void RegisterBarPictures() {
-  struct Picture {
-    UINT id;
-    int height;
-    COLORREF fill;
-  };
-  static const Picture kPictures[] = {{kBarUp, kBarWidth, RGB(200, 200, 200)},
-                                      {kBarDown, kBarWidth, RGB(200, 200, 200)},
-                                      {kBarThumb, 40, RGB(170, 170, 170)},
-                                      {kBarUpPressed, kBarWidth, RGB(140, 140, 140)},
-                                      {kBarDownPressed, kBarWidth, RGB(140, 140, 140)},
-                                      {kBarTrack, kBarHeight, RGB(235, 235, 235)}};
-  for (const Picture& p : kPictures) {
-    if (kgdi::LoadBitmapResource(p.id)) continue;  // a picture already registered is kept
-    const int height = p.height;
-    const COLORREF fill = p.fill;
-    kgdi::RegisterBitmapResource(p.id, [height, fill] {
-      return std::make_shared<kgdi::Surface>(kBarWidth, height, kgdi::ToPixel(fill));
-    });
-  }
-}
+constexpr int kBarHeight = 446;  // as tall as the eight group buttons
 
 const CRect kSelectRect[2] = {{651, 15, 748, 39}, {751, 15, 848, 39}};
 const CRect kOnAirRect[2] = {{428, 498, 544, 533}, {564, 498, 680, 533}};
@@ -123,7 +98,7 @@ void CManager_Group_Wnd::CreateGrid(CManagerWnd* pScreen) {
   for (int t = 0; t < 4; ++t)
     m_pButton[12 + t] =
         kclient::MakeButton(m_hWnd, m_rcTab[t], 12 + t, skin.m_Bmp_zone_page_off[t], skin.m_Bmp_zone_page_on[t]);
-  RegisterBarPictures();
+  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, kBarHeight);
   if (m_ScrollBar.Create(117, 46, this, kScrollId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
                          kBarDownPressed)) {
     m_ScrollBar.SetRange(3);

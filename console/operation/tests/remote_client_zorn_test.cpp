@@ -57,6 +57,22 @@ class RemoteClientProgram : public RemoteOperationTest {
     RemoteOperationTest::TearDown();
   }
 
+  // The console's installation: the administrator and the operator "oper", 40 zones, no monitors.
+  void Installation() {
+    WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
+    Zones(40);
+    g_SystemConfig.m_Monitoring.bUse[0] = 0;
+    g_SystemConfig.m_bScenarioUse = 0;
+    g_GrolbalControl.m_nLastPD = 0;
+  }
+  // The console's operation screen and link, the line through the real Orvex, and the client.
+  void StartAll() {
+    Screen();
+    net_.m_hWndManager = screen_->m_hWnd;
+    ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+  }
+
   static void Pause(int ms) {
     kui::PumpUntilIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -201,17 +217,10 @@ class RemoteClientProgram : public RemoteOperationTest {
 };
 
 TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
-  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
-  Zones(40);
+  Installation();
   for (int z = 0; z < 40; ++z)
     std::swprintf(g_SystemConfig.m_Zones[z].szName, 32, z == 7 ? L"\uB85C\uBE44 %d" : L"Hall %d", z + 1);
-  g_SystemConfig.m_Monitoring.bUse[0] = 0;
-  g_SystemConfig.m_bScenarioUse = 0;
-  g_GrolbalControl.m_nLastPD = 0;
-  Screen();
-  net_.m_hWndManager = screen_->m_hWnd;
-  ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
-  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(StartAll());
 
   // The log-in, the user record and the whole download, up to the operation screen; the
   // client's zone names are the console's.
@@ -265,8 +274,7 @@ using namespace optest;
 // command, the console's operation screen shows the zone playing, and the client's grid shows the
 // console's answer (drawn by its drawing thread, which then allows the next request).
 TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScreens) {
-  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
-  Zones(40);
+  Installation();
   for (int z = 0; z < 40; ++z) {  // the zone table the client downloads, as the zone file gives it
     const _zone_info& zone = g_SystemConfig.m_Zones[z];
     BYTE* addr = g_SystemConfig.m_ZoneAddr[z];
@@ -279,15 +287,9 @@ TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScree
   cd.bUse = 1;
   cd.nType = 0;
   std::wcsncpy(cd.szName, L"CD 1", 19);
-  g_SystemConfig.m_Monitoring.bUse[0] = 0;
-  g_SystemConfig.m_bScenarioUse = 0;
-  g_GrolbalControl.m_nLastPD = 0;
   g_GrolbalControl.m_bZoneCmdReady = 1;
   g_GrolbalControl.m_nZoneCmdSeq = -1;
-  Screen();
-  net_.m_hWndManager = screen_->m_hWnd;
-  ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
-  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(StartAll());
   ASSERT_TRUE(LogInAndDownload());
 
   // Zone 2 (output 2, unit 0) with source 0, clicked on the client's grid while the link's lamp
@@ -310,25 +312,20 @@ TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScree
   EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0x1; }, 8000));
   // The client's grid: zone 2 plays source 0 as the console's zone states say, redrawn by its
   // drawing thread, and the next request is allowed.
+  // "cell <sources> <playing> <request lock> <redraws>", polled until the console's state is drawn.
   std::string cell;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   do {
     cell = Ask("cell 2");
     std::istringstream words(cell);
     std::string tag;
-    int sources = 0, playing = 0, lock = 0, redraws = 0;
-    words >> tag >> sources >> playing >> lock >> redraws;
-    if (sources == 1 && playing == 1 && lock == 1 && redraws > 0) break;
+    int redraws = 0;
+    words >> tag >> tag >> tag >> tag >> redraws;
+    if (redraws > 0 && cell.rfind("cell 1 1 1 ", 0) == 0) break;
     Pause(50);
   } while (std::chrono::steady_clock::now() < end);
-  std::istringstream words(cell);
-  std::string tag;
-  int sources = 0, playing = 0, lock = 0, redraws = 0;
-  words >> tag >> sources >> playing >> lock >> redraws;
-  EXPECT_EQ(sources, 1) << cell;
-  EXPECT_EQ(playing, 1) << cell;
-  EXPECT_EQ(lock, 1) << cell;
-  EXPECT_GT(redraws, 0) << cell;
+  EXPECT_EQ(cell.rfind("cell 1 1 1 ", 0), 0u) << cell;
+  EXPECT_NE(cell, "cell 1 1 1 0");
 }
 
 }  // namespace
