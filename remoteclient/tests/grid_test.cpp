@@ -114,7 +114,7 @@ TEST_F(Grid, OnShowsTheResultAtOnceSendsOneRequestAndWaitsForTheConsole) {
   EXPECT_EQ(server_.Next(), ZoneSelect(9, 1, 0, Words({0, 1}), 0x0002));
   const CSystemConfig& sc = g_SystemConfig;
   for (int z : {0, 1}) {
-    EXPECT_EQ(sc.m_Zones[z].m_wSources, 0x0002) << z;
+    EXPECT_EQ(WORD{sc.m_Zones[z].m_wSources}, 0x0002) << z;
     EXPECT_EQ(sc.m_Zones[z].m_bState[9], 1) << z;
     EXPECT_EQ(sc.m_Outputs[z].m_wState, 0x0002) << z;
     EXPECT_EQ(Lamp(z), LampColour(10)) << z;
@@ -139,7 +139,7 @@ TEST_F(Grid, OnShowsTheResultAtOnceSendsOneRequestAndWaitsForTheConsole) {
   net_.m_nRequestCount = 20;
   ClickOff();
   EXPECT_EQ(server_.Next(), ZoneSelect(20, 0, 0, Words({0}), 0x0002));
-  EXPECT_EQ(sc.m_Zones[0].m_wSources, 0);
+  EXPECT_EQ(WORD{sc.m_Zones[0].m_wSources}, 0);
   EXPECT_EQ(sc.m_Outputs[0].m_wState, 0);  // none of its zones plays any more
   EXPECT_EQ(Lamp(0), LampColour(0));
   EXPECT_EQ(sc.m_Outputs[1].m_wState, 0x0002);
@@ -205,7 +205,7 @@ TEST_F(Grid, OffWithSelectAllFreesEveryZoneByTheRole) {
     g_SystemConfig.m_bRemoteLock = 1;  // the console's REMOTE_LOCK
     ClickOff();
     EXPECT_EQ(server_.Next(), role == 2 ? ZoneSelect(6, 0, 0, Words({1, 3}), 0) : ZoneSelect(6, 0, 1, Bytes(20, 0xFF), 0));
-    for (int z = 0; z < 4; ++z) EXPECT_EQ(g_SystemConfig.m_Zones[z].m_wSources, 0) << z;
+    for (int z = 0; z < 4; ++z) EXPECT_EQ(WORD{g_SystemConfig.m_Zones[z].m_wSources}, 0) << z;
     g_SystemConfig.m_bRemoteLock = 1;
     Click(grid(), CPoint(130, 20));  // clear, for the next round
     Drain();
@@ -228,7 +228,7 @@ TEST_F(Grid, OnKeepsTheConsolesRulesForFullOutputsAndPriorities) {
   screen_->m_wSelSources = 0x0002;
   ClickOn();
   EXPECT_EQ(server_.Next(), ZoneSelect(1, 1, 0, Words({0}), 0x0002));
-  EXPECT_EQ(sc.m_Zones[0].m_wSources, 0x000F);
+  EXPECT_EQ(WORD{sc.m_Zones[0].m_wSources}, 0x000F);
   // By priority (no output information): a source of lower priority leaves the output as it is.
   sc.m_bRemoteLock = 1;
   sc.m_bOutputInfoFlag = 0;
@@ -239,13 +239,13 @@ TEST_F(Grid, OnKeepsTheConsolesRulesForFullOutputsAndPriorities) {
   screen_->m_wSelSources = 0x0001;
   ClickCell(1);
   ClickOn();
-  EXPECT_EQ(sc.m_Zones[1].m_wSources, 0x0001);
+  EXPECT_EQ(WORD{sc.m_Zones[1].m_wSources}, 0x0001);
   EXPECT_EQ(screen_->m_nOutputPriority[0], 1);
   Drain();
   sc.m_bRemoteLock = 1;
   screen_->m_wSelSources = 0x0002;
   ClickOn();
-  EXPECT_EQ(sc.m_Zones[1].m_wSources, 0x0001);
+  EXPECT_EQ(WORD{sc.m_Zones[1].m_wSources}, 0x0001);
   EXPECT_EQ(Messages(), std::vector<std::wstring>{L"A source of higher priority plays."});
 }
 
@@ -293,7 +293,7 @@ TEST_F(Grid, OnAndOffWithoutTheLinkShowTheirTextOnly) {
   ClickOff();
   EXPECT_EQ(Messages(), (std::vector<std::wstring>{L"No link.", L"No link."}));
   EXPECT_TRUE(server_.Silent(50));
-  EXPECT_EQ(g_SystemConfig.m_Zones[0].m_wSources, 0);
+  EXPECT_EQ(WORD{g_SystemConfig.m_Zones[0].m_wSources}, 0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(Panels, TheMarkedPresetFollowsTheConsoleAndRunsAgainOnADoubleClick) {
   const CSystemConfig& sc = g_SystemConfig;
   EXPECT_EQ(screen_->m_wSelSources, 0x0001);
   EXPECT_EQ(sources().m_bSel[0], 1);
-  EXPECT_EQ(sc.m_Zones[0].m_wSources, 0x0001);
+  EXPECT_EQ(WORD{sc.m_Zones[0].m_wSources}, 0x0001);
   EXPECT_EQ(sc.m_Zones[0].m_bSelected, 1);
   EXPECT_EQ(sc.m_Zones[1].m_bSelected, 0);
   EXPECT_EQ(Lamp(0), LampColour(10));
@@ -70,7 +70,7 @@ TEST_F(Panels, TheMarkedPresetFollowsTheConsoleAndRunsAgainOnADoubleClick) {
   // The console's release: no mark, the zones released, and a double click does nothing.
   PresetState(false, 255);
   EXPECT_EQ(presets().m_nCurrent, -1);
-  EXPECT_EQ(sc.m_Zones[0].m_wSources, 0);
+  EXPECT_EQ(WORD{sc.m_Zones[0].m_wSources}, 0);
   DoubleClickPreset(0);
   EXPECT_TRUE(server_.Silent(50));
 }
@@ -83,13 +83,13 @@ TEST_F(Panels, APresetShownWithoutTheLinkChangesOnlyTheSourceChoice) {
   PresetState(true, 2);
   EXPECT_EQ(sources().m_bSel[1] + sources().m_bSel[2], 2);
   EXPECT_EQ(screen_->m_wSelSources, 0);
-  EXPECT_EQ(g_SystemConfig.m_Zones[0].m_wSources, 0);
+  EXPECT_EQ(WORD{g_SystemConfig.m_Zones[0].m_wSources}, 0);
   EXPECT_EQ(g_SystemConfig.m_Outputs[0].m_wState, 0);
   EXPECT_EQ(screen_->m_wndEvent.m_nState[0], 0);
   // A preset number the console never marks shows nothing.
   g_SystemControl.m_nLinkLamp = 1;
   PresetState(true, 12);
-  EXPECT_EQ(g_SystemConfig.m_Zones[0].m_wSources, 0);
+  EXPECT_EQ(WORD{g_SystemConfig.m_Zones[0].m_wSources}, 0);
 }
 
 TEST_F(Panels, SourcesAreChosenOneOrSeveralAndSentAsTheyAreChosen) {
