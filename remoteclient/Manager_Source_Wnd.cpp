@@ -161,10 +161,10 @@ void CManager_Source_Wnd::SetSelection(int index, BOOL bOn) {
 
 void CManager_Source_Wnd::ApplyWord(WORD word, bool byRole) {
   m_wBits = m_wShown = word;
-  for (int i = 0; i < kSources; ++i) {
-    m_bSel[i] = (word >> i) & 1;
-    if (byRole && g_SystemConfig.m_nRole == ROLE_USER && i == g_SystemConfig.m_nUserSource) m_bSel[i] = 1;
-  }
+  // A user of role 2 sees only its own source marked.
+  const bool ownOnly = byRole && g_SystemConfig.m_nRole == ROLE_USER;
+  for (int i = 0; i < kSources; ++i)
+    m_bSel[i] = ((word >> i) & 1) && (!ownOnly || i == g_SystemConfig.m_nUserSource) ? 1 : 0;
   Redraw();
 }
 

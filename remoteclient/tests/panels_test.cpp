@@ -148,9 +148,12 @@ TEST_F(Panels, AUserOfRoleTwoMayChooseOnlyItsOwnSource) {
   EXPECT_TRUE(server_.Silent(50));
   ClickSource(3);
   EXPECT_EQ(server_.Next(), SourceSelect(0, 0x0008));
+  // Of the console's source bits it sees only its own source.
+  sources().ShowConsoleSources(0x0009);
+  EXPECT_EQ(sources().m_bSel[3], 1);
+  EXPECT_EQ(sources().m_bSel[0], 0);
   sources().ShowConsoleSources(0x0001);
-  EXPECT_EQ(sources().m_bSel[3], 1);  // its own source stays marked
-  EXPECT_EQ(sources().m_bSel[0], 1);
+  EXPECT_EQ(sources().m_bSel[3], 0);
 }
 
 TEST_F(Panels, ThePowerSwitchSendsThePowerKey) {
