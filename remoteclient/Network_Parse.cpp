@@ -168,6 +168,7 @@ void CNetwork_Wnd::NameList(int nStep, const BYTE* d, int n) {
 }
 
 void CNetwork_Wnd::OnDownloadAnswer(int nStep, const BYTE* d, int n) {
+  std::lock_guard grid(g_csGrid);  // the zone table, names, groups and Brak records the grid draws
   CSystemConfig& sc = g_SystemConfig;
   CSystemControl& ctl = g_SystemControl;
   const HWND view = m_hWndView;
@@ -366,8 +367,9 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       std::memcpy(ctl.m_UnitSwitch, d + 12, sizeof ctl.m_UnitSwitch);
       Post(manager, WM_CLIENT_UNIT_SWITCH, 0, 0);
       return;
-    case 0x40:
+    case 0x40: {
       if (!need(12 + 8 * 13)) return;
+      std::lock_guard grid(g_csGrid);
       for (int i = 0; i < 8; ++i) {
         const BYTE* r = d + 12 + 13 * i;
         _client_output& out = sc.m_Outputs[i];
@@ -377,10 +379,12 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       }
       Post(view, WM_CLIENT_OUTPUT_STATE, 0, 0);
       return;
+    }
     case 0x41: {
       if (!need(12)) return;
       const int zones = Be16(d + 10);
       if (zones > kClientZones || !need(12 + 6 * zones)) return;
+      std::lock_guard grid(g_csGrid);
       for (int z = 0; z < zones; ++z) {
         const BYTE* r = d + 12 + 6 * z;
         const WORD events = Le16(r), states = Le16(r + 2);
@@ -404,14 +408,16 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (!need(15)) return;
       Post(manager, WM_CLIENT_EQ_VALUE, d[12] * 256 + d[13], d[14]);
       return;
-    case 0x44:
+    case 0x44: {
       if (!need(24)) return;
+      std::lock_guard grid(g_csGrid);
       for (int i = 0; i < 4; ++i) {
         sc.m_Brak[i].m_bActive = d[12 + 3 * i] != 0 ? 1 : 0;
         sc.m_Brak[i].m_wSources = Be16(d + 13 + 3 * i);
       }
       Post(manager, WM_CLIENT_SOURCE_STATE, 0, 0);
       return;
+    }
     case 0x45:
       if (!need(14)) return;
       ::SendMessage(manager, WM_CLIENT_PRESET_STATE, d[12] != 0 ? 1 : 0, d[13]);
@@ -469,10 +475,12 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (!need(13)) return;
       Post(manager, WM_CLIENT_DECK_KEY, d[12], 0);
       return;
-    case 0x4C:
+    case 0x4C: {
       if (!need(13)) return;
+      std::lock_guard grid(g_csGrid);
       sc.m_bRemoteLock = d[12] != 0 ? 1 : 0;
       return;
+    }
     case 0x50:
       if (!need(14)) return;
       sc.m_wSourceBits = Be16(d + 12);

@@ -90,6 +90,12 @@ void CNorrinMonitorView::EndSession(int nReason) {
   // download that was under way ends with its popup.
   DeleteProgressDialog();
   m_Network.ResetSession();
+  {
+    // The next session may send zone requests at once: nothing on the link is acknowledged, so an
+    // answer lost in this session must not block the grid in the next.
+    std::lock_guard lk(g_csGrid);
+    g_SystemConfig.m_bRemoteLock = 1;
+  }
   m_Network.SendAudioCapture(TRUE);
   g_SystemControl.m_bAudioLinkOK = 1;
 }

@@ -1,12 +1,17 @@
-// What the main view hands to the panels of the operation screen. Each is an empty step until its
-// panel exists: zone grid, source and preset panels, level strips, CD player and deck panels,
-// system panel, monitor popups.
+// What the main view hands to the panels of the operation screen. The level strips, the CD player
+// and deck panels and the monitor popups come with their own panels; their steps are empty until
+// then.
 #include "remoteclient/NorrinMonitorView.h"
+#include "remoteclient/SystemConfig.h"
 
 // Timer 7910: the zone grid (RebuildAndDraw), the source panel (RebuildButtons), the preset panel
-// (Redraw), the input strip (LoadLevels, shown, ShowFaders TRUE), the output strip (LoadLevels),
-// the CD player panel (LoadStatus) and the deck panel (SetRunning with m_nDeckState).
-void CNorrinMonitorView::RefreshPanelsFromMirror() {}
+// (Redraw); the input and output strips, the CD player and the deck panels with their panels.
+void CNorrinMonitorView::RefreshPanelsFromMirror() {
+  if (!m_bManagerCreated) return;
+  m_ManagerWnd.m_wndGroup.RebuildAndDraw();
+  m_ManagerWnd.m_wndSource.RebuildButtons();
+  m_ManagerWnd.m_wndPreset.Redraw();
+}
 // Timer 7910: ResetUnits of the PD, PB, SC and AFD monitor popups.
 void CNorrinMonitorView::ResetMonitorPopups() {}
 // Timer 7910 and the lock change: EnableFaders on the input, output and output EQ strips.
@@ -14,17 +19,36 @@ void CNorrinMonitorView::EnableStripFaders(BOOL /*bEnable*/) {}
 // Timer 7910 for roles above 1: EnableFaders (FALSE) on the output EQ strip.
 void CNorrinMonitorView::DisableEqFaders() {}
 // WM_CLIENT_GRID_SELECT: the zone grid's mark of the group, SelectGroupZones, RedrawGroups.
-void CNorrinMonitorView::SelectGridGroup(int /*group*/, BOOL /*bMark*/) {}
+void CNorrinMonitorView::SelectGridGroup(int group, BOOL bMark) {
+  if (!m_bManagerCreated) return;
+  CManager_Group_Wnd& grid = m_ManagerWnd.m_wndGroup;
+  grid.m_bGroupSel[group] = bMark ? 1 : 0;
+  grid.SelectGroupZones(group, bMark);
+  grid.RedrawGroups();
+}
 // WM_CLIENT_OUTPUT_STATE: RefreshOutputLamp for each of the 8 outputs, then RefreshBrakLamps.
-void CNorrinMonitorView::RefreshOutputLamps() {}
+void CNorrinMonitorView::RefreshOutputLamps() {
+  if (!m_bManagerCreated) return;
+  for (int o = 0; o < 8; ++o) m_ManagerWnd.RefreshOutputLamp(o);
+  m_ManagerWnd.RefreshBrakLamps();
+}
 // WM_CLIENT_PANEL_VALUES: m_nSCChannelCount [0..11] into the SC monitor popup, when it exists.
 void CNorrinMonitorView::CopySCChannelCounts() {}
 // WM_CLIENT_SOURCE_BITS: the source panel's ShowConsoleSources with m_wSourceBits.
-void CNorrinMonitorView::ShowConsoleSources() {}
+void CNorrinMonitorView::ShowConsoleSources() {
+  if (m_bManagerCreated) m_ManagerWnd.m_wndSource.ShowConsoleSources(g_SystemConfig.m_wSourceBits);
+}
 // End of a download: the system panel's power lamp shows the console's power state.
-void CNorrinMonitorView::ShowPowerState(BOOL /*bPowerOn*/) {}
-// End of a download: the zone grid's drawing thread may draw again.
-void CNorrinMonitorView::ReleaseGridThread() {}
+void CNorrinMonitorView::ShowPowerState(BOOL bPowerOn) {
+  if (m_bManagerCreated) m_ManagerWnd.m_wndEtc.SetPower(bPowerOn);
+}
+// End of a download: the zone grid's drawing thread may draw again, and a zone request may go
+// (a console answer lost before the download would otherwise block every ON and OFF).
+void CNorrinMonitorView::ReleaseGridThread() {
+  std::lock_guard lk(g_csGrid);
+  g_SystemConfig.m_bZoneUpdatePending = 0;
+  g_SystemConfig.m_bRemoteLock = 1;
+}
 // Session end with the operation screen shown: the input strip shown with its faders, the output
 // and EQ strips with theirs hidden.
 void CNorrinMonitorView::ResetStripsAtSessionEnd() {}

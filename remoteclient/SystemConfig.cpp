@@ -7,6 +7,7 @@
 
 CSystemConfig g_SystemConfig;
 CSystemControl g_SystemControl;
+std::recursive_mutex g_csGrid;
 
 namespace {
 

@@ -2,14 +2,17 @@
 // The remote client's mirror of the console's configuration (g_SystemConfig) and its run-time
 // state (g_SystemControl). The client keeps no configuration files: the session values come from
 // the log-in, everything else from the console's download and state frames. Windows read and
-// write the members directly; the receive thread writes them too, without a lock.
+// write the members directly; the receive thread writes them too, without a lock except for
+// what the zone grid shares (g_csGrid below).
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "platform/base/CString.h"
 #include "platform/base/codepage.h"
 #include "platform/base/types.h"
 
+constexpr int ROLE_USER = 2;
 constexpr int ROLE_GUEST = 3;
 constexpr int kClientZones = 160;
 constexpr int kClientGroups = 32;
@@ -169,3 +172,9 @@ CString CurrentFolder();
 
 extern CSystemConfig g_SystemConfig;
 extern CSystemControl g_SystemControl;
+
+// Guards what the zone grid shares between the receive thread (the console's zone, output and
+// Brak states and the download), the grid's drawing thread and the user-interface thread: the
+// zone, group, output and Brak records, the zone table and count, m_bRemoteLock and
+// m_bZoneUpdatePending. Never held across a message box or a cross-thread send.
+extern std::recursive_mutex g_csGrid;

@@ -1,5 +1,11 @@
 #include "console/shell/ImgScrollBar.h"
 
+#include <cstdint>
+#include <memory>
+
+#include "platform/gdi/resources.h"
+#include "platform/gdi/surface.h"
+
 namespace {
 // Timers: 1 / 2 repeat the up / down arrow, 3 / 4 page up / down, 5 watches the cursor leave.
 constexpr UINT_PTR kTimerLineUp = 1, kTimerLineDown = 2, kTimerPageUp = 3, kTimerPageDown = 4, kTimerHover = 5;
@@ -295,3 +301,39 @@ void CImgScrollBar::OnTimer(UINT_PTR nIDEvent) {
   InvalidateRect(nullptr, FALSE);
   CWnd::OnTimer(nIDEvent);
 }
+
+namespace kskin {
+
+namespace {
+constexpr int kPlainBarWidth = 17;
+}  // namespace
+
+void RegisterPlainBarPictures(UINT nUp, UINT nThumb, UINT nDown, UINT nTrack, UINT nUpPressed, UINT nDownPressed,
+                              int trackHeight) {
+  constexpr int kWidth = kPlainBarWidth;
+  struct Picture {
+    UINT id;
+    int height;
+    COLORREF fill;
+  };
+  const Picture pictures[] = {{nUp, kWidth, RGB(200, 200, 200)},         {nDown, kWidth, RGB(200, 200, 200)},
+                              {nThumb, 40, RGB(170, 170, 170)},           {nUpPressed, kWidth, RGB(140, 140, 140)},
+                              {nDownPressed, kWidth, RGB(140, 140, 140)}, {nTrack, trackHeight, RGB(235, 235, 235)}};
+  for (const Picture& p : pictures) {
+    if (kgdi::LoadBitmapResource(p.id)) continue;
+    const int height = p.height;
+    const COLORREF fill = p.fill;
+    kgdi::RegisterBitmapResource(p.id, [height, fill] {
+      auto s = std::make_shared<kgdi::Surface>(kPlainBarWidth, height, kgdi::ToPixel(fill));
+      const std::uint32_t edge = kgdi::ToPixel(RGB(120, 120, 120));
+      for (int y = 0; y < height; ++y) {
+        std::uint32_t* row = s->Row(y);
+        for (int x = 0; x < kPlainBarWidth; ++x)
+          if (x == 0 || y == 0 || x == kPlainBarWidth - 1 || y == height - 1) row[x] = edge;
+      }
+      return s;
+    });
+  }
+}
+
+}  // namespace kskin

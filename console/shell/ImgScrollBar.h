@@ -89,3 +89,11 @@ class CImgScrollBar : public CWnd {
   int m_nSavedBackDC;
   HWND m_hOldFocus;
 };
+
+namespace kskin {
+// Plain built-in pictures for a bar of a program that draws its own: 17 x 17 arrows (grey, darker
+// when pressed), a 17 x 40 thumb and a 17 x trackHeight track, each with a grey edge. A picture
+// already registered under its number is kept.
+void RegisterPlainBarPictures(UINT nUp, UINT nThumb, UINT nDown, UINT nTrack, UINT nUpPressed, UINT nDownPressed,
+                              int trackHeight);
+}  // namespace kskin

@@ -22,38 +22,7 @@ constexpr UINT kRowFormat = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
 // The list's scroll bar pictures: up, thumb, down, track, pressed up, pressed down.
 constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 317, kBarDownPressed = 318,
                kBarTrack = 338;
-constexpr int kBarWidth = 17, kBarHeight = 461;
-
-std::shared_ptr<kgdi::Surface> Plain(int width, int height, COLORREF fill, COLORREF edge) {
-  auto s = std::make_shared<kgdi::Surface>(width, height, kgdi::ToPixel(fill));
-  for (int y = 0; y < height; ++y) {
-    std::uint32_t* row = s->Row(y);
-    for (int x = 0; x < width; ++x)
-      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) row[x] = kgdi::ToPixel(edge);
-  }
-  return s;
-}
-
-// The console draws the bar's pictures itself; a picture already registered is kept.
-void RegisterBarPictures() {
-  struct Picture {
-    UINT id;
-    int height;
-    COLORREF fill;
-  };
-  static const Picture kPictures[] = {{kBarUp, kBarWidth, RGB(200, 200, 200)},
-                                      {kBarDown, kBarWidth, RGB(200, 200, 200)},
-                                      {kBarThumb, 40, RGB(170, 170, 170)},
-                                      {kBarUpPressed, kBarWidth, RGB(140, 140, 140)},
-                                      {kBarDownPressed, kBarWidth, RGB(140, 140, 140)},
-                                      {kBarTrack, kBarHeight, RGB(235, 235, 235)}};
-  for (const Picture& p : kPictures) {
-    if (kgdi::LoadBitmapResource(p.id)) continue;
-    const int height = p.height;
-    const COLORREF fill = p.fill;
-    kgdi::RegisterBitmapResource(p.id, [height, fill] { return Plain(kBarWidth, height, fill, RGB(120, 120, 120)); });
-  }
-}
+constexpr int kBarHeight = 461;
 
 }  // namespace
 
@@ -73,7 +42,7 @@ void CModifyList::Init() {
   kenv::CreatePageFont(this, m_Font, 9, 600);
   for (int k = 0; k < kRows; ++k) m_rcRows[k].SetRect(3, 3 + 27 * k, 347, 28 + 27 * k);
   LoadUsers();
-  RegisterBarPictures();
+  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, kBarHeight);
   m_ScrollBar.Create(350, 0, this, kScrollBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
                      kBarDownPressed);
   m_ScrollBar.SetSteps(1, kRows);

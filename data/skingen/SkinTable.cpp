@@ -81,7 +81,8 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_source_9_%d.bmp", 0, 1, 72, 59, nullptr, Button},
     {L"btn_power_%d.bmp", 0, 2, 87, 32, L"Power|Power on|PD switch", Button, T::Accept},
     {L"btn_source_em_%d.bmp", 0, 1, 72, 57, L"PCEM", Button, T::Alert},
-    {L"event_bg.bmp", -1, -1, 539, 18, L"|PCEM|EP|FIRE|CIVIL|TIMER|RM1|RM2|RM3|RM4|SRC", LampStrip},
+    // The console's lamps use the states 0..10; the remote client's also 11, a Brak unit playing.
+    {L"event_bg.bmp", -1, -1, 588, 18, L"|PCEM|EP|FIRE|CIVIL|TIMER|RM1|RM2|RM3|RM4|SRC|BRAK", LampStrip},
 
     // Device control page of the operation screen.
     {L"Control_bk.bmp", -1, -1, 320, 275, nullptr, Panel},
@@ -326,7 +327,7 @@ constexpr SkinPicture kPictures[] = {
     {L"menu_tap_%d.bmp", 0, 1, 131, 39, L"Server", Tab, T::Neutral, -1, 0, L"Monitor_img"},
     {L"close_%d.bmp", 0, 1, 81, 26, L"Close", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
-    {L"btn_pc_mic_%d.bmp", 0, 1, 70, 40, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
+    {L"btn_pc_mic_%d.bmp", 0, 1, 72, 57, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
     {L"pop_login.bmp", -1, -1, 327, 184, L"Log in", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     // The log-in's wait animation, beside the client program.
     {L"loading.gif", -1, -1, 32, 32, nullptr, Animation, T::Info, -1, 8, L""},

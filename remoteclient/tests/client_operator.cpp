@@ -5,8 +5,12 @@
 //   login <address> <port> <id> <password>   types the four fields and presses the log-in button
 //   state   "state <logged out> <slot> <operation screen shown> <progress popup> <status line>"
 //   zones   "zones <count>" and each downloaded zone name, tab-separated
+//   zoneon <zone> <source>   on the operation screen: clicks the source on the source panel, the
+//           zone's cell on the grid (its page first) and ON; "ok <the last message shown>", or
+//           "noscreen" or "nolink" (no datagram for 2 s) without a click
+//   cell <zone>   "cell <sources> <playing> <request lock> <drawing thread's redraws>" of the grid
 //   quit    closes the program (also at the end of the input)
-// Texts go out as UTF-8.
+// Texts go out as UTF-8; message boxes are answered with OK at once.
 #include <poll.h>
 #include <unistd.h>
 
@@ -58,6 +62,15 @@ int main() {
   if (!view) return 2;
   std::string pending, line;
   bool ended = false;
+  CString lastMessage = L"-";
+  kui::SetModalHook([&](const kui::ModalInfo& info) {
+    lastMessage = info.text;
+    if (info.dialog) info.dialog->EndDialog(IDOK);
+  });
+  auto click = [](CWnd& w, CPoint p) {
+    w.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    w.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  };
   while (!ended) {
     kui::PumpUntilIdle();
     if (!NextLine(pending, line, ended)) {
@@ -90,6 +103,32 @@ int main() {
       for (int z = 0; z < g_SystemConfig.m_nZoneCount && z < kClientZones; ++z)
         std::cout << '\t' << Utf8(FieldText(g_SystemConfig.m_Zones[z].m_szName));
       std::cout << std::endl;
+    } else if (order == "zoneon") {
+      int zone = -1, source = -1;
+      words >> zone >> source;
+      CManagerWnd& screen = view->m_ManagerWnd;
+      CManager_Group_Wnd& grid = screen.m_wndGroup;
+      const int pos = zone >= 0 && zone < kClientZones ? grid.m_nZonePos[zone] : -1;
+      if (!view->m_bManagerCreated || !screen.IsWindowVisible() || pos < 0 || source < 0 || source > 9) {
+        std::cout << "noscreen" << std::endl;
+      } else if (!g_SystemControl.m_nLinkLamp) {
+        std::cout << "nolink" << std::endl;
+      } else {
+        lastMessage = L"-";
+        click(screen.m_wndSource, CPoint(140 + 74 * source, 60));
+        if (grid.m_nPage != pos / 64) click(grid, CPoint(170 + 40 * (pos / 64), 510));
+        click(grid, CPoint(156 + 91 * (pos % 64 % 8) + 45, 43 + 56 * (pos % 64 / 8) + 20));
+        click(grid, CPoint(480, 515));
+        std::cout << "ok " << Utf8(lastMessage) << std::endl;
+      }
+    } else if (order == "cell") {
+      int zone = 0;
+      words >> zone;
+      std::lock_guard lk(g_csGrid);
+      const _client_zone& z = g_SystemConfig.m_Zones[zone >= 0 && zone < kClientZones ? zone : 0];
+      std::cout << "cell " << z.m_wSources << ' ' << int(z.m_bState[9]) << ' ' << int(g_SystemConfig.m_bRemoteLock)
+                << ' ' << (view->m_bManagerCreated ? view->m_ManagerWnd.m_wndGroup.m_nThreadRedraws.load() : 0)
+                << std::endl;
     } else {
       std::cout << "unknown" << std::endl;
     }

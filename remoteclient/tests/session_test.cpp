@@ -335,7 +335,11 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_EQ(progress->m_nPercent, 84);
   EXPECT_EQ(progress->m_strText, CString(L"Volume info receive"));
 
+  // A zone request whose answer was lost must not block the grid of the next session: the
+  // download's end allows the next request, as does every session end.
+  g_SystemConfig.m_bRemoteLock = 0;
   tell(0x6F, 99);
+  EXPECT_EQ(g_SystemConfig.m_bRemoteLock, 1);
   EXPECT_EQ(view_->m_pProgressDlg, nullptr);
   EXPECT_TRUE(view_->m_bManagerCreated);
   EXPECT_TRUE(view_->m_bLoggedOut);
@@ -344,7 +348,9 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
 
   // The session's end with the operation screen shown hides it.
+  g_SystemConfig.m_bRemoteLock = 0;
   EndSession(0);
+  EXPECT_EQ(g_SystemConfig.m_bRemoteLock, 1);
   EXPECT_FALSE(view_->m_ManagerWnd.IsWindowVisible());
   EXPECT_TRUE(view_->m_bLoggedOut);
   EXPECT_TRUE(login_->IsWindowVisible());

@@ -57,6 +57,22 @@ class RemoteClientProgram : public RemoteOperationTest {
     RemoteOperationTest::TearDown();
   }
 
+  // The console's installation: the administrator and the operator "oper", 40 zones, no monitors.
+  void Installation() {
+    WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
+    Zones(40);
+    g_SystemConfig.m_Monitoring.bUse[0] = 0;
+    g_SystemConfig.m_bScenarioUse = 0;
+    g_GrolbalControl.m_nLastPD = 0;
+  }
+  // The console's operation screen and link, the line through the real Orvex, and the client.
+  void StartAll() {
+    Screen();
+    net_.m_hWndManager = screen_->m_hWnd;
+    ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
+    ASSERT_NO_FATAL_FAILURE(StartClient());
+  }
+
   static void Pause(int ms) {
     kui::PumpUntilIdle();
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -209,17 +225,10 @@ class RemoteClientProgram : public RemoteOperationTest {
 };
 
 TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
-  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}});
-  Zones(40);
+  Installation();
   for (int z = 0; z < 40; ++z)
     std::swprintf(g_SystemConfig.m_Zones[z].szName, 32, z == 7 ? L"\uB85C\uBE44 %d" : L"Hall %d", z + 1);
-  g_SystemConfig.m_Monitoring.bUse[0] = 0;
-  g_SystemConfig.m_bScenarioUse = 0;
-  g_GrolbalControl.m_nLastPD = 0;
-  Screen();
-  net_.m_hWndManager = screen_->m_hWnd;
-  ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
-  ASSERT_NO_FATAL_FAILURE(StartClient());
+  ASSERT_NO_FATAL_FAILURE(StartAll());
 
   // The log-in, the user record and the whole download, up to the operation screen; the
   // client's zone names are the console's.
@@ -261,6 +270,70 @@ TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
   // The client's log-out ends its session at the console's audio server too.
   EXPECT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 0; }, 15000));
   EXPECT_EQ(State().status, "The console closed the session.");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace optest;
+
+// A zone switched on from the client's grid: the request reaches the controller's line as a zone
+// command, the console's operation screen shows the zone playing, and the client's grid shows the
+// console's answer (drawn by its drawing thread, which then allows the next request).
+TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScreens) {
+  Installation();
+  for (int z = 0; z < 40; ++z) {  // the zone table the client downloads, as the zone file gives it
+    const _zone_info& zone = g_SystemConfig.m_Zones[z];
+    BYTE* addr = g_SystemConfig.m_ZoneAddr[z];
+    addr[0] = static_cast<BYTE>(zone.nLumo);
+    addr[1] = static_cast<BYTE>(zone.nIndex);
+    addr[2] = static_cast<BYTE>(zone.nOut);
+    addr[3] = static_cast<BYTE>(zone.nNewSlot);
+  }
+  _source_info& cd = g_SystemConfig.m_Sources[0];
+  cd.bUse = 1;
+  cd.nType = 0;
+  std::wcsncpy(cd.szName, L"CD 1", 19);
+  g_GrolbalControl.m_bZoneCmdReady = 1;
+  g_GrolbalControl.m_nZoneCmdSeq = -1;
+  ASSERT_NO_FATAL_FAILURE(StartAll());
+  ASSERT_TRUE(LogInAndDownload());
+
+  // Zone 2 (output 2, unit 0) with source 0, clicked on the client's grid while the link's lamp
+  // is lit (a console push lights it).
+  std::string answer;
+  for (int i = 0; i < 20 && answer.rfind("ok", 0) != 0; ++i) {
+    net_.SendLockToClients();
+    Pause(50);
+    answer = Ask("zoneon 2 0");
+  }
+  ASSERT_EQ(answer, "ok -");
+  // The controller's line: a zone command with unit 0's output 2, no other unit.
+  ASSERT_TRUE(Eventually([&] { return !OnLine(0x05).empty(); }, 8000));
+  const Bytes command = OnLine(0x05).front();
+  ASSERT_GE(command.size(), 21u);
+  EXPECT_EQ(command[0], 0x00);
+  EXPECT_EQ(command[1] | command[2] << 8, 0x0004);
+  for (int u = 1; u < 10; ++u) EXPECT_EQ(command[1 + 2 * u] | command[2 + 2 * u] << 8, 0) << "unit " << u;
+  // The console's operation screen plays source 0 on zone 2.
+  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0x1; }, 8000));
+  // The client's grid: zone 2 plays source 0 as the console's zone states say, redrawn by its
+  // drawing thread, and the next request is allowed.
+  // "cell <sources> <playing> <request lock> <redraws>", polled until the console's state is drawn.
+  std::string cell;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  do {
+    cell = Ask("cell 2");
+    std::istringstream words(cell);
+    std::string tag;
+    int redraws = 0;
+    words >> tag >> tag >> tag >> tag >> redraws;
+    if (redraws > 0 && cell.rfind("cell 1 1 1 ", 0) == 0) break;
+    Pause(50);
+  } while (std::chrono::steady_clock::now() < end);
+  EXPECT_EQ(cell.rfind("cell 1 1 1 ", 0), 0u) << cell;
+  EXPECT_NE(cell, "cell 1 1 1 0");
 }
 
 }  // namespace

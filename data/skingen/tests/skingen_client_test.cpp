@@ -27,6 +27,11 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   EXPECT_EQ(store.m_Bmp_msg_bg_onair->m_bmi.bmiHeader.biWidth, 327);
   EXPECT_EQ(store.m_Bmp_top_info_bk->m_bmi.bmiHeader.biWidth, 1280);
   EXPECT_EQ(store.m_Bmp_menu_tap[1]->m_bmi.bmiHeader.biWidth, 131);
+  // The event lamps' strip holds a cell for each of the client's twelve lamp states; the system
+  // panel's microphone switch fills its spot.
+  EXPECT_EQ(store.m_Bmp_event_bg->m_bmi.bmiHeader.biWidth, 12 * 49);
+  EXPECT_EQ(store.m_Bmp_btn_pc_mic[1]->m_bmi.bmiHeader.biWidth, 72);
+  EXPECT_EQ(std::abs(store.m_Bmp_btn_pc_mic[1]->m_bmi.bmiHeader.biHeight), 57);
   // The log-in dialog's own picture, as large as the dialog (the console's is shorter).
   EXPECT_EQ(store.m_Bmp_pop_login->m_bmi.bmiHeader.biWidth, 327);
   EXPECT_EQ(std::abs(store.m_Bmp_pop_login->m_bmi.bmiHeader.biHeight), 184);

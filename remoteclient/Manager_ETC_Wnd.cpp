@@ -1,0 +1,196 @@
+#include "remoteclient/Manager_ETC_Wnd.h"
+
+#include "console/shell/SkinDraw.h"
+#include "remoteclient/ClientMsg.h"
+#include "remoteclient/ClientPanels.h"
+#include "remoteclient/ImgContainer.h"
+#include "remoteclient/LanguageText.h"
+#include "remoteclient/ManagerWnd.h"
+#include "remoteclient/Message_Dlg.h"
+#include "remoteclient/Network_Wnd.h"
+#include "remoteclient/SystemConfig.h"
+
+const CRect CManager_ETC_Wnd::kPowerRect(9, 52, 96, 84);
+const CRect CManager_ETC_Wnd::kEmRect(108, 44, 180, 101);
+const CRect CManager_ETC_Wnd::kMicRect(195, 44, 267, 101);
+const CRect CManager_ETC_Wnd::kUnitRect[4] = {{284, 53, 299, 68}, {320, 53, 335, 68}, {284, 86, 299, 101}, {320, 86, 335, 101}};
+
+BEGIN_MESSAGE_MAP(CManager_ETC_Wnd, CWnd)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_CLIENT_EM_LAMP, &CManager_ETC_Wnd::OnEmLamp)
+  ON_MESSAGE(WM_CLIENT_MON_PD_STATE, &CManager_ETC_Wnd::OnMonPD)
+  ON_MESSAGE(WM_CLIENT_MON_PB_STATE, &CManager_ETC_Wnd::OnMonPB)
+  ON_MESSAGE(WM_CLIENT_MON_SC_STATE, &CManager_ETC_Wnd::OnMonSC)
+  ON_MESSAGE(WM_CLIENT_MON_AFD_STATE, &CManager_ETC_Wnd::OnMonAFD)
+END_MESSAGE_MAP()
+
+CManager_ETC_Wnd::CManager_ETC_Wnd() : m_pScreen(nullptr), m_bPower(0), m_bEM(0), m_bMic(0), m_nPCSource(-1) {}
+
+CManager_ETC_Wnd::~CManager_ETC_Wnd() = default;
+
+// The four monitor popups come with the unit monitors; until then the panel keeps the screen.
+void CManager_ETC_Wnd::CreateMonitors(CManagerWnd* pScreen) { m_pScreen = pScreen; }
+
+void CManager_ETC_Wnd::ShowMonitor(int /*kind*/) {}
+
+int CManager_ETC_Wnd::UnitCount(int kind) const {
+  const CSystemConfig& sc = g_SystemConfig;
+  switch (kind) {
+    case 0: return sc.m_nPDCount;
+    case 1: return sc.m_nPBCount;
+    case 2: return sc.m_nSCCount;
+    default: return sc.m_nAFDCount;
+  }
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
+void CManager_ETC_Wnd::DrawPower(CDC* pDC, int x, int y) {
+  const int n = g_SystemControl.m_bPDAlert == 1 ? 2 : m_bPower ? 1 : 0;
+  kskin::DrawPicture(pDC, g_ImgContainer.m_Bmp_btn_power[n], kPowerRect.left + x, kPowerRect.top + y);
+}
+
+void CManager_ETC_Wnd::DrawEM(CDC* pDC, int x, int y) {
+  kskin::DrawPicture(pDC, g_ImgContainer.m_Bmp_btn_source_em[m_bEM ? 1 : 0], kEmRect.left + x, kEmRect.top + y);
+}
+
+void CManager_ETC_Wnd::DrawMic(CDC* pDC, int x, int y) {
+  kskin::DrawPicture(pDC, g_ImgContainer.m_Bmp_btn_pc_mic[m_bMic ? 1 : 0], kMicRect.left + x, kMicRect.top + y);
+}
+
+void CManager_ETC_Wnd::DrawUnitLamps(CDC* pDC, int x, int y) {
+  COnlyBmp* strip = g_ImgContainer.m_Bmp_com_icon;
+  if (!pDC || !strip) return;
+  for (int k = 0; k < 4; ++k) {
+    const int sx = UnitCount(k) <= 0 ? 30 : g_SystemControl.m_nUnitAlert[k] == 1 ? 0 : 15;
+    CRect r = kUnitRect[k];
+    r.OffsetRect(x, y);
+    strip->DrawPart(pDC, r, CRect(sx, 0, sx + 15, 15));
+  }
+}
+
+void CManager_ETC_Wnd::SetPower(BOOL bPower) {
+  m_bPower = bPower ? 1 : 0;
+  CClientDC dc(this);
+  DrawPower(&dc, 0, 0);
+}
+
+void CManager_ETC_Wnd::OnPDAlert(BOOL bAlert, BOOL bPower) {
+  if (bAlert) {
+    g_SystemControl.m_bPDAlert = 1;
+    m_bPower = 1;
+  } else {
+    m_bPower = bPower ? 1 : 0;
+    g_SystemControl.m_bPDAlert = 0;
+  }
+  CClientDC dc(this);
+  DrawPower(&dc, 0, 0);
+}
+
+void CManager_ETC_Wnd::MicOff() {
+  m_bMic = 0;
+  SetTimer(kMicTimer, kMicCheckMs, nullptr);
+  if (m_pScreen) m_pScreen->StartAudioCapture(TRUE);
+}
+
+// ---- the mouse and the microphone check -------------------------------------------------------
+
+void CManager_ETC_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
+  CSystemConfig& sc = g_SystemConfig;
+  if (g_SystemControl.m_bSystemLock) {
+    CWnd::OnLButtonDown(nFlags, point);
+    kclient::ShowText(31);
+    return;
+  }
+  if (kPowerRect.PtInRect(point)) {
+    if (sc.m_nRole == ROLE_GUEST) return;  // a guest may look only
+    if (g_SystemControl.m_bPDAlert != 1) {
+      m_bPower = m_bPower ? 0 : 1;
+      {
+        CClientDC dc(this);
+        DrawPower(&dc, 0, 0);
+      }
+      if (m_pScreen && m_pScreen->m_pNetwork) m_pScreen->m_pNetwork->SendRemoteEtcKey(m_bPower);
+      ::PostMessage(sc.m_hWndMonPD, WM_CLIENT_PD_POWER_ALL, m_bPower, 0);
+    }
+  } else if (kMicRect.PtInRect(point)) {
+    if (sc.m_nRole != ROLE_GUEST) {
+      if (m_bMic) {
+        m_bMic = 0;
+      } else {
+        for (int i = 0; i < 10; ++i) {
+          if (sc.m_Sources[i].m_nType != 7) continue;
+          m_nPCSource = i;
+          sc.m_nPCSourceIndex = i;
+          m_bMic = 1;
+          break;
+        }
+      }
+      SetTimer(kMicTimer, kMicCheckMs, nullptr);
+      if (m_pScreen) m_pScreen->StartAudioCapture(m_bMic ? FALSE : TRUE);
+    }
+  } else {
+    for (int k = 0; k < 4; ++k) {
+      if (kUnitRect[k].PtInRect(point)) {
+        if (UnitCount(k) > 0) ShowMonitor(k);
+        break;
+      }
+    }
+  }
+  CWnd::OnLButtonDown(nFlags, point);
+}
+
+void CManager_ETC_Wnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent != kMicTimer) {
+    CWnd::OnTimer(nIDEvent);
+    return;
+  }
+  KillTimer(kMicTimer);
+  if (g_SystemControl.m_bAudioLinkOK == 0) {
+    CMessage_Dlg box;
+    box.m_nFontSize = 11;
+    box.m_strLine1 = GetLanguageText(9);
+    box.m_strLine2 = GetLanguageText(10);
+    box.DoModal();
+    m_bMic = 0;
+  }
+  {
+    CClientDC dc(this);
+    DrawMic(&dc, 0, 0);
+  }
+  if (m_nPCSource >= 0 && m_nPCSource < 10 && m_pScreen) m_pScreen->m_wndSource.SetSource(m_nPCSource, m_bMic);
+  g_SystemControl.m_bAudioLinkOK = 1;
+}
+
+// ---- messages ---------------------------------------------------------------------------------
+
+LRESULT CManager_ETC_Wnd::OnEmLamp(WPARAM wParam, LPARAM) {
+  m_bEM = wParam != 0 ? 1 : 0;
+  CClientDC dc(this);
+  DrawEM(&dc, 0, 0);
+  return 0;
+}
+
+void CManager_ETC_Wnd::UnitState(int kind, WPARAM flag) {
+  if (flag != 0 || UnitCount(kind) > 0) g_SystemControl.m_nUnitAlert[kind] = flag != 0 ? 1 : 0;
+  CClientDC dc(this);
+  DrawUnitLamps(&dc, 0, 0);
+}
+
+LRESULT CManager_ETC_Wnd::OnMonPD(WPARAM wParam, LPARAM) {
+  UnitState(0, wParam);
+  return 0;
+}
+LRESULT CManager_ETC_Wnd::OnMonPB(WPARAM wParam, LPARAM) {
+  UnitState(1, wParam);
+  return 0;
+}
+LRESULT CManager_ETC_Wnd::OnMonSC(WPARAM wParam, LPARAM) {
+  UnitState(2, wParam);
+  return 0;
+}
+LRESULT CManager_ETC_Wnd::OnMonAFD(WPARAM wParam, LPARAM) {
+  UnitState(3, wParam);
+  return 0;
+}
