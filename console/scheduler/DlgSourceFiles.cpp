@@ -1,5 +1,6 @@
 #include "console/scheduler/DlgSourceFiles.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwctype>
 #include <memory>
@@ -16,6 +17,8 @@
 #include "console/shell/ShellFiles.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "console/shell/SkinDraw.h"
+#include "platform/base/codepage.h"
+#include "platform/fs/fs.h"
 #include "platform/gdi/resources.h"
 #include "platform/gdi/surface.h"
 #include "platform/ui/filedialog.h"
@@ -201,9 +204,11 @@ void CDlgSourceListBase::RestoreChecks() {
 }
 
 bool CDlgSourceListBase::IsNewFile(const CString& path) const {
+  // '/' and '\\' name the same separator: the file dialog may start in a folder written either way.
+  const std::string wanted = kfs::ToNative(path.GetString());
   const Mp3Array& list = *ListOf(m_nListType);
   for (int i = 0; i < list.GetSize(); ++i)
-    if (path == list[i].szText) return false;
+    if (wanted == kfs::ToNative(list[i].szText)) return false;
   return true;
 }
 
@@ -339,10 +344,14 @@ bool CDlgSourceListBase::ChooseFiles(int bufferChars, CStringArray& paths) {
   if (list.GetSize() == 0) {
     start.Format(L"%s\\Scheduler Source", g_szAppPath);
   } else {
+    // The first file's folder, found whatever its letter case (paths added are upper-cased).
     const CString first = list[0].szText;
-    const int slash = first.ReverseFind(L'\\');
-    if (slash > 0) start = first.Left(slash);
-    else start.Format(L"%s\\Scheduler Source", g_szAppPath);
+    const int slash = std::max(first.ReverseFind(L'\\'), first.ReverseFind(L'/'));
+    const CString folder = slash > 0 ? first.Left(slash) : CString();
+    if (!folder.IsEmpty() && kfs::IsDirectory(folder.GetString()))
+      start = kbase::Utf8ToWide(kfs::Resolve(folder.GetString())).c_str();
+    else
+      start.Format(L"%s\\Scheduler Source", g_szAppPath);
   }
   dlg.m_ofn.lpstrInitialDir = start.GetString();
   if (dlg.DoModal() != IDOK) return false;
