@@ -13,6 +13,7 @@
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDraw.h"
+#include "console/devices/Manager_Control_PC.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 
@@ -66,6 +67,8 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_NET_PLAYER_RESULT, &CManager_Control_Wnd::OnPlayerResult)
   ON_MESSAGE(WM_NET_LEVELS, &CManager_Control_Wnd::OnLevels)
   ON_MESSAGE(WM_DEVICE_INIT_KEYS, &CManager_Control_Wnd::OnDeviceInitKeys)
+  ON_MESSAGE(WM_NET_PLAYER_EVENT, &CManager_Control_Wnd::OnPlayerEvent)
+  ON_MESSAGE(WM_NET_PLAYER_165, &CManager_Control_Wnd::OnSchedulePlayerEvent)
 END_MESSAGE_MAP()
 
 CManager_Control_Wnd::CManager_Control_Wnd()
@@ -83,8 +86,10 @@ CManager_Control_Wnd::CManager_Control_Wnd()
       m_pTabButton{} {}
 
 CManager_Control_Wnd::~CManager_Control_Wnd() {
-  // The device panels' deletion comes with the panels; then the level controls, which keep
-  // their levels in Device_Cfg, the tab buttons and the font.
+  // The device panels, then the level controls, which keep their levels in Device_Cfg, the tab
+  // buttons and the font.
+  delete m_pPC;
+  m_pPC = nullptr;
   m_pInput.reset();
   m_pOutput.reset();
   m_pEQ.reset();
@@ -143,8 +148,30 @@ void CManager_Control_Wnd::CreateControls() {
   m_pOutput->ApplyLockState();
   m_pEQ->ApplyLockState();
 
-  // The CD player, tuner, deck and PC player panels are created here into their slots
-  // ((14,75), (14,143), (14,211), (14,279); ids 1603..1606) by their own issues.
+  // The CD player, tuner and deck panels are created here into their slots ((14,75), (14,143),
+  // (14,211); ids 1603..1605) by their own issues.
+  m_pPC = new CManager_Control_PC();
+  m_pPC->Create(nullptr, nullptr, WS_CHILD, CRect(14, 279, 329, 344), this, CManager_Control_PC::kId);
+  m_pPC->Init(m_pNetwork);
+}
+
+void CManager_Control_Wnd::DoPcPlayerCommand(int command) {
+  if (m_pPC) m_pPC->DoCommand(command);
+}
+
+LRESULT CManager_Control_Wnd::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
+  if (wParam && m_pPC) {
+    m_pPC->m_nReportedPos = static_cast<int>(lParam);
+    m_pPC->m_bSchedulePlay = 0;
+  }
+  return 0;
+}
+
+LRESULT CManager_Control_Wnd::OnSchedulePlayerEvent(WPARAM wParam, LPARAM lParam) {
+  if (!m_pPC) return 0;
+  m_pPC->ShowSchedulePlay(static_cast<int>(wParam), static_cast<int>(lParam), 1);
+  m_pPC->m_bSchedulePlay = 1;
+  return 0;
 }
 
 // ---- drawing -------------------------------------------------------------------------------------
@@ -209,6 +236,10 @@ void CManager_Control_Wnd::DrawPage(CDC* pDC, int x, int y) {
   } else if (m_nCurrentTab == 2) {
     kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_eq_bk, 0, 18);
     if (m_pEQ) m_pEQ->DrawSelectors(&mem, 0, 0);
+  }
+  if (m_pPC) {
+    m_pPC->ShowWindow(m_nCurrentTab == 3 ? SW_SHOW : SW_HIDE);
+    if (m_nCurrentTab == 3) m_pPC->Draw(&mem);
   }
   pDC->BitBlt(x + kContentAt.x, y + kDrawShift + kContentAt.y, kContentWidth, kContentHeight, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);

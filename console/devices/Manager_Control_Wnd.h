@@ -47,9 +47,8 @@ class CManager_Control_Wnd : public CWnd {
   void LoadPresetVolumes(int preset);
   // The kept levels back into the strips and faders, sent to the controller and the clients.
   void RestoreIniVolumes();
-  // The PC player's command (1 previous, 2 play, 3 pause, 4 stop, 5 next): a step of the PC
-  // player panel, which comes with its own issue.
-  void DoPcPlayerCommand(int /*command*/) {}
+  // The PC player's command (1 previous, 2 play, 3 pause, 4 stop, 5 next) from a remote client.
+  void DoPcPlayerCommand(int command);
 
   // The 51-step level of input strip f (0..9 the sources, 10..15 the other inputs) and of
   // output o; 0 outside the tables.
@@ -70,8 +69,8 @@ class CManager_Control_Wnd : public CWnd {
   CRect m_rcLink;
   CRect m_rcSetup;
   CNetwork_Wnd* m_pNetwork;
-  // The children, in the order the destructor deletes them. The device panels stay null until
-  // their issues build them.
+  // The children, in the order the destructor deletes them. The CD, tuner and deck panels stay
+  // null until their issues build them.
   CManager_Control_CDP* m_pCDP;
   CManager_Control_Tuner* m_pTuner;
   CManager_Control_Deck* m_pDeck;
@@ -92,6 +91,8 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnPlayerResult(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeviceInitKeys(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSchedulePlayerEvent(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

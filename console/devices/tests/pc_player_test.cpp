@@ -1,0 +1,231 @@
+// The PC player panel: its keys and the remote keys as the audio server's player packets
+// (golden datagrams), the one-second count with its reports to the remote clients and the move
+// to the next checked file, choosing files through the file dialog, the lock and the
+// schedule's plays.
+#include <cwchar>
+
+#include "console/devices/Manager_Control_PC.h"
+#include "console/devices/tests/control_page_fixture.h"
+#include "console/scheduler/DlgSourceFiles.h"
+#include "platform/audio/tests/fixtures.h"
+#include "platform/ui/filedialog.h"
+
+namespace {
+
+using namespace ctrltest;
+
+Bytes Packet(BYTE group, BYTE code) { return Bytes{0x90, 0, 0, 0, 0, 0, 0, 0, group, code, 0, 0}; }
+// The play-file form: both lengths big-endian, the path as UTF-16LE without a terminator.
+Bytes PlayFile(const std::wstring& path) {
+  Bytes d{0x90, 0, 0, 0, 0, 0};
+  const std::size_t n = 2 * path.size();
+  d.push_back(static_cast<BYTE>((n + 4) >> 8));
+  d.push_back(static_cast<BYTE>((n + 4) & 0xFF));
+  d.push_back(0);
+  d.push_back(18);
+  d.push_back(static_cast<BYTE>(n >> 8));
+  d.push_back(static_cast<BYTE>(n & 0xFF));
+  for (wchar_t c : path) {
+    d.push_back(static_cast<BYTE>(c & 0xFF));
+    d.push_back(static_cast<BYTE>((c >> 8) & 0xFF));
+  }
+  return d;
+}
+const Bytes kStop = Packet(0, 17), kPause = Packet(0, 19), kResume = Packet(0, 20), kReload = Packet(3, 68);
+
+_mp3_list File(const std::wstring& path, int seconds, bool checked) {
+  _mp3_list f{};
+  f.byMark = checked ? 1 : 0;
+  f.nValue = seconds;
+  std::wcsncpy(f.szText, path.c_str(), MP3_TEXT_CHARS - 1);
+  return f;
+}
+
+class PcPlayer : public ControlPageTest {
+ protected:
+  void SetUp() override {
+    ControlPageTest::SetUp();
+    g_SystemConfig.m_Mp3List.RemoveAll();
+    g_GrolbalControl.m_bLocked = 0;
+  }
+  void TearDown() override {
+    g_SystemConfig.m_Mp3List.RemoveAll();
+    g_GrolbalControl.m_bLocked = 0;
+    ControlPageTest::TearDown();
+  }
+  CManager_Control_PC& Panel() {
+    Page();
+    ui_->Click(Ctl().m_hWnd, Ctl().m_rcTab[3].CenterPoint());
+    server_.Drain(30);
+    return *Ctl().m_pPC;
+  }
+  void Key(int b) { ui_->Click(Ctl().m_pPC->m_hWnd, Ctl().m_pPC->m_rcButton[b].CenterPoint()); }
+  // The player packets and the clients' PC player notices ('J': elapsed, total, state, text).
+  struct Got {
+    std::vector<Bytes> packets;
+    std::vector<Bytes> notices;
+  };
+  Got Take() {
+    Got g;
+    for (const Bytes& d : server_.Drain(30)) {
+      if (d.empty()) continue;
+      if (d[0] == 0x90) g.packets.push_back(d);
+      if (d.size() >= 12 && d[0] == FRAME_REMOTE && d[8] == 'J') g.notices.emplace_back(d.begin() + 12, d.end());
+    }
+    return g;
+  }
+  static int Elapsed(const Bytes& n) { return n[0] << 8 | n[1]; }
+  static int Total(const Bytes& n) { return n[2] << 8 | n[3]; }
+  static int State(const Bytes& n) { return n[4]; }
+};
+
+// Paths as play lists hold them: '\' separators, Hangul and spaces.
+const std::wstring kA = L"C:\\Music\\\uC544\uCE68 \uC74C\uC545.MP3", kB = L"C:\\Music\\b side.MP3",
+                   kC = L"C:\\Music\\c.WAV";
+
+TEST_F(PcPlayer, KeysStepThroughTheCheckedFilesWrappingBothWays) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));
+  g_SystemConfig.m_Mp3List.Add(File(kB, 30, false));
+  g_SystemConfig.m_Mp3List.Add(File(kC, 30, true));
+  CManager_Control_PC& pc = Panel();
+  Key(2);
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kA)});
+  EXPECT_EQ(pc.m_nState, CManager_Control_PC::kPlaying);
+  Key(5);  // next skips the unchecked B
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kC)});
+  EXPECT_EQ(pc.m_strTitle, L"c.WAV");
+  Key(5);  // and wraps to A
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kA)});
+  EXPECT_EQ(pc.m_strTitle, L"\uC544\uCE68 \uC74C\uC545.MP3");
+  Key(1);  // previous from A wraps to C
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kC)});
+  EXPECT_EQ(pc.m_nCurrent, 2);
+}
+
+TEST_F(PcPlayer, PauseAndPlayResumeButAStoppedPlayerStartsItsFileAgain) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));
+  CManager_Control_PC& pc = Panel();
+  Key(2);
+  Key(3);
+  Key(2);
+  EXPECT_EQ(Take().packets, (std::vector<Bytes>{PlayFile(kA), kPause, kResume}));
+  // Pause, stop, play: stop clears the operator's pause, so the file is played anew, not resumed.
+  Key(3);
+  Key(4);
+  EXPECT_EQ(pc.m_bUserPaused, 0);
+  Key(2);
+  EXPECT_EQ(Take().packets, (std::vector<Bytes>{kPause, kStop, PlayFile(kA)}));
+  EXPECT_EQ(pc.m_nState, CManager_Control_PC::kPlaying);
+}
+
+TEST_F(PcPlayer, RemoteKeysRunTheCommandsAndARemotePauseIsNoOperatorPause) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));
+  g_SystemConfig.m_Mp3List.Add(File(kC, 30, true));
+  Panel();
+  HWND screen = screen_->m_hWnd;
+  for (int key : {1, 2, 1, 5, 4, 4 + 5})  // play, pause, play (restart), next, previous, 9 (nothing)
+    ::PostMessage(screen, WM_NET_REMOTE_PCPLAY, static_cast<WPARAM>(key), 0);
+  ui_->Pump();
+  EXPECT_EQ(Take().packets, (std::vector<Bytes>{PlayFile(kA), kPause, PlayFile(kA), PlayFile(kC), PlayFile(kA)}));
+  ::PostMessage(screen, WM_NET_REMOTE_PCPLAY, 3, 0);
+  ui_->Pump();
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{kStop});
+}
+
+TEST_F(PcPlayer, TheSecondCountReportsToTheClientsAndMovesOnAtTheEndOfTheFile) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 2, true));
+  g_SystemConfig.m_Mp3List.Add(File(kC, 40, true));
+  CManager_Control_PC& pc = Panel();
+  Key(2);
+  Take();
+  ui_->Advance(1000);
+  Got g = Take();
+  ASSERT_EQ(g.notices.size(), 1u);
+  EXPECT_EQ(Elapsed(g.notices[0]), 1);
+  EXPECT_EQ(Total(g.notices[0]), 2);
+  EXPECT_EQ(State(g.notices[0]), 1);
+  ui_->Advance(2000);  // 2, then the end: a stopped notice and the next file
+  g = Take();
+  EXPECT_EQ(g.packets, std::vector<Bytes>{PlayFile(kC)});
+  ASSERT_GE(g.notices.size(), 2u);
+  EXPECT_EQ(State(g.notices[1]), 0);
+  EXPECT_EQ(pc.m_nTotal, 40);
+  // A pause takes the position the audio server reported last.
+  ::SendMessage(Ctl().m_hWnd, WM_NET_PLAYER_EVENT, 1, 7);
+  Key(3);
+  EXPECT_EQ(pc.m_nElapsed, 7);
+  ui_->Advance(3000);
+  EXPECT_TRUE(Take().notices.empty());
+}
+
+TEST_F(PcPlayer, ATitleLongerThanThirtyCharactersScrollsFromTheTenthSecond) {
+  g_SystemConfig.m_Mp3List.Add(File(L"C:\\Music\\abcdefghijklmnopqrstuvwxyz12345.MP3", 60, true));
+  CManager_Control_PC& pc = Panel();
+  Key(5);  // next selects the file with its title (play keeps the title it finds)
+  ui_->Advance(9000);
+  ui_->Advance(600);
+  EXPECT_EQ(pc.m_nTicker, 0);
+  ui_->Advance(400 + 600);
+  EXPECT_EQ(pc.m_nTicker, 10);
+}
+
+TEST_F(PcPlayer, LockedKeysShowTheMessageAndScheduledPlaysHoldThePanel) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));
+  CManager_Control_PC& pc = Panel();
+  g_GrolbalControl.m_bLocked = 1;
+  Key(2);
+  EXPECT_TRUE(Take().packets.empty());
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].Find(L"locked"), -1);
+  g_GrolbalControl.m_bLocked = 0;
+  ::SendMessage(Ctl().m_hWnd, WM_NET_PLAYER_165, 90, 12);
+  EXPECT_EQ(pc.m_bSchedulePlay, 1);
+  EXPECT_EQ(pc.m_nScheduleElapsed, 12);
+  Got g = Take();
+  ASSERT_EQ(g.notices.size(), 1u);
+  EXPECT_EQ(Elapsed(g.notices[0]), 12);
+  EXPECT_EQ(Total(g.notices[0]), 90);
+  Key(2);  // nothing while the schedule plays
+  EXPECT_TRUE(Take().packets.empty());
+  // A position of the panel's own player ends the schedule's showing.
+  ::SendMessage(Ctl().m_hWnd, WM_NET_PLAYER_EVENT, 1, 3);
+  EXPECT_EQ(pc.m_bSchedulePlay, 0);
+  Key(2);
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kA)});
+}
+
+TEST_F(PcPlayer, ChoosingFilesMeasuresThemPlaysTheFirstCheckedAndKeepsTheList) {
+  const auto source = app_ / "Scheduler Source";
+  std::filesystem::create_directories(source);
+  atest::WriteWav(source / "\uC0C8 \uB178\uB798.wav", 8000, 1, 3 * 8000, 0.1f, 0.1f);
+  atest::WriteWav(source / "two.wav", 8000, 1, 2 * 8000, 0.1f, 0.1f);
+  CManager_Control_PC& pc = Panel();
+  std::vector<int> lengths;
+  ui_->OnModal([&](const kui::ModalInfo& info) {
+    if (auto* dlg = dynamic_cast<CDlgPCSource*>(info.dialog)) {
+      ui_->Click(info.hwnd, dlg->m_pBtnAdd->m_rcButton.CenterPoint());
+      for (int i = 0; i < dlg->m_FileList.GetSize(); ++i) lengths.push_back(dlg->m_FileList[i].nValue);
+      ui_->Click(info.hwnd, dlg->m_rcRow[1].CenterPoint());  // check the second
+      ui_->Click(info.hwnd, dlg->m_pBtnConfirm->m_rcButton.CenterPoint());
+    } else if (dynamic_cast<CFileDialog*>(info.dialog)) {
+      ::SetDlgItemText(info.hwnd, kui::kFileDlgName, L"\"\uC0C8 \uB178\uB798.wav\" \"two.wav\"");
+      ui_->Click(::GetDlgItem(info.hwnd, IDOK));
+    } else {
+      boxes_.push_back(info.text);
+      return IDOK;
+    }
+    return ktest::UiDriver::kLetRun;
+  });
+  Key(0);
+  EXPECT_EQ(lengths, (std::vector<int>{3, 2}));
+  ASSERT_EQ(g_SystemConfig.m_Mp3List.GetSize(), 2);
+  const std::wstring two = g_SystemConfig.m_Mp3List[1].szText;
+  EXPECT_EQ(CString(two.c_str()).Right(7), L"TWO.WAV");
+  EXPECT_EQ(Take().packets, (std::vector<Bytes>{kReload, PlayFile(two)}));
+  EXPECT_EQ(pc.m_nTotal, 2);
+  EXPECT_EQ(pc.m_strTitle, L"TWO.WAV");
+  const CString saved = g_INIManager.GetString(18, L"FILE", L"1", L"");
+  EXPECT_EQ(saved, CString(two.c_str()));
+}
+
+}  // namespace

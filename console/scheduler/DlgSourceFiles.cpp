@@ -1,0 +1,788 @@
+#include "console/scheduler/DlgSourceFiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "console/config/AppPath.h"
+#include "console/config/EventLog.h"
+#include "console/config/SystemConfig.h"
+#include "console/shell/BmpButton.h"
+#include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
+#include "console/shell/Message_Dlg.h"
+#include "console/shell/ShellFiles.h"
+#include "console/shell/SkinDlgCommon.h"
+#include "console/shell/SkinDraw.h"
+#include "platform/base/codepage.h"
+#include "platform/fs/fs.h"
+#include "platform/gdi/resources.h"
+#include "platform/gdi/surface.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/paintdc.h"
+
+namespace {
+
+constexpr int kSchedulerWidth = 1050, kSmallWidth = 450, kHeight = 404;
+const CRect kCheckAllRect(6, 36, 278, 60);
+const CRect kAddRect(21, 352, 107, 384), kDeleteRect(120, 352, 206, 384), kConfirmRect(233, 352, 319, 384),
+    kCloseRect(343, 352, 429, 384);
+const CRect kPlayListRect(454, 62, 1042, 410);
+constexpr CPoint kBarAt{427, 61};
+constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 317, kBarDownPressed = 318,
+               kBarTrack = 346;
+constexpr UINT kSchedulerBarId = 2500, kTimerBarId = 2501;
+constexpr COLORREF kNameColour = 0x494949, kZeroLength = 0x0000FF, kLength = 0x000000;
+constexpr int kPcBuffer = 26101, kTimerBuffer = 2611;
+const wchar_t* const kFilter = L"MP3 File(*.MP3)|*.MP3|WAV File(*.WAV)|*.WAV|";
+const wchar_t* const kSystem = L" System : ";
+
+std::shared_ptr<kgdi::Surface> Plain(int width, int height, COLORREF fill) {
+  auto s = std::make_shared<kgdi::Surface>(width, height, kgdi::ToPixel(fill));
+  for (int y = 0; y < height; ++y) {
+    std::uint32_t* row = s->Row(y);
+    for (int x = 0; x < width; ++x)
+      if (x == 0 || y == 0 || x == width - 1 || y == height - 1) row[x] = kgdi::ToPixel(RGB(120, 120, 120));
+  }
+  return s;
+}
+
+void RegisterOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const struct {
+      UINT id;
+      int width;
+    } templates[] = {{CDlgPCSchedulerSource::IDD, kSchedulerWidth},
+                     {CDlgPCSource::IDD, kSmallWidth},
+                     {CDlgTimerSource::IDD, kSmallWidth}};
+    for (const auto& t : templates) {
+      kui::DialogTemplate d;
+      d.style = WS_POPUP | DS_SETFONT;
+      d.cx = static_cast<short>(t.width / 2);
+      d.cy = kHeight / 2;
+      kui::RegisterDialogTemplate(t.id, d);
+    }
+    // The bar's pictures, drawn here where no picture of that number is registered.
+    const struct {
+      UINT id;
+      int height;
+      COLORREF fill;
+    } bar[] = {{kBarUp, 17, RGB(200, 200, 200)},        {kBarDown, 17, RGB(200, 200, 200)},
+               {kBarThumb, 40, RGB(170, 170, 170)},     {kBarUpPressed, 17, RGB(140, 140, 140)},
+               {kBarDownPressed, 17, RGB(140, 140, 140)}, {kBarTrack, 285, RGB(235, 235, 235)}};
+    for (const auto& p : bar) {
+      if (kgdi::LoadBitmapResource(p.id)) continue;
+      const int height = p.height;
+      const COLORREF fill = p.fill;
+      kgdi::RegisterBitmapResource(p.id, [height, fill] { return Plain(17, height, fill); });
+    }
+  });
+}
+
+CString FileNameOf(const CString& path) {
+  const int slash = path.ReverseFind(L'\\');
+  return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+_mp3_list Record(const CString& path) {
+  _mp3_list r{};
+  wcsncpy(r.szText, path.GetString(), MP3_TEXT_CHARS - 1);
+  return r;
+}
+
+}  // namespace
+
+// ---- shared ----------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgSourceListBase, CDialog)
+  ON_WM_PAINT()
+  ON_MESSAGE(WM_IMGSCROLL_POS, &CDlgSourceListBase::OnScrollPos)
+END_MESSAGE_MAP()
+
+CDlgSourceListBase::CDlgSourceListBase(UINT nIDTemplate, int nListType, CWnd* pParent)
+    : CDialog(nIDTemplate, pParent),
+      m_nListType(nListType),
+      m_nPressed(-1),
+      m_nPage(0),
+      m_nPageCount(0),
+      m_nLastRow(-1),
+      m_bCheckAll(false),
+      m_pBtnClose(nullptr),
+      m_pBtnAdd(nullptr),
+      m_pBtnDelete(nullptr),
+      m_pBtnConfirm(nullptr),
+      m_pPlayer(nullptr) {
+  RegisterOnce();
+}
+
+CDlgSourceListBase::~CDlgSourceListBase() {
+  delete m_pBtnClose;
+  delete m_pBtnAdd;
+  delete m_pBtnDelete;
+  delete m_pBtnConfirm;
+  m_Font.DeleteObject();
+  if (m_pPlayer) {
+    m_pPlayer->Close();
+    m_pPlayer->Release();
+    m_pPlayer = nullptr;
+  }
+}
+
+Mp3Array* CDlgSourceListBase::ListOf(int nListType) {
+  switch (nListType) {
+    case SOURCE_LIST_OWN: return &m_FileList;
+    case SOURCE_LIST_PC_SCHEDULER: return &g_SystemConfig.m_PCSchedulerList;
+    default: return &g_SystemConfig.m_Mp3SourceList;
+  }
+}
+
+const Mp3Array* CDlgSourceListBase::ListOf(int nListType) const {
+  return const_cast<CDlgSourceListBase*>(this)->ListOf(nListType);
+}
+
+int CDlgSourceListBase::GetListCount(int nListType) const { return static_cast<int>(ListOf(nListType)->GetSize()); }
+
+_mp3_list& CDlgSourceListBase::GetListItem(int nIndex, int nListType, _mp3_list& item) {
+  item = _mp3_list{};
+  const Mp3Array* list = ListOf(nListType);
+  if (nIndex < 0 || nIndex >= list->GetSize()) {
+    ::MessageBox(m_hWnd, L"Invalid argument.\r\n", nullptr, MB_OK);
+    return item;
+  }
+  item = (*list)[nIndex];
+  return item;
+}
+
+void CDlgSourceListBase::SetListItem(int nIndex, int nListType, _mp3_list item) { ListOf(nListType)->SetAt(nIndex, item); }
+
+void CDlgSourceListBase::AddListItem(int nListType, _mp3_list item) {
+  if (nListType < SOURCE_LIST_OWN || nListType > SOURCE_LIST_MP3_SOURCE) return;
+  ListOf(nListType)->Add(item);
+}
+
+void CDlgSourceListBase::MeasurePlayLength(_mp3_list& item) {
+  kaudio::StreamTime time;
+  MeasureStreamTime(time, item);
+  item.nValue = static_cast<int>(time.sec);
+}
+
+void CDlgSourceListBase::MeasureStreamTime(kaudio::StreamTime& time, const _mp3_list& item) {
+  // The player object lives only for this measurement, whatever the outcome.
+  m_pPlayer = kaudio::CreatePlayer();
+  if (!m_pPlayer) {
+    time.millisecond = 0;
+    time.sec = 0;
+    return;
+  }
+  if (m_pPlayer->OpenFile(item.szText, kaudio::kFormatAutodetect)) {
+    kaudio::StreamInfo info{};
+    m_pPlayer->GetStreamInfo(&info);
+    m_pPlayer->Close();
+    time = info.length;
+  } else {
+    time.millisecond = 0;
+    time.sec = 0;
+  }
+  m_pPlayer->Release();
+  m_pPlayer = nullptr;
+}
+
+void CDlgSourceListBase::SavePCSchedulerList() { g_SystemConfig.SaveMp3List(); }
+
+void CDlgSourceListBase::RestoreChecks() {
+  Mp3Array& list = *ListOf(m_nListType);
+  for (int i = 0; i < list.GetSize(); ++i) list[i].byMark = 0;
+  for (int s = 0; s < m_SavedList.GetSize(); ++s) {
+    if (!m_SavedList[s].byMark) continue;
+    for (int i = 0; i < list.GetSize(); ++i)
+      if (std::wcscmp(list[i].szText, m_SavedList[s].szText) == 0) list[i] = m_SavedList[s];
+  }
+}
+
+bool CDlgSourceListBase::IsNewFile(const CString& path) const {
+  // '/' and '\\' name the same separator: the file dialog may start in a folder written either way.
+  const std::string wanted = kfs::ToNative(path.GetString());
+  const Mp3Array& list = *ListOf(m_nListType);
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (wanted == kfs::ToNative(list[i].szText)) return false;
+  return true;
+}
+
+BOOL CDlgSourceListBase::PreTranslateMessage(MSG* pMsg) {
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) return FALSE;
+  return CDialog::PreTranslateMessage(pMsg);
+}
+
+void CDlgSourceListBase::InitCommon(int width, int height, UINT nBarId) {
+  MoveWindow(0, 0, width, height);
+  CenterWindow();
+  kskin::CreateTextFont(this, m_Font, L"Microsoft Sans Serif", 600, 8);
+  for (int i = 0; i < kRows; ++i) m_rcRow[i].SetRect(8, 63 + 26 * i, 424, 88 + 26 * i);
+  CImgContainer& skin = g_ImgContainer;
+  m_pBtnAdd = kskin::MakeButton(m_hWnd, kAddRect, kButtonAdd, skin.m_Bmp_Popup_popup_btn_add[0],
+                                skin.m_Bmp_Popup_popup_btn_add[1]);
+  m_pBtnDelete = kskin::MakeButton(m_hWnd, kDeleteRect, kButtonDelete, skin.m_Bmp_Popup_popup_btn_delete[0],
+                                   skin.m_Bmp_Popup_popup_btn_delete[1]);
+  m_pBtnConfirm = kskin::MakeButton(m_hWnd, kConfirmRect, kButtonConfirm, skin.m_Bmp_Popup_popup_btn_setup[0],
+                                    skin.m_Bmp_Popup_popup_btn_setup[1]);
+  m_pBtnClose = kskin::MakeButton(m_hWnd, kCloseRect, kButtonClose, skin.m_Bmp_Popup_popup_btn_closed[0],
+                                  skin.m_Bmp_Popup_popup_btn_closed[1]);
+}
+
+void CDlgSourceListBase::OnPaint() {
+  CPaintDC dc(this);
+  CImgContainer& skin = g_ImgContainer;
+  kskin::DrawPicture(&dc, m_nListType == SOURCE_LIST_PC_SCHEDULER ? skin.m_Bmp_Popup_mp3_bg_pcschedule : skin.m_Bmp_Popup_mp3_bg,
+                     0, 0);
+  kskin::DrawPicture(&dc, skin.m_Bmp_Popup_popup_btn_setup[0], kConfirmRect.left, kConfirmRect.top);
+  kskin::DrawPicture(&dc, skin.m_Bmp_Popup_popup_btn_closed[0], kCloseRect.left, kCloseRect.top);
+  DrawRows(&dc);
+}
+
+void CDlgSourceListBase::DrawOneRow(CDC* dc, int slot, int n) {
+  CImgContainer& skin = g_ImgContainer;
+  const CRect& r = m_rcRow[slot];
+  if (n >= GetListCount(m_nListType)) {
+    kskin::DrawPicture(dc, skin.m_Bmp_Popup_mp3_bg_off, r.left, r.top);
+    return;
+  }
+  const _mp3_list& item = (*ListOf(m_nListType))[n];
+  kskin::DrawPicture(dc, item.byMark ? skin.m_Bmp_Popup_mp3_bg_on : skin.m_Bmp_Popup_mp3_bg_off, r.left, r.top);
+  CRect name(r.left + 2, r.top, r.left + 269, r.bottom);
+  dc->SetTextColor(kNameColour);
+  dc->DrawText(FileNameOf(item.szText), &name, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  CString length;
+  length.Format(L"%02d:%02d:%02d", item.nValue / 3600, item.nValue / 60 % 60, item.nValue % 60);
+  CRect time(r.left + 276, r.top, r.right - 2, r.bottom);
+  dc->SetTextColor(item.nValue == 0 ? kZeroLength : kLength);
+  dc->DrawText(length, &time, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+}
+
+void CDlgSourceListBase::DrawRows(CDC* dc) {
+  dc->SetBkMode(TRANSPARENT);
+  CFont* old = dc->SelectObject(&m_Font);
+  for (int i = 0; i < kRows; ++i) DrawOneRow(dc, i, m_nPage * kRows + i);
+  dc->SelectObject(old);
+}
+
+void CDlgSourceListBase::DrawRow(int n) {
+  const int slot = n - m_nPage * kRows;
+  if (slot < 0 || slot >= kRows || !m_hWnd) return;
+  CClientDC dc(this);
+  dc.SetBkMode(TRANSPARENT);
+  CFont* old = dc.SelectObject(&m_Font);
+  DrawOneRow(&dc, slot, n);
+  dc.SelectObject(old);
+}
+
+LRESULT CDlgSourceListBase::OnScrollPos(WPARAM wParam, LPARAM lParam) {
+  const UINT bar = m_nListType == SOURCE_LIST_MP3_SOURCE ? kTimerBarId : kSchedulerBarId;
+  if (static_cast<UINT>(lParam) != bar || static_cast<int>(wParam) == m_nPage) return 0;
+  m_nPage = static_cast<int>(wParam);
+  CClientDC dc(this);
+  DrawRows(&dc);
+  return 0;
+}
+
+void CDlgSourceListBase::ShowLastPage() {
+  m_nPage = GetListCount(m_nListType) / kRows;
+  m_ScrollBar.SetRange(m_nPage);
+  m_ScrollBar.SetPos(m_nPage);
+}
+
+CBmpButton* CDlgSourceListBase::ButtonOf(int id) const {
+  switch (id) {
+    case kButtonAdd: return m_pBtnAdd;
+    case kButtonDelete: return m_pBtnDelete;
+    case kButtonConfirm: return m_pBtnConfirm;
+    case kButtonClose: return m_pBtnClose;
+    default: return nullptr;
+  }
+}
+
+bool CDlgSourceListBase::PressButton(CPoint point) {
+  for (int id = kButtonAdd; id <= kButtonClose; ++id) {
+    CBmpButton* b = ButtonOf(id);
+    if (b && b->m_rcButton.PtInRect(point)) {
+      kskin::DrawButtonNow(this, b, true);
+      m_nPressed = id;
+      return true;
+    }
+  }
+  return false;
+}
+
+int CDlgSourceListBase::ReleaseButton() {
+  const int id = m_nPressed;
+  if (id < 0) return -1;
+  kskin::DrawButtonNow(this, ButtonOf(id), false);
+  m_nPressed = -1;
+  return id;
+}
+
+bool CDlgSourceListBase::ShowText(int text, int fontSize) {
+  CMessage_Dlg box;
+  box.m_nFontSize = fontSize;
+  box.m_strLine1 = GetLanguageText(text);
+  return box.DoModal() == IDOK;
+}
+
+bool CDlgSourceListBase::ChooseFiles(int bufferChars, CStringArray& paths) {
+  CFileDialog dlg(TRUE, L"MP3", nullptr,
+                  OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_EXPLORER, kFilter,
+                  nullptr);
+  std::vector<wchar_t> buffer(static_cast<std::size_t>(bufferChars), L'\0');
+  dlg.m_ofn.lpstrFile = buffer.data();
+  dlg.m_ofn.nMaxFile = static_cast<DWORD>(bufferChars);
+  // An empty list starts in "Scheduler Source"; otherwise in the first file's folder.
+  CString start;
+  const Mp3Array& list = *ListOf(m_nListType);
+  if (list.GetSize() == 0) {
+    start.Format(L"%s\\Scheduler Source", g_szAppPath);
+  } else {
+    // The first file's folder, found whatever its letter case (paths added are upper-cased).
+    const CString first = list[0].szText;
+    const int slash = std::max(first.ReverseFind(L'\\'), first.ReverseFind(L'/'));
+    const CString folder = slash > 0 ? first.Left(slash) : CString();
+    if (!folder.IsEmpty() && kfs::IsDirectory(folder.GetString()))
+      start = kbase::Utf8ToWide(kfs::Resolve(folder.GetString())).c_str();
+    else
+      start.Format(L"%s\\Scheduler Source", g_szAppPath);
+  }
+  dlg.m_ofn.lpstrInitialDir = start.GetString();
+  if (dlg.DoModal() != IDOK) return false;
+  POSITION pos = dlg.GetStartPosition();
+  while (pos) paths.Add(dlg.GetNextPathName(pos));
+  return true;
+}
+
+// ---- PC scheduler pool -------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgPCSchedulerSource, CDlgSourceListBase)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+CDlgPCSchedulerSource::CDlgPCSchedulerSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_PC_SCHEDULER, pParent) {}
+
+BOOL CDlgPCSchedulerSource::OnInitDialog() {
+  CDialog::OnInitDialog();
+  InitCommon(kSchedulerWidth, kHeight, kSchedulerBarId);
+  m_PlayListBox.CreateEx(WS_EX_DLGMODALFRAME, L"LISTBOX", nullptr,
+                         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY,
+                         kPlayListRect, this, kPlayListId);
+  m_PlayListBox.SetFont(&m_Font);
+  m_PlayListBox.SetItemHeight(0, static_cast<UINT>(m_PlayListBox.GetItemHeight(0) + 3));
+  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kSchedulerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
+                     kBarDownPressed);
+  m_nPageCount = GetListCount(m_nListType) / kRows;
+  m_SavedList.Copy(g_SystemConfig.m_PCSchedulerList);
+  m_ScrollBar.SetRange(m_nPageCount);
+  m_nPage = 0;
+  m_ScrollBar.SetPos(0);
+  m_ScrollBar.ShowWindow(SW_SHOW);
+  for (int i = 0; i < m_PlayList.GetSize(); ++i) m_PlayListBox.AddString(m_PlayList[i].szText);
+  UpdateHorizontalExtent();
+  return TRUE;
+}
+
+void CDlgPCSchedulerSource::UpdateHorizontalExtent() {
+  CClientDC dc(&m_PlayListBox);
+  CFont* old = dc.SelectObject(&m_Font);
+  int widest = 0;
+  for (int i = 0; i < m_PlayListBox.GetCount(); ++i) {
+    CString text;
+    m_PlayListBox.GetText(i, text);
+    const int w = dc.GetTextExtent(text).cx + 1;
+    if (w > widest) widest = w;
+  }
+  dc.SelectObject(old);
+  if (widest > m_PlayListBox.GetHorizontalExtent()) m_PlayListBox.SetHorizontalExtent(widest);
+}
+
+void CDlgPCSchedulerSource::RemovePlayListItem(const CString& path) {
+  const int at = m_PlayListBox.FindString(0, path);
+  if (at >= 0) m_PlayListBox.DeleteString(static_cast<UINT>(at));
+}
+
+void CDlgPCSchedulerSource::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
+    PressButton(point);
+  } else if (kCheckAllRect.PtInRect(point)) {
+    Mp3Array& list = g_SystemConfig.m_PCSchedulerList;
+    for (int i = 0; i < list.GetSize(); ++i) {
+      _mp3_list item = list[i];
+      if (m_bCheckAll) {
+        item.byMark = 0;
+        RemovePlayListItem(item.szText);
+      } else {
+        item.byMark = 1;
+        bool present = false;
+        for (int k = 0; k < m_PlayListBox.GetCount() && !present; ++k) {
+          CString text;
+          m_PlayListBox.GetText(k, text);
+          present = text == item.szText;
+        }
+        if (!present) m_PlayListBox.AddString(item.szText);
+      }
+      SetListItem(i, m_nListType, item);
+    }
+    m_bCheckAll = !m_bCheckAll;
+    CClientDC dc(this);
+    DrawRows(&dc);
+  } else if (kCloseRect.PtInRect(point)) {
+    PressButton(point);
+    return;
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (!m_rcRow[r].PtInRect(point)) continue;
+      const int n = m_nPage * kRows + r;
+      if (n >= GetListCount(m_nListType)) break;
+      _mp3_list item;
+      GetListItem(n, m_nListType, item);
+      if (item.byMark) {
+        item.byMark = 0;
+        RemovePlayListItem(item.szText);
+        m_nLastRow = -1;
+      } else {
+        item.byMark = 1;
+        m_PlayListBox.AddString(item.szText);
+        m_nLastRow = r;
+      }
+      UpdateHorizontalExtent();
+      SetListItem(n, m_nListType, item);
+      DrawRow(n);
+      break;
+    }
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CDlgPCSchedulerSource::OnLButtonUp(UINT nFlags, CPoint point) {
+  switch (ReleaseButton()) {
+    case kButtonAdd: OnAdd(); break;
+    case kButtonDelete: OnDelete(); break;
+    case kButtonConfirm: OnConfirm(); break;
+    case kButtonClose:
+      RestoreChecks();
+      EndDialog(IDCANCEL);
+      break;
+    default: break;
+  }
+  CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CDlgPCSchedulerSource::OnAdd() {
+  CStringArray paths;
+  if (!ChooseFiles(kPcBuffer, paths)) return;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    if (paths[i].GetLength() > kMaxPath) continue;
+    CString path = paths[i];
+    path.MakeUpper();
+    _mp3_list item = Record(path);
+    if (IsNewFile(path)) {
+      MeasurePlayLength(item);
+      item.byMark = 0;
+      AddListItem(m_nListType, item);
+      ShowLastPage();
+    } else if (ShowText(kTextDuplicate)) {
+      break;
+    }
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  SavePCSchedulerList();
+  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
+}
+
+void CDlgPCSchedulerSource::OnDelete() {
+  Mp3Array& list = g_SystemConfig.m_PCSchedulerList;
+  for (int i = static_cast<int>(list.GetSize()) - 1; i >= 0; --i) {
+    if (!list[i].byMark) continue;
+    const CString path = list[i].szText;
+    list.RemoveAt(i);
+    RemovePlayListItem(path);
+    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
+    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  SavePCSchedulerList();
+}
+
+void CDlgPCSchedulerSource::BuildPlayList() {
+  m_PlayList.RemoveAll();
+  const Mp3Array& pool = g_SystemConfig.m_PCSchedulerList;
+  for (int k = 0; k < m_PlayListBox.GetCount(); ++k) {
+    CString text;
+    m_PlayListBox.GetText(k, text);
+    for (int i = 0; i < pool.GetSize(); ++i)
+      if (text == pool[i].szText) {
+        m_PlayList.Add(pool[i]);
+        break;
+      }
+  }
+}
+
+void CDlgPCSchedulerSource::OnConfirm() {
+  SavePCSchedulerList();
+  const Mp3Array& pool = g_SystemConfig.m_PCSchedulerList;
+  for (int i = 0; i < pool.GetSize(); ++i)
+    if (pool[i].byMark) {
+      BuildPlayList();
+      EndDialog(IDOK);
+      return;
+    }
+  ShowText(kTextNothingChecked);
+}
+
+// ---- PC player's files ------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgPCSource, CDlgSourceListBase)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+CDlgPCSource::CDlgPCSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_OWN, pParent) {}
+
+void CDlgPCSource::LoadPlayerList() {
+  if (m_nListType != SOURCE_LIST_OWN) return;
+  const Mp3Array& player = g_SystemConfig.m_Mp3List;
+  for (int i = 0; i < player.GetSize(); ++i) m_FileList.Add(player[i]);
+}
+
+BOOL CDlgPCSource::OnInitDialog() {
+  CDialog::OnInitDialog();
+  InitCommon(kSmallWidth, kHeight, kSchedulerBarId);
+  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kSchedulerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
+                     kBarDownPressed);
+  m_nPageCount = GetListCount(m_nListType) / kRows;
+  m_ScrollBar.SetRange(m_nPageCount);
+  m_nPage = 0;
+  m_ScrollBar.SetPos(0);
+  m_ScrollBar.ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CDlgPCSource::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
+    PressButton(point);
+  } else if (kCheckAllRect.PtInRect(point)) {
+    for (int i = 0; i < m_FileList.GetSize(); ++i) {
+      _mp3_list item = m_FileList[i];
+      item.byMark = m_bCheckAll ? 0 : 1;
+      SetListItem(i, m_nListType, item);
+    }
+    m_bCheckAll = !m_bCheckAll;
+    CClientDC dc(this);
+    DrawRows(&dc);
+  } else if (kCloseRect.PtInRect(point)) {
+    PressButton(point);
+    return;
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (!m_rcRow[r].PtInRect(point)) continue;
+      const int n = m_nPage * kRows + r;
+      if (n >= GetListCount(m_nListType)) break;
+      _mp3_list item;
+      GetListItem(n, m_nListType, item);
+      item.byMark = item.byMark ? 0 : 1;
+      m_nLastRow = item.byMark ? n : -1;
+      SetListItem(n, m_nListType, item);
+      DrawRow(n);
+      break;
+    }
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CDlgPCSource::OnLButtonUp(UINT nFlags, CPoint point) {
+  switch (ReleaseButton()) {
+    case kButtonAdd: OnAdd(); break;
+    case kButtonDelete: OnDelete(); break;
+    case kButtonConfirm: EndDialog(IDOK); break;
+    case kButtonClose: EndDialog(IDCANCEL); break;
+    default: break;
+  }
+  CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CDlgPCSource::OnAdd() {
+  CStringArray paths;
+  if (!ChooseFiles(kPcBuffer, paths)) return;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    if (paths[i].GetLength() > kMaxPath) continue;
+    CString path = paths[i];
+    path.MakeUpper();
+    _mp3_list item = Record(path);
+    if (IsNewFile(path)) {
+      MeasurePlayLength(item);
+      item.byMark = 0;
+      AddListItem(m_nListType, item);
+      ShowLastPage();
+    } else if (ShowText(kTextDuplicate)) {
+      break;
+    }
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
+}
+
+void CDlgPCSource::OnDelete() {
+  for (int i = static_cast<int>(m_FileList.GetSize()) - 1; i >= 0; --i) {
+    if (!m_FileList[i].byMark) continue;
+    const CString path = m_FileList[i].szText;
+    m_FileList.RemoveAt(i);
+    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
+    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+}
+
+// ---- timer files of "MP3 Source" ------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CDlgTimerSource, CDlgSourceListBase)
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+END_MESSAGE_MAP()
+
+CDlgTimerSource::CDlgTimerSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_MP3_SOURCE, pParent) {}
+
+BOOL CDlgTimerSource::OnInitDialog() {
+  CDialog::OnInitDialog();
+  InitCommon(kSmallWidth, kHeight, kTimerBarId);
+  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kTimerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
+                     kBarDownPressed);
+  m_nPageCount = GetListCount(m_nListType) / kRows;
+  m_SavedList.Copy(g_SystemConfig.m_Mp3SourceList);
+  m_ScrollBar.SetRange(m_nPageCount);
+  m_nPage = 0;
+  m_ScrollBar.SetPos(0);
+  m_ScrollBar.ShowWindow(SW_SHOW);
+  return TRUE;
+}
+
+void CDlgTimerSource::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
+    PressButton(point);
+  } else if (kCheckAllRect.PtInRect(point)) {
+    // No check-all here: one file is chosen.
+  } else if (kCloseRect.PtInRect(point)) {
+    PressButton(point);
+    return;
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (!m_rcRow[r].PtInRect(point)) continue;
+      const int n = m_nPage * kRows + r;
+      if (n >= GetListCount(m_nListType)) break;
+      _mp3_list item;
+      GetListItem(n, m_nListType, item);
+      if (item.byMark) {
+        item.byMark = 0;
+        SetListItem(n, m_nListType, item);
+        m_nLastRow = -1;
+      } else {
+        if (m_nLastRow >= 0 && m_nLastRow < GetListCount(m_nListType)) {
+          _mp3_list last;
+          GetListItem(m_nLastRow, m_nListType, last);
+          last.byMark = 0;
+          SetListItem(m_nLastRow, m_nListType, last);
+          DrawRow(m_nLastRow);
+        }
+        item.byMark = 1;
+        SetListItem(n, m_nListType, item);
+        m_nLastRow = n;
+      }
+      DrawRow(n);
+      break;
+    }
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
+
+void CDlgTimerSource::OnLButtonUp(UINT nFlags, CPoint point) {
+  switch (ReleaseButton()) {
+    case kButtonAdd: CopyFilesToSourceFolder(); break;
+    case kButtonDelete: OnDelete(); break;
+    case kButtonConfirm: {
+      const Mp3Array& list = g_SystemConfig.m_Mp3SourceList;
+      for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i].byMark) {
+          EndDialog(IDOK);
+          return;
+        }
+      ShowText(kTextNothingChecked);
+      break;
+    }
+    case kButtonClose:
+      RestoreChecks();
+      EndDialog(IDCANCEL);
+      break;
+    default: break;
+  }
+  CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CDlgTimerSource::CopyFilesToSourceFolder() {
+  CStringArray paths;
+  if (!ChooseFiles(kTimerBuffer, paths)) return;
+  CString folder;
+  folder.Format(L"%s%s", g_szAppPath, L"\\MP3 Source\\");
+  CStringArray sources, targets;
+  bool duplicate = false;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    const CString& path = paths[i];
+    if (path.GetLength() > kMaxPath) continue;
+    const CString target = folder + FileNameOf(path);
+    if (!IsNewFile(target)) {
+      duplicate = true;
+      continue;
+    }
+    sources.Add(path);
+    targets.Add(target);
+    _mp3_list measured = Record(path);
+    MeasurePlayLength(measured);
+    _mp3_list item = Record(target);
+    item.nValue = measured.nValue;
+    AddListItem(m_nListType, item);
+    ShowLastPage();
+  }
+  if (sources.GetSize() == 0) {
+    ShowText(kTextDuplicate);
+    return;
+  }
+  const BOOL copied = ShellCopyFiles(this, sources, targets);
+  if (duplicate) ShowText(kTextDuplicate);
+  if (!copied) {
+    CMessage_Dlg box;
+    box.m_nFontSize = 12;
+    box.m_strLine1 = L"The files could not be copied.";
+    box.DoModal();
+    return;
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
+}
+
+void CDlgTimerSource::OnDelete() {
+  Mp3Array& list = g_SystemConfig.m_Mp3SourceList;
+  for (int i = static_cast<int>(list.GetSize()) - 1; i >= 0; --i) {
+    if (!list[i].byMark) continue;
+    const CString path = list[i].szText;
+    if (ShellDeleteFile(path, this)) {
+      list.RemoveAt(i);
+      m_nLastRow = -1;
+    }
+    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
+    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+}

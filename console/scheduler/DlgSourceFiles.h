@@ -1,0 +1,152 @@
+#pragma once
+// The source file list dialogs: editors of audio file lists (MP3 and WAV) drawn on a skinned
+// background as a paged check list of ten rows with each file's name and play length, a scroll
+// bar and four image buttons (add, delete, confirm, close).
+//
+//   CDlgPCSchedulerSource  the PC scheduler pool, with a play-list box ordered by dragging
+//   CDlgPCSource           its own copy of the PC player's files
+//   CDlgTimerSource        the files of the "MP3 Source" folder, copied in and deleted there
+//
+// A file's length is measured by opening it with an audio-player object that is released again
+// at once, also when the file cannot be opened.
+#include "console/config/ScheduleFireRecords.h"
+#include "console/shell/DragListBoxEx.h"
+#include "console/shell/ImgScrollBar.h"
+#include "platform/audio/audio.h"
+#include "platform/base/CArray.h"
+#include "platform/ui/ui.h"
+
+class CBmpButton;
+
+constexpr int SOURCE_LIST_OWN = 0;
+constexpr int SOURCE_LIST_PC_SCHEDULER = 1;
+constexpr int SOURCE_LIST_MP3_SOURCE = 2;
+
+using Mp3Array = CArray<_mp3_list, _mp3_list>;
+
+// What the three dialogs share: the list operations by list type, measuring, the rows, paging,
+// ESC kept from closing, and the restoring of check marks.
+class CDlgSourceListBase : public CDialog {
+ public:
+  static constexpr int kRows = 10;
+  static constexpr int kButtonAdd = 1, kButtonDelete = 2, kButtonConfirm = 3, kButtonClose = 4;
+  static constexpr int kTextDuplicate = 16, kTextNothingChecked = 103;
+  static constexpr int kMaxPath = 259;
+
+  CDlgSourceListBase(UINT nIDTemplate, int nListType, CWnd* pParent = nullptr);
+  ~CDlgSourceListBase() override;
+
+  int GetListCount(int nListType) const;
+  _mp3_list& GetListItem(int nIndex, int nListType, _mp3_list& item);
+  void SetListItem(int nIndex, int nListType, _mp3_list item);
+  void AddListItem(int nListType, _mp3_list item);
+  void MeasurePlayLength(_mp3_list& item);
+  void MeasureStreamTime(kaudio::StreamTime& time, const _mp3_list& item);
+  void SavePCSchedulerList();
+  // Every record unchecked, then the records checked at opening put back by path.
+  void RestoreChecks();
+  // Does the worked-on list hold no record with this path.
+  bool IsNewFile(const CString& path) const;
+
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+
+  int m_nListType;
+  int m_nPressed;
+  int m_nPage;
+  int m_nPageCount;
+  int m_nLastRow;
+  bool m_bCheckAll;
+  CFont m_Font;
+  CRect m_rcRow[kRows];
+  CImgScrollBar m_ScrollBar;
+  CBmpButton* m_pBtnClose;
+  CBmpButton* m_pBtnAdd;
+  CBmpButton* m_pBtnDelete;
+  CBmpButton* m_pBtnConfirm;
+  kaudio::Player* m_pPlayer;
+  Mp3Array m_FileList;
+  Mp3Array m_SavedList;
+
+ protected:
+  Mp3Array* ListOf(int nListType);
+  const Mp3Array* ListOf(int nListType) const;
+  // Opening steps shared by the classes: place, font, rows, buttons, scroll bar, pages.
+  void InitCommon(int width, int height, UINT nBarId);
+  void DrawRows(CDC* dc);
+  void DrawRow(int n);
+  void DrawOneRow(CDC* dc, int slot, int n);
+  // The last page shown after an add: page = count / 10, the bar moved there silently.
+  void ShowLastPage();
+  // The file-open dialog: the chosen paths, or false when it was not confirmed.
+  bool ChooseFiles(int bufferChars, CStringArray& paths);
+  CBmpButton* ButtonOf(int id) const;
+  // Language text in the skinned box; true when closed with its OK button.
+  static bool ShowText(int text, int fontSize = 12);
+
+  afx_msg void OnPaint();
+  afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
+  // Press and release of the four buttons; the row and check-all handling is the class's own.
+  bool PressButton(CPoint point);
+  int ReleaseButton();
+  DECLARE_MESSAGE_MAP()
+};
+
+class CDlgPCSchedulerSource : public CDlgSourceListBase {
+ public:
+  enum { IDD = 415 };
+  static constexpr UINT kPlayListId = 1000;
+  explicit CDlgPCSchedulerSource(CWnd* pParent = nullptr);
+
+  CInterDragListBox m_PlayListBox;
+  Mp3Array m_PlayList;
+
+  void BuildPlayList();
+  void UpdateHorizontalExtent();
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void RemovePlayListItem(const CString& path);
+  void OnAdd();
+  void OnDelete();
+  void OnConfirm();
+};
+
+class CDlgPCSource : public CDlgSourceListBase {
+ public:
+  enum { IDD = 330 };
+  explicit CDlgPCSource(CWnd* pParent = nullptr);
+  // The PC player's files into m_FileList (list type 0 only).
+  void LoadPlayerList();
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void OnAdd();
+  void OnDelete();
+};
+
+class CDlgTimerSource : public CDlgSourceListBase {
+ public:
+  enum { IDD = 418 };
+  explicit CDlgTimerSource(CWnd* pParent = nullptr);
+  // Copies the chosen files into "MP3 Source" and lists them.
+  void CopyFilesToSourceFolder();
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void OnDelete();
+};

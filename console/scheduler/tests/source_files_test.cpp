@@ -1,0 +1,262 @@
+// The source file list dialogs driven as an operator does: files chosen in the open-file dialog
+// (several at once), measured and shown, checked, ordered and removed, the pool and its play
+// list handed back and written; timer files copied into "MP3 Source" and deleted there.
+#include <gtest/gtest.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "console/config/AppPath.h"
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/SystemConfig.h"
+#include "console/shell/BmpButton.h"
+#include "console/scheduler/DlgSourceFiles.h"
+#include "console/shell/tests/console_fixture.h"
+#include "platform/audio/tests/fixtures.h"
+#include "platform/base/codepage.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/clock.h"
+#include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
+#include "platform/ui/filedialog.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SourceFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ksys::SetClock(&clock_);
+    ui_ = std::make_unique<ktest::UiDriver>(&clock_);
+    for (int id = 0; id < CINIManager::kFileCount; ++id)
+      if (const wchar_t* name = CINIManager::GetFileName(id))
+        g_INIManager.SetFilePath(id, consoletest::Wide(app_ / "INI" / (kbase::WideToUtf8(name) + ".QXF")));
+    consoletest::WriteIni(app_, "Language.QXF", "[ENG]\n16=The file is already listed.\n103=Choose a file.\n");
+    kprofile::FlushCache();
+    g_GrolbalControl.m_bEnglish = 1;
+    Clear();
+    fs::create_directories(source_);
+    fs::create_directories(app_ / "MP3 Source");
+    ui_->OnModal([this](const kui::ModalInfo& info) { return Modal(info); });
+  }
+  void TearDown() override {
+    Clear();
+    ui_.reset();
+    ksys::SetClock(nullptr);
+  }
+  static void Clear() {
+    g_SystemConfig.m_PCSchedulerList.RemoveAll();
+    g_SystemConfig.m_Mp3SourceList.RemoveAll();
+    g_SystemConfig.m_Mp3List.RemoveAll();
+  }
+  // The dialog's own steps run in `operate`; the file dialog takes `names_`; every other box is
+  // recorded and answered OK.
+  int Modal(const kui::ModalInfo& info) {
+    if (dynamic_cast<CFileDialog*>(info.dialog)) {
+      // To the folder of the files first, wherever the dialog started.
+      ::SetDlgItemText(info.hwnd, kui::kFileDlgName, consoletest::Wide(source_));
+      ui_->Click(::GetDlgItem(info.hwnd, IDOK));
+      ::SetDlgItemText(info.hwnd, kui::kFileDlgName, names_);
+      ui_->Click(::GetDlgItem(info.hwnd, IDOK));
+      return ktest::UiDriver::kLetRun;
+    }
+    if (auto* dlg = dynamic_cast<CDlgSourceListBase*>(info.dialog)) {
+      operate_(*dlg, info.hwnd);
+      return ktest::UiDriver::kLetRun;
+    }
+    shown_.push_back(info.text);
+    return answer_;
+  }
+  void Button(HWND h, CDlgSourceListBase& dlg, int id) {
+    CBmpButton* b = id == 1 ? dlg.m_pBtnAdd : id == 2 ? dlg.m_pBtnDelete : id == 3 ? dlg.m_pBtnConfirm : dlg.m_pBtnClose;
+    ui_->Click(h, b->m_rcButton.CenterPoint());
+  }
+  void Row(HWND h, CDlgSourceListBase& dlg, int r) { ui_->Click(h, dlg.m_rcRow[r].CenterPoint()); }
+  void Wav(const fs::path& p, int seconds) { atest::WriteWav(p, 8000, 1, static_cast<std::size_t>(seconds) * 8000, 0.1f, 0.1f); }
+  static _mp3_list Rec(const fs::path& p, bool checked = false) {
+    _mp3_list r{};
+    r.byMark = checked ? 1 : 0;
+    std::wcsncpy(r.szText, consoletest::Wide(p).GetString(), MP3_TEXT_CHARS - 1);
+    return r;
+  }
+  // A file chosen in "Scheduler Source" as the pool keeps it: the folder joined with '\\',
+  // upper-cased.
+  CString Chosen(const wchar_t* name) const {
+    CString s = consoletest::Wide(source_) + L"\\" + name;
+    s.MakeUpper();
+    return s;
+  }
+
+  ksys::ManualClock clock_{SYSTEMTIME{2024, 5, 1, 15, 10, 0, 0, 0}};
+  ktest::TempDir dir_;
+  consoletest::ProgramFolder folder_{dir_.path() / "app"};
+  fs::path app_ = folder_.path();
+  fs::path source_ = app_ / "Scheduler Source";
+  std::unique_ptr<ktest::UiDriver> ui_;
+  std::function<void(CDlgSourceListBase&, HWND)> operate_;
+  CString names_;
+  std::vector<CString> shown_;
+  int answer_ = IDOK;
+};
+
+TEST_F(SourceFiles, MeasuringReadsTheLengthAndReleasesThePlayerAlsoForAFileThatWillNotOpen) {
+  Wav(source_ / "\uC544\uCE68 \uC74C\uC545.wav", 3);
+  fs::path broken = source_ / "broken.mp3";
+  { std::ofstream(broken) << "not audio"; }
+  CDlgPCSource dlg;  // never opened, as the schedule editor uses it
+  // A path from a play list: '\' separators and another letter case.
+  _mp3_list good = Rec(source_ / "\uC544\uCE68 \uC74C\uC545.wav");
+  CString upper = Chosen(L"\uC544\uCE68 \uC74C\uC545.wav");
+  std::wcsncpy(good.szText, upper.GetString(), MP3_TEXT_CHARS - 1);
+  _mp3_list bad = Rec(broken), missing = Rec(source_ / "gone.mp3");
+  dlg.MeasurePlayLength(good);
+  dlg.MeasurePlayLength(bad);
+  dlg.MeasurePlayLength(missing);
+  EXPECT_EQ(good.nValue, 3);
+  EXPECT_EQ(bad.nValue, 0);
+  EXPECT_EQ(missing.nValue, 0);
+  EXPECT_EQ(dlg.m_pPlayer, nullptr);
+  kaudio::StreamTime t;
+  dlg.MeasureStreamTime(t, good);
+  EXPECT_EQ(t.sec, 3u);
+  kaudio::StreamTime zero{};
+  zero.millisecond = 99;
+  dlg.MeasureStreamTime(zero, bad);
+  EXPECT_EQ(zero.millisecond, 0u);
+  EXPECT_EQ(dlg.m_pPlayer, nullptr);
+}
+
+TEST_F(SourceFiles, ThePoolTakesChosenFilesOrderedByDraggingAndIsWrittenOnConfirm) {
+  Wav(source_ / "a one.wav", 2);
+  Wav(source_ / "\uB458.wav", 3);
+  Wav(source_ / "c.wav", 4);
+  names_ = L"\"a one.wav\" \"\uB458.wav\" \"c.wav\"";
+  CDlgPCSchedulerSource dlg;
+  std::vector<CString> rows;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Button(h, d, 1);
+    EXPECT_EQ(d.m_nPage, 0);
+    for (int i = 0; i < g_SystemConfig.m_PCSchedulerList.GetSize(); ++i)
+      rows.push_back(g_SystemConfig.m_PCSchedulerList[i].szText);
+    // Checking c, then a: the play list holds them in that order.
+    Row(h, d, 2);
+    Row(h, d, 0);
+    Row(h, d, 1);
+    Row(h, d, 1);  // checked and unchecked again: out of the play list
+    EXPECT_EQ(dlg.m_PlayListBox.GetCount(), 2);
+    // Choosing a listed file again is refused with text 16.
+    names_ = L"\"a one.wav\"";
+    Button(h, d, 1);
+    ui_->Key(VK_ESCAPE);  // ESC does not close the dialog
+    Button(h, d, 3);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], Chosen(L"a one.wav"));
+  EXPECT_EQ(g_SystemConfig.m_PCSchedulerList[1].nValue, 3);
+  ASSERT_EQ(dlg.m_PlayList.GetSize(), 2);
+  EXPECT_EQ(CString(dlg.m_PlayList[0].szText), Chosen(L"c.wav"));
+  EXPECT_EQ(CString(dlg.m_PlayList[1].szText), Chosen(L"a one.wav"));
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_NE(shown_[0].Find(L"already listed"), -1);
+  kprofile::FlushCache();
+  EXPECT_EQ(g_INIManager.GetInt(18, L"PC Scheduler", L"Count", 0), 3);
+  EXPECT_EQ(g_INIManager.GetString(18, L"PC Scheduler", L"2", L""), Chosen(L"\uB458.wav"));
+}
+
+TEST_F(SourceFiles, DeletingLeavesTheDiskAloneAndCloseRestoresTheChecksButKeepsAddedFiles) {
+  Wav(source_ / "a.wav", 2);
+  Wav(source_ / "b.wav", 2);
+  g_SystemConfig.m_PCSchedulerList.Add(Rec(source_ / "a.wav", true));
+  g_SystemConfig.m_PCSchedulerList.Add(Rec(source_ / "b.wav"));
+  names_ = L"\"b.wav\"";
+  CDlgPCSchedulerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Row(h, d, 0);  // a unchecked
+    Row(h, d, 1);  // b checked
+    Button(h, d, 2);  // b deleted from the pool
+    Button(h, d, 1);  // B.WAV added again, upper-cased
+    Button(h, d, 4);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  ASSERT_EQ(g_SystemConfig.m_PCSchedulerList.GetSize(), 2);
+  EXPECT_EQ(g_SystemConfig.m_PCSchedulerList[0].byMark, 1);
+  EXPECT_EQ(g_SystemConfig.m_PCSchedulerList[1].byMark, 0);
+  EXPECT_TRUE(fs::exists(source_ / "b.wav"));
+}
+
+TEST_F(SourceFiles, ThePcPlayerListPagesByTenAndConfirmsWithNothingChecked) {
+  for (int i = 0; i < 25; ++i) g_SystemConfig.m_Mp3List.Add(Rec(source_ / ("f" + std::to_string(i) + ".wav")));
+  CDlgPCSource dlg;
+  dlg.LoadPlayerList();
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    EXPECT_EQ(d.m_nPageCount, 2);
+    ::SendMessage(h, WM_IMGSCROLL_POS, 2, 2500);
+    Row(h, d, 0);
+    Row(h, d, 6);  // beyond the list: nothing
+    Button(h, d, 3);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(dlg.m_FileList[20].byMark, 1);
+  EXPECT_EQ(dlg.m_FileList[0].byMark, 0);
+  EXPECT_EQ(g_SystemConfig.m_Mp3List[20].byMark, 0);  // the player's list is the caller's to change
+}
+
+TEST_F(SourceFiles, TimerFilesAreCopiedInDuplicatesRefusedAndTheCheckedFileDeleted) {
+  const fs::path folder = app_ / "MP3 Source";
+  Wav(folder / "Old One.wav", 2);
+  g_SystemConfig.ListMp3SourceFolder();
+  Wav(source_ / "\uC0C8 \uD30C\uC77C.wav", 3);
+  Wav(source_ / "Old One.wav", 5);
+  names_ = L"\"\uC0C8 \uD30C\uC77C.wav\" \"Old One.wav\"";
+  CDlgTimerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Button(h, d, 1);
+    // The old file stays, the new one is copied as it was named, measured from its source.
+    ASSERT_EQ(g_SystemConfig.m_Mp3SourceList.GetSize(), 2);
+    const _mp3_list& added = g_SystemConfig.m_Mp3SourceList[1];
+    EXPECT_EQ(CString(added.szText).Right(8), L"\uC0C8 \uD30C\uC77C.wav");
+    EXPECT_EQ(added.nValue, 3);
+    // One file is chosen by clicking: a then b leaves b; b again leaves nothing.
+    Row(h, d, 0);
+    Row(h, d, 1);
+    EXPECT_EQ(g_SystemConfig.m_Mp3SourceList[0].byMark, 0);
+    EXPECT_EQ(g_SystemConfig.m_Mp3SourceList[1].byMark, 1);
+    Button(h, d, 2);  // the new file deleted from the disk and the list
+    Button(h, d, 3);  // nothing checked: text 103, the dialog stays
+    Row(h, d, 0);
+    Button(h, d, 3);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDOK);
+  EXPECT_EQ(atest::ReadBytes(folder / "Old One.wav").size(), 44u + 2 * 8000 * 2);  // not replaced
+  EXPECT_FALSE(fs::exists(folder / "\uC0C8 \uD30C\uC77C.wav"));
+  ASSERT_EQ(g_SystemConfig.m_Mp3SourceList.GetSize(), 1);
+  EXPECT_EQ(g_SystemConfig.m_Mp3SourceList[0].byMark, 1);
+  ASSERT_EQ(shown_.size(), 2u);
+  EXPECT_NE(shown_[0].Find(L"already listed"), -1);
+  EXPECT_NE(shown_[1].Find(L"Choose"), -1);
+}
+
+TEST_F(SourceFiles, ACopyOntoAnUnlistedFileOfTheFolderAsksAndADeclinedCopyLeavesItWhole) {
+  const fs::path folder = app_ / "MP3 Source";
+  Wav(source_ / "late.wav", 3);
+  Wav(folder / "late.wav", 2);  // on the disk, not in the listing (it came after start-up)
+  const auto before = atest::ReadBytes(folder / "late.wav");
+  names_ = L"\"late.wav\"";
+  answer_ = IDNO;
+  CDlgTimerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Button(h, d, 1);
+    Button(h, d, 4);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(atest::ReadBytes(folder / "late.wav"), before);
+  EXPECT_FALSE(shown_.empty());
+}
+
+}  // namespace
