@@ -10,6 +10,7 @@ constexpr UINT IDD_KOVEX_DIALOG = 102;
 constexpr UINT IDR_MAINFRAME = 132;
 constexpr UINT IDD_SETUP_KOV = 129;
 constexpr UINT IDD_SECRET_LOG = 130;
+constexpr UINT IDD_USER_SETUP = 131;
 
 // Main dialog: the channel captions 1..12.
 constexpr int IDC_CAPTION_FIRST = 1010;
@@ -17,3 +18,6 @@ constexpr int IDC_CAPTION_FIRST = 1010;
 constexpr int IDC_LOG_TEXT = 1006;
 constexpr int IDC_LOG_CLEAR = 1007;
 constexpr int IDC_LOG_SAVE = 1000;
+// User command editor: the device name and the first byte box (of command 1).
+constexpr int IDC_USER_DEVICE = 1008;
+constexpr int IDC_USER_BYTE_FIRST = 1009;

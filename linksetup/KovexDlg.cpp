@@ -6,6 +6,7 @@
 #include "linksetup/CDHelper.h"
 #include "linksetup/CDView.h"
 #include "linksetup/ConfigCsv.h"
+#include "linksetup/Dialog_User_Setup.h"
 #include "linksetup/KovMsg.h"
 #include "linksetup/KovexPictures.h"
 #include "linksetup/ParsingData.h"
@@ -72,6 +73,7 @@ void CKovexDlg::RegisterTemplates() {
   t.items.push_back({L"BUTTON", L"Kov Index", -1, BS_GROUPBOX, 0, 1, 23, 39, 143});
   kui::RegisterDialogTemplate(IDD_KOVEX_DIALOG, t);
   CSetupKov::RegisterTemplate();
+  CDialog_User_Setup::RegisterTemplate();
   CSecretLogDlg::RegisterTemplate();
 }
 
