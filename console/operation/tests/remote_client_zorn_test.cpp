@@ -129,14 +129,16 @@ class RemoteClientProgram : public RemoteOperationTest {
 
   // An order and the operator's one-line answer (empty after 10 s); the console's messages
   // keep flowing meanwhile. The answer of an earlier order that came after its wait ended is
-  // passed over: an answer starts with its order's word ("ok" or "unknown" for a log-in).
+  // passed over: each order's answers start with the words the operator program gives it.
   std::string Ask(const std::string& order) {
     Say(order);
     const std::string word = order.substr(0, order.find(' '));
     const auto answers = [&](const std::string& line) {
       const std::string first = line.substr(0, line.find_first_of(" \t"));
-      if (word == "login") return first == "ok" || first == "unknown";
-      return first == word || first == "unknown";
+      if (first == "unknown") return true;
+      if (word == "login") return first == "ok";
+      if (word == "zoneon") return first == "ok" || first == "noscreen" || first == "nolink";
+      return first == word;
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {

@@ -96,7 +96,7 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
       {store.m_Bmp_Manager_btn_power[2], 87, 32, "power button"},
       {store.m_Bmp_Manager_btn_source_em[1], 72, 57, "PCEM button"},
       {store.m_Bmp_Monitor_btn_mon[2], 50, 21, "monitor lamp"},
-      {store.m_Bmp_Manager_event_bg, 11 * 49, 18, "event lamp strip"},
+      {store.m_Bmp_Manager_event_bg, 12 * 49, 18, "event lamp strip"},  // the client uses a twelfth state
       {store.m_Bmp_Monitor_sc_state[4], 95, 20, "SC channel state"},
   };
   for (const Size& s : sizes) {
