@@ -267,8 +267,8 @@ void CSettings_Device_Output_Wnd::DrawChannels(CDC* dc) {
     kskin::DrawPicture(dc, skin.m_Bmp_Setting_brak_check[m_bBrak[k] ? 1 : 0], m_rcBrakCheck[k].left,
                        m_rcBrakCheck[k].top);
     COnlyBmp* look = !m_bChannelOn[k] ? skin.m_Bmp_Setting_amp_no_use
-                     : k == m_nSelected ? skin.m_Bmp_Setting_amp_select[k]
-                                        : skin.m_Bmp_Setting_amp_normal[k];
+                     : k == m_nSelected ? skin.m_Bmp_Setting_amp_on[k]
+                                        : skin.m_Bmp_Setting_amp_off[k];
     kskin::DrawPicture(dc, look, m_rcChannel[k].left, m_rcChannel[k].top);
   }
 }
