@@ -21,7 +21,8 @@ class CSystemConfig {
 
   // Monitored units, sources, Brak units and zones.
   void LoadMonitoring();
-  void SaveMonitoring();
+  // False when Monitoring_Cfg could not be written.
+  bool SaveMonitoring();
   void LoadSources();
   void LoadZones();
   void SaveZones();

@@ -31,7 +31,7 @@ void CSystemConfig::LoadMonitoring() {
   }
 }
 
-void CSystemConfig::SaveMonitoring() {
+bool CSystemConfig::SaveMonitoring() {
   // The keys are overwritten in place; everything else of the file stays.
   kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kMonitoringCfg), kprofile::ProfileRewrite::Start::Existing);
   for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Use", Decimal(m_Monitoring.bUse[k]));
@@ -41,7 +41,7 @@ void CSystemConfig::SaveMonitoring() {
     section.Format(L"SC %d", n);
     file.WriteString(section, L"ChannelCnt", Decimal(m_Monitoring.nSCChannel[n - 1]));
   }
-  file.Commit();
+  return file.Commit();
 }
 
 void CSystemConfig::LoadSources() {

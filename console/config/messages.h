@@ -115,6 +115,10 @@ constexpr UINT WM_SOURCE_MACRO_CHANGED = WM_CONSOLE_USER + 53;
 constexpr UINT WM_SOURCE_CONFIG_CHANGED = WM_CONSOLE_USER + 70;   // posted
 constexpr UINT WM_OUTPUT_LAYOUT_CHANGED = WM_CONSOLE_USER + 71;
 constexpr UINT WM_MONITOR_CONFIG_CHANGED = WM_CONSOLE_USER + 132; // posted
+// Posted by the device outputs page to the device page: wParam channel 0..7, lParam 1 on, 0 off.
+constexpr UINT WM_OUTPUT_CHANNEL_SWITCHED = WM_CONSOLE_USER + 83;
+// Sent to the emergency router screen when the zone layout changed the Lumo units in use.
+constexpr UINT WM_LUMO_UNITS_CHANGED = WM_CONSOLE_USER + 91;
 // Posted to the operation screen: refresh every event lamp.
 constexpr UINT WM_EVENT_LAMPS_REFRESH = WM_CONSOLE_USER + 73;
 // Sent by the group panel to the operation screen: play a chime (wParam 1; lParam 0 the start

@@ -60,8 +60,8 @@ void GiveScenarioUse(Screen& screen) {
 }
 template <class Screen>
 void SaveChangedPage(Screen& screen) {
-  if constexpr (requires { screen.SaveChangedPage(screen.m_nCurrentPage); })
-    screen.SaveChangedPage(screen.m_nCurrentPage);
+  if constexpr (requires { screen.SaveChangedPage(screen.m_nCurPage); })
+    screen.SaveChangedPage(screen.m_nCurPage);
 }
 // The 16 input faders, the 8 output faders and the 7 output EQ faders of the operation screen
 // follow the lock.
@@ -138,6 +138,7 @@ void CMyVemo_MultiView::OnDraw(CDC* pDC) {
     DrawTitleTexts(&mem);
     switch (m_nMenuState) {
       case 1: m_ManagerWnd.DrawScreen(&mem); break;
+      case 5: m_SettingWnd.DrawScreen(&mem); break;
       case 6: m_EnvironmontWnd.DrawScreen(&mem); break;
       case 7: m_HelperWnd.Draw(&mem); break;
       default: break;

@@ -16,7 +16,3 @@ void CPresetWnd::CreateControls() {}
 CEMRouterWnd::CEMRouterWnd() = default;
 CEMRouterWnd::~CEMRouterWnd() = default;
 void CEMRouterWnd::CreateControls() {}
-
-CSettingWnd::CSettingWnd() = default;
-CSettingWnd::~CSettingWnd() = default;
-void CSettingWnd::CreateControls() {}

@@ -49,11 +49,3 @@ class CEMRouterWnd : public CStartupScreen {
   ~CEMRouterWnd() override;
   void CreateControls();
 };
-
-class CSettingWnd : public CStartupScreen {
- public:
-  static constexpr UINT kControlId = 1284;
-  CSettingWnd();
-  ~CSettingWnd() override;
-  void CreateControls();
-};

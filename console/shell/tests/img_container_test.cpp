@@ -61,8 +61,8 @@ TEST(SkinStore, ListHoldsEveryPictureUnderItsMemberName) {
     if (file == "btn_extraordinary") expect = "m_Bmp_EMRouter_Extra";
     EXPECT_TRUE(member == expect || member == expect + "2") << member << " for " << file;
   }
-  EXPECT_EQ(pictures, 575);
-  EXPECT_EQ(names.size(), 272u);
+  EXPECT_EQ(pictures, 591);
+  EXPECT_EQ(names.size(), 274u);
   // The files loaded twice, and the families counted from 1.
   EXPECT_STREQ(Find("m_Bmp_Manager_area_area_ex2").pattern, L"area_area_ex.bmp");
   EXPECT_STREQ(Find("m_Bmp_Setting_btn_group_on2").pattern, L"btn_group_on.bmp");
@@ -243,7 +243,7 @@ TEST_F(SkinStoreLoad, NoImageFolderMeansEveryPictureIsThePlaceholderAndProgressS
   store.m_hWndNotify = w.m_hWnd;
   store.LoadAll();
   std::vector<CString> logged = LogSince(w.logBase);
-  EXPECT_EQ(logged.size(), 575u);  // one entry per picture, each family's text once per number
+  EXPECT_EQ(logged.size(), 591u);  // one entry per picture, each family's text once per number
   EXPECT_EQ(std::count(logged.begin(), logged.end(), CString(L"<btn_power_.bmp> loading failed..")), 3);
   for (const Entry& e : CImgContainer::List()) {
     COnlyBmp** slot = e.slots(store);

@@ -1,0 +1,117 @@
+#include "console/settings/Settings_Device_Wnd.h"
+
+#include "console/config/GrobalControl.h"
+#include "console/config/SystemConfig.h"
+#include "console/config/messages.h"
+#include "console/shell/ImgContainer.h"
+#include "console/shell/SkinDraw.h"
+#include "platform/ui/paintdc.h"
+
+namespace {
+enum Text { kTextInputsSaved = 89, kTextOutputsSaved = 118 };
+const CRect kSubRect(0, CSettings_Device_Wnd::kSubTop, 1280, 626);
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CSettings_Device_Wnd, CSettingsPage)
+  ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
+  ON_MESSAGE(WM_OUTPUT_CHANNEL_SWITCHED, &CSettings_Device_Wnd::OnOutputChannelSwitched)
+END_MESSAGE_MAP()
+
+CSettings_Device_Wnd::CSettings_Device_Wnd()
+    : m_nSubPage(0), m_nPressed(-1), m_rcInputTab(140, 35, 818, 97), m_rcOutputTab(140, 100, 537, 163),
+      m_rcFirstNames(1010, 127, 1122, 168) {}
+
+CSettings_Device_Wnd::~CSettings_Device_Wnd() {
+  if (m_pFirstNames && m_pFirstNames->GetSafeHwnd()) m_pFirstNames->DestroyWindow();
+  m_pFirstNames.reset();
+  if (m_OutputWnd.GetSafeHwnd()) m_OutputWnd.DestroyWindow();
+  if (m_InputWnd.GetSafeHwnd()) m_InputWnd.DestroyWindow();
+}
+
+void CSettings_Device_Wnd::CreateControls() {
+  m_OutputWnd.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, kSubRect, this, CSettings_Device_Output_Wnd::kControlId);
+  m_OutputWnd.CreateControls();
+  m_OutputWnd.ShowWindow(SW_HIDE);
+  m_InputWnd.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, kSubRect, this, CSettings_Device_Input_Wnd::kControlId);
+  for (int k = 0; k < MAX_OUTPUT; ++k) m_InputWnd.m_bRowOn[k] = m_OutputWnd.m_bChannelOn[k];
+  m_InputWnd.CreateControls();
+  m_InputWnd.ShowWindow(SW_SHOW);
+}
+
+void CSettings_Device_Wnd::LoadPage() {
+  m_InputWnd.LoadControls();
+  m_OutputWnd.LoadLayout();
+}
+
+bool CSettings_Device_Wnd::IsChanged() {
+  return m_nSubPage == 1 ? m_OutputWnd.IsChanged() : m_InputWnd.IsChanged();
+}
+
+void CSettings_Device_Wnd::DrawScreen(CDC* pDC, int x, int y) {
+  auto& skin = g_ImgContainer;
+  kskin::DrawPicture(pDC, skin.m_Bmp_Setting_Settings_Device_Menu, x, y);
+  const bool inputs = m_nSubPage == 0;
+  kskin::DrawPicture(pDC, inputs ? skin.m_Bmp_Setting_select_input : skin.m_Bmp_Setting_select_output, 119, y + 30);
+  kskin::DrawPicture(pDC, inputs ? skin.m_Bmp_Setting_Setting_device_input : skin.m_Bmp_Setting_Setting_device_output,
+                     x, y + kSubTop);
+}
+
+void CSettings_Device_Wnd::Save() {
+  if (RefuseWhileBusy()) return;
+  const bool outputs = m_nSubPage == 1;
+  const bool saved = outputs ? m_OutputWnd.Save() : m_InputWnd.Save();
+  if (!saved) return;
+  RequestTables({kSysMapTable, kSysConfigTable});
+  CString log;
+  log.Format(L"It stored of equipment an input and output set.!! (%d)", m_OutputWnd.m_nZoneTotal);
+  ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
+  if (HWND manager = g_SystemConfig.g_hWndManager) ::SendMessage(manager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+}
+
+void CSettings_Device_Wnd::ShowSubPage(int sub) {
+  if (sub == m_nSubPage || sub < 0 || sub > 1) return;
+  m_nSubPage = sub;
+  m_InputWnd.ShowWindow(sub == 0 ? SW_SHOW : SW_HIDE);
+  m_OutputWnd.ShowWindow(sub == 1 ? SW_SHOW : SW_HIDE);
+  Invalidate(FALSE);
+}
+
+void CSettings_Device_Wnd::OnPaint() {
+  CPaintDC dc(this);
+  if (m_bShown) DrawScreen(&dc, 0, 0);
+  if (m_nPressed == 0) kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Setting_Device_preset[1], m_rcFirstNames.left,
+                                          m_rcFirstNames.top);
+}
+
+void CSettings_Device_Wnd::OnLButtonDown(UINT, CPoint point) {
+  if (m_rcInputTab.PtInRect(point)) {
+    ShowSubPage(0);
+  } else if (m_rcOutputTab.PtInRect(point)) {
+    ShowSubPage(1);
+  } else if (m_rcFirstNames.PtInRect(point) && !g_GrolbalControl.m_bEnglish) {
+    m_nPressed = 0;
+    Invalidate(FALSE);
+  }
+}
+
+void CSettings_Device_Wnd::OnLButtonUp(UINT, CPoint) {
+  if (m_nPressed != 0) return;
+  m_nPressed = -1;
+  Invalidate(FALSE);
+  if (!m_pFirstNames) {
+    m_pFirstNames = std::make_unique<CPresetName>();
+    m_pFirstNames->Create(CPresetName::IDD, this);
+  }
+  m_pFirstNames->LoadDeviceNames();
+  m_pFirstNames->ShowWindow(SW_SHOW);
+}
+
+LRESULT CSettings_Device_Wnd::OnOutputChannelSwitched(WPARAM wParam, LPARAM lParam) {
+  const int k = static_cast<int>(wParam);
+  if (k < 0 || k >= MAX_OUTPUT) return 0;
+  m_InputWnd.m_bRowOn[k] = lParam ? 1 : 0;
+  m_InputWnd.EnableOrderRow(k, lParam != 0);
+  return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The device page of the settings screen: the device inputs and the device outputs on one area,
+// switched by two tabs; the save writes the one shown, marks the system map and system
+// configuration tables for sending and asks the controller for its table keys. In Korean mode
+// it also opens the zone first names dialog.
+#include <memory>
+
+#include "console/settings/PresetName.h"
+#include "console/settings/Settings_Device_Input_Wnd.h"
+#include "console/settings/Settings_Device_Output_Wnd.h"
+#include "console/settings/SettingsPage.h"
+
+class CSettings_Device_Wnd : public CSettingsPage {
+ public:
+  static constexpr int kSubTop = 190;
+  enum Table { kSysMapTable = 0, kSysConfigTable = 9 };
+
+  CSettings_Device_Wnd();
+  ~CSettings_Device_Wnd() override;
+
+  void InitPage() override { CreateControls(); }
+  void LoadPage() override;
+  void DrawBackground(CDC* pDC, int x, int y) override { DrawScreen(pDC, x, y); }
+  void SavePage() override { Save(); }
+  bool IsChanged() override;
+
+  void CreateControls();
+  void DrawScreen(CDC* pDC, int x, int y);
+  void Save();
+  // Shows sub-page 0 (inputs) or 1 (outputs); nothing when it is shown already.
+  void ShowSubPage(int sub);
+
+  int m_nSubPage;
+  int m_nPressed;  // -1 none, 0 the first-names button
+  CRect m_rcInputTab, m_rcOutputTab, m_rcFirstNames;
+  std::unique_ptr<CPresetName> m_pFirstNames;
+  CSettings_Device_Output_Wnd m_OutputWnd;
+  CSettings_Device_Input_Wnd m_InputWnd;
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg LRESULT OnOutputChannelSwitched(WPARAM wParam, LPARAM lParam);
+  DECLARE_MESSAGE_MAP()
+};

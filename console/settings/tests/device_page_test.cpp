@@ -1,0 +1,229 @@
+// The device page: the outputs sub-page (painting channels onto slots, clearing rows and columns,
+// the Brak switch, the refused layout, the save renumbering the zones in slot order with the
+// names of the unit outputs, what counts as a change) and the inputs sub-page (the sources and
+// monitoring written, nothing else; the all-orders value held to 1..10; order rows following the
+// output channels), each save writing only its own file.
+#include "console/settings/tests/settings_fixture.h"
+
+namespace settest {
+namespace {
+
+CPoint Slot(int output, int unit) { return {620 + 36 * output, 115 + 27 * unit}; }
+CPoint ChannelButton(int k) { return {470, 80 + 42 * k}; }
+CPoint ChannelSwitch(int k) { return {200, 40 + 49 * k}; }
+CPoint BrakCheck(int k) { return {255, 44 + 49 * k}; }
+int X0(int source) { return 203 + 82 * source; }
+
+class DevicePage : public SettingsTest {
+ protected:
+  void OpenOutputs() {
+    Open();
+    ShowOutputs();
+    ASSERT_EQ(Device().m_nSubPage, 1);
+    ASSERT_TRUE(Outputs().IsWindowVisible());
+  }
+  void ClickOut(CPoint p) { ClickOutputs(p.x, p.y); }
+  void SetZoneName(int unit, int output, const wchar_t* name) {
+    std::wcsncpy(g_SystemConfig.m_ZoneNames[unit * MAX_LUMO_OUTPUT + output], name, ZONE_NAME_CHARS - 1);
+  }
+};
+
+TEST_F(DevicePage, OutputSaveNumbersZonesInSlotOrderWithTheUnitOutputsNames) {
+  SetZoneName(3, 4, L"Stage");
+  OpenOutputs();
+  ClickOut(ChannelButton(1));
+  ClickOut(Slot(1, 0));  // holds channel 2 already: emptied
+  ClickOut(Slot(4, 3));  // unit 4 output 5 gets channel 2
+  const std::string device = FileBytes("Device_Cfg");
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T118"});
+  EXPECT_EQ(FileBytes("Device_Cfg"), device) << "the inputs are not written";
+
+  struct Row {
+    const wchar_t* section;
+    const wchar_t* out;
+    const wchar_t* lumo;
+    const wchar_t* index;
+    const wchar_t* name;
+    const wchar_t* slot;
+  };
+  for (const Row& r : {Row{L"Zone 1", L"0", L"0", L"0", L"Hall", L"0"}, Row{L"Zone 2", L"1", L"2", L"4", L"Yard", L"1"},
+                       Row{L"Zone 3", L"1", L"3", L"4", L"Stage", L"2"}}) {
+    SCOPED_TRACE(kbase::WideToUtf8(r.section));
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"out"), r.out);
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"Lumo"), r.lumo);
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"index"), r.index);
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"name"), r.name);
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"New Slot"), r.slot);
+    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"First Slot"), r.slot);
+  }
+  EXPECT_EQ(Ini("Zone_Cfg", L"ZONE", L"Total"), L"3");
+  EXPECT_EQ(Ini("Zone_Cfg", L"Zone 4", L"out"), L"<none>");
+  for (int n = 1; n <= 8; ++n) {
+    CString section;
+    section.Format(L"Brak Info %d", n);
+    EXPECT_EQ(Ini("Zone_Cfg", section, L"use"), L"0");
+    EXPECT_EQ(Ini("Zone_Cfg", section, L"index"), L"-1");
+  }
+  auto& sc = g_SystemConfig;
+  EXPECT_EQ(sc.m_nZoneCount, 3);
+  EXPECT_STREQ(sc.m_Zones[2].szName, L"Stage");
+  EXPECT_EQ(sc.m_bLumoUsed[0], 1);
+  EXPECT_EQ(sc.m_bLumoUsed[3], 1);
+  EXPECT_EQ(sc.m_bLumoUsed[1], 0);
+  EXPECT_EQ(sc.m_nLumoFaultLeft[1], -1);
+  EXPECT_EQ(sc.m_OutputChannels[1].bInUse, 1);
+  EXPECT_EQ(sc.m_OutputChannels[2].bInUse, 0);
+  EXPECT_TRUE(WasLogged(L"It stored of equipment an input and output set.!! (3)"));
+}
+
+TEST_F(DevicePage, SlotsFollowTheSelectedChannelOnlyAndRowsAndColumnsEmpty) {
+  OpenOutputs();
+  auto& out = Outputs();
+  ClickOut(Slot(9, 9));
+  EXPECT_EQ(out.m_nSlot[9][9], 0) << "no channel selected";
+  ClickOut(ChannelButton(4));
+  EXPECT_EQ(out.m_nSelected, -1) << "channel 5 is off";
+  ClickOut(ChannelButton(0));
+  ClickOut(Slot(9, 9));
+  EXPECT_EQ(out.m_nSlot[9][9], 1);
+  ClickOut(Slot(9, 2));
+  ClickOutputs(590, 120 + 27 * 9);  // unit 10's header
+  EXPECT_EQ(out.m_nSlot[9][9], 0);
+  EXPECT_EQ(out.m_nSlot[9][2], 1) << "other units stay";
+  ClickOutputs(630 + 36 * 4, 85);  // output 5's header
+  EXPECT_EQ(out.m_nSlot[4][2], 0);
+  EXPECT_EQ(out.m_nSlot[0][0], 1);
+  ClickOutputs(580, 90);  // clear all
+  for (auto& column : out.m_nSlot)
+    for (int v : column) EXPECT_EQ(v, 0);
+}
+
+TEST_F(DevicePage, SlotsOnABrakServedOrSwitchedOffChannelRefuseTheSave) {
+  OpenOutputs();
+  const std::string zones = FileBytes("Zone_Cfg");
+  ClickOut(BrakCheck(1));  // channel 2 feeds zones and is switched on
+  EXPECT_EQ(Outputs().m_bChannelOn[1], 0);
+  EXPECT_EQ(Outputs().m_bBrak[1], 1);
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"2T86\nT87"});
+  EXPECT_EQ(FileBytes("Zone_Cfg"), zones);
+  EXPECT_TRUE(Flags().empty());
+  EXPECT_TRUE(Sent().empty());
+
+  ClickOut(BrakCheck(1));
+  ClickOut(ChannelSwitch(1));  // channel 2 back on
+  ClickOut(ChannelSwitch(0));  // channel 1 off: its zone stays painted
+  EXPECT_EQ(Outputs().m_nSlot[0][0], 1);
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"1T88\nT87"});
+  EXPECT_EQ(FileBytes("Zone_Cfg"), zones);
+}
+
+TEST_F(DevicePage, ChannelSwitchesSteerTheInputsOrderRows) {
+  OpenOutputs();
+  EXPECT_TRUE(Inputs().m_pOrder[0][0]->IsWindowEnabled());
+  EXPECT_FALSE(Inputs().m_pOrder[2][0]->IsWindowEnabled()) << "channel 3 carries no zone";
+  ClickOut(ChannelSwitch(0));
+  ClickOut(ChannelSwitch(2));
+  ui_->Pump();
+  EXPECT_FALSE(Inputs().m_pOrder[0][0]->IsWindowEnabled());
+  EXPECT_TRUE(Inputs().m_pOrder[2][0]->IsWindowEnabled());
+  EXPECT_FALSE(Inputs().m_pOrder[2][5]->IsWindowEnabled()) << "source 6 is not in use";
+}
+
+TEST_F(DevicePage, OnlyTheLayoutSwitchesAndBrakChecksCountAsChanges) {
+  OpenOutputs();
+  EXPECT_FALSE(Device().IsChanged());
+  Outputs().m_pBrakList[3]->SetCurSel(2);
+  EXPECT_FALSE(Device().IsChanged()) << "another Brak channel alone";
+  ClickOut(BrakCheck(3));
+  EXPECT_TRUE(Device().IsChanged());
+  ClickOut(BrakCheck(3));
+  EXPECT_FALSE(Device().IsChanged());
+  ClickOut(ChannelButton(0));
+  ClickOut(Slot(15, 9));
+  EXPECT_TRUE(Device().IsChanged());
+  ClickPage(300, 60);  // back to the inputs: only they are asked about
+  EXPECT_FALSE(Device().IsChanged());
+}
+
+TEST_F(DevicePage, InputSaveWritesTheSourcesAndTheMonitoringOnly) {
+  Open();
+  const std::string zones = FileBytes("Zone_Cfg");
+  auto& in = Inputs();
+  ClickInputs(X0(2) + 35, 70);  // source 3 into use
+  in.m_pType[2]->SetCurSel(5);
+  in.m_pPort[2]->SetCurSel(3);
+  TypeInto(in.m_pName[2], L"Deck");
+  in.m_pCount[0]->SetCurSel(4);
+  ClickInputs(1112, 122 + 69 * 3);  // AFD into use
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T89"});
+  EXPECT_EQ(FileBytes("Zone_Cfg"), zones);
+  EXPECT_EQ(Ini("Device_Cfg", L"INPUT LEVEL", L"CH1"), L"7") << "other sections stay";
+  struct Key {
+    const wchar_t* section;
+    const wchar_t* key;
+    const wchar_t* value;
+  };
+  for (const Key& k : {Key{L"SOURCE 1", L"Order8", L"8"}, Key{L"SOURCE 2", L"Order1", L"1"},
+                       Key{L"SOURCE 3", L"Use", L"1"}, Key{L"SOURCE 3", L"Type", L"5"}, Key{L"SOURCE 3", L"Port", L"3"},
+                       Key{L"SOURCE 3", L"Name", L"Deck"}, Key{L"SOURCE 10", L"Use", L"0"}}) {
+    SCOPED_TRACE(kbase::WideToUtf8(std::wstring(k.section) + L" " + k.key));
+    EXPECT_EQ(Ini("Device_Cfg", k.section, k.key), k.value);
+  }
+  EXPECT_EQ(Ini("Monitoring_Cfg", L"PD", L"Count"), L"5");
+  EXPECT_EQ(Ini("Monitoring_Cfg", L"AFD", L"Use"), L"1");
+  EXPECT_EQ(Ini("Monitoring_Cfg", L"SC 2", L"ChannelCnt"), L"16");
+  EXPECT_EQ(g_SystemConfig.m_Sources[2].nType, 5);
+  EXPECT_EQ(g_SystemConfig.m_Monitoring.nCount[0], 5);
+}
+
+TEST_F(DevicePage, TheAllOrdersValueIsHeldToOneToTen) {
+  Open();
+  auto& in = Inputs();
+  for (auto [typed, shown] : {std::pair{L"57", L"10"}, std::pair{L"0", L"1"}, std::pair{L"", L"1"}, std::pair{L"4", L"4"}}) {
+    SCOPED_TRACE(kbase::WideToUtf8(typed));
+    in.m_pAllOrders[0]->SetWindowText(typed);
+    ClickInputs(X0(0) + 20, 185);
+    CString text;
+    in.m_pAllOrders[0]->GetWindowText(text);
+    EXPECT_EQ(text, shown);
+    for (int k = 0; k < 8; ++k) {
+      in.m_pOrder[k][0]->GetWindowText(text);
+      EXPECT_EQ(text, shown);
+    }
+  }
+  in.m_pAllOrders[4]->SetWindowText(L"3");
+  ClickInputs(X0(4) + 20, 185);  // source 5 is not in use: the button does nothing
+  CString text;
+  in.m_pOrder[0][4]->GetWindowText(text);
+  EXPECT_EQ(text, L"1");
+}
+
+TEST_F(DevicePage, AMicrophoneTypeOnSourceNineSelectsNothingAndIsSavedAsMinusOne) {
+  g_SystemConfig.m_Sources[8].nType = 8;
+  g_SystemConfig.m_Sources[0].nType = 8;
+  Open();
+  EXPECT_EQ(Inputs().m_pType[8]->GetCurSel(), CB_ERR);
+  EXPECT_EQ(Inputs().m_pType[0]->GetCurSel(), 8);
+  ClickSave();
+  EXPECT_EQ(Ini("Device_Cfg", L"SOURCE 9", L"Type"), L"-1");
+  EXPECT_EQ(Ini("Device_Cfg", L"SOURCE 1", L"Type"), L"8");
+}
+
+TEST_F(DevicePage, TheFirstNamesButtonWorksInKoreanModeOnly) {
+  Open();
+  ClickPage(1050, 150);
+  EXPECT_FALSE(Device().m_pFirstNames) << "English mode";
+  g_GrolbalControl.m_bEnglish = 0;
+  ClickPage(1050, 150);
+  ASSERT_TRUE(Device().m_pFirstNames);
+  EXPECT_TRUE(Device().m_pFirstNames->IsWindowVisible());
+  EXPECT_EQ(Device().m_pFirstNames->m_nDeviceOut[2 * 16 + 4], 2) << "Yard: unit 3 output 5, channel 2";
+  g_GrolbalControl.m_bEnglish = 1;
+}
+
+}  // namespace
+}  // namespace settest

@@ -1,0 +1,69 @@
+// The zone first names dialog: a chosen file's values outside 0..8 read as no zone (logged), a
+// name edited in the file column, the model's column saved into First_Name for all 160 outputs,
+// a file without "use" refused.
+#include "console/settings/PresetName.h"
+#include "console/settings/tests/settings_fixture.h"
+
+namespace settest {
+namespace {
+
+class FirstNames : public SettingsTest {
+ protected:
+  CPresetName& Dialog() {
+    dlg_.Create(CPresetName::IDD, &host_);
+    dlg_.ShowWindow(SW_SHOW);
+    ui_->Pump();
+    return dlg_;
+  }
+  CPresetName dlg_;
+};
+
+TEST_F(FirstNames, OutValuesOutsideTheChannelsReadAsNoZone) {
+  WriteIni("First_Name",
+           "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Hall\n[Lumo1 ZONE2]\nout=9\n1=Bad\n"
+           "[Lumo1 ZONE3]\nout=-4\n1=Worse\n[Lumo2 ZONE1]\nout=8\n");
+  CPresetName& dlg = Dialog();
+  EXPECT_EQ(dlg.m_nFileOut[0], 3);
+  EXPECT_EQ(dlg.m_strFileName[0], L"Hall");
+  EXPECT_EQ(dlg.m_nFileOut[1], 0);
+  EXPECT_EQ(dlg.m_strFileName[1], L"");
+  EXPECT_EQ(dlg.m_nFileOut[2], 0);
+  EXPECT_EQ(dlg.m_nFileOut[16], 8);
+  EXPECT_EQ(dlg.m_strFileName[16], L"None");
+  bool logged = false;
+  for (const CString& m : Logged()) logged = logged || m.Find(L"2 output values outside 0..8") != -1;
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(FirstNames, ANameIsEditedOnlyOnARowWithAZone) {
+  WriteIni("First_Name", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Hall\n");
+  CPresetName& dlg = Dialog();
+  ui_->DoubleClick(dlg.GetSafeHwnd(), CPoint(300, 143 + 24 - 8));  // row 2: no zone
+  EXPECT_EQ(dlg.m_nEditRow, -1);
+  ui_->DoubleClick(dlg.GetSafeHwnd(), CPoint(300, 143 - 8));
+  ASSERT_EQ(dlg.m_nEditRow, 0);
+  dlg.m_pEdit->SetWindowText(L"");
+  ui_->Type(L"Foyer");
+  ui_->KeyDown(VK_RETURN);
+  ui_->KeyUp(VK_RETURN);
+  ui_->Pump();
+  EXPECT_EQ(dlg.m_nEditRow, -1);
+  EXPECT_EQ(dlg.m_strFileName[0], L"Foyer");
+  EXPECT_TRUE(dlg.IsWindowVisible()) << "Enter does not close the dialog";
+}
+
+TEST_F(FirstNames, SaveWritesTheModelsZonesForAllOutputs) {
+  CPresetName& dlg = Dialog();
+  ui_->Click(dlg.GetSafeHwnd(), CPoint(500, 530));  // Save
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T59"});
+  EXPECT_EQ(Ini("First_Name", L"First Name Manager", L"use"), L"1");
+  EXPECT_EQ(Ini("First_Name", L"Lumo1 ZONE1", L"out"), L"1");
+  EXPECT_EQ(Ini("First_Name", L"Lumo1 ZONE1", L"1"), L"Hall");
+  EXPECT_EQ(Ini("First_Name", L"Lumo3 ZONE5", L"out"), L"2");
+  EXPECT_EQ(Ini("First_Name", L"Lumo3 ZONE5", L"1"), L"Yard");
+  EXPECT_EQ(Ini("First_Name", L"Lumo10 ZONE16", L"out"), L"0");
+  EXPECT_TRUE(WasLogged(L"Success save First-Name Information!!"));
+}
+
+}  // namespace
+}  // namespace settest
