@@ -160,6 +160,7 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnNormalMacroOn(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNormalMacroOff(WPARAM wParam, LPARAM lParam);
   LRESULT NormalMacro(bool on, WPARAM wParam, LPARAM lParam);
+  LRESULT CivilEvent(bool on);
   afx_msg LRESULT OnFireSensor(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEpMicSensor(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZonePriority(WPARAM wParam, LPARAM lParam);

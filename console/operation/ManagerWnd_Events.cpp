@@ -162,24 +162,14 @@ LRESULT CManagerWnd::OnPwTimerEvent(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CManagerWnd::OnExtEventOn(WPARAM, LPARAM) {
-  CSystemConfig& sc = g_SystemConfig;
-  m_wndGroup.ApplyCivilEvent(true);
-  ZonePush();
-  BYTE affected[MAX_OUTPUT] = {};
-  for (int z = 0; z < MAX_ZONE; ++z)
-    if (sc.m_CivilGroup.bZone[z] && ValidOutput(sc.m_Zones[z].nOut)) affected[sc.m_Zones[z].nOut] = 1;
-  for (int o = 0; o < MAX_OUTPUT; ++o)
-    if (affected[o]) ApplyLampRule(o, LampForm::A);
-  OutputPush();
-  PowerOn();
-  g_EventLog.LogEvent(kSYSTEM, L"Extar event On ");
-  return 0;
-}
+LRESULT CManagerWnd::OnExtEventOn(WPARAM, LPARAM) { return CivilEvent(true); }
 
-LRESULT CManagerWnd::OnExtEventOff(WPARAM, LPARAM) {
+LRESULT CManagerWnd::OnExtEventOff(WPARAM, LPARAM) { return CivilEvent(false); }
+
+// The civil (external) event: its group's zones switched, their outputs' lamps, the power.
+LRESULT CManagerWnd::CivilEvent(bool on) {
   CSystemConfig& sc = g_SystemConfig;
-  m_wndGroup.ApplyCivilEvent(false);
+  m_wndGroup.ApplyCivilEvent(on);
   ZonePush();
   BYTE affected[MAX_OUTPUT] = {};
   for (int z = 0; z < MAX_ZONE; ++z)
@@ -187,8 +177,13 @@ LRESULT CManagerWnd::OnExtEventOff(WPARAM, LPARAM) {
   for (int o = 0; o < MAX_OUTPUT; ++o)
     if (affected[o]) ApplyLampRule(o, LampForm::A);
   OutputPush();
-  PowerRestore();
-  g_EventLog.LogEvent(kSYSTEM, L"Extar event Off ");
+  if (on) {
+    PowerOn();
+    g_EventLog.LogEvent(kSYSTEM, L"Extar event On ");
+  } else {
+    PowerRestore();
+    g_EventLog.LogEvent(kSYSTEM, L"Extar event Off ");
+  }
   return 0;
 }
 
