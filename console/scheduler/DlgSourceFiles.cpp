@@ -331,6 +331,30 @@ bool CDlgSourceListBase::ShowText(int text, int fontSize) {
   return box.DoModal() == IDOK;
 }
 
+// The files chosen in the open-file dialog, measured and appended to the shown list (a file
+// already listed is refused with its message); false when nothing was chosen.
+bool CDlgSourceListBase::AddChosenFiles() {
+  CStringArray paths;
+  if (!ChooseFiles(kPcBuffer, paths)) return false;
+  for (int i = 0; i < paths.GetSize(); ++i) {
+    if (paths[i].GetLength() > kMaxPath) continue;
+    CString path = paths[i];
+    path.MakeUpper();
+    _mp3_list item = Record(path);
+    if (IsNewFile(path)) {
+      MeasurePlayLength(item);
+      item.byMark = 0;
+      AddListItem(m_nListType, item);
+      ShowLastPage();
+    } else if (ShowText(kTextDuplicate)) {
+      break;
+    }
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  return true;
+}
+
 bool CDlgSourceListBase::ChooseFiles(int bufferChars, CStringArray& paths) {
   CFileDialog dlg(TRUE, L"MP3", nullptr,
                   OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_EXPLORER, kFilter,
@@ -477,24 +501,7 @@ void CDlgPCSchedulerSource::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CDlgPCSchedulerSource::OnAdd() {
-  CStringArray paths;
-  if (!ChooseFiles(kPcBuffer, paths)) return;
-  for (int i = 0; i < paths.GetSize(); ++i) {
-    if (paths[i].GetLength() > kMaxPath) continue;
-    CString path = paths[i];
-    path.MakeUpper();
-    _mp3_list item = Record(path);
-    if (IsNewFile(path)) {
-      MeasurePlayLength(item);
-      item.byMark = 0;
-      AddListItem(m_nListType, item);
-      ShowLastPage();
-    } else if (ShowText(kTextDuplicate)) {
-      break;
-    }
-  }
-  CClientDC dc(this);
-  DrawRows(&dc);
+  if (!AddChosenFiles()) return;
   SavePCSchedulerList();
   g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
 }
@@ -612,24 +619,7 @@ void CDlgPCSource::OnLButtonUp(UINT nFlags, CPoint point) {
 }
 
 void CDlgPCSource::OnAdd() {
-  CStringArray paths;
-  if (!ChooseFiles(kPcBuffer, paths)) return;
-  for (int i = 0; i < paths.GetSize(); ++i) {
-    if (paths[i].GetLength() > kMaxPath) continue;
-    CString path = paths[i];
-    path.MakeUpper();
-    _mp3_list item = Record(path);
-    if (IsNewFile(path)) {
-      MeasurePlayLength(item);
-      item.byMark = 0;
-      AddListItem(m_nListType, item);
-      ShowLastPage();
-    } else if (ShowText(kTextDuplicate)) {
-      break;
-    }
-  }
-  CClientDC dc(this);
-  DrawRows(&dc);
+  if (!AddChosenFiles()) return;
   g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
 }
 

@@ -78,6 +78,7 @@ class CDlgSourceListBase : public CDialog {
   // The last page shown after an add: page = count / 10, the bar moved there silently.
   void ShowLastPage();
   // The file-open dialog: the chosen paths, or false when it was not confirmed.
+  bool AddChosenFiles();
   bool ChooseFiles(int bufferChars, CStringArray& paths);
   CBmpButton* ButtonOf(int id) const;
   // Language text in the skinned box; true when closed with its OK button.
