@@ -382,7 +382,10 @@ void CSettings_Device_Output_Wnd::OnLButtonDown(UINT, CPoint point) {
 
 LRESULT CSettings_Device_Output_Wnd::OnTrackerChanged(WPARAM wParam, LPARAM) {
   if (m_nSelected < 0 || !wParam) return 0;
-  CRect band = *reinterpret_cast<const CRect*>(wParam);
+  // The preview follows the band as it is now: the tracker hands over the rectangle before the
+  // change, and a preview built from that lags one move behind, so the release would paint the
+  // band before the last move (or nothing, when the moves came together).
+  CRect band = m_pTracker ? m_pTracker->m_rect : *reinterpret_cast<const CRect*>(wParam);
   band.NormalizeRect();
   CClientDC dc(this);
   for (int j = 0; j < kOutputs; ++j)

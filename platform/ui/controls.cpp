@@ -503,10 +503,18 @@ class ButtonProc : public ClassProc {
       check_ = check_ ? BST_UNCHECKED : BST_CHECKED;
       ::InvalidateRect(h, nullptr, FALSE);
     } else if (type == BS_AUTORADIOBUTTON) {
-      // The other auto radio buttons of the parent go off.
-      HWND parent = ::GetParent(h);
-      for (HWND s = ::GetWindow(::GetWindow(h, GW_HWNDFIRST), GW_HWNDFIRST); s; s = ::GetWindow(s, GW_HWNDNEXT)) {
-        if (s != h && (StyleOf(s) & BS_TYPEMASK) == BS_AUTORADIOBUTTON && ::GetParent(s) == parent)
+      // The other auto radio buttons of its group go off. In creation order (the dialog order;
+      // newer siblings lie above in this layer's z-order) the group runs from the sibling marked
+      // WS_GROUP at or before it (else the first sibling) up to the next one marked WS_GROUP.
+      HWND first = h;
+      while (!(StyleOf(first) & WS_GROUP)) {
+        HWND earlier = ::GetWindow(first, GW_HWNDNEXT);
+        if (!earlier) break;
+        first = earlier;
+      }
+      for (HWND s = first; s; s = ::GetWindow(s, GW_HWNDPREV)) {
+        if (s != first && (StyleOf(s) & WS_GROUP)) break;
+        if (s != h && (StyleOf(s) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
           ::SendMessage(s, BM_SETCHECK, BST_UNCHECKED, 0);
       }
       check_ = BST_CHECKED;

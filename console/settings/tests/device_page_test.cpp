@@ -3,6 +3,8 @@
 // names of the unit outputs, what counts as a change) and the inputs sub-page (the sources and
 // monitoring written, nothing else; the all-orders value held to 1..10; order rows following the
 // output channels), each save writing only its own file.
+#include <functional>
+
 #include "console/settings/tests/settings_fixture.h"
 
 namespace settest {
@@ -99,6 +101,32 @@ TEST_F(DevicePage, SlotsFollowTheSelectedChannelOnlyAndRowsAndColumnsEmpty) {
     for (int v : column) EXPECT_EQ(v, 0);
 }
 
+// A band dragged out and drawn back before the release paints the selected channel over the slots
+// under its last rectangle only, over other channels too; the slots it left keep their values.
+TEST_F(DevicePage, ARubberBandPaintsTheSlotsUnderItsLastRectangle) {
+  OpenOutputs();
+  auto& out = Outputs();
+  ClickOutputs(580, 90);  // clear all
+  ClickOut(ChannelButton(1));
+  ClickOut(Slot(3, 4));
+  ClickOut(Slot(6, 6));
+  ASSERT_EQ(out.m_nSlot[3][4], 2);
+  ClickOut(ChannelButton(0));
+  auto at = [&](CPoint p) { return ktest::UiDriver::ToScreen(out.GetSafeHwnd(), p); };
+  clock_.Advance(1000);
+  kui::InjectMouseMove(at(Slot(2, 3)));
+  kui::InjectMouseButton(at(Slot(2, 3)), VK_LBUTTON, true);
+  for (CPoint p : {Slot(3, 4), Slot(5, 6), Slot(6, 7), Slot(4, 5), Slot(3, 4)}) kui::InjectMouseMove(at(p));
+  kui::InjectMouseButton(at(Slot(3, 4)), VK_LBUTTON, false);
+  ui_->Pump();
+  for (int j = 0; j < out.kOutputs; ++j)
+    for (int u = 0; u < out.kUnits; ++u) {
+      SCOPED_TRACE(testing::Message() << "output " << j << " unit " << u);
+      const bool inBand = j >= 2 && j <= 3 && u >= 3 && u <= 4;
+      EXPECT_EQ(out.m_nSlot[j][u], inBand ? 1 : (j == 6 && u == 6) ? 2 : 0);
+    }
+}
+
 TEST_F(DevicePage, SlotsOnABrakServedOrSwitchedOffChannelRefuseTheSave) {
   OpenOutputs();
   const std::string zones = FileBytes("Zone_Cfg");
@@ -178,6 +206,49 @@ TEST_F(DevicePage, InputSaveWritesTheSourcesAndTheMonitoringOnly) {
   EXPECT_EQ(Ini("Monitoring_Cfg", L"SC 2", L"ChannelCnt"), L"16");
   EXPECT_EQ(g_SystemConfig.m_Sources[2].nType, 5);
   EXPECT_EQ(g_SystemConfig.m_Monitoring.nCount[0], 5);
+}
+
+// The SC channel dialog: the counts shown from the file, only the units in use changeable, OK
+// keeping the choice for the next save, Cancel dropping it.
+TEST_F(DevicePage, TheScDialogChangesOnlyTheUnitsInUseAndCancelKeepsTheCounts) {
+  Open();
+  auto radio = [](CDialog& d, int unit, bool sixteen) { return d.GetDlgItem(1054 + 2 * unit + (sixteen ? 1 : 0)); };
+  auto run = [&](std::function<void(CDialog&)> drive) {
+    ui_->OnModal([&](const kui::ModalInfo& info) {
+      if (!info.dialog) return IDOK;
+      drive(*info.dialog);
+      return ktest::UiDriver::kLetRun;
+    });
+    ClickInputs(1240, 263);
+    ui_->OnModal(nullptr);
+  };
+  run([&](CDialog& d) {
+    EXPECT_TRUE(d.IsDlgButtonChecked(1054 + 2 * 1)) << "SC 1: 24 channels by default";
+    EXPECT_TRUE(d.IsDlgButtonChecked(1054 + 2 * 2 + 1)) << "SC 2: 16 channels from the file";
+    for (int unit = 1; unit <= MAX_SC; ++unit) {
+      SCOPED_TRACE(unit);
+      EXPECT_EQ(radio(d, unit, true)->IsWindowEnabled() != FALSE, unit <= 3) << "three SC units in use";
+    }
+    ui_->Click(radio(d, 1, true)->GetSafeHwnd());
+    ui_->Click(radio(d, 2, false)->GetSafeHwnd());
+    ui_->Click(radio(d, 5, true)->GetSafeHwnd());  // disabled: stays 24
+    ui_->Pump();
+    d.OnOK();
+  });
+  run([&](CDialog& d) {
+    EXPECT_TRUE(d.IsDlgButtonChecked(1054 + 2 * 1 + 1)) << "the choice made before OK is shown again";
+    ui_->Click(radio(d, 3, true)->GetSafeHwnd());
+    ui_->Pump();
+    d.OnCancel();
+  });
+  ClickSave();
+  for (auto [unit, count] : {std::pair{1, L"16"}, std::pair{2, L"24"}, std::pair{3, L"24"}, std::pair{5, L"24"}}) {
+    SCOPED_TRACE(unit);
+    CString section;
+    section.Format(L"SC %d", unit);
+    EXPECT_EQ(Ini("Monitoring_Cfg", section, L"ChannelCnt"), count);
+  }
+  EXPECT_EQ(g_SystemConfig.m_Monitoring.nSCChannel[0], 16);
 }
 
 TEST_F(DevicePage, TheAllOrdersValueIsHeldToOneToTen) {

@@ -2,6 +2,7 @@
 // name edited in the file column, the model's column saved into First_Name for all 160 outputs,
 // a file without "use" refused.
 #include "console/settings/PresetName.h"
+#include "platform/ui/filedialog.h"
 #include "console/settings/tests/settings_fixture.h"
 
 namespace settest {
@@ -14,6 +15,21 @@ class FirstNames : public SettingsTest {
     dlg_.ShowWindow(SW_SHOW);
     ui_->Pump();
     return dlg_;
+  }
+  // Load file: the open-file dialog is taken to the INI folder and given `name` (empty: cancelled);
+  // every other box is recorded and answered OK.
+  void LoadFile(CPresetName& dlg, const CString& name) {
+    ui_->OnModal([&](const kui::ModalInfo& info) {
+      if (!dynamic_cast<CFileDialog*>(info.dialog)) return IDOK;
+      if (name.IsEmpty()) return IDCANCEL;
+      ::SetDlgItemText(info.hwnd, kui::kFileDlgName, (dir_ / "INI").wstring().c_str());
+      ui_->Click(::GetDlgItem(info.hwnd, IDOK));
+      ::SetDlgItemText(info.hwnd, kui::kFileDlgName, name);
+      ui_->Click(::GetDlgItem(info.hwnd, IDOK));
+      return ktest::UiDriver::kLetRun;
+    });
+    ui_->Click(dlg.GetSafeHwnd(), CPoint(396, 531));
+    ui_->OnModal(nullptr);
   }
   CPresetName dlg_;
 };
@@ -63,6 +79,28 @@ TEST_F(FirstNames, SaveWritesTheModelsZonesForAllOutputs) {
   EXPECT_EQ(Ini("First_Name", L"Lumo3 ZONE5", L"1"), L"Yard");
   EXPECT_EQ(Ini("First_Name", L"Lumo10 ZONE16", L"out"), L"0");
   EXPECT_TRUE(WasLogged(L"Success save First-Name Information!!"));
+}
+
+TEST_F(FirstNames, LoadFileShowsAChosenFirstNameFileAndRefusesOthers) {
+  WriteIni("First_Name", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Hall\n");
+  WriteIni("Other_Names", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=2\n1=Foyer\n[Lumo2 ZONE3]\nout=12\n1=Bad\n");
+  WriteIni("Not_Names", "[ZONE]\nTotal=3\n[Lumo1 ZONE1]\nout=5\n1=Stage\n");
+  CPresetName& dlg = Dialog();
+  const std::string before = FileBytes("First_Name");
+  LoadFile(dlg, L"");  // cancelled: nothing changes
+  EXPECT_EQ(dlg.m_strFileName[0], L"Hall");
+  LoadFile(dlg, L"Not_Names.QXF");
+  std::vector<CString> boxes;
+  for (const ktest::ModalRecord& r : ui_->Shown())
+    if (r.messageBox) boxes.push_back(r.text);
+  EXPECT_EQ(boxes, std::vector<CString>{L"T60"}) << "a file without the first-name mark";
+  EXPECT_EQ(dlg.m_strFileName[0], L"Hall");
+  LoadFile(dlg, L"Other_Names.QXF");
+  EXPECT_EQ(dlg.m_strFileLabel, L"Other_Names.QXF");
+  EXPECT_EQ(dlg.m_nFileOut[0], 2);
+  EXPECT_EQ(dlg.m_strFileName[0], L"Foyer");
+  EXPECT_EQ(dlg.m_nFileOut[18], 0) << "out of range reads as no zone";
+  EXPECT_EQ(FileBytes("First_Name"), before) << "loading shows a file; only Save writes First_Name";
 }
 
 }  // namespace

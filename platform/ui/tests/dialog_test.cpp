@@ -388,6 +388,25 @@ TEST_F(UiDialogs, ModelessDialogHandlesItsKeysThroughTheLoop) {
   dlg.DestroyWindow();
 }
 
+// An auto radio button turns off only the radio buttons of its own group (WS_GROUP starts one).
+TEST(UiControls, AnAutoRadioButtonTurnsOffOnlyItsOwnGroup) {
+  ktest::UiDriver ui;
+  CWnd parent;
+  ASSERT_TRUE(parent.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 100, nullptr, 0));
+  CButton radio[6];
+  for (int i = 0; i < 6; ++i) {
+    const DWORD group = i % 2 == 0 ? WS_GROUP : 0;  // three groups of two
+    radio[i].Create(L"r", WS_VISIBLE | BS_AUTORADIOBUTTON | group, CRect(50 * i, 0, 50 * i + 40, 20), &parent, 10 + i);
+  }
+  for (int i : {0, 3, 4}) radio[i].SetCheck(BST_CHECKED);
+  ui.Click(radio[1].m_hWnd);
+  ui.Click(radio[5].m_hWnd);
+  ui.Pump();
+  std::vector<int> checks;
+  for (CButton& r : radio) checks.push_back(r.GetCheck());
+  EXPECT_EQ(checks, (std::vector<int>{0, 1, 0, 1, 0, 1}));
+}
+
 }  // namespace
 
 namespace {
