@@ -307,6 +307,23 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
   }
 }
 
+// Cells one above the other, each the height divided by the captions; '*' marks the pressed one.
+// The rows after the first are p.cell wide when it is set (narrower choices under a wide one).
+void PaintStack(Canvas& c, const SkinPicture& p, const std::wstring& captions) {
+  const std::vector<std::wstring> cells = Split(captions);
+  const int count = std::max(1, static_cast<int>(cells.size()));
+  const int rowHeight = std::max(1, c.h / count);
+  c.dc.FillSolidRect(0, 0, c.w, c.h, kScreenBottom);
+  for (int i = 0; i < count && i < static_cast<int>(cells.size()); ++i) {
+    std::wstring text = cells[static_cast<std::size_t>(i)];
+    const bool pressed = !text.empty() && text[0] == L'*';
+    if (pressed) text.erase(0, 1);
+    const int width = (i > 0 && p.cell > 0) ? std::min(p.cell, c.w) : c.w;
+    const int y = i * rowHeight;
+    Face(c.dc, CRect(0, y, width, i == count - 1 ? c.h : y + rowHeight), ToneColour(p.tone, 0), pressed ? 1 : 0, text);
+  }
+}
+
 // Ten icons side by side, each p.w / 10 wide and cut into cells; row o (from the top) in the
 // colour of output channel o, as the group panel cuts them. Icon letters by the panel's icon
 // numbers: 0 PC source, 1 CD player, 3 and 4 other inputs, 6 further source, 7 tuner.
@@ -438,6 +455,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
     case Kind::Figure: PaintFigure(c, p, caption); break;
     case Kind::Strip: PaintStrip(c, p, caption, false, false); break;
     case Kind::KeyStrip: PaintStrip(c, p, caption, true, false); break;
+    case Kind::Stack: PaintStack(c, p, caption); break;
     case Kind::LampStrip: PaintStrip(c, p, caption, false, true); break;
     case Kind::Icons: PaintIcons(c, p); break;
     case Kind::Lock: PaintLock(c); break;

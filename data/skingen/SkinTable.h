@@ -40,6 +40,7 @@ enum class Kind {
   Figure,    // one figure (caption "%d"), drawn in the tone's colour on the bar colour
   Strip,     // cells side by side, one caption each ('|' between); '*' before one = pressed
   KeyStrip,  // the same with two rows: the upper pressed, the lower released
+  Stack,     // cells one above the other (as Strip); cell: width of the rows after the first
   LampStrip, // lamp cells side by side, cell i in lamp colour i
   Icons,     // a grid of small source icons, one row per output channel colour
   Lock,      // the lock icon: a closed and an open padlock, 18 pixels apart
