@@ -21,3 +21,9 @@ constexpr int IDC_LOG_SAVE = 1000;
 // User command editor: the device name and the first byte box (of command 1).
 constexpr int IDC_USER_DEVICE = 1008;
 constexpr int IDC_USER_BYTE_FIRST = 1009;
+// Setup dialog: the port and baud lists, the first of the 12 channel lists, the user command
+// editor's button.
+constexpr int IDC_SETUP_PORT = 1003;
+constexpr int IDC_SETUP_BAUD = 1004;
+constexpr int IDC_SETUP_KIND_FIRST = 1005;
+constexpr int IDC_SETUP_USER_COMMAND = 1022;

@@ -28,13 +28,13 @@ const CRect kPanelRects[6] = {CRect(70, 80, 420, 145),  CRect(70, 160, 420, 225)
 const CRect kCaptionRects[6] = {CRect(70, 65, 420, 79),   CRect(70, 145, 420, 159),  CRect(70, 225, 420, 239),
                                 CRect(430, 65, 780, 79), CRect(430, 145, 780, 159), CRect(430, 225, 780, 239)};
 
-COnlyBmp* LoadImage(const wchar_t* name) {
+}  // namespace
+
+COnlyBmp* KovLoadImage(const wchar_t* name) {
   auto* image = new COnlyBmp();
   image->LoadFile(KovDataFolder() + L"\\image\\" + name);  // a missing picture draws nothing
   return image;
 }
-
-}  // namespace
 
 CString KovDataFolder() {
   if (!g_strDataFolder.IsEmpty()) return g_strDataFolder;
@@ -91,7 +91,7 @@ BOOL CKovexDlg::OnInitDialog() {
   for (auto& module : m_Channel)
     for (_kov_channel& c : module) c.discKind = 0;
 
-  m_pSetupDlg = new CSetupKov();
+  m_pSetupDlg = new CSetupKov(this);
   m_pSetupDlg->Create(IDD_SETUP_KOV, this);
   m_pSetupDlg->ShowWindow(SW_HIDE);
   m_pLogDlg = new CSecretLogDlg();
@@ -111,8 +111,9 @@ BOOL CKovexDlg::OnInitDialog() {
   for (int m = 0; m < kov::kModules; ++m)
     for (int c = 0; c < kov::kChannels; ++c) kinds[m][c] = m_Channel[m][c].kind;
   m_pSetupDlg->CopyKinds(kinds);
-  m_pSetupDlg->SetPortSettings(m_strPort, m_nBaud);
-  m_pSetupDlg->Refresh();
+  m_pSetupDlg->SelectPort(m_strPort);
+  m_pSetupDlg->SelectBaud(m_nBaud);
+  m_pSetupDlg->LoadKinds();
 
   g_ParsingData.m_hWnd = m_hWnd;
   g_ParsingData.Start();
@@ -125,10 +126,10 @@ BOOL CKovexDlg::OnInitDialog() {
 }
 
 void CKovexDlg::LoadBitmaps() {
-  m_pTitle = LoadImage(kovpic::kTitle);
+  m_pTitle = KovLoadImage(kovpic::kTitle);
   for (const kovpic::ButtonPicture& b : kovpic::kButtons) {
-    m_pImage[b.index][0] = LoadImage(b.normal);
-    m_pImage[b.index][1] = LoadImage(b.pressed);
+    m_pImage[b.index][0] = KovLoadImage(b.normal);
+    m_pImage[b.index][1] = KovLoadImage(b.pressed);
     m_pButton[b.index] = kclient::MakeButton(m_hWnd, CRect(b.left, b.top, b.right, b.bottom), b.index,
                                              m_pImage[b.index][0], m_pImage[b.index][1]);
   }
@@ -342,7 +343,8 @@ void CKovexDlg::OnLButtonUp(UINT nFlags, CPoint point) {
     m_nPressed = -1;
     if (on && m_pSetupDlg) {
       m_pSetupDlg->m_nTab = m_nModule;
-      m_pSetupDlg->Refresh();
+      m_pSetupDlg->LoadKinds();
+      m_pSetupDlg->Invalidate(FALSE);
       m_pSetupDlg->ShowWindow(SW_SHOW);
     }
   } else if (i == kClose) {

@@ -34,6 +34,8 @@ struct _kov_channel {
 // the application did not set it).
 CString KovDataFolder();
 void SetKovDataFolder(const CString& folder);
+// A picture of "<data folder>\image\", owned by the caller; a missing one draws nothing.
+COnlyBmp* KovLoadImage(const wchar_t* name);
 
 class CKovexDlg : public CDialog {
  public:

@@ -26,3 +26,18 @@ constexpr ButtonPicture kButtons[] = {
 };
 
 }  // namespace kovpic
+
+// The setup dialog's pictures: the title bar, the four module tabs (index 0..3) and OK (4).
+namespace kovpic {
+
+constexpr const wchar_t* kSetupTitle = L"Setup_Title.bmp";  // at (0, 0), 350 x 30
+
+constexpr ButtonPicture kSetupButtons[] = {
+    {0, 20, 40, 90, 70, L"rmmacro_bus_0_off.bmp", L"rmmacro_bus_0_on.bmp"},
+    {1, 100, 40, 170, 70, L"rmmacro_bus_1_off.bmp", L"rmmacro_bus_1_on.bmp"},
+    {2, 180, 40, 250, 70, L"rmmacro_bus_2_off.bmp", L"rmmacro_bus_2_on.bmp"},
+    {3, 260, 40, 330, 70, L"rmmacro_bus_3_off.bmp", L"rmmacro_bus_3_on.bmp"},
+    {4, 240, 395, 322, 427, L"btn_manager_08_0.bmp", L"btn_manager_08_1.bmp"},
+};
+
+}  // namespace kovpic

@@ -1,21 +1,42 @@
 #pragma once
 // The setup dialog: the module port, its baud rate and the kind of each channel as the operator
-// chooses them. The main dialog creates it hidden at start-up and shows it from its setup
-// button; it holds what the main dialog hands over.
+// chooses them, module by module on four tabs. The main dialog creates it hidden at start-up
+// and shows it from its setup button; its OK applies the choices to the main dialog (the port
+// reopened when its settings changed, the panels whose kind changed replaced) and hides it.
+#include <vector>
+
+#include "console/shell/OnlyBmp.h"
+#include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
+#include "remoteclient/BmpButton.h"
+
+class CKovexDlg;
 
 class CSetupKov : public CDialog {
  public:
-  CSetupKov();
+  enum { kTabs = 4, kOk = 4, kButtons = 5 };
+  static constexpr int kWidth = 350, kHeight = 450;
+
+  explicit CSetupKov(CKovexDlg* owner = nullptr);
   ~CSetupKov() override;
   static void RegisterTemplate();
 
-  // The kinds of the main dialog's channel records.
+  // Kind code of a channel list's text: -2 for a text that names no kind; and the list index
+  // of a code, -1 for a code that names none.
+  static int KindCodeOfText(const CString& text);
+  static int ListIndexOfKind(int code);
+  // The port names the platform knows that begin with "COM", at most 20.
+  static std::vector<CString> EnumComPorts();
+
+  // The main dialog's kinds, copied in.
   void CopyKinds(const int kinds[4][12]);
-  // Takes the port settings the main dialog holds.
-  void SetPortSettings(const CString& port, int baud);
-  // Shows what it holds (for the module m_nTab).
-  void Refresh();
+  // Select the port or baud rate the main dialog holds; one the list lacks is reported once
+  // and marks the settings invalid, so that every OK reopens the port.
+  void SelectPort(const CString& port);
+  void SelectBaud(int baud);
+  // The channel lists from and to m_Kind of module m_nTab.
+  void LoadKinds();
+  void StoreKinds();
 
   int m_Kind[4][12];
   int m_nTab = 0;
@@ -23,4 +44,22 @@ class CSetupKov : public CDialog {
   CString m_strComPort;
   int m_nBaudRate = 0;
   bool m_bSettingsInvalid = false;
+  CComboBox m_cbPort, m_cbBaud, m_cbKind[12];
+
+ protected:
+  BOOL OnInitDialog() override;
+  afx_msg void OnPaint();
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg void OnUserCommandSetup();
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  void Apply();
+  int BaudOfList() const;
+  CKovexDlg* m_pOwner;
+  COnlyBmp* m_pTitle = nullptr;
+  COnlyBmp* m_pImage[kButtons][2] = {};
+  CBmpButton* m_pButton[kButtons] = {};
 };

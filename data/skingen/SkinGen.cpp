@@ -555,11 +555,15 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
 }
 
 std::vector<std::wstring> KovexPictureNames() {
-  std::vector<std::wstring> names = {kovpic::kTitle};
-  for (const kovpic::ButtonPicture& b : kovpic::kButtons) {
-    names.push_back(b.normal);
-    names.push_back(b.pressed);
-  }
+  std::vector<std::wstring> names = {kovpic::kTitle, kovpic::kSetupTitle};
+  auto add = [&](const auto& buttons) {
+    for (const kovpic::ButtonPicture& b : buttons) {
+      names.push_back(b.normal);
+      names.push_back(b.pressed);
+    }
+  };
+  add(kovpic::kButtons);
+  add(kovpic::kSetupButtons);
   return names;
 }
 

@@ -340,6 +340,7 @@ constexpr SkinPicture kPictures[] = {
     {L"Control_Title.bmp", -1, -1, 755, 30, L"Kov link modules", Panel, T::Neutral, -1, 0, L"image"},
     {L"btn_setup_1.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 0, 0, L"image"},
     {L"btn_setup_2.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 1, 0, L"image"},
+    {L"Setup_Title.bmp", -1, -1, 350, 30, L"Kov setup", Panel, T::Neutral, -1, 0, L"image"},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's

@@ -13,6 +13,8 @@
 #include "linksetup/KovexDlg.h"
 #include "linksetup/ParsingData.h"
 #include "linksetup/SecretLogDlg.h"
+#include "linksetup/SetupKov.h"
+#include "linksetup/Dialog_User_Setup.h"
 #include "linksetup/tests/kov_test_frames.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/surface.h"
@@ -302,6 +304,180 @@ TEST(KovexLog, KeepsItsNewestLinesWithinItsLimit) {
   EXPECT_EQ(log.GetLogText().Right(6), CString(L"last\r\n"));
   EXPECT_EQ(log.GetLogText()[0], L'[');  // cut at a line start
   log.DestroyWindow();
+}
+
+// ---- the setup dialog ----
+
+class KovexSetup : public KovexDialog {
+ protected:
+  CSetupKov* Setup() const { return dlg_->m_pSetupDlg; }
+  HWND S() const { return Setup()->m_hWnd; }
+  void OpenSetup() {
+    ui_->Click(H(), CPoint(100, 48));  // the setup button
+    ui_->Pump();
+    ASSERT_TRUE(::IsWindowVisible(S()));
+  }
+  void ClickSetup(int x, int y) {
+    ui_->Click(S(), CPoint(x, y));
+    ui_->Pump();
+  }
+  void Tab(int k) { ClickSetup(55 + 80 * k, 55); }
+  void Ok() { ClickSetup(280, 410); }
+  void Choose(int channel, const wchar_t* kind) {  // channel 0..11
+    CComboBox& list = Setup()->m_cbKind[channel];
+    ASSERT_NE(list.SelectString(-1, kind), CB_ERR);
+  }
+  CString Chosen(int channel) const {
+    CString text;
+    Setup()->m_cbKind[channel].GetWindowText(text);
+    return text;
+  }
+};
+
+TEST(KovexSetupKinds, NamesCodesAndListIndexes) {
+  struct Case {
+    const wchar_t* name;
+    int code, index;
+  };
+  const Case cases[] = {{L"CD-K1", 0x10, 0}, {L"CD-K2", 0x11, 1}, {L"CD-K3", 0x13, 2}, {L"CD-K4", 0x3B, 3},
+                        {L"TUNER", 0x0B, 4}, {L"DECK", 0xF2, 5},  {L"USER1", 0xF4, 6}, {L"none", 6, 7}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(CSetupKov::KindCodeOfText(c.name), c.code) << c.name;
+    EXPECT_EQ(CSetupKov::ListIndexOfKind(c.code), c.index) << c.name;
+  }
+  EXPECT_EQ(CSetupKov::KindCodeOfText(L"NONE"), -2);
+  EXPECT_EQ(CSetupKov::KindCodeOfText(L"cd-k1"), -2);
+  EXPECT_EQ(CSetupKov::ListIndexOfKind(0xF3), -1);
+}
+
+TEST_F(KovexSetup, ShowsTheSettingsAndAppliesOnlyWhatChanged) {
+  Open(Config(0));
+  OpenSetup();
+  CString port;
+  Setup()->m_cbPort.GetWindowText(port);
+  EXPECT_EQ(port, CString(L"COM5"));
+  EXPECT_EQ(Setup()->m_nBaudRate, 9600);
+  EXPECT_FALSE(Setup()->m_bSettingsInvalid);
+  EXPECT_EQ(Setup()->m_nTab, 0);
+  EXPECT_EQ(Chosen(1), CString(L"CD-K1"));
+  EXPECT_EQ(Chosen(0), CString(L"none"));
+  // Module 3 (tab 2): TUNER for channel 3; OK replaces that panel only and shows module 2.
+  Tab(2);
+  EXPECT_EQ(Setup()->m_nTab, 2);
+  EXPECT_EQ(Chosen(0), CString(L"CD-K3"));
+  EXPECT_EQ(Chosen(7), CString(L"TUNER"));
+  Choose(2, L"TUNER");
+  const int logBefore = Log().GetLength();
+  Ok();
+  EXPECT_FALSE(::IsWindowVisible(S()));
+  EXPECT_EQ(dlg_->m_Channel[2][2].kind, KOV_KIND_TUNER);
+  EXPECT_EQ(dlg_->m_nModule, 2);
+  EXPECT_EQ(dlg_->m_pPanel[2][2]->GetDlgCtrlID(), KOV_KIND_TUNER);
+  // One channel change logged: that panel alone was replaced.
+  const CString change = L"채널 정보 변경 : Kov 2 , CH 2 , NONE-> TUNER";
+  const int at = Log().Find(change, logBefore);
+  EXPECT_NE(at, -1);
+  EXPECT_EQ(Log().Find(L"채널 정보 변경", at + 1), -1);
+  EXPECT_EQ(Log().Find(L"ComPort is Closed", logBefore), -1);  // the port was left alone
+  EXPECT_TRUE(dlg_->m_Comm.IsOpen());
+  // Again without changes: nothing replaced, nothing logged.
+  OpenSetup();
+  EXPECT_EQ(Setup()->m_nTab, 2);
+  CCDView* tuner = dlg_->m_pPanel[2][2];
+  const int logAfter = Log().GetLength();
+  Ok();
+  EXPECT_EQ(dlg_->m_pPanel[2][2], tuner);
+  EXPECT_EQ(Log().GetLength(), logAfter);
+  // The close button keeps the choice in Config.csv.
+  ui_->Click(H(), CPoint(770, 15));
+  ui_->Pump();
+  EXPECT_NE(ktest::ReadFile(dir_ / "Config.csv").find("Kov3,CD-K3,NONE,TUNER,"), std::string::npos);
+}
+
+TEST_F(KovexSetup, TabsKeepTheirChoicesUntilOkAndOkReleasedOutsideDoesNothing) {
+  Open(Config(0));
+  OpenSetup();
+  Tab(1);
+  Choose(0, L"DECK");
+  Tab(3);
+  EXPECT_EQ(Chosen(0), CString(L"none"));
+  Tab(1);
+  EXPECT_EQ(Chosen(0), CString(L"DECK"));
+  EXPECT_EQ(dlg_->m_Channel[1][0].kind, KOV_KIND_NONE);  // not applied yet
+  // Pressed on OK, released beside it: neither applied nor hidden.
+  ui_->Press(ktest::UiDriver::ToScreen(S(), CPoint(280, 410)));
+  ui_->Release(ktest::UiDriver::ToScreen(S(), CPoint(200, 410)));
+  ui_->Pump();
+  EXPECT_TRUE(::IsWindowVisible(S()));
+  EXPECT_EQ(dlg_->m_Channel[1][0].kind, KOV_KIND_NONE);
+  Ok();
+  EXPECT_EQ(dlg_->m_Channel[1][0].kind, KOV_KIND_DECK);
+  EXPECT_EQ(dlg_->m_nModule, 1);
+}
+
+TEST_F(KovexSetup, ANewBaudRateClosesAndReopensThePort) {
+  Open(Config(0));
+  OpenSetup();
+  ASSERT_NE(Setup()->m_cbBaud.SelectString(-1, L"19200"), CB_ERR);
+  const int logBefore = Log().GetLength();
+  Ok();
+  EXPECT_EQ(dlg_->m_nBaud, 19200);
+  const int closed = Log().Find(L"ComPort is Closed", logBefore);
+  ASSERT_NE(closed, -1);
+  EXPECT_NE(Log().Find(L"Port Info : 5, 19200, 8, 0, 0", closed), -1);
+  EXPECT_NE(Log().Find(L"ComPort Open is Success ", closed), -1);
+  EXPECT_TRUE(dlg_->m_Comm.IsOpen());
+  ui_->Click(H(), CPoint(770, 15));
+  ui_->Pump();
+  EXPECT_NE(ktest::ReadFile(dir_ / "Config.csv").find("ComPort,COM5,BaudRate,19200"), std::string::npos);
+}
+
+TEST_F(KovexSetup, APortTheListLacksIsReportedAndEveryOkReopens) {
+  Open(Config(0, "COM9"));
+  bool said = false;
+  for (const auto& r : ui_->Shown()) said = said || (r.messageBox && r.text == CString(L"Please check COM PORT."));
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(Setup()->m_bSettingsInvalid);
+  OpenSetup();
+  CString listed;
+  Setup()->m_cbPort.GetWindowText(listed);
+  Ok();  // the list's port is opened in place of COM9
+  EXPECT_EQ(dlg_->m_strPort, listed);
+  EXPECT_NE(Log().Find(L"ComPort is Closed"), -1);
+  const int logAfter = Log().GetLength();
+  OpenSetup();
+  Ok();
+  EXPECT_NE(Log().Find(L"ComPort is Closed", logAfter), -1);
+}
+
+TEST_F(KovexSetup, TheUserCommandButtonEditsTheMainDialogsCommands) {
+  Open(Config(0));
+  OpenSetup();
+  auto edit = [&](int answer) {
+    ui_->OnModal([&, answer](const kui::ModalInfo& info) {
+      if (info.messageBox) return IDOK;
+      ui_->Pump();
+      HWND h = info.hwnd;
+      EXPECT_EQ(CString(L"Pump"), [&] {
+        wchar_t b[32] = {};
+        ::GetWindowText(::GetDlgItem(h, IDC_USER_DEVICE), b, 32);
+        return CString(b);
+      }());
+      ::SetWindowText(::GetDlgItem(h, CDialog_User_Setup::ByteBoxId(2, 0)), L"a5");
+      ::SetWindowText(::GetDlgItem(h, IDC_USER_DEVICE), L"Valve");
+      ui_->Click(::GetDlgItem(h, answer));
+      ui_->Pump();
+      return ktest::UiDriver::kLetRun;
+    });
+    ui_->Click(::GetDlgItem(S(), IDC_SETUP_USER_COMMAND));
+    ui_->Pump();
+  };
+  edit(IDCANCEL);
+  EXPECT_EQ(dlg_->m_strUserDevice, CString(L"Pump"));
+  EXPECT_EQ(dlg_->m_UserCmd[0], (Bytes{0x01, 0x02}));
+  edit(IDOK);
+  EXPECT_EQ(dlg_->m_strUserDevice, CString(L"Valve"));
+  EXPECT_EQ(dlg_->m_UserCmd[0], (Bytes{0x01, 0x02, 0xA5}));
 }
 
 }  // namespace
