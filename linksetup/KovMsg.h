@@ -5,6 +5,9 @@
 // Sent by the receive thread for each module frame it cut: wParam the module (0..3), lParam the
 // channel (0..5); the frame waits in g_ParsingData's frame buffer of that module and channel.
 constexpr UINT WM_KOV_FRAME = WM_USER + 100;
+// Posted by the setup dialog to itself: shows the start-up checks' messages once the main
+// window's loop runs.
+constexpr UINT WM_KOV_SETTINGS_REPORT = WM_USER + 101;
 
 constexpr UINT IDD_KOVEX_DIALOG = 102;
 constexpr UINT IDR_MAINFRAME = 132;

@@ -125,14 +125,31 @@ BOOL CKovexDlg::OnInitDialog() {
   return TRUE;
 }
 
+void KovLoadButtons(HWND owner, std::span<const kovpic::ButtonPicture> pictures, COnlyBmp* (*images)[2],
+                    CBmpButton** buttons) {
+  for (const kovpic::ButtonPicture& b : pictures) {
+    images[b.index][0] = KovLoadImage(b.normal);
+    images[b.index][1] = KovLoadImage(b.pressed);
+    buttons[b.index] = kclient::MakeButton(owner, CRect(b.left, b.top, b.right, b.bottom), b.index,
+                                           images[b.index][0], images[b.index][1]);
+  }
+}
+
+void KovFreeButtons(std::span<COnlyBmp* [2]> images, std::span<CBmpButton*> buttons) {
+  for (auto& pair : images)
+    for (COnlyBmp*& image : pair) {
+      delete image;
+      image = nullptr;
+    }
+  for (CBmpButton*& b : buttons) {
+    delete b;
+    b = nullptr;
+  }
+}
+
 void CKovexDlg::LoadBitmaps() {
   m_pTitle = KovLoadImage(kovpic::kTitle);
-  for (const kovpic::ButtonPicture& b : kovpic::kButtons) {
-    m_pImage[b.index][0] = KovLoadImage(b.normal);
-    m_pImage[b.index][1] = KovLoadImage(b.pressed);
-    m_pButton[b.index] = kclient::MakeButton(m_hWnd, CRect(b.left, b.top, b.right, b.bottom), b.index,
-                                             m_pImage[b.index][0], m_pImage[b.index][1]);
-  }
+  KovLoadButtons(m_hWnd, kovpic::kButtons, m_pImage, m_pButton);
 }
 
 CCDView* CKovexDlg::CreatePanel(int module, int channel) {
@@ -388,6 +405,12 @@ void CKovexDlg::OnRButtonUp(UINT nFlags, CPoint point) {
   }
 }
 
+void CKovexDlg::OnCancel() {
+  // A close request (the console's, or Escape) ends whatever the setup dialog asks on the way.
+  if (m_pSetupDlg) m_pSetupDlg->EndQuestions();
+  CDialog::OnCancel();
+}
+
 BOOL CKovexDlg::PreTranslateMessage(MSG* pMsg) {
   // F11, pressed or released, opens the log.
   const UINT msg = pMsg->message;
@@ -412,17 +435,9 @@ void CKovexDlg::OnDestroy() {
   };
   destroy(m_pLogDlg);
   destroy(m_pSetupDlg);
-  for (auto& images : m_pImage)
-    for (COnlyBmp*& image : images) {
-      delete image;
-      image = nullptr;
-    }
   for (auto& module : m_pPanel)
     for (CCDView*& p : module) destroy(p);
-  for (CBmpButton*& b : m_pButton) {
-    delete b;
-    b = nullptr;
-  }
+  KovFreeButtons(m_pImage, m_pButton);
   delete m_pProtocol;
   m_pProtocol = nullptr;
   CDialog::OnDestroy();

@@ -6,6 +6,7 @@
 // hidden traffic log, and keeps the channel assignment in Config.csv.
 #include <atomic>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "console/link/ZRProtocolCtrl.h"
@@ -13,6 +14,7 @@
 #include "linksetup/Comm.h"
 #include "linksetup/ConfigCsv.h"
 #include "linksetup/KovFrame.h"
+#include "linksetup/KovexPictures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
 #include "remoteclient/BmpButton.h"
@@ -36,6 +38,11 @@ CString KovDataFolder();
 void SetKovDataFolder(const CString& folder);
 // A picture of "<data folder>\image\", owned by the caller; a missing one draws nothing.
 COnlyBmp* KovLoadImage(const wchar_t* name);
+// A window's picture buttons: each button's two pictures loaded into images[index] (normal,
+// pressed) and the button made; and their end.
+void KovLoadButtons(HWND owner, std::span<const kovpic::ButtonPicture> pictures, COnlyBmp* (*images)[2],
+                    CBmpButton** buttons);
+void KovFreeButtons(std::span<COnlyBmp* [2]> images, std::span<CBmpButton*> buttons);
 
 class CKovexDlg : public CDialog {
  public:
@@ -86,6 +93,7 @@ class CKovexDlg : public CDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL PreTranslateMessage(MSG* pMsg) override;
+  void OnCancel() override;
   afx_msg void OnPaint();
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);

@@ -18,6 +18,7 @@ BEGIN_MESSAGE_MAP(CSetupKov, CDialog)
   ON_WM_LBUTTONUP()
   ON_WM_DESTROY()
   ON_BN_CLICKED(IDC_SETUP_USER_COMMAND, &CSetupKov::OnUserCommandSetup)
+  ON_MESSAGE(WM_KOV_SETTINGS_REPORT, &CSetupKov::OnSettingsReport)
 END_MESSAGE_MAP()
 
 namespace {
@@ -91,12 +92,7 @@ BOOL CSetupKov::OnInitDialog() {
   MoveWindow(0, 0, kWidth, kHeight);
   CenterWindow();
   m_pTitle = KovLoadImage(kovpic::kSetupTitle);
-  for (const kovpic::ButtonPicture& b : kovpic::kSetupButtons) {
-    m_pImage[b.index][0] = KovLoadImage(b.normal);
-    m_pImage[b.index][1] = KovLoadImage(b.pressed);
-    m_pButton[b.index] = kclient::MakeButton(m_hWnd, CRect(b.left, b.top, b.right, b.bottom), b.index,
-                                             m_pImage[b.index][0], m_pImage[b.index][1]);
-  }
+  KovLoadButtons(m_hWnd, kovpic::kSetupButtons, m_pImage, m_pButton);
   m_cbPort.SubclassDlgItem(IDC_SETUP_PORT, this);
   m_cbBaud.SubclassDlgItem(IDC_SETUP_BAUD, this);
   const std::vector<CString> ports = EnumComPorts();
@@ -139,7 +135,7 @@ void CSetupKov::SelectPort(const CString& port) {
   if (i != CB_ERR) m_cbPort.SetCurSel(i);
   m_cbPort.GetWindowText(m_strComPort);
   if (i == CB_ERR) {
-    MessageBox(L"Please check COM PORT.");
+    Report(L"Please check COM PORT.");
     m_bSettingsInvalid = true;
   }
 }
@@ -151,9 +147,32 @@ void CSetupKov::SelectBaud(int baud) {
   if (i != CB_ERR) m_cbBaud.SetCurSel(i);
   m_nBaudRate = BaudOfList();
   if (i == CB_ERR) {
-    MessageBox(L"Please check Baudrate.");
+    Report(L"Please check Baudrate.");
     m_bSettingsInvalid = true;
   }
+}
+
+void CSetupKov::Report(const wchar_t* text) {
+  m_Reports.emplace_back(text);
+  if (m_Reports.size() == 1) PostMessage(WM_KOV_SETTINGS_REPORT, 0, 0);
+}
+
+LRESULT CSetupKov::OnSettingsReport(WPARAM, LPARAM) {
+  while (!m_Reports.empty()) {
+    const CString text = m_Reports.front();
+    m_Reports.pop_front();
+    MessageBox(text);
+  }
+  return 0;
+}
+
+void CSetupKov::EndQuestions() {
+  m_Reports.clear();
+  if (!m_hWnd) return;
+  std::vector<HWND> owned;  // the message box or the editor this dialog runs
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (::GetWindow(h, GW_OWNER) == m_hWnd) owned.push_back(h);
+  for (HWND h : owned) ::SendMessage(h, WM_CLOSE, 0, 0);
 }
 
 void CSetupKov::LoadKinds() {
@@ -254,14 +273,6 @@ void CSetupKov::OnUserCommandSetup() {
 void CSetupKov::OnDestroy() {
   delete m_pTitle;
   m_pTitle = nullptr;
-  for (auto& images : m_pImage)
-    for (COnlyBmp*& image : images) {
-      delete image;
-      image = nullptr;
-    }
-  for (CBmpButton*& b : m_pButton) {
-    delete b;
-    b = nullptr;
-  }
+  KovFreeButtons(m_pImage, m_pButton);
   CDialog::OnDestroy();
 }

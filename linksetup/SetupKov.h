@@ -3,6 +3,7 @@
 // chooses them, module by module on four tabs. The main dialog creates it hidden at start-up
 // and shows it from its setup button; its OK applies the choices to the main dialog (the port
 // reopened when its settings changed, the panels whose kind changed replaced) and hides it.
+#include <deque>
 #include <vector>
 
 #include "console/shell/OnlyBmp.h"
@@ -31,9 +32,13 @@ class CSetupKov : public CDialog {
   // The main dialog's kinds, copied in.
   void CopyKinds(const int kinds[4][12]);
   // Select the port or baud rate the main dialog holds; one the list lacks is reported once
-  // and marks the settings invalid, so that every OK reopens the port.
+  // and marks the settings invalid, so that every OK reopens the port. The report waits until
+  // the main window's loop runs, so that the tool can be closed while it is on screen.
   void SelectPort(const CString& port);
   void SelectBaud(int baud);
+  // The tool is closing: reports not yet shown are dropped, and a report or the user command
+  // editor on screen ends as cancelled.
+  void EndQuestions();
   // The channel lists from and to m_Kind of module m_nTab.
   void LoadKinds();
   void StoreKinds();
@@ -53,13 +58,16 @@ class CSetupKov : public CDialog {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnUserCommandSetup();
   afx_msg void OnDestroy();
+  afx_msg LRESULT OnSettingsReport(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:
+  void Report(const wchar_t* text);
   void Apply();
   int BaudOfList() const;
   CKovexDlg* m_pOwner;
   COnlyBmp* m_pTitle = nullptr;
   COnlyBmp* m_pImage[kButtons][2] = {};
   CBmpButton* m_pButton[kButtons] = {};
+  std::deque<CString> m_Reports;  // start-up messages not yet shown
 };

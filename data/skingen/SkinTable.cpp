@@ -341,6 +341,10 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_setup_1.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 0, 0, L"image"},
     {L"btn_setup_2.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 1, 0, L"image"},
     {L"Setup_Title.bmp", -1, -1, 350, 30, L"Kov setup", Panel, T::Neutral, -1, 0, L"image"},
+    // The setup dialog's module tabs: the console's output channel buttons by name, at the
+    // tool's own size.
+    {L"rmmacro_bus_%d_off.bmp", 0, 3, 70, 30, L"Kov 1|Kov 2|Kov 3|Kov 4", Tab, T::Neutral, 0, 0, L"image"},
+    {L"rmmacro_bus_%d_on.bmp", 0, 3, 70, 30, L"Kov 1|Kov 2|Kov 3|Kov 4", Tab, T::Neutral, 1, 0, L"image"},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's

@@ -450,6 +450,32 @@ TEST_F(KovexSetup, APortTheListLacksIsReportedAndEveryOkReopens) {
   EXPECT_NE(Log().Find(L"ComPort is Closed", logAfter), -1);
 }
 
+TEST_F(KovexSetup, StartUpReportsWaitForTheWindowAndACloseRequestEndsThem) {
+  // Neither the port nor the baud rate is in the lists: two reports, none while the window is
+  // being built.
+  std::string config = Config(0, "COM9");
+  config.replace(config.find("BaudRate,9600"), 13, "BaudRate,0");
+  ktest::WriteFile(dir_ / "Config.csv", config);
+  dlg_ = std::make_unique<CKovexDlg>();
+  ASSERT_TRUE(dlg_->Create(IDD_KOVEX_DIALOG));
+  EXPECT_TRUE(ui_->Shown().empty());
+  // The console's close request arrives while the first is on screen: it ends that one, the
+  // second is never shown, and the tool closes without writing Config.csv.
+  std::vector<CString> shown;
+  ui_->OnModal([&](const kui::ModalInfo& info) {
+    shown.push_back(info.text);
+    ::SendMessage(H(), WM_CLOSE, 0, 0);
+    return ktest::UiDriver::kLetRun;
+  });
+  dlg_->ShowWindow(SW_SHOW);
+  ui_->Pump();
+  EXPECT_EQ(shown, std::vector<CString>{L"Please check COM PORT."});
+  EXPECT_FALSE(::IsWindowVisible(H()));
+  EXPECT_EQ(::GetWindow(S(), GW_OWNER), H());
+  for (HWND h = ::GetTopWindow(nullptr); h; h = ::GetWindow(h, GW_HWNDNEXT)) EXPECT_NE(::GetWindow(h, GW_OWNER), S());
+  EXPECT_EQ(ktest::ReadFile(dir_ / "Config.csv"), config);
+}
+
 TEST_F(KovexSetup, TheUserCommandButtonEditsTheMainDialogsCommands) {
   Open(Config(0));
   OpenSetup();

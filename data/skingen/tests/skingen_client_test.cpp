@@ -57,9 +57,19 @@ TEST(DemoSkinSetupTool, EveryPictureOfTheToolLoads) {
   for (const std::wstring& name : skingen::KovexPictureNames()) {
     COnlyBmp picture;
     EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/image/").c_str()) + name.c_str())) << name.size();
-    if (name == L"Control_Title.bmp") {
-      EXPECT_EQ(picture.m_bmi.bmiHeader.biWidth, 755);
-    }
+  }
+  // Pictures of the tool's own size where the console has one of the same name.
+  struct Size {
+    const char* name;
+    int width, height;
+  };
+  const Size sizes[] = {{"Control_Title.bmp", 755, 30}, {"Setup_Title.bmp", 350, 30}, {"rmmacro_bus_0_off.bmp", 70, 30},
+                        {"rmmacro_bus_3_on.bmp", 70, 30}};
+  for (const Size& s : sizes) {
+    COnlyBmp picture;
+    ASSERT_TRUE(picture.LoadFile(CString((dir.str() + "/image/" + s.name).c_str()))) << s.name;
+    EXPECT_EQ(picture.m_bmi.bmiHeader.biWidth, s.width) << s.name;
+    EXPECT_EQ(picture.m_bmi.bmiHeader.biHeight, s.height) << s.name;
   }
 }
 
