@@ -162,7 +162,7 @@ CCDView* CKovexDlg::CreatePanel(int module, int channel) {
   panel->m_nModule = module;
   panel->m_nChannel = static_cast<BYTE>(channel);
   panel->m_nDiscKind = rec.discKind;
-  panel->CreatePanel(this, rec.kind, m_rcPanel[channel % 6]);
+  panel->Create(nullptr, L"ICON", WS_CHILD | WS_VISIBLE, m_rcPanel[channel % 6], this, rec.kind);
   return panel;
 }
 

@@ -41,3 +41,31 @@ constexpr ButtonPicture kSetupButtons[] = {
 };
 
 }  // namespace kovpic
+
+// The device panels' pictures, 350 x 65 backgrounds by face, and the cells every panel loads.
+namespace kovpic {
+
+constexpr const wchar_t* kTunerBackground = L"Tuner_bk.bmp";
+constexpr const wchar_t* kDiscPlayerBackground = L"player_bg.bmp";  // CD-K3, CD-K4: with disc buttons
+constexpr const wchar_t* kDeckBackground = L"DECK_bk.bmp";
+constexpr const wchar_t* kUserBackground = L"User_bk.bmp";
+constexpr const wchar_t* kPlayerBackground = L"player_bg1.bmp";  // CD-K1, CD-K2, none
+
+constexpr const wchar_t* kKeyFaces = L"Control_num.bmp";        // cells 15 x 13: pressed row, normal row
+constexpr const wchar_t* kCdPlayButton = L"CDP_Play.bmp";       // cells 38 x 30
+constexpr const wchar_t* kDeckPlayButton = L"Deck_Play_btn0.bmp";  // cells 53 x 30
+constexpr const wchar_t* kRolling = L"Deck_rolling.bmp";        // cells 57 x 19: frames 0..9, still 10
+constexpr const wchar_t* kRandomLamp = L"Random.bmp";           // cells 35 x 13: off, on
+constexpr const wchar_t* kRepeatButton = L"Repeat_Image.bmp";   // cells 76 x 13: look L normal, pressed
+constexpr const wchar_t* kTrackNumerals = L"CDP_Num.bmp";       // cells 6 x 10
+constexpr const wchar_t* kDiscNumber = L"disk_num.bmp";         // cells 36 x 6
+constexpr const wchar_t* kStateDisplay = L"Deck_lcd.bmp";       // cells 34 x 9 by play state
+constexpr const wchar_t* kPowerLamp = L"btn_Power.bmp";         // cells 35 x 13: off, on
+constexpr const wchar_t* kDeckButtons = L"Deck_Channel.bmp";    // cells 40 x 15: A, B, A chosen, B chosen
+
+constexpr const wchar_t* kPanelPictures[] = {kTunerBackground, kDiscPlayerBackground, kDeckBackground, kUserBackground,
+                                             kPlayerBackground, kKeyFaces, kCdPlayButton, kDeckPlayButton,
+                                             kRolling, kRandomLamp, kRepeatButton, kTrackNumerals,
+                                             kDiscNumber, kStateDisplay, kPowerLamp, kDeckButtons};
+
+}  // namespace kovpic

@@ -299,8 +299,11 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
     if (lamps) {
       LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(i), text);
     } else if (keys) {
-      Face(c.dc, CRect(x, 0, x + cw, c.h / 2), ToneColour(p.tone, 0), 1, text);
-      Face(c.dc, CRect(x, c.h / 2, x + cw, c.h), ToneColour(p.tone, 0), 0, text);
+      // State 1: the pressed row below, for programs that take rows 0.. from the bottom of the
+      // file, as a bottom-up picture's own coordinates count them.
+      const int pressedTop = p.state == 1 ? c.h / 2 : 0, normalTop = p.state == 1 ? 0 : c.h / 2;
+      Face(c.dc, CRect(x, pressedTop, x + cw, pressedTop + c.h / 2), ToneColour(p.tone, 0), 1, text);
+      Face(c.dc, CRect(x, normalTop, x + cw, normalTop + c.h / 2), ToneColour(p.tone, 0), 0, text);
     } else {
       Face(c.dc, CRect(x, 0, x + cw, c.h), ToneColour(p.tone, 0), pressed ? 1 : 0, c.h >= 9 ? text : L"");
     }
@@ -466,13 +469,17 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
     if (file.name != m.background) continue;
     if (m.folder && std::wstring_view(m.folder) != file.line->folder) continue;
     if (m.picture) {
-      if (std::shared_ptr<kgdi::Surface> picture = Picture(m.picture)) {
+      // The picture beside the background, where its folder has one of that name.
+      if (std::shared_ptr<kgdi::Surface> picture = PictureIn(file.line->folder, m.picture)) {
         CDC src;
         CBitmap bmp;
         src.CreateCompatibleDC(nullptr);
         bmp.Attach(picture, 24);
         src.SelectObject(&bmp);
-        c.dc.BitBlt(m.x, m.y, picture->width(), picture->height(), &src, 0, 0, SRCCOPY);
+        if (m.cellX >= 0)
+          c.dc.BitBlt(m.x, m.y, m.w, m.h, &src, m.cellX, m.cellY, SRCCOPY);
+        else
+          c.dc.BitBlt(m.x, m.y, picture->width(), picture->height(), &src, 0, 0, SRCCOPY);
         src.DeleteDC();
       }
       continue;
@@ -508,6 +515,15 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::FramesOf(const SkinFi
   std::vector<std::shared_ptr<kgdi::Surface>> frames = Render(file);
   cache_[key] = frames;
   return frames;
+}
+
+std::shared_ptr<kgdi::Surface> SkinGenerator::PictureIn(const std::wstring& folder, const std::wstring& fileName) {
+  for (const SkinFile& f : SkinFiles()) {
+    if (f.name != fileName || f.line->folder != folder) continue;
+    std::vector<std::shared_ptr<kgdi::Surface>> frames = FramesOf(f);
+    return frames.empty() ? nullptr : frames.front();
+  }
+  return Picture(fileName);
 }
 
 std::shared_ptr<kgdi::Surface> SkinGenerator::Picture(const std::wstring& fileName) {
@@ -556,6 +572,7 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
 
 std::vector<std::wstring> KovexPictureNames() {
   std::vector<std::wstring> names = {kovpic::kTitle, kovpic::kSetupTitle};
+  names.insert(names.end(), std::begin(kovpic::kPanelPictures), std::end(kovpic::kPanelPictures));
   auto add = [&](const auto& buttons) {
     for (const kovpic::ButtonPicture& b : buttons) {
       names.push_back(b.normal);

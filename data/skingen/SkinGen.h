@@ -31,6 +31,9 @@ class SkinGenerator {
   std::vector<std::shared_ptr<kgdi::Surface>> Frames(const std::wstring& fileName);
   // The first frame, or null.
   std::shared_ptr<kgdi::Surface> Picture(const std::wstring& fileName);
+  // The picture of that name in a folder of the table (L"image", L"Monitor_img", ...), else the
+  // first of that name, or null.
+  std::shared_ptr<kgdi::Surface> PictureIn(const std::wstring& folder, const std::wstring& fileName);
   // The text of a caption for the number of a family (-1 for a single file).
   std::wstring CaptionText(const Caption& caption, int index, int number) const;
 

@@ -345,6 +345,23 @@ constexpr SkinPicture kPictures[] = {
     // tool's own size.
     {L"rmmacro_bus_%d_off.bmp", 0, 3, 70, 30, L"Kov 1|Kov 2|Kov 3|Kov 4", Tab, T::Neutral, 0, 0, L"image"},
     {L"rmmacro_bus_%d_on.bmp", 0, 3, 70, 30, L"Kov 1|Kov 2|Kov 3|Kov 4", Tab, T::Neutral, 1, 0, L"image"},
+    // The device panels (350 x 65): a background by face, which carries the resting faces of
+    // the keys (marks below), and the cells the panels draw. The key cells take the pressed row
+    // from the bottom of the file, as the panels count rows.
+    {L"player_bg1.bmp", -1, -1, 350, 65, L"CD player", Panel, T::Neutral, -1, 0, L"image"},
+    {L"player_bg.bmp", -1, -1, 350, 65, L"CD changer", Panel, T::Neutral, -1, 0, L"image"},
+    {L"Tuner_bk.bmp", -1, -1, 350, 65, L"Tuner", Panel, T::Neutral, -1, 0, L"image"},
+    {L"DECK_bk.bmp", -1, -1, 350, 65, L"Deck", Panel, T::Neutral, -1, 0, L"image"},
+    {L"User_bk.bmp", -1, -1, 350, 65, L"User device", Panel, T::Neutral, -1, 0, L"image"},
+    {L"Control_num.bmp", -1, -1, 240, 26, L"0|1|2|3|4|5|6|7|8|9|C|E|<<|[]|>>|D", KeyStrip, T::Neutral, 1, 15, L"image"},
+    {L"Deck_Play_btn0.bmp", -1, -1, 212, 30, L">|*>|II|*II", Strip, T::Neutral, -1, 53, L"image"},
+    {L"Random.bmp", -1, -1, 70, 13, L"RND|RND", LampStrip, T::Neutral, -1, 35, L"image"},
+    {L"btn_Power.bmp", -1, -1, 70, 13, L"PWR|PWR", LampStrip, T::Neutral, -1, 35, L"image"},
+    {L"Repeat_Image.bmp", -1, -1, 760, 13,
+     L"Rep off|*Rep off|Rep one|*Rep one|Rep all|*Rep all|Rep A-B|*Rep A-B|Rep disc|*Rep disc", Strip, T::Neutral, -1, 76,
+     L"image"},
+    {L"Deck_lcd.bmp", -1, -1, 170, 9, L"PLAY|STOP|PAUSE|>>|<<", Strip, T::Neutral, -1, 34, L"image"},
+    {L"Deck_Channel.bmp", -1, -1, 160, 15, L"A|B|*A|*B", Strip, T::Neutral, -1, 40, L"image"},
 };
 
 // Labels and button looks the backgrounds of the built screens carry (in the background's
@@ -526,10 +543,48 @@ constexpr SkinMark kFixedMarks[] = {
 // The SC and AFD unit panels in use carry their channels' name cells: the panels draw the names
 // on them and only the selected cell's picture.
 constexpr int kScChannelCells = 24, kAfdChannelCells = 9;
+
+// The setup tool's device panels draw their keypad, buttons 13 to 16 and power lamp only when
+// pressed: their backgrounds carry the resting faces, cut from the key cells' normal row.
+struct PanelFaces {
+  const wchar_t* background;
+  int keypadX;  // -1: no keypad
+  struct {
+    int x, y;
+  } buttons[4];  // buttons 13..16; x -1 none
+  bool power;
+};
+constexpr PanelFaces kPanelFaces[] = {
+    {L"player_bg1.bmp", 236, {{153, 23}, {214, 6}, {214, 23}, {153, 6}}, true},
+    {L"player_bg.bmp", 236, {{153, 23}, {214, 6}, {214, 23}, {153, 6}}, true},
+    {L"Tuner_bk.bmp", 139, {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}, false},
+    {L"User_bk.bmp", 139, {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}}, false},
+    {L"DECK_bk.bmp", -1, {{152, 41}, {171, 41}, {190, 41}, {-1, -1}}, false},
+};
+constexpr std::size_t kPanelFaceMarks = [] {
+  std::size_t n = 0;
+  for (const PanelFaces& f : kPanelFaces) {
+    n += f.keypadX >= 0 ? 12 : 0;
+    for (const auto& b : f.buttons) n += b.x >= 0 ? 1 : 0;
+    n += f.power ? 1 : 0;
+  }
+  return n;
+}();
+
 constexpr auto kMarks = [] {
-  std::array<SkinMark, std::size(kFixedMarks) + kScChannelCells + kAfdChannelCells> all{};
+  std::array<SkinMark, std::size(kFixedMarks) + kScChannelCells + kAfdChannelCells + kPanelFaceMarks> all{};
   std::size_t n = 0;
   for (const SkinMark& m : kFixedMarks) all[n++] = m;
+  for (const PanelFaces& f : kPanelFaces) {
+    auto key = [&](int x, int y, int column) {
+      all[n++] = {f.background, x, y, 15, 13, nullptr, Align::Left, L"Control_num.bmp", L"image", 15 * column, 0};
+    };
+    if (f.keypadX >= 0)
+      for (int i = 0; i < 12; ++i) key(f.keypadX + 19 * (i % 4), 6 + 17 * (i / 4), i < 9 ? i + 1 : i == 9 ? 0 : i);
+    for (int b = 0; b < 4; ++b)
+      if (f.buttons[b].x >= 0) key(f.buttons[b].x, f.buttons[b].y, 12 + b);
+    if (f.power) all[n++] = {f.background, 310, 6, 35, 13, nullptr, Align::Left, L"btn_Power.bmp", L"image", 0, 0};
+  }
   for (int j = 0; j < kScChannelCells; ++j)
     all[n++] = {L"bg_checker_1.bmp", 10 + 96 * (j % 12), j < 12 ? 32 : 79, 0, 0, nullptr, Align::Left, L"box_sc_0.bmp"};
   for (int c = 0; c < kAfdChannelCells; ++c)

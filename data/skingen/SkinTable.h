@@ -80,6 +80,7 @@ struct SkinMark {
   Align align = Align::Left;
   const wchar_t* picture = nullptr;  // file name of a picture of the table (first look)
   const wchar_t* folder = nullptr;   // only on the background of that folder; null: of any
+  int cellX = -1, cellY = 0;         // >= 0: only the w x h part of the picture from (cellX, cellY)
 };
 
 std::span<const SkinPicture> SkinPictures();
