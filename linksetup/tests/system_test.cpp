@@ -9,9 +9,12 @@
 
 #include "linksetup/CDHelper.h"
 #include "linksetup/CDView.h"
+#include "linksetup/Dialog_User_Setup.h"
 #include "linksetup/KovMsg.h"
 #include "linksetup/KovexDlg.h"
 #include "linksetup/SecretLogDlg.h"
+#include "linksetup/SetupKov.h"
+#include "linksetup/tests/kov_test_frames.h"
 #include "platform/serial/serial.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"
@@ -22,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ktest::PumpUntil;
+using kovtest::Neg;
 
 std::string Config() {
   return "Kov,0\r\nKov,\r\nKov1,NONE,CD-K1,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,\r\n"
@@ -67,6 +71,56 @@ TEST_F(KovexWithModule, TheDialogOpensThePortAndDecodesWhatTheModuleSends) {
   EXPECT_EQ(panel->m_Status.Word(12), 0x63);
   EXPECT_EQ(sim_.Command("last 0 1").substr(51, 14), "FE 03 10 20 31");
   EXPECT_EQ(sim_.Command("status"), "frames 1 bad 0 answers 2");
+  dlg.DestroyWindow();
+}
+
+// The bytes of the simulator's "last" reply (hex pairs separated by blanks).
+std::vector<BYTE> HexBytes(const std::string& hex) {
+  std::vector<BYTE> bytes;
+  for (std::size_t at = 0; at + 1 < hex.size(); at += 3) bytes.push_back(static_cast<BYTE>(std::stoi(hex.substr(at, 2), nullptr, 16)));
+  return bytes;
+}
+
+TEST_F(KovexWithModule, APanelKeyAndAnEditedUserCommandReachTheModule) {
+  ktest::WriteFile(dir_ / "Config.csv", "Kov,0\r\nKov,\r\nKov1,NONE,CD-K1,USER1,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,NONE,\r\n"
+                                        "Kov2,\r\nKov3,\r\nKov4,\r\nComPort,COM5,BaudRate,9600\r\n");
+  ktest::UiDriver ui;
+  CKovexDlg dlg;
+  ASSERT_TRUE(dlg.Create(IDD_KOVEX_DIALOG));
+  dlg.ShowWindow(SW_SHOW);
+  ui.Pump();
+  auto click = [&](CWnd* wnd, CPoint point) {
+    ui.Click(wnd->m_hWnd, point);
+    ui.Pump();
+  };
+  // The CD player's random key: the module takes its frame, which the traffic log shows.
+  CCDView* cd = dlg.m_pPanel[0][1];
+  click(cd, cd->ControlRect(CCDView::kRandom).CenterPoint());
+  ASSERT_TRUE(PumpUntil([&] { return sim_.Command("status") == "frames 1 bad 0 answers 0"; }, 5000));
+  const std::vector<BYTE> random = HexBytes(sim_.Command("last 0 1"));
+  ASSERT_EQ(random.size(), 24u);
+  EXPECT_EQ(std::vector<BYTE>(random.begin() + 15, random.end()),
+            (std::vector<BYTE>{0x01, 0x00, 0xFE, 0x03, 0x10, 0x28, 0x39, Neg(0x01 + 0xFE + 0x03 + 0x10 + 0x28 + 0x39), 0x5D}));
+  EXPECT_NE(dlg.m_pLogDlg->GetLogText().Find(kov::FrameText(random.data(), 24) + L"\r\n"), -1);
+  // A user command typed in the editor and sent by the user device's first key: byte for byte.
+  ui.OnModal([&](const kui::ModalInfo& info) {
+    if (info.messageBox) return IDOK;
+    const wchar_t* bytes[4] = {L"0a", L"ff", L"7e", L"5c"};
+    for (int c = 0; c < 4; ++c) ::SetWindowText(::GetDlgItem(info.hwnd, CDialog_User_Setup::ByteBoxId(c, 0)), bytes[c]);
+    ui.Click(::GetDlgItem(info.hwnd, IDOK));
+    return ktest::UiDriver::kLetRun;
+  });
+  click(&dlg, CPoint(100, 48));  // the setup button
+  ui.Click(::GetDlgItem(dlg.m_pSetupDlg->m_hWnd, IDC_SETUP_USER_COMMAND));
+  ui.Pump();
+  ASSERT_EQ(dlg.m_UserCmd[0], (std::vector<BYTE>{0x0A, 0xFF, 0x7E, 0x5C}));
+  CCDView* user = dlg.m_pPanel[0][2];
+  click(user, user->ControlRect(0).CenterPoint());
+  ASSERT_TRUE(PumpUntil([&] { return sim_.Command("status") == "frames 2 bad 0 answers 0"; }, 5000));
+  const std::vector<BYTE> sent = HexBytes(sim_.Command("last 0 2"));
+  ASSERT_EQ(sent.size(), 24u);
+  EXPECT_EQ(sent[8], 4);
+  EXPECT_EQ(std::vector<BYTE>(sent.begin() + 17, sent.begin() + 21), (std::vector<BYTE>{0x0A, 0xFF, 0x7E, 0x5C}));
   dlg.DestroyWindow();
 }
 

@@ -87,12 +87,13 @@ std::vector<Bytes> Module::Feed(const std::uint8_t* data, std::size_t size) {
 
 std::vector<Bytes> Module::OnFrame(const Bytes& f) {
   const int count = f[8] | (f[9] << 8);
-  const bool shortForm = count == 4;  // Trell channel: check and ']' at 19 and 20
-  const std::size_t dataBytes = count == 7 ? 5 : shortForm ? 2 : static_cast<std::size_t>(count);
+  // Length 7: a key command's five bytes; a user command: its n bytes (1..5) alone. Length 4 is
+  // also a key command on a Trell channel, with its check and ']' at 19 and 20.
+  const std::size_t dataBytes = count == 7 ? 5 : static_cast<std::size_t>(count);
   const bool headerOk = f[2] == 0x10 && f[3] == 0x02 && f[6] == 0x82 && f[14] == Check(f.data() + 2, 12);
-  const std::size_t checkAt = shortForm ? 19 : 22;
-  const bool dataOk = dataBytes <= 5 && f[checkAt] == Check(f.data() + 15, 2 + dataBytes) && f[checkAt + 1] == ']';
-  if (!headerOk || !dataOk) {
+  const bool shortForm = count == 4 && f[19] == Check(f.data() + 15, 4) && f[20] == ']';
+  const bool fullForm = dataBytes >= 1 && dataBytes <= 5 && f[22] == Check(f.data() + 15, 2 + dataBytes) && f[23] == ']';
+  if (!headerOk || !(shortForm || fullForm)) {
     ++bad_;
     return {};
   }

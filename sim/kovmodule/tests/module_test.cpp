@@ -48,6 +48,44 @@ TEST(KovModule, ADeviceAnswersAKeyCommandFiveBytesAFrame) {
   EXPECT_EQ(m.Control("status").reply, "frames 3 bad 1 answers 1");
 }
 
+TEST(KovModule, TakesUserCommandsOfEachLengthAndTheTrellShortForm) {
+  kovsim::Module m;
+  // A user command frame: length n, the n bytes, the check at 22 (bytes up to 21 left over).
+  auto user = [](const Bytes& data) {
+    Bytes f = kovtest::ModuleFrame(0, 2, data);
+    f[8] = static_cast<std::uint8_t>(data.size());
+    f[14] = 0;
+    unsigned h = 0;
+    for (int i = 2; i < 14; ++i) h += f[i];
+    f[14] = Neg(h);
+    const std::uint8_t check = f[15 + 2 + data.size()];
+    f.resize(15 + 2 + data.size());
+    f.resize(22, 0xAA);
+    f.insert(f.end(), {check, 0x5D});
+    return f;
+  };
+  for (const Bytes& data : {Bytes{0x0A}, Bytes{0x0A, 0xFF, 0x7E, 0x5C}, Bytes{1, 2, 3, 4, 5}}) {
+    const Bytes f = user(data);
+    ASSERT_EQ(f.size(), 24u);
+    EXPECT_TRUE(m.Feed(f.data(), f.size()).empty());
+    std::string hex;
+    for (std::uint8_t b : data) {
+      char h[4];
+      std::snprintf(h, sizeof h, "%02X ", b);
+      hex += h;
+    }
+    EXPECT_EQ(m.Control("last 0 2").reply.substr(51, hex.size()), hex);
+  }
+  EXPECT_EQ(m.Control("status").reply, "frames 3 bad 0 answers 0");
+  // The key command of a Trell channel: type and key code, check and ']' at 19 and 20 and again
+  // at 22 and 23.
+  Bytes shortForm = kovtest::ModuleFrame(0, 8, {0x10, 0x20});
+  shortForm.insert(shortForm.end(), {0x00, shortForm[19], 0x5D});
+  ASSERT_EQ(shortForm.size(), 24u);
+  EXPECT_TRUE(m.Feed(shortForm.data(), shortForm.size()).empty());
+  EXPECT_EQ(m.Control("status").reply, "frames 4 bad 0 answers 0");
+}
+
 TEST(KovModule, ControlLines) {
   kovsim::Module m;
   struct Case {
