@@ -150,17 +150,21 @@ void CCDView::LogFrame() {
   if (CKovexDlg* owner = Owner(); owner && owner->m_pLogDlg) owner->m_pLogDlg->AddLog(m_Frame.GetFrameText(), 2);
 }
 
+void CCDView::TypeNumeral(int& number, int keep, int key) {
+  if (m_bNewEntry) {
+    number = key + 1;
+    m_bNewEntry = false;
+  } else {
+    number = (number % keep) * 10 + Numeral(key);
+  }
+}
+
 void CCDView::KeypadAction(int key) {
   const bool numeral = key <= kKeyZero;
   switch (FaceOf()) {
     case Face::Cd:
       if (numeral) {
-        if (m_bNewEntry) {
-          m_nTrack = key + 1;
-          m_bNewEntry = false;
-        } else {
-          m_nTrack = (m_nTrack % 100) * 10 + Numeral(key);
-        }
+        TypeNumeral(m_nTrack, 100, key);
         DrawNow([&](CDC* dc) { DrawTrackNumerals(dc); });
       } else if (key == kKeyClear) {
         m_nTrack = 0;
@@ -176,12 +180,7 @@ void CCDView::KeypadAction(int key) {
       break;
     case Face::Tuner:
       if (numeral) {
-        if (m_bNewEntry) {
-          m_nTunerChannel = key + 1;
-          m_bNewEntry = false;
-        } else {
-          m_nTunerChannel = (m_nTunerChannel % 10) * 10 + Numeral(key);
-        }
+        TypeNumeral(m_nTunerChannel, 10, key);
         DrawNow([&](CDC* dc) { DrawChannelBox(dc); });
       } else if (key == kKeyClear) {
         m_nTunerChannel = 0;

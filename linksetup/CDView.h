@@ -111,6 +111,9 @@ class CCDView : public CWnd {
   // Builds key k's command and frame and writes it to the module port; true when written.
   bool SendKey(int key);
   void LogFrame();
+  // A numeral key on a number being typed: a new number starts with the key's own number (so key
+  // 9 alone gives 10), a number begun keeps its remainder by `keep` and takes the key's numeral.
+  void TypeNumeral(int& number, int keep, int key);
   void KeypadAction(int key);
   void ReleaseButton(int index, bool inside);
 
