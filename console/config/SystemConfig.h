@@ -32,7 +32,8 @@ class CSystemConfig {
   void LoadGroups();
   void SaveGroups();
   void LoadPresets();
-  void SavePresets();
+  // False when Preset_Cfg could not be written.
+  bool SavePresets();
 
   // Remote-microphone macros and the routing blocks built from them.
   void LoadRM1Macros();
@@ -184,7 +185,10 @@ class CSystemConfig {
   // or names missing files; 1 when nothing was found, else 0.
   int CheckScheduleSources();
 
-  void SaveScenarios();
+  // Writes Scenario_Cfg over the file as it stands, or with `anew` as a whole new file (no
+  // section of the old one stays); either way the old file stays whole until the new one is
+  // complete. False when it could not be written.
+  bool SaveScenarios(bool anew = false);
   // Lists the folder "MP3 Source" into m_Mp3SourceList anew.
   void ListMp3SourceFolder();
   // Sets every fire input's unit and input to its own place, everything else to 0.

@@ -162,9 +162,9 @@ void CSystemConfig::LoadPresets() {
   }
 }
 
-void CSystemConfig::SavePresets() {
+bool CSystemConfig::SavePresets() {
   const CString path = g_INIManager.GetFilePath(kPresetCfg);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Preset", L"");
   file.WriteString(L"Preset", L"Total", Decimal(m_nPresetCount));
@@ -196,5 +196,5 @@ void CSystemConfig::SavePresets() {
     file.WriteString(section, L"Output Source", JoinDecimal(std::vector<int>(preset.wOutputSource, preset.wOutputSource + MAX_OUTPUT)));
     ++written;
   }
-  file.Commit();
+  return file.Commit();
 }

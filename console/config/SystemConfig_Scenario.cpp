@@ -97,12 +97,13 @@ void CSystemConfig::LoadScenarios() {
   ReadSteps(path, SCENARIO_EXTRA, zoneLimit, extra);
 }
 
-void CSystemConfig::SaveScenarios() {
+bool CSystemConfig::SaveScenarios(bool anew) {
   const CString path = g_INIManager.GetFilePath(kScenarioCfg);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   const int zoneLimit = ZoneLimit();
-  // Written over the file as it stands: sections of steps beyond a scenario's count stay.
-  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  // Over the file as it stands, sections of steps beyond a scenario's count stay.
+  kprofile::ProfileRewrite file(path, anew ? kprofile::ProfileRewrite::Start::Empty
+                                           : kprofile::ProfileRewrite::Start::Existing);
   file.WriteSection(L"SCENARIO", L"");
   file.WriteString(L"SCENARIO", L"Number", Decimal(m_nScenarioNumber));
   file.WriteString(L"SCENARIO", L"Use", Decimal(static_cast<BYTE>(m_bScenarioUse)));
@@ -122,5 +123,7 @@ void CSystemConfig::SaveScenarios() {
   file.WriteString(L"SCENARIO EX", L"Name", L"sensor ex");
   file.WriteString(L"SCENARIO EX", L"Step", Decimal(extra.byStepCnt));
   WriteSteps(file, SCENARIO_EXTRA, zoneLimit, extra);
-  if (!file.Commit()) g_EventLog.LogDebug(L" System : ", L"Scenario_Cfg could not be written");
+  if (file.Commit()) return true;
+  g_EventLog.LogDebug(L" System : ", L"Scenario_Cfg could not be written");
+  return false;
 }

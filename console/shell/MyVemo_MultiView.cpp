@@ -291,7 +291,6 @@ void CMyVemo_MultiView::CreateScreens() {
       case 2:
         m_PresetWnd.m_rcDraw = kScreenRect;
         m_PresetWnd.m_pNetwork = &g_Network;
-        m_PresetWnd.m_nPresetCount = g_SystemConfig.m_nPresetCount;
         std::copy(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets),
                   std::begin(m_PresetWnd.m_Presets));
         g_SystemConfig.g_hWndPreset = m_PresetWnd.m_hWnd;

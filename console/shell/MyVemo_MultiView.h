@@ -18,6 +18,8 @@
 #include "console/shell/LastState.h"
 #include "console/shell/OnlyBmp.h"
 #include "console/shell/StartupScreens.h"
+#include "console/settings/EMRouterWnd.h"
+#include "console/settings/PresetWnd.h"
 #include "console/settings/SettingWnd.h"
 #include "platform/ui/ui.h"
 

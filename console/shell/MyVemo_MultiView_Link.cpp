@@ -173,6 +173,7 @@ bool CMyVemo_MultiView::AskToClose() {
 void CMyVemo_MultiView::CloseSystem() {
   if (m_bClosingSystem) return;
   m_bClosingSystem = true;
+  m_EMRouterWnd.EndBypass();  // a bypass held by an open box ends while the link still runs
   if (SystemIdle()) g_Network.SendPowerOnOff(FALSE);
   // The link module setup tool goes with the console.
   if (HWND setupTool = ::FindWindow(nullptr, L"Kov")) ::PostMessage(setupTool, WM_CLOSE, 0, 0);

@@ -138,6 +138,8 @@ void CMyVemo_MultiView::OnDraw(CDC* pDC) {
     DrawTitleTexts(&mem);
     switch (m_nMenuState) {
       case 1: m_ManagerWnd.DrawScreen(&mem); break;
+      case 3: m_PresetWnd.DrawScreen(&mem); break;
+      case 4: m_EMRouterWnd.DrawScreen(&mem); break;
       case 5: m_SettingWnd.DrawScreen(&mem); break;
       case 6: m_EnvironmontWnd.DrawScreen(&mem); break;
       case 7: m_HelperWnd.Draw(&mem); break;
@@ -377,6 +379,7 @@ void CMyVemo_MultiView::ShowScreen() {
       // The faders of the input page the control page shows come with the screen.
       if (CInput_Control* strips = m_ManagerWnd.m_wndControl.m_pInput.get()) strips->ShowPage(strips->m_nInputPage);
       break;
+    case 3: m_PresetWnd.ShowExtraControls(); break;
     case 4: GiveScenarioUse(m_EMRouterWnd); break;
     case 5: ShowCurrentPage(m_SettingWnd); break;
     case 6: m_EnvironmontWnd.OnShowScreen(); break;

@@ -8,11 +8,3 @@ CStartupScreen::~CStartupScreen() = default;
 CSchedulerWnd::CSchedulerWnd() : m_Week{} {}
 CSchedulerWnd::~CSchedulerWnd() = default;
 void CSchedulerWnd::CreateControls() {}
-
-CPresetWnd::CPresetWnd() : m_nPresetCount(0), m_Presets{} {}
-CPresetWnd::~CPresetWnd() = default;
-void CPresetWnd::CreateControls() {}
-
-CEMRouterWnd::CEMRouterWnd() = default;
-CEMRouterWnd::~CEMRouterWnd() = default;
-void CEMRouterWnd::CreateControls() {}

@@ -1,0 +1,154 @@
+// The preset editor: presets picked and named (trimmed, never cleared), the sources, groups and
+// zones of the picked preset shown (the zones of its groups taken into it), saved to the model
+// and Preset_Cfg without a word to the controller, a failed write reported, and the notices that
+// reload the presets and the sources.
+#include <algorithm>
+
+#include "console/config/messages.h"
+#include "console/settings/PresetWnd.h"
+#include "console/settings/tests/editors_fixture.h"
+
+namespace settest {
+namespace {
+
+class PresetEditor : public EditorsTest {
+ protected:
+  void SetUp() override {
+    EditorsTest::SetUp();
+    auto& sc = g_SystemConfig;
+    for (auto& p : sc.m_Presets) p = _preset_info{};
+    for (auto& used : sc.m_bPresetUsed) used = 0;
+    sc.m_nPresetCount = 2;
+    Preset(0, L"Morning", 0x0002);
+    sc.m_Presets[0].bZone[0] = 1;
+    sc.m_Presets[0].byOutput[0] = 30;
+    Preset(1, L"Evening", 0x0001);
+    sc.m_Presets[1].bGroup[1] = 1;  // the yard group: zone 2
+  }
+  void TearDown() override {
+    if (screen_ && screen_->GetSafeHwnd()) screen_->DestroyWindow();
+    screen_.reset();
+    EditorsTest::TearDown();
+  }
+  static void Preset(int i, const wchar_t* name, WORD sources) {
+    _preset_info& p = g_SystemConfig.m_Presets[i];
+    std::wcsncpy(p.szName, name, 20);
+    p.wSource = sources;
+    g_SystemConfig.m_bPresetUsed[i] = 1;
+  }
+
+  // As the main view makes the screen at start-up and shows it when the start-up ended.
+  CPresetWnd& Open() {
+    screen_ = std::make_unique<CPresetWnd>();
+    EXPECT_TRUE(screen_->Create(nullptr, nullptr, WS_CHILD, CRect(0, 87, 1280, 768), &host_, CPresetWnd::kControlId));
+    screen_->m_pNetwork = net_.get();
+    std::copy(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets), std::begin(screen_->m_Presets));
+    screen_->CreateControls();
+    screen_->m_bDraw = 1;
+    screen_->ShowExtraControls();
+    screen_->ShowWindow(SW_SHOW);
+    ui_->Pump();
+    return *screen_;
+  }
+  void ClickPreset(int i) { Click(*screen_, 90, 64 + 32 * i); }
+  CString EditText() {
+    CString text;
+    screen_->m_pNameEdit->GetWindowText(text);
+    return text;
+  }
+  // The name-input button pressed, the mouse let go elsewhere on the screen.
+  void ApplyName(const CString& text) {
+    TypeInto(screen_->m_pNameEdit, text);
+    ui_->Press(ktest::UiDriver::ToScreen(screen_->GetSafeHwnd(), CPoint(90, 650)));
+    ui_->Release(ktest::UiDriver::ToScreen(screen_->GetSafeHwnd(), CPoint(700, 650)));
+    ui_->Pump();
+  }
+  void ClickSave() { Click(screen_->m_ZoneWnd, 450, 520); }
+  std::vector<int> Selected() {
+    std::vector<int> out;
+    for (int i = 0; i < CPreset_Source_Wnd::kButtons; ++i)
+      if (screen_->m_SourceWnd.m_bSelected[i]) out.push_back(i);
+    return out;
+  }
+
+  std::unique_ptr<CPresetWnd> screen_;
+};
+
+TEST_F(PresetEditor, PresetsArePickedNamedAndSavedToTheFileWithoutAWordToTheController) {
+  CPresetWnd& screen = Open();
+  EXPECT_FALSE(screen.m_ZoneWnd.m_GroupScroll.GetSafeHwnd() == nullptr) << "the group bar exists";
+  EXPECT_EQ(EditText(), L"Morning");
+  EXPECT_EQ(Selected(), std::vector<int>{1});
+
+  ClickPreset(1);
+  EXPECT_EQ(screen.m_nCurPreset, 1);
+  EXPECT_EQ(EditText(), L"Evening");
+  EXPECT_EQ(Selected(), std::vector<int>{0});
+  EXPECT_EQ(screen.m_ZoneWnd.m_bGroup[1], 1);
+  EXPECT_EQ(screen.m_Presets[1].bZone[2], 1) << "the zone of the preset's group belongs to it";
+  EXPECT_EQ(g_SystemConfig.m_Presets[1].bZone[2], 0) << "nothing reaches the model before Save";
+
+  ApplyName(L"  Late show  ");
+  EXPECT_STREQ(screen.m_Presets[1].szName, L"Late show");
+  ApplyName(L"   ");
+  EXPECT_STREQ(screen.m_Presets[1].szName, L"Late show") << "a name is never cleared";
+  ClickPreset(2);  // an unnamed preset can be picked
+  EXPECT_EQ(EditText(), L"");
+  Click(screen.m_ZoneWnd, 230, 25);  // the second zone page
+  EXPECT_EQ(screen.m_ZoneWnd.m_nZonePage, 1);
+
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T58"});
+  EXPECT_TRUE(WasLogged(L"Success save Preset Information!!"));
+  auto& sc = g_SystemConfig;
+  EXPECT_EQ(sc.m_nPresetCount, 12);
+  EXPECT_EQ(std::count(std::begin(sc.m_bPresetUsed), std::end(sc.m_bPresetUsed), 1), 2);
+  EXPECT_STREQ(sc.m_Presets[1].szName, L"Late show");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset", L"Total"), L"12");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Name"), L"Morning");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Source"), L"2");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Zone"), L"0");
+  EXPECT_EQ(sc.m_Presets[0].byOutput[0], 30) << "levels pass through unchanged";
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 2", L"Name"), L"Late show");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 2", L"Group"), L"1");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 2", L"Zone"), L"2");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 3", L"Name"), L"<none>");
+  EXPECT_TRUE(Frames().empty());
+  EXPECT_TRUE(Flags().empty());
+}
+
+TEST_F(PresetEditor, TheCurrentPresetPressedAgainChangesNothingAndTheModelsPresetsReplaceUnsavedNames) {
+  CPresetWnd& screen = Open();
+  TypeInto(screen.m_pNameEdit, L"Draft");
+  ClickPreset(0);
+  EXPECT_EQ(EditText(), L"Draft") << "no refresh, the edit keeps its text";
+
+  ApplyName(L"Draft");
+  EXPECT_STREQ(screen.m_Presets[0].szName, L"Draft");
+  screen.SendMessage(WM_PRESETS_CHANGED, 0, 0);
+  EXPECT_STREQ(screen.m_Presets[0].szName, L"Morning");
+  EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PresetEditor, ChangedSourcesReachTheButtonsAtTheirNotice) {
+  CPresetWnd& screen = Open();
+  EXPECT_EQ(screen.m_SourceWnd.m_pButton[1]->m_strCaption, L"Tuner");
+  std::wcsncpy(g_SystemConfig.m_Sources[1].szName, L"Radio", 19);
+  screen.PostMessage(WM_SOURCE_CONFIG_CHANGED, 0, 0);
+  ui_->Pump();
+  EXPECT_EQ(screen.m_SourceWnd.m_pButton[1]->m_strCaption, L"Radio");
+}
+
+TEST_F(PresetEditor, AFileThatCannotBeWrittenIsReportedNotPraised) {
+  Open();
+  g_INIManager.SetFilePath(kPresetCfg, IniPath(L"Missing\\Preset_Cfg"));
+  ClickSave();
+  const std::vector<CString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();
+  EXPECT_TRUE(WasLogged(L"Preset_Cfg save failed!"));
+  EXPECT_FALSE(WasLogged(L"Success save Preset Information!!"));
+}
+
+}  // namespace
+}  // namespace settest
