@@ -77,7 +77,7 @@ CEMRouterWnd::CEMRouterWnd()
     : m_pNetwork(nullptr), m_rcUseSwitch(kSwitchX, kSwitchY, 1009, 645), m_nScenarioCount(1), m_nSelectedArea(-1),
       m_bDraw(0), m_bScenarioUse(1), m_bScenarioBypass(0), m_bEmState{}, m_nPressed(-1), m_pButton{},
       m_Scenarios{}, m_pDownloadDlg(nullptr), m_nWaitCount(0), m_bKeysRequested(false), m_bBypassOn(false),
-      m_pBypassBox(nullptr) {
+      m_pBypassBox(nullptr), m_pAlive(std::make_shared<bool>(true)) {
   for (int a = 0; a < kAreas; ++a) {
     const int r = a / 16, c = a % 16;
     m_rcArea[a].SetRect(123 + 67 * c, 77 + 52 * r, 189 + 67 * c, 128 + 52 * r);
@@ -85,6 +85,7 @@ CEMRouterWnd::CEMRouterWnd()
 }
 
 CEMRouterWnd::~CEMRouterWnd() {
+  *m_pAlive = false;
   for (CBmpButton*& b : m_pButton) {
     delete b;
     b = nullptr;
@@ -209,19 +210,20 @@ void CEMRouterWnd::OnLButtonDown(UINT, CPoint point) {
 void CEMRouterWnd::OnLButtonUp(UINT, CPoint) {
   if (m_nPressed >= 0) {
     const int pressed = m_nPressed;
+    m_nPressed = -1;
     if (m_pButton[pressed]) kskin::DrawButtonNow(this, m_pButton[pressed], false);
     OnButton(pressed);
-    m_nPressed = -1;
     return;
   }
   if (m_nSelectedArea < 0) return;
   const int area = m_nSelectedArea;
+  m_nSelectedArea = -1;
+  const std::shared_ptr<bool> alive = m_pAlive;
   SetupArea(area);
-  if (GetSafeHwnd()) {
+  if (*alive && GetSafeHwnd()) {
     CClientDC dc(this);
     DrawArea(&dc, area, false, 0);
   }
-  m_nSelectedArea = -1;
 }
 
 void CEMRouterWnd::SetupArea(int record) {
@@ -232,7 +234,8 @@ void CEMRouterWnd::SetupArea(int record) {
   dlg.m_pNetwork = m_pNetwork;
   dlg.m_bDraw = 1;
   const WORD before = ScenarioRecordKey(m_Scenarios[record]);
-  if (dlg.DoModal() != IDOK) return;
+  const std::shared_ptr<bool> alive = m_pAlive;
+  if (dlg.DoModal() != IDOK || !*alive) return;
   m_Scenarios[record] = dlg.m_Scenario;
   const WORD after = ScenarioRecordKey(m_Scenarios[record]);
   if (!m_pNetwork) return;
@@ -265,7 +268,9 @@ void CEMRouterWnd::Bypass() {
   g_EventLog.LogEvent(kSystem, queued ? L"EM Router bypass on" : L"EM Router bypass on: not sent");
   std::unique_ptr<CMessage_Dlg> box(NewBox(GetLanguageText(kTextBypass1), GetLanguageText(kTextBypass2)));
   m_pBypassBox = box.get();
+  const std::shared_ptr<bool> alive = m_pAlive;
   box->DoModal();
+  if (!*alive) return;  // the screen's end already ended the bypass
   m_pBypassBox = nullptr;
   EndBypass();
 }
@@ -366,9 +371,9 @@ void CEMRouterWnd::EndDownload() {
     return;
   }
   // The file holds the new scenarios, the controller may not: the operator must know.
-  ShowBox(L"The scenarios are saved,", L"but the controller was not updated.");
   const wchar_t* why = m_bKeysRequested ? L"EM Router Information saved, controller download not confirmed!!"
                                         : L"EM Router Information saved, controller not reached (link down)!!";
+  ShowBox(L"The scenarios are saved,", L"but the controller was not updated.");
   g_EventLog.LogDebug(kSystem, L"%s", why);
   g_EventLog.LogEvent(kSystem, L"%s", why);
 }

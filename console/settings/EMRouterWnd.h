@@ -5,6 +5,8 @@
 // the sensor setup dialog, switches the router's use, holds a bypass while its message is open,
 // and saves: Scenario_Cfg is rewritten and the changed scenarios are downloaded to the
 // controller. The areas in emergency are shown live as the controller reports them.
+#include <memory>
+
 #include "console/config/ScheduleFireRecords.h"
 #include "console/shell/BmpButton.h"
 #include "platform/ui/ui.h"
@@ -67,6 +69,10 @@ class CEMRouterWnd : public CWnd {
   bool m_bKeysRequested;  // the running download asked the controller for its keys
   bool m_bBypassOn;       // the controller was told to bypass and not yet told to end it
   CMessage_Dlg* m_pBypassBox;
+  // Cleared when the screen is destroyed: code that ran a modal loop (the bypass box, the sensor
+  // setup) looks at it before it touches the screen again, since the console's end may have
+  // destroyed the screen meanwhile.
+  std::shared_ptr<bool> m_pAlive;
 
  protected:
   afx_msg void OnPaint();

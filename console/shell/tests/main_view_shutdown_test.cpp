@@ -169,6 +169,43 @@ TEST_F(ConsoleShutDown, RunsInOrderAndSwitchesTheSystemOffOnlyWhenNothingIsInUse
   }
 }
 
+// The system's end while the emergency router holds a bypass with its box open: the bypass is
+// ended on the link before the link's threads stop, and the box ends with the screen.
+TEST_F(ConsoleShutDown, TheEndWhileTheBypassBoxIsOpenEndsTheBypassWhileTheLinkStillRuns) {
+  RunningView();
+  CEMRouterWnd& router = view_->m_EMRouterWnd;
+  ASSERT_TRUE(router.Create(nullptr, nullptr, WS_CHILD, CMyVemo_MultiView::kScreenRect, view_,
+                            CEMRouterWnd::kControlId));
+  router.m_pNetwork = &view_->g_Network;
+  router.m_bScenarioUse = 1;
+  // The router's frames in the order they were queued: those sent, then those still waiting.
+  std::vector<std::pair<int, int>> frames;
+  bool threadsStopped = false;
+  ui_->OnModal([&](const kui::ModalInfo&) {
+    view_->CloseSystem();
+    threadsStopped = !ThreadsRunning();
+    for (const std::vector<BYTE>& d : server_->Drain(200))
+      if (d.size() > 16 && d[0] == 0x20) frames.emplace_back(d[14], d[16]);
+    std::vector<BYTE> buf(CQue::kMaxLength);
+    int length = 0;
+    BYTE type = 0;
+    while (view_->g_Network.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+      if (length > 16) frames.emplace_back(buf[14], buf[16]);
+    return ktest::UiDriver::kLetRun;
+  });
+  router.OnButton(CEMRouterWnd::kBypass);  // returns when the screen's end has ended the box
+  EXPECT_TRUE(threadsStopped);
+  std::vector<std::pair<int, int>> bypass;
+  for (const auto& f : frames)
+    if (f.first == 0x2F) bypass.push_back(f);
+  EXPECT_EQ(bypass, (std::vector<std::pair<int, int>>{{0x2F, 0x00}, {0x2F, 0xFF}}));
+  LetTheFrameClose();
+  const std::vector<CString> logged = Logged();
+  const auto on = std::find(logged.begin(), logged.end(), CString(L"EM Router bypass on"));
+  const auto off = std::find(logged.begin(), logged.end(), CString(L"EM Router bypass off"));
+  EXPECT_TRUE(on < off && off < std::find(logged.begin(), logged.end(), CString(L"System close!")));
+}
+
 // The real setup tool, started in a folder of its own, is found by its window title and closed
 // by the console's shut-down; it leaves its Config.csv as it was.
 TEST_F(ConsoleShutDown, ClosesTheRealSetupToolByItsWindowTitle) {
