@@ -235,11 +235,11 @@ constexpr SkinPicture kPictures[] = {
 
     // Emergency router.
     {L"background_EMRouter.bmp", -1, -1, 1280, 681, L"Emergency router", Screen},
-    {L"background_EMRouter_setup_bg.bmp", -1, -1, 900, 444, L"Sensor steps", Screen},
+    {L"background_EMRouter_setup_bg.bmp", -1, -1, 900, 444, nullptr, Screen},
     {L"em_area_area.bmp", -1, -1, 66, 51, nullptr, EmptyCell},
-    {L"em_area_normal.bmp", -1, -1, 66, 51, nullptr, Cell, T::Neutral, 0},
+    {L"em_area_normal.bmp", -1, -1, 66, 51, nullptr, Row, T::Neutral, 0},
     {L"em_area_em.bmp", -1, -1, 66, 51, nullptr, Cell, T::Alert, 0},
-    {L"sensor_btn_area_%d.bmp", 0, 1, 89, 18, nullptr, Button},
+    {L"sensor_btn_area_%d.bmp", 0, 1, 89, 18, nullptr, Row},
     {L"btn_bypass_%d.bmp", 0, 1, 180, 55, L"Bypass", Button, T::Warn},
     {L"btn_download_%d.bmp", 0, 1, 112, 31, L"Download", Button},
     {L"btn_loadsave_%d.bmp", 0, 1, 112, 31, L"Load / Save", Button},
@@ -534,7 +534,6 @@ constexpr SkinMark kFixedMarks[] = {
     {L"background_environmont_etc_sub.bmp", 274, 523, 0, 0, nullptr, Align::Left, L"btn_setup_save_0.bmp"},
 
     // The preset editor draws its name and Save buttons only when pressed.
-    {L"background_preset.bmp", 28, 20, 137, 26, L"Presets", Align::Title},
     {L"background_preset.bmp", 200, 20, 103, 26, L"Sources", Align::Title},
     {L"background_preset.bmp", 341, 24, 87, 20, L"Groups", Align::Centre},
     {L"background_preset.bmp", 600, 24, 150, 20, L"Zones", Align::Left},
@@ -548,6 +547,7 @@ constexpr SkinMark kFixedMarks[] = {
     {L"background_EMRouter.bmp", 512, 607, 0, 0, nullptr, Align::Left, L"btn_bypass_0.bmp"},
     {L"background_EMRouter.bmp", 1083, 619, 0, 0, nullptr, Align::Left, L"btn_setup_save_0.bmp"},
     {L"background_EMRouter.bmp", 83, 618, 0, 0, nullptr, Align::Left, L"btn_extraordinary_0.bmp"},
+    {L"background_EMRouter_setup_bg.bmp", 0, 0, 54, 31, L"Area", Align::Right},
     {L"background_EMRouter_setup_bg.bmp", 8, 38, 46, 22, L"No.", Align::Centre},
     {L"background_EMRouter_setup_bg.bmp", 58, 38, 85, 22, L"Time", Align::Centre},
     {L"background_EMRouter_setup_bg.bmp", 147, 38, 57, 22, L"Track", Align::Centre},
