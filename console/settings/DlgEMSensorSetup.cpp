@@ -251,9 +251,10 @@ void CDlgEMSensorSetup::OnLButtonDown(UINT, CPoint point) {
     m_nPressed = b->m_nIndex;
     return;
   }
-  for (int k = 0; k < kGroupRows; ++k) {
-    if (!m_rcGroup[k].PtInRect(point)) continue;
-    const int g = kGroupRows * m_nGroupPage + k;
+  // The rows' columns, the gaps between rows included.
+  const CRect groupColumn(615, 208, 704, 366), zoneColumn(743, 208, 832, 366);
+  if (groupColumn.PtInRect(point)) {
+    const int g = kGroupRows * m_nGroupPage + (point.y - groupColumn.top) / 20;
     if (g >= MAX_GROUP || !g_SystemConfig.m_Groups[g].bUse) return;
     m_bGroup[g] = m_bGroup[g] ? 0 : 1;
     // The selection becomes the zones of the groups chosen; zones picked one by one are dropped.
@@ -267,9 +268,8 @@ void CDlgEMSensorSetup::OnLButtonDown(UINT, CPoint point) {
     Redraw();
     return;
   }
-  for (int k = 0; k < kZoneRows; ++k) {
-    if (!m_rcZone[k].PtInRect(point)) continue;
-    const int z = kZoneRows * m_nZonePage + k;
+  if (zoneColumn.PtInRect(point)) {
+    const int z = kZoneRows * m_nZonePage + (point.y - zoneColumn.top) / 20;
     if (z >= ZoneTotal()) return;
     m_bZone[z] = m_bZone[z] ? 0 : 1;
     Redraw();
