@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/config/SystemConfig.h"
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -148,20 +149,16 @@ BOOL CDlgEMSensorSetup::PreTranslateMessage(MSG* pMsg) {
 void CDlgEMSensorSetup::DrawSteps(CDC* pDC) {
   auto& s = g_ImgContainer;
   // The rows' backgrounds on a white list, then the texts of the steps that exist.
-  CDC list;
-  list.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, m_rcStepList.Width(), m_rcStepList.Height());
-  CBitmap* old = list.SelectObject(&bmp);
-  list.FillSolidRect(CRect(0, 0, m_rcStepList.Width(), m_rcStepList.Height()), RGB(255, 255, 255));
-  for (int i = 0; i < kStepRows; ++i) {
-    const bool selected = m_nSelectedStep == kStepRows * m_nStepPage + i;
-    kskin::DrawPicture(&list, s.m_Bmp_EMRouter_boardlist_bg_4[selected ? 1 : 0], m_rcStep[i].left - m_rcStepList.left,
-                       m_rcStep[i].top - m_rcStepList.top);
-  }
-  pDC->BitBlt(m_rcStepList.left, m_rcStepList.top, m_rcStepList.Width(), m_rcStepList.Height(), &list, 0, 0, SRCCOPY);
-  list.SelectObject(old);
-
+  kenv::DrawOffscreen(pDC, m_rcStepList.left, m_rcStepList.top, m_rcStepList.Width(), m_rcStepList.Height(),
+                      [&](CDC& list) {
+                        list.FillSolidRect(CRect(0, 0, m_rcStepList.Width(), m_rcStepList.Height()),
+                                           RGB(255, 255, 255));
+                        for (int i = 0; i < kStepRows; ++i) {
+                          const bool selected = m_nSelectedStep == kStepRows * m_nStepPage + i;
+                          kskin::DrawPicture(&list, s.m_Bmp_EMRouter_boardlist_bg_4[selected ? 1 : 0],
+                                             m_rcStep[i].left - m_rcStepList.left, m_rcStep[i].top - m_rcStepList.top);
+                        }
+                      });
   pDC->SetTextColor(kText);
   for (int i = 0; i < kStepRows; ++i) {
     const int k = kStepRows * m_nStepPage + i;
@@ -211,28 +208,23 @@ void CDlgEMSensorSetup::DrawZones(CDC* pDC) {
 }
 
 void CDlgEMSensorSetup::DrawScreen(CDC* pDC) {
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_EMRouter_background_EMRouter_setup_bg, 0, 0);
-  CFont* oldFont = mem.SelectObject(&m_Font);
-  mem.SetBkMode(TRANSPARENT);
-  mem.SetTextColor(RGB(255, 255, 255));
-  CString title;
-  if (m_nArea == kExtraArea)
-    title = GetLanguageText(kTextExtraTitle);
-  else
-    title.Format(L"%d", m_nArea);
-  CRect titleRect(58, 0, 300, 31);
-  mem.DrawText(title, &titleRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  DrawSteps(&mem);
-  DrawGroups(&mem);
-  DrawZones(&mem);
-  mem.SelectObject(oldFont);
-  pDC->BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kenv::DrawOffscreen(pDC, 0, 0, kWidth, kHeight, [this](CDC& mem) {
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_EMRouter_background_EMRouter_setup_bg, 0, 0);
+    CFont* oldFont = mem.SelectObject(&m_Font);
+    mem.SetBkMode(TRANSPARENT);
+    mem.SetTextColor(RGB(255, 255, 255));
+    CString title;
+    if (m_nArea == kExtraArea)
+      title = GetLanguageText(kTextExtraTitle);
+    else
+      title.Format(L"%d", m_nArea);
+    CRect titleRect(58, 0, 300, 31);
+    mem.DrawText(title, &titleRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawSteps(&mem);
+    DrawGroups(&mem);
+    DrawZones(&mem);
+    mem.SelectObject(oldFont);
+  });
 }
 
 void CDlgEMSensorSetup::Redraw() { InvalidateRect(nullptr, FALSE); }

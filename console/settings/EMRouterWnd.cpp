@@ -14,6 +14,7 @@
 #include "console/settings/DlgEMSensorSetup.h"
 #include "console/settings/SettingsPage.h"
 #include "console/shell/Dlg_Download.h"
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -156,16 +157,11 @@ void CEMRouterWnd::DrawUseSwitch(CDC* pDC, int dy) {
 
 void CEMRouterWnd::DrawScreen(CDC* pDC) {
   if (!m_bDraw || !pDC) return;
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_EMRouter_background_EMRouter, 0, 0);
-  for (int a = 0; a < kAreas; ++a) DrawArea(&mem, a, false, 0);
-  DrawUseSwitch(&mem, 0);
-  pDC->BitBlt(0, kTop, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kenv::DrawOffscreen(pDC, 0, kTop, kWidth, kHeight, [this](CDC& mem) {
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_EMRouter_background_EMRouter, 0, 0);
+    for (int a = 0; a < kAreas; ++a) DrawArea(&mem, a, false, 0);
+    DrawUseSwitch(&mem, 0);
+  });
 }
 
 void CEMRouterWnd::DrawEmStates() {

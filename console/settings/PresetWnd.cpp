@@ -6,6 +6,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/settings/SettingsPage.h"
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/SkinDlgCommon.h"
 
@@ -340,19 +341,14 @@ void CPresetWnd::DrawPresetButton(CDC* pDC, int i, int dy) {
 
 void CPresetWnd::DrawScreen(CDC* pDC) {
   if (!m_bDraw || !pDC) return;
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Preset_background_preset, 0, 0);
-  for (int i = 0; i < MAX_PRESET; ++i) DrawPresetButton(&mem, i, 0);
-  m_SourceWnd.Draw(&mem, kSourceX, kSourceY);
-  m_ZoneWnd.DrawGroups(&mem, kZoneX, kZoneY);
-  m_ZoneWnd.DrawPageTabs(&mem, kZoneX, kZoneY);
-  m_ZoneWnd.DrawZones(&mem, kZoneX, kZoneY);
-  pDC->BitBlt(0, kTop, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kenv::DrawOffscreen(pDC, 0, kTop, kWidth, kHeight, [this](CDC& mem) {
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Preset_background_preset, 0, 0);
+    for (int i = 0; i < MAX_PRESET; ++i) DrawPresetButton(&mem, i, 0);
+    m_SourceWnd.Draw(&mem, kSourceX, kSourceY);
+    m_ZoneWnd.DrawGroups(&mem, kZoneX, kZoneY);
+    m_ZoneWnd.DrawPageTabs(&mem, kZoneX, kZoneY);
+    m_ZoneWnd.DrawZones(&mem, kZoneX, kZoneY);
+  });
 }
 
 void CPresetWnd::OnPaint() { ValidateRect(nullptr); }
