@@ -25,12 +25,14 @@ class CSystemConfig {
   bool SaveMonitoring();
   void LoadSources();
   void LoadZones();
-  void SaveZones();
+  // False when Zone_Cfg could not be written.
+  bool SaveZones();
   void LoadBrakInfo();
 
   // Groups and presets.
   void LoadGroups();
-  void SaveGroups();
+  // False when Group_Cfg could not be written.
+  bool SaveGroups();
   void LoadPresets();
   // False when Preset_Cfg could not be written.
   bool SavePresets();

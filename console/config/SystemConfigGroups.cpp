@@ -104,9 +104,9 @@ void CSystemConfig::LoadGroups() {
   }
 }
 
-void CSystemConfig::SaveGroups() {
+bool CSystemConfig::SaveGroups() {
   const CString path = g_INIManager.GetFilePath(kGroupCfg);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Group", L"");
   file.WriteString(L"Group", L"Total", Decimal(m_nGroupCount));
@@ -127,7 +127,7 @@ void CSystemConfig::SaveGroups() {
     }
     file.WriteString(section, L"Zone", JoinDecimal(kept));
   }
-  file.Commit();
+  return file.Commit();
 }
 
 void CSystemConfig::LoadPresets() {

@@ -103,9 +103,9 @@ void CSystemConfig::LoadZones() {
   }
 }
 
-void CSystemConfig::SaveZones() {
+bool CSystemConfig::SaveZones() {
   const CString path = g_INIManager.GetFilePath(kZoneCfg);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   // One rewrite of the existing file: the Brak sections and the sections of zones above the
   // count stay as they are.
   kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
@@ -128,7 +128,7 @@ void CSystemConfig::SaveZones() {
     file.WriteString(section, L"New Slot", Decimal(zone.nNewSlot));
     file.WriteString(section, L"First Slot", Decimal(zone.nFirstSlot));
   }
-  file.Commit();
+  return file.Commit();
 }
 
 void CSystemConfig::LoadBrakInfo() {

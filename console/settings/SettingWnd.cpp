@@ -1,5 +1,7 @@
 #include "console/settings/SettingWnd.h"
 
+#include "console/settings/Settings_Zone_Wnd.h"
+
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
 #include "console/shell/ConfirmUnsavedChanges.h"
@@ -35,6 +37,7 @@ CSettingWnd::CSettingWnd()
     : m_nCurPage(0), m_nPrevPage(0), m_rcSave(1153, 15, 1262, 44), m_pTab{}, m_pNetwork(nullptr), m_bDraw(0) {
   for (int i = 0; i < kPages; ++i) m_rcTab[i].SetRect(14 + 150 * i, 12, 161 + 150 * i, 65);
   for (auto& page : m_pOtherPages) page = std::make_unique<CSettingsBlankPage>();
+  m_pOtherPages[1 - 1] = std::make_unique<CSettings_Zone_Wnd>();
 }
 
 CSettingWnd::~CSettingWnd() {

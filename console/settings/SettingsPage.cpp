@@ -38,12 +38,16 @@ void CSettingsPage::RequestTables(std::initializer_list<int> tables) {
   if (m_pNetwork) m_pNetwork->SendTableKeyRequest();
 }
 
-void CSettingsPage::ReportSaved(int text, const CString& logText, bool pauseOnOk) {
-  CMessage_Dlg box;
-  box.m_nFontSize = 11;
-  box.m_strLine1 = GetLanguageText(text);
-  if (box.DoModal() == IDOK && pauseOnOk) Sleep(100);
+void CSettingsPage::ReportSaved(int text, const CString& logText, bool pauseOnOk, int fontSize) {
+  if (ShowSavedBox(text, fontSize) == IDOK && pauseOnOk) Sleep(100);
   g_EventLog.LogEvent(kSystemCategory, L"%s", logText);
+}
+
+INT_PTR CSettingsPage::ShowSavedBox(int text, int fontSize) {
+  CMessage_Dlg box;
+  box.m_nFontSize = fontSize;
+  box.m_strLine1 = GetLanguageText(text);
+  return box.DoModal();
 }
 
 void CSettingsPage::ReportWriteFailed(const CString& what) {

@@ -38,7 +38,9 @@ class CSettingsPage : public CWnd {
   void RequestTables(std::initializer_list<int> tables);
   // Step 4: the success box with the language text(s); the log entry " System : " text. With
   // pauseOnOk, 100 ms pass when the box was closed with OK.
-  static void ReportSaved(int text, const CString& logText, bool pauseOnOk);
+  static void ReportSaved(int text, const CString& logText, bool pauseOnOk, int fontSize = 11);
+  // The success box alone, for pages that log by its answer: how it was closed.
+  static INT_PTR ShowSavedBox(int text, int fontSize = 11);
   // A configuration file could not be written: the operator is told, the log says which.
   static void ReportWriteFailed(const CString& what);
 };
