@@ -1,5 +1,6 @@
 #include "console/settings/SettingWnd.h"
 
+#include "console/settings/Settings_Group_Wnd.h"
 #include "console/settings/Settings_Zone_Wnd.h"
 
 #include "console/config/messages.h"
@@ -38,6 +39,7 @@ CSettingWnd::CSettingWnd()
   for (int i = 0; i < kPages; ++i) m_rcTab[i].SetRect(14 + 150 * i, 12, 161 + 150 * i, 65);
   for (auto& page : m_pOtherPages) page = std::make_unique<CSettingsBlankPage>();
   m_pOtherPages[1 - 1] = std::make_unique<CSettings_Zone_Wnd>();
+  m_pOtherPages[2 - 1] = std::make_unique<CSettings_Group_Wnd>();
 }
 
 CSettingWnd::~CSettingWnd() {

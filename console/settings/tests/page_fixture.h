@@ -27,6 +27,7 @@ class CNoticeWnd : public CWnd {
 
 class PageTest : public SettingsTest {
  protected:
+  static constexpr int kGroupCfg = 5;
   static constexpr COLORREF kEmpty = RGB(90, 90, 90);
   static COLORREF Normal(int out) { return RGB(20 + 20 * out, 100, 10); }
   static COLORREF Pressed(int out) { return RGB(20 + 20 * out, 200, 250); }
@@ -37,6 +38,11 @@ class PageTest : public SettingsTest {
     for (int n : {9, 36, 96, 97, 101, 102, 123, 129, 145})
       language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
     WriteIni("Language", language);
+    g_INIManager.SetFilePath(kGroupCfg, IniPath(CINIManager::GetFileName(kGroupCfg)));
+    WriteIni("Group_Cfg",
+             "[Group]\nTotal=2\n[Group 1]\nuse=1\nname=Front\ncount=2\nZone=0,2\n"
+             "[Group 2]\nuse=0\nname=Old\ncount=0\nZone=\n");
+    g_SystemConfig.LoadGroups();
     auto& skin = g_ImgContainer;
     pictures_.Set(skin.m_Bmp_Setting_area_area, 73, 55, kEmpty);
     for (int out = 0; out < MAX_OUTPUT; ++out) {
@@ -50,6 +56,10 @@ class PageTest : public SettingsTest {
     }
     net_->m_hWndGroup = groupPanel_.m_hWnd;
     net_->m_hWndManager = manager_.m_hWnd;
+  }
+  void TearDown() override {
+    g_INIManager.SetFilePath(kGroupCfg, CString());
+    SettingsTest::TearDown();
   }
 
   // The screen opened on a page.
