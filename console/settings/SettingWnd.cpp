@@ -1,6 +1,7 @@
 #include "console/settings/SettingWnd.h"
 
 #include "console/settings/Settings_Group_Wnd.h"
+#include "console/settings/Settings_Source_Wnd.h"
 #include "console/settings/Settings_Zone_Wnd.h"
 
 #include "console/config/messages.h"
@@ -40,6 +41,7 @@ CSettingWnd::CSettingWnd()
   for (auto& page : m_pOtherPages) page = std::make_unique<CSettingsBlankPage>();
   m_pOtherPages[1 - 1] = std::make_unique<CSettings_Zone_Wnd>();
   m_pOtherPages[2 - 1] = std::make_unique<CSettings_Group_Wnd>();
+  m_pOtherPages[6 - 1] = std::make_unique<CSettings_Source_Wnd>();
 }
 
 CSettingWnd::~CSettingWnd() {
@@ -169,6 +171,6 @@ void CSettingWnd::OnLButtonUp(UINT, CPoint point) {
 }
 
 LRESULT CSettingWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
-  // The source macro page rebuilds its source buttons here once it exists.
+  static_cast<CSettings_Source_Wnd*>(Page(6))->OnSourceTableChanged();
   return 0;
 }

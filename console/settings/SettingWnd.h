@@ -44,7 +44,7 @@ class CSettingWnd : public CWnd {
   CRect m_rcDraw;            // where the main view draws the screen
   BYTE m_bDraw;              // nothing is drawn until the start-up ended
   CSettings_Device_Wnd m_DeviceWnd;
-  // Pages 1..6 until their own editors come: they store nothing and never differ.
+  // Pages 1..6 (a page whose editor is not there yet stores nothing and never differs).
   std::unique_ptr<CSettingsPage> m_pOtherPages[kPages - 1];
 
  protected:

@@ -64,8 +64,12 @@ class PageTest : public SettingsTest {
 
   // The screen opened on a page.
   CSettingsPage& OpenPage(int page) {
+    // The device page shown first is left without its question, whatever its files hold.
+    const int ask = g_SystemConfig.m_bMessageSet;
+    g_SystemConfig.m_bMessageSet = 0;
     Open();
     ClickTab(page);
+    g_SystemConfig.m_bMessageSet = ask;
     ui_->ClearShown();
     return *screen_->Page(page);
   }
