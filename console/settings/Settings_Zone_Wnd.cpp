@@ -75,6 +75,11 @@ void CSettings_Zone_Wnd::LoadPage() {
   m_nZoneCount = std::clamp(model.m_nZoneCount, 0, MAX_ZONE);
   std::memcpy(static_cast<void*>(m_Zones), model.m_Zones, sizeof(m_Zones));
   for (Cell& c : m_Cell) c = {0, -1};
+  // A name being typed belongs to the copy now dropped.
+  if (m_bEditOpen) {
+    m_bEditOpen = 0;
+    m_pNameEdit->ShowWindow(SW_HIDE);
+  }
   // A stored place outside the grid, or one that an earlier zone holds, cannot be shown there:
   // such zones go to the first free cells, and the save stores those places.
   std::vector<int> homeless;
