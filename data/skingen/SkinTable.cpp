@@ -446,11 +446,9 @@ constexpr SkinMark kFixedMarks[] = {
     {L"Setting_device_output.bmp", 1084, 78, 33, 18, L"14", Align::Centre},
     {L"Setting_device_output.bmp", 1120, 78, 33, 18, L"15", Align::Centre},
     {L"Setting_device_output.bmp", 1156, 78, 33, 18, L"16", Align::Centre},
-    // The zone page: its grid and how it is used.
-    {L"background_setting_zonename_sub.bmp", 46, 8, 600, 22, L"Zones", Align::Title},
+    // The zone page: how its grid is used.
     {L"background_setting_zonename_sub.bmp", 46, 600, 900, 20, L"Drag a zone to another cell to move it; double-click it to rename it."},
     // The group page draws its four buttons only when pressed; the list, name box and grid are labelled.
-    {L"background_setting_groupname_sub.bmp", 45, 48, 110, 22, L"Groups", Align::Title},
     {L"background_setting_groupname_sub.bmp", 42, 452, 108, 20, L"Group name"},
     {L"background_setting_groupname_sub.bmp", 450, 48, 300, 22, L"Zones of the selected group"},
     {L"background_setting_groupname_sub.bmp", 53, 508, 0, 0, nullptr, Align::Left, L"btn_input_0.bmp"},
