@@ -24,6 +24,19 @@ class ZonePage : public PageTest {
     for (int i = 0; i < n; ++i) zones.push_back(Zones().m_Cell[i].bUsed ? Zones().m_Cell[i].nZone : -1);
     return zones;
   }
+  struct Stored {
+    const wchar_t* section;
+    const wchar_t* slot;
+    const wchar_t* name;
+  };
+  // The place and name of each zone section in Zone_Cfg.
+  void ExpectStored(std::initializer_list<Stored> zones) {
+    for (const Stored& z : zones) {
+      SCOPED_TRACE(kbase::WideToUtf8(z.section));
+      EXPECT_EQ(Ini("Zone_Cfg", z.section, L"New Slot"), z.slot);
+      EXPECT_EQ(Ini("Zone_Cfg", z.section, L"name"), z.name);
+    }
+  }
   void Rename(int cell, const CString& name, bool enter = true) {
     ui_->Advance(1000);
     kui::ResetDoubleClick();
@@ -58,16 +71,7 @@ TEST_F(ZonePage, ZonesDraggedAndRenamedAreSavedAsTheirPlacesAndNames) {
 
   ClickSave();
   EXPECT_EQ(Boxes(), std::vector<CString>{L"T102"});
-  struct Row {
-    const wchar_t* section;
-    const wchar_t* slot;
-    const wchar_t* name;
-  };
-  for (const Row& r : {Row{L"Zone 1", L"37", L"Hall"}, Row{L"Zone 2", L"2", L"Lobby"}, Row{L"Zone 3", L"1", L"Garden"}}) {
-    SCOPED_TRACE(kbase::WideToUtf8(r.section));
-    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"New Slot"), r.slot);
-    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"name"), r.name);
-  }
+  ExpectStored({{L"Zone 1", L"37", L"Hall"}, {L"Zone 2", L"2", L"Lobby"}, {L"Zone 3", L"1", L"Garden"}});
   EXPECT_EQ(Ini("Zone_Cfg", L"Zone 3", L"First Slot"), L"2") << "the first place stays";
   EXPECT_EQ(Ini("Zone_Cfg", L"ZONE", L"Total"), L"3");
   EXPECT_STREQ(g_SystemConfig.m_ZoneNames[2 * 16 + 4], L"Garden");
@@ -203,17 +207,11 @@ TEST_F(ZonePage, DamagedPlacesAndValuesAreShownInFreeCellsAndSavedWithoutLoss) {
   const CString unitZero = g_SystemConfig.m_ZoneNames[0];
   ClickSave();
   EXPECT_EQ(Boxes(), std::vector<CString>{L"T102"});
-  struct Row {
-    const wchar_t* section;
-    const wchar_t* slot;
-    const wchar_t* name;
-  };
-  for (const Row& r : {Row{L"Zone 1", L"3", L"Hall"}, Row{L"Zone 2", L"2", L"Lobby"}, Row{L"Zone 3", L"4", L"Yard"},
-                       Row{L"Zone 4", L"0", L"Paging"}, Row{L"Zone 5", L"1", L"Odd"}}) {
-    SCOPED_TRACE(kbase::WideToUtf8(r.section));
-    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"New Slot"), r.slot);
-    EXPECT_EQ(Ini("Zone_Cfg", r.section, L"name"), r.name);
-  }
+  ExpectStored({{L"Zone 1", L"3", L"Hall"},
+                {L"Zone 2", L"2", L"Lobby"},
+                {L"Zone 3", L"4", L"Yard"},
+                {L"Zone 4", L"0", L"Paging"},
+                {L"Zone 5", L"1", L"Odd"}});
   EXPECT_EQ(Ini("Zone_Cfg", L"Zone 4", L"Lumo"), L"200");
   EXPECT_EQ(Ini("Zone_Cfg", L"Zone 5", L"out"), L"9");
   EXPECT_EQ(CString(g_SystemConfig.m_ZoneNames[0]), unitZero) << "unit 1 output 1 is Hall's, not Paging's";
