@@ -5,6 +5,8 @@
 // its end, shows the file name as a scrolling title with the elapsed and total time, and tells
 // the remote clients its state every second. The weekly scheduler pauses and resumes it around
 // its own plays, which it shows as "Schedule Playing".
+#include <atomic>
+
 #include "platform/ui/ui.h"
 
 class CNetwork_Wnd;
@@ -49,7 +51,8 @@ class CManager_Control_PC : public CWnd {
   int m_nTicker;
   int m_nElapsed;
   int m_nScheduleElapsed;
-  BYTE m_bSchedulePlay;
+  // Also cleared by the weekly scheduler's thread when no entry is on the air any more.
+  std::atomic<BYTE> m_bSchedulePlay;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
