@@ -88,20 +88,14 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
   mem.FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
   kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_PC_bk, 0, 0);
   mem.SetBkMode(TRANSPARENT);
-  if (total) {
-    CFont* old = mem.SelectObject(&m_TotalFont);
-    mem.SetTextColor(kTotalColour);
-    CRect r = kTotalRect;
-    mem.DrawText(Clock(m_bSchedulePlay ? m_nScheduleLength : m_nTotal), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  auto time = [&](CFont& font, COLORREF colour, CRect r, int seconds) {
+    CFont* old = mem.SelectObject(&font);
+    mem.SetTextColor(colour);
+    mem.DrawText(Clock(seconds), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     mem.SelectObject(old);
-  }
-  if (elapsed) {
-    CFont* old = mem.SelectObject(&m_ElapsedFont);
-    mem.SetTextColor(kElapsedColour);
-    CRect r = kElapsedRect;
-    mem.DrawText(Clock(m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    mem.SelectObject(old);
-  }
+  };
+  if (total) time(m_TotalFont, kTotalColour, kTotalRect, m_bSchedulePlay ? m_nScheduleLength : m_nTotal);
+  if (elapsed) time(m_ElapsedFont, kElapsedColour, kElapsedRect, m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed);
   if (title) {
     CFont* old = mem.SelectObject(&m_TitleFont);
     mem.SetTextColor(kTitleColour);
