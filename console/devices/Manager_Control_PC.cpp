@@ -1,6 +1,7 @@
 #include "console/devices/Manager_Control_PC.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
@@ -94,9 +95,10 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
     mem.DrawText(Clock(seconds), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     mem.SelectObject(old);
   };
-  if (total) time(m_TotalFont, kTotalColour, kTotalRect, m_bSchedulePlay ? m_nScheduleLength : m_nTotal);
-  if (elapsed) time(m_ElapsedFont, kElapsedColour, kElapsedRect, m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed);
-  if (title) {
+  // Every part is drawn, so that the parts not asked for are copied back as they were.
+  time(m_TotalFont, kTotalColour, kTotalRect, m_bSchedulePlay ? m_nScheduleLength : m_nTotal);
+  time(m_ElapsedFont, kElapsedColour, kElapsedRect, m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed);
+  {
     CFont* old = mem.SelectObject(&m_TitleFont);
     mem.SetTextColor(kTitleColour);
     const bool sync = m_pNetwork && m_pNetwork->m_bListLoading;
@@ -127,7 +129,14 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
     }
     mem.SelectObject(old);
   }
-  dc->BitBlt(x, y, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
+  if (title && elapsed && total) {
+    dc->BitBlt(x, y, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
+  } else {
+    // Only the parts asked for: a key held down keeps its pressed picture.
+    const CRect titleArea(kTitleRect.left, kTitleRect.top, kTitleRect.left + kTickerGap, kTitleRect.top + 1 + kTickerHeight);
+    for (const auto& [wanted, r] : {std::pair{title, titleArea}, std::pair{elapsed, kElapsedRect}, std::pair{total, kTotalRect}})
+      if (wanted) dc->BitBlt(x + r.left, y + r.top, r.Width(), r.Height(), &mem, r.left, r.top, SRCCOPY);
+  }
   mem.SelectObject(oldBmp);
 }
 

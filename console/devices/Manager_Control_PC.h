@@ -66,7 +66,7 @@ class CManager_Control_PC : public CWnd {
   void SendPacket(int id);
   void TellClients(int elapsed, int total, int state, const CString& text);
   CString ClientText(const CString& schedule) const;
-  // The parts of the picture, each drawn straight onto the panel's place in the page.
+  // The panel's picture onto the DC at (x, y), or of it only the parts asked for.
   void Compose(CDC* dc, int x, int y, bool title, bool elapsed, bool total);
   void Redraw(bool title, bool elapsed, bool total);
   void DrawButton(int b, bool pressed);

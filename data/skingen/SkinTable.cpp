@@ -469,6 +469,15 @@ constexpr SkinMark kFixedMarks[] = {
     {L"eq_bk.bmp", 16, 137, 50, 14, L"Band 5", Align::Centre},
     {L"eq_bk.bmp", 98, 137, 50, 14, L"Band 6", Align::Centre},
     {L"eq_bk.bmp", 178, 137, 50, 14, L"Band 7", Align::Centre},
+    // The PC player panel draws its keys only when pressed: their released cells of
+    // pc_control.bmp (lower row) at the keys' places.
+    {L"PC_bk.bmp", 18, 24, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 0, 13},
+    {L"PC_bk.bmp", 219, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 15, 13},
+    {L"PC_bk.bmp", 237, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 30, 13},
+    {L"PC_bk.bmp", 255, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 90, 13},
+    {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 13},
+    {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 13},
+    {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 13},
     // The source file list dialogs: the file list's column heads (a click on them checks every
     // file), and the pool dialog's play list.
     {L"mp3_bg.bmp", 10, 36, 260, 24, L"File name"},
@@ -476,6 +485,11 @@ constexpr SkinMark kFixedMarks[] = {
     {L"mp3_bg_pcschedule.bmp", 10, 36, 260, 24, L"File name"},
     {L"mp3_bg_pcschedule.bmp", 284, 36, 138, 24, L"Length", Align::Centre},
     {L"mp3_bg_pcschedule.bmp", 456, 36, 580, 24, L"Play list (drag to order)"},
+    // Their add and delete buttons at rest are the background's.
+    {L"mp3_bg.bmp", 21, 352, 0, 0, nullptr, Align::Left, L"popup_btn_add_0.bmp"},
+    {L"mp3_bg.bmp", 120, 352, 0, 0, nullptr, Align::Left, L"popup_btn_delete_0.bmp"},
+    {L"mp3_bg_pcschedule.bmp", 21, 352, 0, 0, nullptr, Align::Left, L"popup_btn_add_0.bmp"},
+    {L"mp3_bg_pcschedule.bmp", 120, 352, 0, 0, nullptr, Align::Left, L"popup_btn_delete_0.bmp"},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
     {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right, nullptr, L"ImageData"},
     {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right, nullptr, L"ImageData"},
