@@ -106,8 +106,9 @@ constexpr SkinPicture kPictures[] = {
     {L"Deck_lcd.bmp", -1, -1, 170, 8, nullptr, Bar},
     {L"deck_play.bmp", -1, -1, 106, 30, L">|*>", Strip},
     // The PC player's keys, cells in the order the panels (console and remote client) cut them:
-    // files, previous, play, stop, next, the unused key, pause.
-    {L"pc_control.bmp", -1, -1, 105, 26, L"+|<<|>|[]|>>| |II", KeyStrip, T::Neutral, -1, 15},
+    // files, previous, play, stop, next, the unused key, pause; the pressed row below (rows
+    // 0..13 of the bottom-up file, where the panels take it).
+    {L"pc_control.bmp", -1, -1, 105, 26, L"+|<<|>|[]|>>| |II", KeyStrip, T::Neutral, 1, 15},
     {L"progress_blue.bmp", -1, -1, 300, 6, nullptr, Bar, T::Info},
     {L"btn_vol1_%d.bmp", 0, 1, 78, 25, L"Input", Tab},
     {L"btn_vol2_%d.bmp", 0, 1, 78, 25, L"Output", Tab},
@@ -470,14 +471,14 @@ constexpr SkinMark kFixedMarks[] = {
     {L"eq_bk.bmp", 98, 137, 50, 14, L"Band 6", Align::Centre},
     {L"eq_bk.bmp", 178, 137, 50, 14, L"Band 7", Align::Centre},
     // The PC player panel draws its keys only when pressed: their released cells of
-    // pc_control.bmp (lower row) at the keys' places.
-    {L"PC_bk.bmp", 18, 24, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 0, 13},
-    {L"PC_bk.bmp", 219, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 15, 13},
-    {L"PC_bk.bmp", 237, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 30, 13},
-    {L"PC_bk.bmp", 255, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 90, 13},
-    {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 13},
-    {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 13},
-    {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 13},
+    // pc_control.bmp (its upper row) at the keys' places.
+    {L"PC_bk.bmp", 18, 24, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 0, 0},
+    {L"PC_bk.bmp", 219, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 15, 0},
+    {L"PC_bk.bmp", 237, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 30, 0},
+    {L"PC_bk.bmp", 255, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 90, 0},
+    {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 0},
+    {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 0},
+    {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 0},
     // The source file list dialogs: the file list's column heads (a click on them checks every
     // file), and the pool dialog's play list.
     {L"mp3_bg.bmp", 10, 36, 260, 24, L"File name"},
