@@ -625,6 +625,7 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   folder.Format(L"%s%s", g_szAppPath, L"\\MP3 Source\\");
   CStringArray sources, targets;
   bool duplicate = false;
+  const int listedBefore = GetListCount(m_nListType);
   for (int i = 0; i < paths.GetSize(); ++i) {
     const CString& path = paths[i];
     if (path.GetLength() > kMaxPath) continue;
@@ -649,6 +650,14 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   const BOOL copied = ShellCopyFiles(this, sources, targets);
   if (duplicate) ShowText(kTextDuplicate);
   if (!copied) {
+    // The listing names only files the folder holds: the records of files that did not get
+    // there go again (a copy may have failed after others were made).
+    Mp3Array& list = *ListOf(m_nListType);
+    for (int i = static_cast<int>(list.GetSize()) - 1; i >= listedBefore; --i)
+      if (!kfs::IsFile(list[i].szText)) list.RemoveAt(i);
+    ShowLastPage();
+    CClientDC dc(this);
+    DrawRows(&dc);
     CMessage_Dlg box;
     box.m_nFontSize = 12;
     box.m_strLine1 = L"The files could not be copied.";

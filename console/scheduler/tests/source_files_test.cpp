@@ -308,4 +308,23 @@ TEST_F(SourceFiles, ACopyOntoAnUnlistedFileOfTheFolderAsksAndADeclinedCopyLeaves
   EXPECT_FALSE(shown_.empty());
 }
 
+// A copy that fails (the "MP3 Source" folder cannot be made: a file of that name stands there)
+// shows its box and lists nothing that is not in the folder.
+TEST_F(SourceFiles, AFailedCopyListsNoFileThatDidNotReachTheFolder) {
+  fs::remove_all(app_ / "MP3 Source");
+  ktest::WriteFile(app_ / "MP3 Source", std::string("not a folder"));
+  Wav(source_ / "a.wav", 2);
+  names_ = L"\"a.wav\"";
+  CDlgTimerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Button(h, d, 1);
+    Button(h, d, 4);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(g_SystemConfig.m_Mp3SourceList.GetSize(), 0);
+  ASSERT_FALSE(shown_.empty());  // the shell's own error, then the dialog's
+  EXPECT_NE(shown_.back().Find(L"could not be copied"), -1);
+  EXPECT_TRUE(fs::exists(source_ / "a.wav"));
+}
+
 }  // namespace
