@@ -1,14 +1,13 @@
 #include "console/devices/Manager_Control_PC.h"
 
 #include <algorithm>
-#include <cwchar>
+#include <utility>
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDraw.h"
 #include "platform/ui/paintdc.h"
@@ -18,7 +17,6 @@ namespace {
 // Link command ids of the player packets.
 constexpr int kPlayFile = 1050, kStopFile = 1051, kPauseFile = 1052, kPlayPrevious = 1053, kResumeFile = 1089,
               kReloadList = 1085, kTrackList = 1091;
-constexpr int kTextLocked1 = 3, kTextLocked2 = 4;
 constexpr int kTickerGap = 235, kTickerHeight = 16;
 const CRect kTitleRect(70, 10, 304, 25), kElapsedRect(65, 25, 149, 52), kTotalRect(150, 36, 200, 48);
 const CRect kTrackListArea(190, 36, 210, 48);
@@ -31,15 +29,6 @@ constexpr int kCellWidth = 15, kCellHeight = 13;
 const wchar_t* const kSchedulePlaying = L"Schedule Playing";
 
 Mp3Array& Files() { return g_SystemConfig.m_Mp3List; }
-
-void MakeFont(CFont& font, const wchar_t* face, int height) {
-  LOGFONT lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = 500;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
-  font.CreateFontIndirect(&lf);
-}
 
 CString Clock(int seconds) {
   CString s;
@@ -79,9 +68,9 @@ CManager_Control_PC::~CManager_Control_PC() {
 
 void CManager_Control_PC::Init(CNetwork_Wnd* pNetwork) {
   m_pNetwork = pNetwork;
-  MakeFont(m_TitleFont, L"Microsoft Sans Serif", 14);
-  MakeFont(m_TotalFont, L"Microsoft Sans Serif", 12);
-  MakeFont(m_ElapsedFont, L"Arial Black", 30);
+  kskin::CreatePixelFont(m_TitleFont, L"Microsoft Sans Serif", 14, 500);
+  kskin::CreatePixelFont(m_TotalFont, L"Microsoft Sans Serif", 12, 500);
+  kskin::CreatePixelFont(m_ElapsedFont, L"Arial Black", 30, 500);
   m_rcButton[0].SetRect(18, 24, 33, 37);
   for (int b = 1; b <= 5; ++b) m_rcButton[b].SetRect(219 + 18 * (b - 1), 36, 234 + 18 * (b - 1), 49);
   m_rcButton[6].SetRect(18, 42, 33, 55);
@@ -100,21 +89,16 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
   mem.FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
   kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_PC_bk, 0, 0);
   mem.SetBkMode(TRANSPARENT);
-  if (total) {
-    CFont* old = mem.SelectObject(&m_TotalFont);
-    mem.SetTextColor(kTotalColour);
-    CRect r = kTotalRect;
-    mem.DrawText(Clock(m_bSchedulePlay ? m_nScheduleLength : m_nTotal), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  auto time = [&](CFont& font, COLORREF colour, CRect r, int seconds) {
+    CFont* old = mem.SelectObject(&font);
+    mem.SetTextColor(colour);
+    mem.DrawText(Clock(seconds), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     mem.SelectObject(old);
-  }
-  if (elapsed) {
-    CFont* old = mem.SelectObject(&m_ElapsedFont);
-    mem.SetTextColor(kElapsedColour);
-    CRect r = kElapsedRect;
-    mem.DrawText(Clock(m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    mem.SelectObject(old);
-  }
-  if (title) {
+  };
+  // Every part is drawn, so that the parts not asked for are copied back as they were.
+  time(m_TotalFont, kTotalColour, kTotalRect, m_bSchedulePlay ? m_nScheduleLength : m_nTotal);
+  time(m_ElapsedFont, kElapsedColour, kElapsedRect, m_bSchedulePlay ? m_nScheduleElapsed : m_nElapsed);
+  {
     CFont* old = mem.SelectObject(&m_TitleFont);
     mem.SetTextColor(kTitleColour);
     const bool sync = m_pNetwork && m_pNetwork->m_bListLoading;
@@ -145,7 +129,14 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
     }
     mem.SelectObject(old);
   }
-  dc->BitBlt(x, y, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
+  if (title && elapsed && total) {
+    dc->BitBlt(x, y, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
+  } else {
+    // Only the parts asked for: a key held down keeps its pressed picture.
+    const CRect titleArea(kTitleRect.left, kTitleRect.top, kTitleRect.left + kTickerGap, kTitleRect.top + 1 + kTickerHeight);
+    for (const auto& [wanted, r] : {std::pair{title, titleArea}, std::pair{elapsed, kElapsedRect}, std::pair{total, kTotalRect}})
+      if (wanted) dc->BitBlt(x + r.left, y + r.top, r.Width(), r.Height(), &mem, r.left, r.top, SRCCOPY);
+  }
   mem.SelectObject(oldBmp);
 }
 
@@ -374,11 +365,7 @@ void CManager_Control_PC::ShowSchedulePlay(int nLength, int nPosition, int nShow
 
 void CManager_Control_PC::OnLButtonDown(UINT, CPoint point) {
   if (g_GrolbalControl.m_bLocked) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = GetLanguageText(kTextLocked1);
-    box.m_strLine2 = GetLanguageText(kTextLocked2);
-    box.DoModal();
+    ShowLockedBox();
     return;
   }
   if (m_bSchedulePlay == 1) return;

@@ -5,6 +5,8 @@
 // its end, shows the file name as a scrolling title with the elapsed and total time, and tells
 // the remote clients its state every second. The weekly scheduler pauses and resumes it around
 // its own plays, which it shows as "Schedule Playing".
+#include <atomic>
+
 #include "platform/ui/ui.h"
 
 class CNetwork_Wnd;
@@ -49,7 +51,8 @@ class CManager_Control_PC : public CWnd {
   int m_nTicker;
   int m_nElapsed;
   int m_nScheduleElapsed;
-  BYTE m_bSchedulePlay;
+  // Also cleared by the weekly scheduler's thread when no entry is on the air any more.
+  std::atomic<BYTE> m_bSchedulePlay;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
@@ -63,7 +66,7 @@ class CManager_Control_PC : public CWnd {
   void SendPacket(int id);
   void TellClients(int elapsed, int total, int state, const CString& text);
   CString ClientText(const CString& schedule) const;
-  // The parts of the picture, each drawn straight onto the panel's place in the page.
+  // The panel's picture onto the DC at (x, y), or of it only the parts asked for.
   void Compose(CDC* dc, int x, int y, bool title, bool elapsed, bool total);
   void Redraw(bool title, bool elapsed, bool total);
   void DrawButton(int b, bool pressed);

@@ -272,11 +272,7 @@ void CManager_Control_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   }
   if (m_rcLink.PtInRect(point)) {
     if (g_GrolbalControl.m_bLocked) {
-      CMessage_Dlg box;
-      box.m_nFontSize = 12;
-      box.m_strLine1 = GetLanguageText(kTextLocked1);
-      box.m_strLine2 = GetLanguageText(kTextLocked2);
-      box.DoModal();
+      ShowLockedBox();
       return;
     }
     if (m_nCurrentTab <= 1) {

@@ -154,11 +154,7 @@ void CManager_ETC_Wnd::CopyLampStates() {
 
 void CManager_ETC_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (g_GrolbalControl.m_bLocked) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = GetLanguageText(kTextLocked1);
-    box.m_strLine2 = GetLanguageText(kTextLocked2);
-    box.DoModal();
+    ShowLockedBox();
     return;
   }
   if (m_rcPower.PtInRect(point)) {

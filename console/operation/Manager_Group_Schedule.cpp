@@ -2,7 +2,8 @@
 // marks, its source started, stopped and given back, a file list prepared. The scheduler thread
 // (and the schedule editor's stop button) send these messages synchronously, so they run here
 // on the user-interface thread. The source devices an entry borrows (CD players, tuner) are
-// driven through the control page, which does not take these requests yet.
+// driven through the control page, which does not take these requests yet; the control page's
+// PC player makes way for an entry that plays on the PC and is resumed after it.
 #include <algorithm>
 
 #include "console/config/EventLog.h"
@@ -11,6 +12,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
 #include "console/config/messages.h"
+#include "console/devices/Manager_Control_PC.h"
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "console/operation/Manager_Group_Wnd.h"
@@ -63,6 +65,8 @@ int FirstSlotOfType(int type) {
 }
 
 bool IsFileList(const _scheduler_list2& e) { return e.byType == 0 || e.byType == 80; }
+// Entries that play through the console PC's own source (file lists and spoken text).
+bool PlaysOnPc(const _scheduler_list2& e) { return IsFileList(e) || e.byType == 99; }
 
 }  // namespace
 
@@ -136,8 +140,11 @@ LRESULT CManager_Group_Wnd::OnScheduleStart(WPARAM wParam, LPARAM lParam) {
   if (::IsWindow(m_pManager->m_hWnd)) m_pManager->PostMessage(WM_EVENT_LAMPS_REFRESH, 0, 0);
 
   const int t = ScheduleSourceSlot(e);
-  if (start && IsFileList(e)) {
-    // The control page's PC player is paused for the entry (the player panel is not built yet).
+  CManager_Control_PC* pc = m_pManager->m_wndControl.m_pPC;
+  if (start && PlaysOnPc(e) && pc && pc->m_nState == CManager_Control_PC::kPlaying && !pc->m_bUserPaused) {
+    // The operator's PC player makes way for the entry; its release resumes it.
+    pc->DoCommand(3);
+    pc->m_bSchedulePaused = 1;
   }
   SwitchScheduleZones(day, start, index, touched, t);
 
@@ -207,9 +214,22 @@ LRESULT CManager_Group_Wnd::OnScheduleSourceRelease(WPARAM wParam, LPARAM lParam
   _scheduler_list2 e;
   if (!ReadEntry(DayOf(lParam), static_cast<int>(wParam), e) || !m_pManager) return 0;
   if (IsFileList(e)) m_pManager->StopScheduleFile();
-  // The CD player's track and the tuner's preset are given back, and the PC player resumed, by
-  // the control page (not built yet).
+  // The CD player's track and the tuner's preset are given back by the control page (not built
+  // yet). The PC player is released after every entry, a spoken text's too: its start paused
+  // the player like a file list's.
+  ReleasePcPlayer();
   return 0;
+}
+
+void CManager_Group_Wnd::ReleasePcPlayer() {
+  CManager_Control_PC* pc = m_pManager ? m_pManager->m_wndControl.m_pPC : nullptr;
+  if (!pc) return;
+  pc->m_bSchedulePlay = 0;
+  if (pc->m_bSchedulePaused == 1 && pc->m_bUserPaused != 1 && pc->m_nState == CManager_Control_PC::kPaused)
+    pc->DoCommand(7);
+  // The mark holds for one entry: a later entry's release must not resume a player that an
+  // operator or a remote client paused meanwhile.
+  pc->m_bSchedulePaused = 0;
 }
 
 LRESULT CManager_Group_Wnd::OnScheduleIdle(WPARAM wParam, LPARAM lParam) {

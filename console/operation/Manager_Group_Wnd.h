@@ -126,6 +126,9 @@ class CManager_Group_Wnd : public CWnd {
   afx_msg LRESULT OnSchedulePrepareList(WPARAM wParam, LPARAM lParam);
   // The source slot an entry plays through (0 when none fits).
   static int ScheduleSourceSlot(const _scheduler_list2& e);
+  // The control page's PC player after an entry: its schedule play no longer shown, and
+  // resumed when the entry's start paused it and nobody paused it since.
+  void ReleasePcPlayer();
   afx_msg void OnRemoteOn();
   afx_msg void OnRemoteOff();
   // The mixing dialog of the selected zones' output: the mixing dialog's issue fills it in.

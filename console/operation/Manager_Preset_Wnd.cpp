@@ -22,7 +22,6 @@ constexpr int kSwitchW = 41, kSwitchH = 21;  // one cell of the page-button stri
 constexpr WORD kBusyForAdd = 0xFC00;  // emergency, timer and remote-microphone states
 
 // Language texts.
-constexpr int kTextLocked1 = 3, kTextLocked2 = 4;
 constexpr int kTextBusy = 47, kTextNotUsed = 48, kTextRemoved = 49, kTextNoZone1 = 50, kTextNoZone2 = 51;
 constexpr int kTextOutputBusy = 52, kTextStored = 53, kTextOutputOn = 111, kTextBrakBusy = 112;
 constexpr int kTextAdd = 130, kTextRemove = 131;
@@ -124,14 +123,6 @@ void CManager_Preset_Wnd::Box(const CString& line1, const CString& line2) {
   box.DoModal();
 }
 
-void CManager_Preset_Wnd::LockedBox() {
-  CMessage_Dlg box;
-  box.m_nFontSize = 12;
-  box.m_strLine1 = GetLanguageText(kTextLocked1);
-  box.m_strLine2 = GetLanguageText(kTextLocked2);
-  box.DoModal();
-}
-
 // ---- clicks -----------------------------------------------------------------------------------
 
 void CManager_Preset_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
@@ -171,7 +162,7 @@ void CManager_Preset_Wnd::OnLButtonDblClk(UINT nFlags, CPoint point) {
   if (g_SystemConfig.m_Presets[m_nSelPreset].szName[0] == 0) return;
   if (g_GrolbalControl.m_bPresetReady == 0) return;
   if (g_GrolbalControl.m_bLocked) {
-    LockedBox();
+    ShowLockedBox();
     return;
   }
   if (m_pManager) m_pManager->RunPreset(m_nSelPreset);
@@ -215,7 +206,7 @@ void CManager_Preset_Wnd::OnPresetAdd() {
     return;
   }
   if (g_GrolbalControl.m_bLocked) {
-    LockedBox();
+    ShowLockedBox();
     return;
   }
   bool anyOn = false;
@@ -258,7 +249,7 @@ void CManager_Preset_Wnd::OnPresetRemove() {
     return;
   }
   if (g_GrolbalControl.m_bLocked) {
-    LockedBox();
+    ShowLockedBox();
     return;
   }
   const int p = m_nSelPreset;

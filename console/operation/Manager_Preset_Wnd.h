@@ -55,5 +55,4 @@ class CManager_Preset_Wnd : public CWnd {
   int CellAt(CPoint point) const;
   void StartReadyTimer();
   void Box(const CString& line1, const CString& line2 = CString());
-  void LockedBox();
 };

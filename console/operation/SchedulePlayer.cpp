@@ -10,6 +10,7 @@
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
+#include "console/devices/Manager_Control_PC.h"
 #include "console/operation/ManagerWnd.h"
 #include "platform/audio/audio.h"
 #include "platform/fs/fs.h"
@@ -197,8 +198,14 @@ void CManagerWnd::OnPlayerTimer(UINT_PTR nIDEvent) {
     if (m_pFilePlayer->GetPosition(&pos)) m_nPlayPosition = static_cast<int>(pos.sec);
     kaudio::PlayerStatus status;
     m_pFilePlayer->GetStatus(&status);
-    // While it plays the control page's PC player panel shows the progress (not built yet).
-    if (status.playing) return;
+    if (status.playing) {
+      // The control page's PC player shows the schedule's progress while it plays.
+      if (CManager_Control_PC* pc = m_wndControl.m_pPC) {
+        pc->ShowSchedulePlay(m_nPlayLength, m_nPlayPosition, 1);
+        pc->m_bSchedulePlay = 1;
+      }
+      return;
+    }
     KillTimer(kScheduleFileTimer);
     m_pFilePlayer->Stop();
     // A Timer list plays once, a PC list starts again from its first file. Without an entry on

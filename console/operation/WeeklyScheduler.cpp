@@ -7,6 +7,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
+#include "console/devices/Manager_Control_PC.h"
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "platform/sys/clock.h"
@@ -274,7 +275,7 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
   const int onWeek = sc.m_nWeek, onList = sc.m_nListInWeek;
   if (!gc.m_bScheduleOnAir && onList >= 0) {
     if (onWeek >= 0 && onWeek < WEEK_DAYS && onList < MAX_SCHEDULE_ENTRY) send(WM_SCHEDULE_IDLE, onWeek, onList);
-    // The PC player panel's schedule-play flag is the control page's (not built yet).
+    if (CManager_Control_PC* pc = m_wndControl.m_pPC) pc->m_bSchedulePlay = 0;
     sc.m_nWeek = -1;
     sc.m_nListInWeek = -1;
   }

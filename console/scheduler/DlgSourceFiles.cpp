@@ -100,6 +100,8 @@ _mp3_list Record(const CString& path) {
 
 BEGIN_MESSAGE_MAP(CDlgSourceListBase, CDialog)
   ON_WM_PAINT()
+  ON_WM_LBUTTONDOWN()
+  ON_WM_LBUTTONUP()
   ON_MESSAGE(WM_IMGSCROLL_POS, &CDlgSourceListBase::OnScrollPos)
 END_MESSAGE_MAP()
 
@@ -217,8 +219,9 @@ BOOL CDlgSourceListBase::PreTranslateMessage(MSG* pMsg) {
   return CDialog::PreTranslateMessage(pMsg);
 }
 
-void CDlgSourceListBase::InitCommon(int width, int height, UINT nBarId) {
-  MoveWindow(0, 0, width, height);
+BOOL CDlgSourceListBase::OnInitDialog() {
+  CDialog::OnInitDialog();
+  MoveWindow(0, 0, m_nListType == SOURCE_LIST_PC_SCHEDULER ? kSchedulerWidth : kSmallWidth, kHeight);
   CenterWindow();
   kskin::CreateTextFont(this, m_Font, L"Microsoft Sans Serif", 600, 8);
   for (int i = 0; i < kRows; ++i) m_rcRow[i].SetRect(8, 63 + 26 * i, 424, 88 + 26 * i);
@@ -231,7 +234,19 @@ void CDlgSourceListBase::InitCommon(int width, int height, UINT nBarId) {
                                     skin.m_Bmp_Popup_popup_btn_setup[1]);
   m_pBtnClose = kskin::MakeButton(m_hWnd, kCloseRect, kButtonClose, skin.m_Bmp_Popup_popup_btn_closed[0],
                                   skin.m_Bmp_Popup_popup_btn_closed[1]);
+  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, BarId(), kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
+                     kBarDownPressed);
+  m_nPageCount = GetListCount(m_nListType) / kRows;
+  // The check marks as they were at opening, for Close.
+  m_SavedList.Copy(*ListOf(m_nListType));
+  m_ScrollBar.SetRange(m_nPageCount);
+  m_nPage = 0;
+  m_ScrollBar.SetPos(0);
+  m_ScrollBar.ShowWindow(SW_SHOW);
+  return TRUE;
 }
+
+UINT CDlgSourceListBase::BarId() const { return m_nListType == SOURCE_LIST_MP3_SOURCE ? kTimerBarId : kSchedulerBarId; }
 
 void CDlgSourceListBase::OnPaint() {
   CPaintDC dc(this);
@@ -280,8 +295,7 @@ void CDlgSourceListBase::DrawRow(int n) {
 }
 
 LRESULT CDlgSourceListBase::OnScrollPos(WPARAM wParam, LPARAM lParam) {
-  const UINT bar = m_nListType == SOURCE_LIST_MP3_SOURCE ? kTimerBarId : kSchedulerBarId;
-  if (static_cast<UINT>(lParam) != bar || static_cast<int>(wParam) == m_nPage) return 0;
+  if (static_cast<UINT>(lParam) != BarId() || static_cast<int>(wParam) == m_nPage) return 0;
   m_nPage = static_cast<int>(wParam);
   CClientDC dc(this);
   DrawRows(&dc);
@@ -384,31 +398,100 @@ bool CDlgSourceListBase::ChooseFiles(int bufferChars, CStringArray& paths) {
   return true;
 }
 
-// ---- PC scheduler pool -------------------------------------------------------------------------
+// A press on a button draws it pressed; a click on the column heads checks or clears every file;
+// a click on a row is the class's own.
+void CDlgSourceListBase::OnLButtonDown(UINT nFlags, CPoint point) {
+  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
+    PressButton(point);
+  } else if (kCheckAllRect.PtInRect(point)) {
+    CheckAll();
+    m_bCheckAll = !m_bCheckAll;
+    CClientDC dc(this);
+    DrawRows(&dc);
+  } else if (kCloseRect.PtInRect(point)) {
+    PressButton(point);
+    return;
+  } else {
+    for (int r = 0; r < kRows; ++r) {
+      if (!m_rcRow[r].PtInRect(point)) continue;
+      const int n = m_nPage * kRows + r;
+      if (n >= GetListCount(m_nListType)) break;
+      _mp3_list item;
+      GetListItem(n, m_nListType, item);
+      ClickRow(n, r, item);
+      DrawRow(n);
+      break;
+    }
+  }
+  CDialog::OnLButtonDown(nFlags, point);
+}
 
-BEGIN_MESSAGE_MAP(CDlgPCSchedulerSource, CDlgSourceListBase)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-END_MESSAGE_MAP()
+// The release, wherever it is, runs the pressed button's action.
+void CDlgSourceListBase::OnLButtonUp(UINT nFlags, CPoint point) {
+  switch (ReleaseButton()) {
+    case kButtonAdd: AddFiles(); break;
+    case kButtonDelete: DeleteChecked(); break;
+    case kButtonConfirm: Confirm(); break;
+    case kButtonClose:
+      RestoreChecks();
+      EndDialog(IDCANCEL);
+      break;
+    default: break;
+  }
+  CDialog::OnLButtonUp(nFlags, point);
+}
+
+void CDlgSourceListBase::CheckAll() {
+  Mp3Array& list = *ListOf(m_nListType);
+  for (int i = 0; i < list.GetSize(); ++i) list[i].byMark = m_bCheckAll ? 0 : 1;
+}
+
+void CDlgSourceListBase::AddFiles() {
+  if (!AddChosenFiles()) return;
+  if (m_nListType == SOURCE_LIST_PC_SCHEDULER) SavePCSchedulerList();
+  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
+}
+
+void CDlgSourceListBase::DeleteChecked() {
+  Mp3Array& list = *ListOf(m_nListType);
+  for (int i = static_cast<int>(list.GetSize()) - 1; i >= 0; --i) {
+    if (!list[i].byMark) continue;
+    const CString path = list[i].szText;
+    if (ForgetFile(path)) list.RemoveAt(i);
+    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
+    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
+  }
+  CClientDC dc(this);
+  DrawRows(&dc);
+  if (m_nListType == SOURCE_LIST_PC_SCHEDULER) SavePCSchedulerList();
+}
+
+bool CDlgSourceListBase::AnyChecked() const {
+  const Mp3Array& list = *ListOf(m_nListType);
+  for (int i = 0; i < list.GetSize(); ++i)
+    if (list[i].byMark) return true;
+  return false;
+}
+
+void CDlgSourceListBase::Confirm() {
+  if (AnyChecked()) {
+    EndDialog(IDOK);
+    return;
+  }
+  ShowText(kTextNothingChecked);
+}
+
+// ---- PC scheduler pool -------------------------------------------------------------------------
 
 CDlgPCSchedulerSource::CDlgPCSchedulerSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_PC_SCHEDULER, pParent) {}
 
 BOOL CDlgPCSchedulerSource::OnInitDialog() {
-  CDialog::OnInitDialog();
-  InitCommon(kSchedulerWidth, kHeight, kSchedulerBarId);
+  CDlgSourceListBase::OnInitDialog();
   m_PlayListBox.CreateEx(WS_EX_DLGMODALFRAME, L"LISTBOX", nullptr,
                          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_EXTENDEDSEL | LBS_NOTIFY,
                          kPlayListRect, this, kPlayListId);
   m_PlayListBox.SetFont(&m_Font);
   m_PlayListBox.SetItemHeight(0, static_cast<UINT>(m_PlayListBox.GetItemHeight(0) + 3));
-  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kSchedulerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_nPageCount = GetListCount(m_nListType) / kRows;
-  m_SavedList.Copy(g_SystemConfig.m_PCSchedulerList);
-  m_ScrollBar.SetRange(m_nPageCount);
-  m_nPage = 0;
-  m_ScrollBar.SetPos(0);
-  m_ScrollBar.ShowWindow(SW_SHOW);
   for (int i = 0; i < m_PlayList.GetSize(); ++i) m_PlayListBox.AddString(m_PlayList[i].szText);
   UpdateHorizontalExtent();
   return TRUE;
@@ -433,92 +516,43 @@ void CDlgPCSchedulerSource::RemovePlayListItem(const CString& path) {
   if (at >= 0) m_PlayListBox.DeleteString(static_cast<UINT>(at));
 }
 
-void CDlgPCSchedulerSource::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
-    PressButton(point);
-  } else if (kCheckAllRect.PtInRect(point)) {
-    Mp3Array& list = g_SystemConfig.m_PCSchedulerList;
-    for (int i = 0; i < list.GetSize(); ++i) {
-      _mp3_list item = list[i];
-      if (m_bCheckAll) {
-        item.byMark = 0;
-        RemovePlayListItem(item.szText);
-      } else {
-        item.byMark = 1;
-        bool present = false;
-        for (int k = 0; k < m_PlayListBox.GetCount() && !present; ++k) {
-          CString text;
-          m_PlayListBox.GetText(k, text);
-          present = text == item.szText;
-        }
-        if (!present) m_PlayListBox.AddString(item.szText);
-      }
-      SetListItem(i, m_nListType, item);
-    }
-    m_bCheckAll = !m_bCheckAll;
-    CClientDC dc(this);
-    DrawRows(&dc);
-  } else if (kCloseRect.PtInRect(point)) {
-    PressButton(point);
-    return;
-  } else {
-    for (int r = 0; r < kRows; ++r) {
-      if (!m_rcRow[r].PtInRect(point)) continue;
-      const int n = m_nPage * kRows + r;
-      if (n >= GetListCount(m_nListType)) break;
-      _mp3_list item;
-      GetListItem(n, m_nListType, item);
-      if (item.byMark) {
-        item.byMark = 0;
-        RemovePlayListItem(item.szText);
-        m_nLastRow = -1;
-      } else {
-        item.byMark = 1;
-        m_PlayListBox.AddString(item.szText);
-        m_nLastRow = r;
-      }
-      UpdateHorizontalExtent();
-      SetListItem(n, m_nListType, item);
-      DrawRow(n);
-      break;
-    }
-  }
-  CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CDlgPCSchedulerSource::OnLButtonUp(UINT nFlags, CPoint point) {
-  switch (ReleaseButton()) {
-    case kButtonAdd: OnAdd(); break;
-    case kButtonDelete: OnDelete(); break;
-    case kButtonConfirm: OnConfirm(); break;
-    case kButtonClose:
-      RestoreChecks();
-      EndDialog(IDCANCEL);
-      break;
-    default: break;
-  }
-  CDialog::OnLButtonUp(nFlags, point);
-}
-
-void CDlgPCSchedulerSource::OnAdd() {
-  if (!AddChosenFiles()) return;
-  SavePCSchedulerList();
-  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
-}
-
-void CDlgPCSchedulerSource::OnDelete() {
+void CDlgPCSchedulerSource::CheckAll() {
+  // Every file checked goes into the play list (once), every file cleared leaves it.
   Mp3Array& list = g_SystemConfig.m_PCSchedulerList;
-  for (int i = static_cast<int>(list.GetSize()) - 1; i >= 0; --i) {
-    if (!list[i].byMark) continue;
+  for (int i = 0; i < list.GetSize(); ++i) {
     const CString path = list[i].szText;
-    list.RemoveAt(i);
-    RemovePlayListItem(path);
-    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
-    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
+    if (m_bCheckAll) {
+      RemovePlayListItem(path);
+    } else {
+      bool present = false;
+      for (int k = 0; k < m_PlayListBox.GetCount() && !present; ++k) {
+        CString text;
+        m_PlayListBox.GetText(k, text);
+        present = text == path;
+      }
+      if (!present) m_PlayListBox.AddString(path);
+    }
   }
-  CClientDC dc(this);
-  DrawRows(&dc);
-  SavePCSchedulerList();
+  CDlgSourceListBase::CheckAll();
+}
+
+void CDlgPCSchedulerSource::ClickRow(int n, int row, _mp3_list& item) {
+  if (item.byMark) {
+    item.byMark = 0;
+    RemovePlayListItem(item.szText);
+    m_nLastRow = -1;
+  } else {
+    item.byMark = 1;
+    m_PlayListBox.AddString(item.szText);
+    m_nLastRow = row;
+  }
+  UpdateHorizontalExtent();
+  SetListItem(n, m_nListType, item);
+}
+
+bool CDlgPCSchedulerSource::ForgetFile(const CString& path) {
+  RemovePlayListItem(path);
+  return true;
 }
 
 void CDlgPCSchedulerSource::BuildPlayList() {
@@ -535,24 +569,13 @@ void CDlgPCSchedulerSource::BuildPlayList() {
   }
 }
 
-void CDlgPCSchedulerSource::OnConfirm() {
+void CDlgPCSchedulerSource::Confirm() {
   SavePCSchedulerList();
-  const Mp3Array& pool = g_SystemConfig.m_PCSchedulerList;
-  for (int i = 0; i < pool.GetSize(); ++i)
-    if (pool[i].byMark) {
-      BuildPlayList();
-      EndDialog(IDOK);
-      return;
-    }
-  ShowText(kTextNothingChecked);
+  if (AnyChecked()) BuildPlayList();
+  CDlgSourceListBase::Confirm();
 }
 
 // ---- PC player's files ------------------------------------------------------------------------
-
-BEGIN_MESSAGE_MAP(CDlgPCSource, CDlgSourceListBase)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-END_MESSAGE_MAP()
 
 CDlgPCSource::CDlgPCSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_OWN, pParent) {}
 
@@ -562,161 +585,37 @@ void CDlgPCSource::LoadPlayerList() {
   for (int i = 0; i < player.GetSize(); ++i) m_FileList.Add(player[i]);
 }
 
-BOOL CDlgPCSource::OnInitDialog() {
-  CDialog::OnInitDialog();
-  InitCommon(kSmallWidth, kHeight, kSchedulerBarId);
-  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kSchedulerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_nPageCount = GetListCount(m_nListType) / kRows;
-  m_ScrollBar.SetRange(m_nPageCount);
-  m_nPage = 0;
-  m_ScrollBar.SetPos(0);
-  m_ScrollBar.ShowWindow(SW_SHOW);
-  return TRUE;
+void CDlgPCSource::ClickRow(int n, int, _mp3_list& item) {
+  item.byMark = item.byMark ? 0 : 1;
+  m_nLastRow = item.byMark ? n : -1;
+  SetListItem(n, m_nListType, item);
 }
 
-void CDlgPCSource::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
-    PressButton(point);
-  } else if (kCheckAllRect.PtInRect(point)) {
-    for (int i = 0; i < m_FileList.GetSize(); ++i) {
-      _mp3_list item = m_FileList[i];
-      item.byMark = m_bCheckAll ? 0 : 1;
-      SetListItem(i, m_nListType, item);
-    }
-    m_bCheckAll = !m_bCheckAll;
-    CClientDC dc(this);
-    DrawRows(&dc);
-  } else if (kCloseRect.PtInRect(point)) {
-    PressButton(point);
-    return;
-  } else {
-    for (int r = 0; r < kRows; ++r) {
-      if (!m_rcRow[r].PtInRect(point)) continue;
-      const int n = m_nPage * kRows + r;
-      if (n >= GetListCount(m_nListType)) break;
-      _mp3_list item;
-      GetListItem(n, m_nListType, item);
-      item.byMark = item.byMark ? 0 : 1;
-      m_nLastRow = item.byMark ? n : -1;
-      SetListItem(n, m_nListType, item);
-      DrawRow(n);
-      break;
-    }
-  }
-  CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CDlgPCSource::OnLButtonUp(UINT nFlags, CPoint point) {
-  switch (ReleaseButton()) {
-    case kButtonAdd: OnAdd(); break;
-    case kButtonDelete: OnDelete(); break;
-    case kButtonConfirm: EndDialog(IDOK); break;
-    case kButtonClose: EndDialog(IDCANCEL); break;
-    default: break;
-  }
-  CDialog::OnLButtonUp(nFlags, point);
-}
-
-void CDlgPCSource::OnAdd() {
-  if (!AddChosenFiles()) return;
-  g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
-}
-
-void CDlgPCSource::OnDelete() {
-  for (int i = static_cast<int>(m_FileList.GetSize()) - 1; i >= 0; --i) {
-    if (!m_FileList[i].byMark) continue;
-    const CString path = m_FileList[i].szText;
-    m_FileList.RemoveAt(i);
-    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
-    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
-  }
-  CClientDC dc(this);
-  DrawRows(&dc);
-}
+// Confirmed with nothing checked too: the player then stops.
+void CDlgPCSource::Confirm() { EndDialog(IDOK); }
 
 // ---- timer files of "MP3 Source" ------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlgTimerSource, CDlgSourceListBase)
-  ON_WM_LBUTTONDOWN()
-  ON_WM_LBUTTONUP()
-END_MESSAGE_MAP()
-
 CDlgTimerSource::CDlgTimerSource(CWnd* pParent) : CDlgSourceListBase(IDD, SOURCE_LIST_MP3_SOURCE, pParent) {}
 
-BOOL CDlgTimerSource::OnInitDialog() {
-  CDialog::OnInitDialog();
-  InitCommon(kSmallWidth, kHeight, kTimerBarId);
-  m_ScrollBar.Create(kBarAt.x, kBarAt.y, this, kTimerBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_nPageCount = GetListCount(m_nListType) / kRows;
-  m_SavedList.Copy(g_SystemConfig.m_Mp3SourceList);
-  m_ScrollBar.SetRange(m_nPageCount);
-  m_nPage = 0;
-  m_ScrollBar.SetPos(0);
-  m_ScrollBar.ShowWindow(SW_SHOW);
-  return TRUE;
-}
-
-void CDlgTimerSource::OnLButtonDown(UINT nFlags, CPoint point) {
-  if (kAddRect.PtInRect(point) || kDeleteRect.PtInRect(point) || kConfirmRect.PtInRect(point)) {
-    PressButton(point);
-  } else if (kCheckAllRect.PtInRect(point)) {
-    // No check-all here: one file is chosen.
-  } else if (kCloseRect.PtInRect(point)) {
-    PressButton(point);
+// One file is chosen at a time: checking a row clears the one checked before.
+void CDlgTimerSource::ClickRow(int n, int, _mp3_list& item) {
+  if (item.byMark) {
+    item.byMark = 0;
+    SetListItem(n, m_nListType, item);
+    m_nLastRow = -1;
     return;
-  } else {
-    for (int r = 0; r < kRows; ++r) {
-      if (!m_rcRow[r].PtInRect(point)) continue;
-      const int n = m_nPage * kRows + r;
-      if (n >= GetListCount(m_nListType)) break;
-      _mp3_list item;
-      GetListItem(n, m_nListType, item);
-      if (item.byMark) {
-        item.byMark = 0;
-        SetListItem(n, m_nListType, item);
-        m_nLastRow = -1;
-      } else {
-        if (m_nLastRow >= 0 && m_nLastRow < GetListCount(m_nListType)) {
-          _mp3_list last;
-          GetListItem(m_nLastRow, m_nListType, last);
-          last.byMark = 0;
-          SetListItem(m_nLastRow, m_nListType, last);
-          DrawRow(m_nLastRow);
-        }
-        item.byMark = 1;
-        SetListItem(n, m_nListType, item);
-        m_nLastRow = n;
-      }
-      DrawRow(n);
-      break;
-    }
   }
-  CDialog::OnLButtonDown(nFlags, point);
-}
-
-void CDlgTimerSource::OnLButtonUp(UINT nFlags, CPoint point) {
-  switch (ReleaseButton()) {
-    case kButtonAdd: CopyFilesToSourceFolder(); break;
-    case kButtonDelete: OnDelete(); break;
-    case kButtonConfirm: {
-      const Mp3Array& list = g_SystemConfig.m_Mp3SourceList;
-      for (int i = 0; i < list.GetSize(); ++i)
-        if (list[i].byMark) {
-          EndDialog(IDOK);
-          return;
-        }
-      ShowText(kTextNothingChecked);
-      break;
-    }
-    case kButtonClose:
-      RestoreChecks();
-      EndDialog(IDCANCEL);
-      break;
-    default: break;
+  if (m_nLastRow >= 0 && m_nLastRow < GetListCount(m_nListType)) {
+    _mp3_list last;
+    GetListItem(m_nLastRow, m_nListType, last);
+    last.byMark = 0;
+    SetListItem(m_nLastRow, m_nListType, last);
+    DrawRow(m_nLastRow);
   }
-  CDialog::OnLButtonUp(nFlags, point);
+  item.byMark = 1;
+  SetListItem(n, m_nListType, item);
+  m_nLastRow = n;
 }
 
 void CDlgTimerSource::CopyFilesToSourceFolder() {
@@ -726,6 +625,7 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   folder.Format(L"%s%s", g_szAppPath, L"\\MP3 Source\\");
   CStringArray sources, targets;
   bool duplicate = false;
+  const int listedBefore = GetListCount(m_nListType);
   for (int i = 0; i < paths.GetSize(); ++i) {
     const CString& path = paths[i];
     if (path.GetLength() > kMaxPath) continue;
@@ -750,6 +650,14 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   const BOOL copied = ShellCopyFiles(this, sources, targets);
   if (duplicate) ShowText(kTextDuplicate);
   if (!copied) {
+    // The listing names only files the folder holds: the records of files that did not get
+    // there go again (a copy may have failed after others were made).
+    Mp3Array& list = *ListOf(m_nListType);
+    for (int i = static_cast<int>(list.GetSize()) - 1; i >= listedBefore; --i)
+      if (!kfs::IsFile(list[i].szText)) list.RemoveAt(i);
+    ShowLastPage();
+    CClientDC dc(this);
+    DrawRows(&dc);
     CMessage_Dlg box;
     box.m_nFontSize = 12;
     box.m_strLine1 = L"The files could not be copied.";
@@ -761,18 +669,9 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
 }
 
-void CDlgTimerSource::OnDelete() {
-  Mp3Array& list = g_SystemConfig.m_Mp3SourceList;
-  for (int i = static_cast<int>(list.GetSize()) - 1; i >= 0; --i) {
-    if (!list[i].byMark) continue;
-    const CString path = list[i].szText;
-    if (ShellDeleteFile(path, this)) {
-      list.RemoveAt(i);
-      m_nLastRow = -1;
-    }
-    g_EventLog.LogDebug(kSystem, L"Mp3 Source file deleted (%s).", path);
-    g_EventLog.LogEvent(kSystem, L"Mp3 Source file deleted (%s).", path);
-  }
-  CClientDC dc(this);
-  DrawRows(&dc);
+// A file leaves the list only when it left the folder.
+bool CDlgTimerSource::ForgetFile(const CString& path) {
+  if (!ShellDeleteFile(path, this)) return false;
+  m_nLastRow = -1;
+  return true;
 }

@@ -25,7 +25,7 @@ constexpr int SOURCE_LIST_MP3_SOURCE = 2;
 using Mp3Array = CArray<_mp3_list, _mp3_list>;
 
 // What the three dialogs share: the list operations by list type, measuring, the rows, paging,
-// ESC kept from closing, and the restoring of check marks.
+// the buttons, ESC kept from closing, and the restoring of check marks.
 class CDlgSourceListBase : public CDialog {
  public:
   static constexpr int kRows = 10;
@@ -70,8 +70,10 @@ class CDlgSourceListBase : public CDialog {
  protected:
   Mp3Array* ListOf(int nListType);
   const Mp3Array* ListOf(int nListType) const;
-  // Opening steps shared by the classes: place, font, rows, buttons, scroll bar, pages.
-  void InitCommon(int width, int height, UINT nBarId);
+  // Opening steps shared by the classes: place and size by list type, font, rows, buttons,
+  // scroll bar, pages, the check marks kept for Close.
+  BOOL OnInitDialog() override;
+  UINT BarId() const;
   void DrawRows(CDC* dc);
   void DrawRow(int n);
   void DrawOneRow(CDC* dc, int slot, int n);
@@ -81,12 +83,27 @@ class CDlgSourceListBase : public CDialog {
   bool AddChosenFiles();
   bool ChooseFiles(int bufferChars, CStringArray& paths);
   CBmpButton* ButtonOf(int id) const;
+  bool AnyChecked() const;
   // Language text in the skinned box; true when closed with its OK button.
   static bool ShowText(int text, int fontSize = 12);
 
+  // What the classes do their own way. Check-all: every file checked, or cleared when
+  // m_bCheckAll is set. A click on row `row` of the page holding file n (item, a copy of it).
+  virtual void CheckAll();
+  virtual void ClickRow(int n, int row, _mp3_list& item) = 0;
+  // The add button: files chosen, measured and listed (the pool saved).
+  virtual void AddFiles();
+  // The delete button: every checked file whose ForgetFile agrees leaves the list (the pool
+  // saved).
+  void DeleteChecked();
+  virtual bool ForgetFile(const CString&) { return true; }
+  // The confirm button: IDOK with a checked file, else the nothing-checked text.
+  virtual void Confirm();
+
   afx_msg void OnPaint();
   afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
-  // Press and release of the four buttons; the row and check-all handling is the class's own.
+  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   bool PressButton(CPoint point);
   int ReleaseButton();
   DECLARE_MESSAGE_MAP()
@@ -106,15 +123,13 @@ class CDlgPCSchedulerSource : public CDlgSourceListBase {
 
  protected:
   BOOL OnInitDialog() override;
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
+  void CheckAll() override;
+  void ClickRow(int n, int row, _mp3_list& item) override;
+  bool ForgetFile(const CString& path) override;
+  void Confirm() override;
 
  private:
   void RemovePlayListItem(const CString& path);
-  void OnAdd();
-  void OnDelete();
-  void OnConfirm();
 };
 
 class CDlgPCSource : public CDlgSourceListBase {
@@ -125,14 +140,8 @@ class CDlgPCSource : public CDlgSourceListBase {
   void LoadPlayerList();
 
  protected:
-  BOOL OnInitDialog() override;
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  void OnAdd();
-  void OnDelete();
+  void ClickRow(int n, int row, _mp3_list& item) override;
+  void Confirm() override;
 };
 
 class CDlgTimerSource : public CDlgSourceListBase {
@@ -143,11 +152,8 @@ class CDlgTimerSource : public CDlgSourceListBase {
   void CopyFilesToSourceFolder();
 
  protected:
-  BOOL OnInitDialog() override;
-  afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
-  afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
-  DECLARE_MESSAGE_MAP()
-
- private:
-  void OnDelete();
+  void CheckAll() override {}  // one file is chosen at a time
+  void ClickRow(int n, int row, _mp3_list& item) override;
+  void AddFiles() override { CopyFilesToSourceFolder(); }
+  bool ForgetFile(const CString& path) override;
 };

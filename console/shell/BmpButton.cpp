@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "console/shell/SkinDraw.h"
+
 CBmpButton::CBmpButton()
     : m_nState(0),
       m_nIndex(0),
@@ -16,13 +18,7 @@ CBmpButton::~CBmpButton() {
 }
 
 void CBmpButton::CreateCaptionFont() {
-  LOGFONT lf{};
-  lf.lfHeight = 17;
-  lf.lfWeight = 600;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(lf.lfFaceName, L"Microsoft Sans Serif", 21);  // 22 characters with the terminator
-  lf.lfFaceName[21] = 0;
-  m_fontCaption.CreateFontIndirect(&lf);
+  kskin::CreatePixelFont(m_fontCaption, L"Microsoft Sans Serif", 17, 600);
 }
 
 void CBmpButton::Draw(CDC* dc) { Paint(dc, 0, 0); }

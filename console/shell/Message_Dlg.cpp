@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
 
 namespace kskin {
@@ -203,4 +204,12 @@ void CMssage_Dlg::OnLButtonUp(UINT nFlags, CPoint point) {
     OnCancel();
   }
   CDialog::OnLButtonUp(nFlags, point);
+}
+
+void ShowLockedBox() {
+  CMessage_Dlg box;
+  box.m_nFontSize = 12;
+  box.m_strLine1 = GetLanguageText(3);
+  box.m_strLine2 = GetLanguageText(4);
+  box.DoModal();
 }

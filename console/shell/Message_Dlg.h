@@ -36,6 +36,10 @@ class CMessage_Dlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
+// The console's "locked" answer (language texts 3 and 4, font size 12) to an operator's click
+// while the console is locked.
+void ShowLockedBox();
+
 class CMssage_Dlg : public CDialog {
  public:
   enum { IDD = 334 };
@@ -64,3 +68,7 @@ class CMssage_Dlg : public CDialog {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   DECLARE_MESSAGE_MAP()
 };
+
+// The console's "locked" answer (language texts 3 and 4, font size 12) to an operator's click
+// while the console is locked.
+void ShowLockedBox();

@@ -103,7 +103,6 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   void OnMenuButton();
   // Offers saving the page of the screen being left; FALSE when the save question is off.
   BOOL ConfirmLeaveScreen();
-  void ShowLockedMessage();
   // The log-in at the lock spot: each successful log-in toggles the lock.
   void LockAndLogin();
   // The top bar's version spot: the unit labels, controller and build lines, then the window.

@@ -40,7 +40,6 @@ constexpr int kLockCell = 17, kLockCellHeight = 16, kUnlockedCellX = 18;
 constexpr int kLampCell = 15;
 
 enum Button { kClose = 0, kMinimise = 1, kOperationTab = 2, kSchedulerTab = 3, kEnvironmentTab = 7, kHelpTab = 8 };
-enum Text { kTextLocked1 = 3, kTextLocked2 = 4 };
 
 const wchar_t* const kProgramName = L"Keldra";
 const wchar_t* const kVersion = L"Ver. 1.1.5.0 ";
@@ -298,7 +297,7 @@ void CMyVemo_MultiView::OnLButtonDown(UINT nFlags, CPoint point) {
   for (int b = kOperationTab; b <= kHelpTab; ++b) {
     if (!m_pMenuButtons[b] || !m_pMenuButtons[b]->m_rcButton.PtInRect(point)) continue;
     if (b >= kSchedulerTab && b <= kEnvironmentTab && g_GrolbalControl.m_bLocked) {
-      ShowLockedMessage();
+      ShowLockedBox();
       m_nPressedMenuButton = -1;
       break;
     }
@@ -337,7 +336,7 @@ void CMyVemo_MultiView::OnLButtonUp(UINT nFlags, CPoint point) {
 void CMyVemo_MultiView::OnMenuButton() {
   const int button = m_nPressedMenuButton;
   if (button != kClose && g_GrolbalControl.m_bLocked) {
-    ShowLockedMessage();
+    ShowLockedBox();
     return;
   }
   if (button == kClose) {
@@ -362,13 +361,6 @@ BOOL CMyVemo_MultiView::ConfirmLeaveScreen() {
   return TRUE;
 }
 
-void CMyVemo_MultiView::ShowLockedMessage() {
-  CMessage_Dlg box;
-  box.m_nFontSize = 12;
-  box.m_strLine1 = GetLanguageText(kTextLocked1);
-  box.m_strLine2 = GetLanguageText(kTextLocked2);
-  box.DoModal();
-}
 
 // ---- screens ----------------------------------------------------------------------------------
 

@@ -22,6 +22,15 @@ void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int
   font.CreateFontIndirect(&lf);
 }
 
+void CreatePixelFont(CFont& font, const wchar_t* face, int height, int weight) {
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
+  font.CreateFontIndirect(&lf);
+}
+
 void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y) {
   if (picture) picture->Draw(dc, x, y);
 }

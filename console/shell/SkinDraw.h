@@ -9,6 +9,9 @@ namespace kskin {
 
 // A font of the face, weight and size in points for the screen the window is on.
 void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int points);
+// A font of a cell height in pixels (the default character set), as panels that place their
+// texts to the pixel use.
+void CreatePixelFont(CFont& font, const wchar_t* face, int height, int weight);
 // The picture at (x, y); nothing for a picture the skin store does not hold.
 void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
 // A press on the client area starts moving the captionless window with the mouse.

@@ -105,7 +105,10 @@ constexpr SkinPicture kPictures[] = {
     {L"Deck_Control.bmp", -1, -1, 45, 26, L"<<|[]|>>", KeyStrip},
     {L"Deck_lcd.bmp", -1, -1, 170, 8, nullptr, Bar},
     {L"deck_play.bmp", -1, -1, 106, 30, L">|*>", Strip},
-    {L"pc_control.bmp", -1, -1, 75, 26, L"<<|>|[]|>>|R", KeyStrip},
+    // The PC player's keys, cells in the order the panels (console and remote client) cut them:
+    // files, previous, play, stop, next, the unused key, pause; the pressed row below (rows
+    // 0..13 of the bottom-up file, where the panels take it).
+    {L"pc_control.bmp", -1, -1, 105, 26, L"+|<<|>|[]|>>| |II", KeyStrip, T::Neutral, 1, 15},
     {L"progress_blue.bmp", -1, -1, 300, 6, nullptr, Bar, T::Info},
     {L"btn_vol1_%d.bmp", 0, 1, 78, 25, L"Input", Tab},
     {L"btn_vol2_%d.bmp", 0, 1, 78, 25, L"Output", Tab},
@@ -281,8 +284,8 @@ constexpr SkinPicture kPictures[] = {
     {L"idlist_bg_%d.bmp", 0, 1, 400, 25, nullptr, Row},
     {L"id_boardlist_bg_3_0.bmp", -1, -1, 344, 25, nullptr, Row, T::Neutral, 0},
     {L"id_boardlist_bg_3_1.bmp", -1, -1, 344, 25, nullptr, Row, T::Neutral, 1},
-    {L"mp3_bg.bmp", -1, -1, 560, 400, L"Files", Screen},
-    {L"mp3_bg_pcschedule.bmp", -1, -1, 560, 400, L"Schedule files", Screen},
+    {L"mp3_bg.bmp", -1, -1, 450, 404, L"Files", Screen},
+    {L"mp3_bg_pcschedule.bmp", -1, -1, 1050, 404, L"Schedule files", Screen},
     {L"mp3_bg_on.bmp", -1, -1, 416, 25, nullptr, Row, T::Neutral, 1},
     {L"mp3_bg_off.bmp", -1, -1, 416, 25, nullptr, Row, T::Neutral, 0},
     {L"popup_btn_add_%d.bmp", 0, 1, 87, 32, L"Add", Button, T::Accept},
@@ -491,6 +494,27 @@ constexpr SkinMark kFixedMarks[] = {
     {L"eq_bk.bmp", 16, 137, 50, 14, L"Band 5", Align::Centre},
     {L"eq_bk.bmp", 98, 137, 50, 14, L"Band 6", Align::Centre},
     {L"eq_bk.bmp", 178, 137, 50, 14, L"Band 7", Align::Centre},
+    // The PC player panel draws its keys only when pressed: their released cells of
+    // pc_control.bmp (its upper row) at the keys' places.
+    {L"PC_bk.bmp", 18, 24, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 0, 0},
+    {L"PC_bk.bmp", 219, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 15, 0},
+    {L"PC_bk.bmp", 237, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 30, 0},
+    {L"PC_bk.bmp", 255, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 90, 0},
+    {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 0},
+    {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 0},
+    {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 0},
+    // The source file list dialogs: the file list's column heads (a click on them checks every
+    // file), and the pool dialog's play list.
+    {L"mp3_bg.bmp", 10, 36, 260, 24, L"File name"},
+    {L"mp3_bg.bmp", 284, 36, 138, 24, L"Length", Align::Centre},
+    {L"mp3_bg_pcschedule.bmp", 10, 36, 260, 24, L"File name"},
+    {L"mp3_bg_pcschedule.bmp", 284, 36, 138, 24, L"Length", Align::Centre},
+    {L"mp3_bg_pcschedule.bmp", 456, 36, 580, 24, L"Play list (drag to order)"},
+    // Their add and delete buttons at rest are the background's.
+    {L"mp3_bg.bmp", 21, 352, 0, 0, nullptr, Align::Left, L"popup_btn_add_0.bmp"},
+    {L"mp3_bg.bmp", 120, 352, 0, 0, nullptr, Align::Left, L"popup_btn_delete_0.bmp"},
+    {L"mp3_bg_pcschedule.bmp", 21, 352, 0, 0, nullptr, Align::Left, L"popup_btn_add_0.bmp"},
+    {L"mp3_bg_pcschedule.bmp", 120, 352, 0, 0, nullptr, Align::Left, L"popup_btn_delete_0.bmp"},
     {L"background_helper.bmp", 40, 60, 1200, 30, L"The manual opens in the document viewer.", Align::Left},
     {L"pop_login.bmp", 10, 57, 88, 22, L"ID", Align::Right, nullptr, L"ImageData"},
     {L"pop_login.bmp", 10, 86, 88, 22, L"Password", Align::Right, nullptr, L"ImageData"},

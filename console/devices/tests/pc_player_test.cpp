@@ -158,6 +158,26 @@ TEST_F(PcPlayer, TheSecondCountReportsToTheClientsAndMovesOnAtTheEndOfTheFile) {
   EXPECT_TRUE(Take().notices.empty());
 }
 
+// The one-second redraw of the elapsed time leaves the title and the total on the panel.
+TEST_F(PcPlayer, TheSecondsTickWithoutWipingTheTitleAndTheTotal) {
+  g_SystemConfig.m_Mp3List.Add(File(kC, 30, true));
+  Panel();
+  Key(5);
+  ui_->Advance(2000);
+  kui::PumpUntilIdle();
+  auto surface = kui::GetWindowSurface(frame_->m_hWnd);
+  // The panel's window lies at (14,279) of the page, the page at (14,12) of the screen.
+  auto count = [&](const CRect& r, COLORREF colour) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += surface->GetColor(28 + x, 87 + 12 + 279 + y) == colour;
+    return n;
+  };
+  EXPECT_GT(count(CRect(70, 10, 304, 27), RGB(128, 128, 255)), 0) << "title";
+  EXPECT_GT(count(CRect(150, 36, 200, 48), RGB(250, 250, 0)), 0) << "total";
+  EXPECT_GT(count(CRect(65, 25, 149, 52), RGB(250, 250, 250)), 0) << "elapsed";
+}
+
 TEST_F(PcPlayer, ATitleLongerThanThirtyCharactersScrollsFromTheTenthSecond) {
   g_SystemConfig.m_Mp3List.Add(File(L"C:\\Music\\abcdefghijklmnopqrstuvwxyz12345.MP3", 60, true));
   CManager_Control_PC& pc = Panel();

@@ -9,6 +9,7 @@
 #include <map>
 #include <thread>
 
+#include "console/devices/Manager_Control_PC.h"
 #include "console/link/tests/command_fixture.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
@@ -239,6 +240,88 @@ TEST_F(Schedule, TheFileListPlaysFromItsStartUntilItsEnd) {
   EXPECT_EQ(screen_->m_pFilePlayer, nullptr);  // stopped and released at E
 }
 
+// The operator's PC player around an entry: an entry that plays on the PC (file list or spoken
+// text) pauses a playing player at its start - 3 and its release at E + 2 resumes it; a player
+// the operator paused, or an entry of another source, is left alone. While the file list plays,
+// the panel shows its progress.
+TEST_F(Schedule, ThePcPlayerMakesWayForAnEntryOnThePcAndResumesAfterIt) {
+  const Bytes kPause = {0x90, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 0}, kResume = {0x90, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0};
+  _mp3_list song{};
+  song.byMark = 1;
+  song.nValue = 600;
+  std::wcscpy(song.szText, L"C:\\Music\\\uC544\uCE68 song.MP3");
+  g_SystemConfig.m_Mp3List.RemoveAll();
+  g_SystemConfig.m_Mp3List.Add(song);
+  CManager_Control_PC& pc = *screen_->m_wndControl.m_pPC;
+  // The player packets that reached the audio server.
+  auto packets = [&] {
+    std::vector<Bytes> out;
+    for (const Bytes& d : server_.Drain(30))
+      if (!d.empty() && d[0] == 0x90) out.push_back(d);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int type;
+    bool operatorPaused;
+    std::vector<Bytes> atStart, atRelease;
+    int stateAfter;
+  } cases[] = {{"file list", 0, false, {kPause}, {kResume}, CManager_Control_PC::kPlaying},
+               {"spoken text", 99, false, {kPause}, {kResume}, CManager_Control_PC::kPlaying},
+               {"paused by the operator", 0, true, {}, {}, CManager_Control_PC::kPaused},
+               {"tuner", 1, false, {}, {}, CManager_Control_PC::kPlaying}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc.DoCommand(4);
+    pc.DoCommand(2);
+    if (c.operatorPaused) {
+      pc.m_bUserPaused = 1;
+      pc.DoCommand(3);
+    }
+    packets();
+    Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0}, c.type);
+    Install();
+    for (int s = 55; s <= 57; ++s) At(1, 9, 59, s);
+    EXPECT_EQ(packets(), c.atStart);
+    At(1, 9, 59, 58);
+    At(1, 9, 59, 59);
+    At(1, 10, 0, 0);
+    if (c.type == 0) {
+      // Timer 7789 puts the schedule's file (30 s) on the panel.
+      clock_.Advance(100);
+      kui::PumpUntilIdle();
+      EXPECT_EQ(pc.m_bSchedulePlay, 1);
+      EXPECT_EQ(pc.m_nScheduleLength, 30);
+    }
+    for (int s = 1; s <= 6; ++s) At(1, 10, 0, s);
+    EXPECT_TRUE(packets().empty());
+    At(1, 10, 0, 7);
+    EXPECT_EQ(packets(), c.atRelease);
+    EXPECT_EQ(pc.m_nState, c.stateAfter);
+    EXPECT_EQ(pc.m_bSchedulePlay, 0);
+    Sent();
+  }
+
+  // Paused by a remote client after an entry resumed it: the next entry's release leaves it
+  // paused (the entry's mark does not outlive its release).
+  pc.DoCommand(4);
+  pc.DoCommand(2);
+  Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0}, 0);
+  Install();
+  for (int s = 55; s <= 59; ++s) At(1, 9, 59, s);
+  for (int s = 0; s <= 7; ++s) At(1, 10, 0, s);
+  ASSERT_EQ(pc.m_nState, CManager_Control_PC::kPlaying);
+  pc.DoCommand(3);  // the remote pause: no operator pause
+  packets();
+  Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0}, 1);
+  Install();
+  for (int s = 55; s <= 59; ++s) At(1, 9, 59, s);
+  for (int s = 0; s <= 7; ++s) At(1, 10, 0, s);
+  EXPECT_TRUE(packets().empty());
+  EXPECT_EQ(pc.m_nState, CManager_Control_PC::kPaused);
+  g_SystemConfig.m_Mp3List.RemoveAll();
+}
+
 TEST_F(Schedule, PausedDisabledAndHolidaySchedulesSendNothing) {
   Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0});
   Install();
@@ -410,6 +493,7 @@ TEST_F(Schedule, AnEntryLeftOnTheAirByTheLastRunGoesOffAtTheFirstPass) {
   g_SystemConfig.m_nListInWeek = 0;
   g_SystemConfig.m_Zones[0].wSources = 0x800;
   g_SystemConfig.m_Zones[0].bEventOn[4] = 1;
+  screen_->m_wndControl.m_pPC->m_bSchedulePlay = 1;  // its play shown on the PC player
   At(1, 8, 0, 0);
   const std::vector<Bytes> sent = Sent();
   ASSERT_GE(sent.size(), 2u);
@@ -418,6 +502,7 @@ TEST_F(Schedule, AnEntryLeftOnTheAirByTheLastRunGoesOffAtTheFirstPass) {
   EXPECT_EQ(g_SystemConfig.m_nListInWeek, -1);
   EXPECT_EQ(ZoneRec(0).wSources & 0x800, 0);
   EXPECT_EQ(ZoneRec(0).bEventOn[4], 0);
+  EXPECT_EQ(screen_->m_wndControl.m_pPC->m_bSchedulePlay, 0);
 }
 
 TEST_F(Schedule, AChimePlaysIntoTheSinkAndEnds) {

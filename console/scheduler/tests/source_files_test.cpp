@@ -207,6 +207,55 @@ TEST_F(SourceFiles, ThePcPlayerListPagesByTenAndConfirmsWithNothingChecked) {
   EXPECT_EQ(g_SystemConfig.m_Mp3List[20].byMark, 0);  // the player's list is the caller's to change
 }
 
+// A click on the column heads checks every file, the next clears them: the pool's play list
+// takes each file once and loses them all again; the timer files have no check-all.
+TEST_F(SourceFiles, TheColumnHeadsCheckAndClearEveryFileExceptTheTimerFiles) {
+  const CPoint heads(100, 48);
+  struct Case {
+    const char* name;
+    std::function<CDlgSourceListBase*()> make;
+    Mp3Array* list;  // null: the dialog's own copy
+    int checkedAfterOne, checkedAfterTwo;
+  };
+  CDlgPCSchedulerSource* pool = nullptr;
+  const Case cases[] = {
+      {"pool", [&] { return pool = new CDlgPCSchedulerSource; }, &g_SystemConfig.m_PCSchedulerList, 3, 0},
+      {"PC player", [] { auto* d = new CDlgPCSource; d->LoadPlayerList(); return d; }, nullptr, 3, 0},
+      {"timer files", [] { return new CDlgTimerSource; }, &g_SystemConfig.m_Mp3SourceList, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clear();
+    pool = nullptr;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+      g_SystemConfig.m_PCSchedulerList.Add(Rec(source_ / name));
+      g_SystemConfig.m_Mp3List.Add(Rec(source_ / name));
+      g_SystemConfig.m_Mp3SourceList.Add(Rec(source_ / name, std::string(name) == "b.wav"));
+    }
+    std::unique_ptr<CDlgSourceListBase> dlg(c.make());
+    const Mp3Array& list = c.list ? *c.list : dlg->m_FileList;
+    auto checked = [&] {
+      int n = 0;
+      for (int i = 0; i < list.GetSize(); ++i) n += list[i].byMark;
+      return n;
+    };
+    operate_ = [&](CDlgSourceListBase& d, HWND h) {
+      if (pool) Row(h, d, 1);  // b in the play list before
+      ui_->Click(h, heads);
+      EXPECT_EQ(checked(), c.checkedAfterOne);
+      if (pool) {
+        EXPECT_EQ(pool->m_PlayListBox.GetCount(), 3);
+      }
+      ui_->Click(h, heads);
+      EXPECT_EQ(checked(), c.checkedAfterTwo);
+      if (pool) {
+        EXPECT_EQ(pool->m_PlayListBox.GetCount(), 0);
+      }
+      Button(h, d, 4);
+    };
+    EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+  }
+}
+
 TEST_F(SourceFiles, TimerFilesAreCopiedInDuplicatesRefusedAndTheCheckedFileDeleted) {
   const fs::path folder = app_ / "MP3 Source";
   Wav(folder / "Old One.wav", 2);
@@ -257,6 +306,25 @@ TEST_F(SourceFiles, ACopyOntoAnUnlistedFileOfTheFolderAsksAndADeclinedCopyLeaves
   ASSERT_EQ(dlg.DoModal(), IDCANCEL);
   EXPECT_EQ(atest::ReadBytes(folder / "late.wav"), before);
   EXPECT_FALSE(shown_.empty());
+}
+
+// A copy that fails (the "MP3 Source" folder cannot be made: a file of that name stands there)
+// shows its box and lists nothing that is not in the folder.
+TEST_F(SourceFiles, AFailedCopyListsNoFileThatDidNotReachTheFolder) {
+  fs::remove_all(app_ / "MP3 Source");
+  ktest::WriteFile(app_ / "MP3 Source", std::string("not a folder"));
+  Wav(source_ / "a.wav", 2);
+  names_ = L"\"a.wav\"";
+  CDlgTimerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    Button(h, d, 1);
+    Button(h, d, 4);
+  };
+  ASSERT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(g_SystemConfig.m_Mp3SourceList.GetSize(), 0);
+  ASSERT_FALSE(shown_.empty());  // the shell's own error, then the dialog's
+  EXPECT_NE(shown_.back().Find(L"could not be copied"), -1);
+  EXPECT_TRUE(fs::exists(source_ / "a.wav"));
 }
 
 }  // namespace

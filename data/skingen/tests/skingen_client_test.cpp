@@ -32,6 +32,8 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   EXPECT_EQ(store.m_Bmp_event_bg->m_bmi.bmiHeader.biWidth, 12 * 49);
   EXPECT_EQ(store.m_Bmp_btn_pc_mic[1]->m_bmi.bmiHeader.biWidth, 72);
   EXPECT_EQ(std::abs(store.m_Bmp_btn_pc_mic[1]->m_bmi.bmiHeader.biHeight), 57);
+  // The PC player's keys: seven 15-pixel cells, the pause key's the last.
+  EXPECT_EQ(store.m_Bmp_pc_control->m_bmi.bmiHeader.biWidth, 7 * 15);
   // The log-in dialog's own picture, as large as the dialog (the console's is shorter).
   EXPECT_EQ(store.m_Bmp_pop_login->m_bmi.bmiHeader.biWidth, 327);
   EXPECT_EQ(std::abs(store.m_Bmp_pop_login->m_bmi.bmiHeader.biHeight), 184);

@@ -98,6 +98,9 @@ TEST_F(DemoSkin, EveryPictureLoadsAtItsPlaceWithItsStatesApart) {
       {store.m_Bmp_Monitor_btn_mon[2], 50, 21, "monitor lamp"},
       {store.m_Bmp_Manager_event_bg, 12 * 49, 18, "event lamp strip"},  // the client uses a twelfth state
       {store.m_Bmp_Monitor_sc_state[4], 95, 20, "SC channel state"},
+      {store.m_Bmp_Control_pc_control, 7 * 15, 26, "PC player keys"},
+      {store.m_Bmp_Popup_mp3_bg, 450, 404, "file list dialog"},
+      {store.m_Bmp_Popup_mp3_bg_pcschedule, 1050, 404, "pool dialog"},
   };
   for (const Size& s : sizes) {
     EXPECT_EQ(s.picture->m_bmi.bmiHeader.biWidth, s.width) << s.what;
@@ -149,6 +152,7 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
   struct Carried {
     const wchar_t *background, *button;
     int x, y;
+    int srcX = 0, srcY = 0, w = 0, h = 0;  // a cell of the picture; w 0: all of it
   };
   const Carried cases[] = {
       {L"top_menu_bk.bmp", L"menu_tap_01_0.bmp", 17, 48 - 37},
@@ -160,16 +164,51 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
       {L"monitoring_bg.bmp", L"btn_enter_0.bmp", 296, 654},
       {L"bg_checker_1.bmp", L"box_sc_0.bmp", 10 + 96 * 11, 79},
       {L"bg_afd_1.bmp", L"box_afd_0.bmp", 130 + 113 * 8, 39},
+      {L"PC_bk.bmp", L"pc_control.bmp", 255, 36, 90, 0, 15, 13},  // the PC player's pause key, released
+      {L"PC_bk.bmp", L"pc_control.bmp", 18, 24, 0, 0, 15, 13},    // and its files key
+      {L"mp3_bg_pcschedule.bmp", L"popup_btn_delete_0.bmp", 120, 352},
   };
   for (const Carried& c : cases) {
     auto background = generator.Picture(c.background);
     auto button = generator.Picture(c.button);
     ASSERT_TRUE(background && button) << kbase::WideToUtf8(c.background);
+    const int w = c.w ? c.w : button->width(), h = c.h ? c.h : button->height();
     int differ = 0;
-    for (int y = 0; y < button->height(); ++y)
-      for (int x = 0; x < button->width(); ++x) differ += background->GetColor(c.x + x, c.y + y) != button->GetColor(x, y);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        differ += background->GetColor(c.x + x, c.y + y) != button->GetColor(c.srcX + x, c.srcY + y);
     EXPECT_EQ(differ, 0) << kbase::WideToUtf8(c.button) << " on " << kbase::WideToUtf8(c.background);
   }
+}
+
+// The PC player's keys as its panel cuts them (rows 0..13 of the bottom-up file pressed, 13..26
+// released): the released pause key looks as the panel's background shows it at rest, the
+// pressed one differs.
+TEST_F(DemoSkin, ThePcPlayerKeysHoldThePressedLookWhereThePanelCutsIt) {
+  skingen::SkinGenerator generator;
+  std::string failed;
+  ASSERT_GT(generator.WriteAll(dir_.str(), &failed), 0) << failed;
+  COnlyBmp background, keys;
+  ASSERT_TRUE(background.LoadFile(CString((dir_.str() + "/ImageData/PC_bk.bmp").c_str())));
+  ASSERT_TRUE(keys.LoadFile(CString((dir_.str() + "/ImageData/pc_control.bmp").c_str())));
+  auto changed = [&](int top) {
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, 319, 65);
+    dc.SelectObject(&bmp);
+    background.Draw(&dc, 0, 0);
+    std::vector<COLORREF> before;
+    for (int y = 36; y < 49; ++y)
+      for (int x = 255; x < 270; ++x) before.push_back(dc.GetPixel(x, y));
+    keys.DrawPart(&dc, CRect(255, 36, 270, 49), CRect(90, top, 105, top + 13));
+    int n = 0, i = 0;
+    for (int y = 36; y < 49; ++y)
+      for (int x = 255; x < 270; ++x) n += dc.GetPixel(x, y) != before[static_cast<std::size_t>(i++)];
+    return n;
+  };
+  EXPECT_EQ(changed(13), 0);
+  EXPECT_GT(changed(0), 0);
 }
 
 TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
