@@ -76,15 +76,19 @@ class MicrophoneTest : public atest::AudioTest {
     atest::ForgetCaptureFile();
     atest::AudioTest::TearDown();
   }
+  // The capture devices, the first reading 3 s of a 1 kHz tone.
+  void CaptureTone(std::vector<std::string>* names) {
+    atest::WriteCaptureTone(dir_ / "mic.raw", 1000, 3.0, 0.5);
+    atest::UseCaptureFile(dir_ / "mic.raw");
+    ASSERT_TRUE(kaudio::ListCaptureDevices(names, 10));
+    ASSERT_FALSE(names->empty());
+  }
   ktest::TempDir dir_;
 };
 
 TEST_F(MicrophoneTest, CapturesTheFileAndHandsOnPiecesThatDecodeToIt) {
-  atest::WriteCaptureTone(dir_ / "mic.raw", 1000, 3.0, 0.5);
-  atest::UseCaptureFile(dir_ / "mic.raw");
   std::vector<std::string> names;
-  ASSERT_TRUE(kaudio::ListCaptureDevices(&names, 10));
-  ASSERT_FALSE(names.empty());
+  ASSERT_NO_FATAL_FAILURE(CaptureTone(&names));
 
   std::mutex mu;
   std::vector<Bytes> pieces;
@@ -128,11 +132,8 @@ TEST_F(MicrophoneTest, CapturesTheFileAndHandsOnPiecesThatDecodeToIt) {
 // that holds the first piece while the capture runs on), so that the server, which counts the
 // chunks it has queued, counts frames.
 TEST_F(MicrophoneTest, EveryPieceIsOneFrameAlsoAfterTheEncoderFellBehind) {
-  atest::WriteCaptureTone(dir_ / "mic.raw", 1000, 3.0, 0.5);
-  atest::UseCaptureFile(dir_ / "mic.raw");
   std::vector<std::string> names;
-  ASSERT_TRUE(kaudio::ListCaptureDevices(&names, 10));
-  ASSERT_FALSE(names.empty());
+  ASSERT_NO_FATAL_FAILURE(CaptureTone(&names));
 
   std::mutex mu;
   std::vector<Bytes> pieces;
