@@ -141,7 +141,11 @@ struct Microphone::Impl {
     self->cv.notify_all();
   }
 
-  // The microphone's thread: encodes what was captured and hands on each piece.
+  // The microphone's thread: encodes what was captured and hands on each MP3 frame as its own
+  // piece (split further only when it exceeds maxPiece). The encoder is fed at most one frame's
+  // samples at a time, so that it completes at most one frame per call: when this thread falls
+  // behind and finds several blocks waiting, they still leave as one piece per frame, and the
+  // server's count of queued chunks stays a count of frames.
   static void Run(std::shared_ptr<Impl> self) {
     std::vector<std::int16_t> pcm;
     std::vector<std::uint8_t> mp3;
@@ -152,8 +156,11 @@ struct Microphone::Impl {
       pcm.swap(self->pending);
       self->pending.clear();
       lk.unlock();
-      mp3.clear();
-      if (self->encoder.Encode(pcm.data(), pcm.size() / kCaptureChannels, &mp3)) {
+      const std::size_t frames = pcm.size() / kCaptureChannels;
+      for (std::size_t done = 0; done < frames; done += kMp3FrameSamples) {
+        const std::size_t n = std::min<std::size_t>(kMp3FrameSamples, frames - done);
+        mp3.clear();
+        if (!self->encoder.Encode(pcm.data() + done * kCaptureChannels, n, &mp3)) break;
         for (std::size_t at = 0; at < mp3.size(); at += self->maxPiece)
           self->sink(mp3.data() + at, std::min(self->maxPiece, mp3.size() - at));
       }

@@ -19,6 +19,7 @@ constexpr int kCaptureRate = 44100;
 constexpr int kCaptureChannels = 1;
 constexpr int kCaptureKbps = 64;
 constexpr int kCaptureBlockFrames = 441;  // 10 ms per capture callback
+constexpr int kMp3FrameSamples = 1152;    // per channel in one MPEG-1 layer III frame
 
 // MP3 encoding of 16-bit PCM through LAME, without a length tag (the output is a stream). The
 // bit reservoir is off, so that each frame is complete as soon as its samples are.

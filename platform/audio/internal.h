@@ -103,8 +103,9 @@ struct Player::Core {
   std::thread thread;
 
   // Mixes up to `frames` of this player's frames into out while it plays; with wait set it
-  // first waits (bounded) for its thread to have decoded them.
-  void Render(float* out, std::size_t frames, bool wait);
+  // first waits (bounded) for its thread to have decoded them. Returns how many frames a playing
+  // memory stream could not give (the output played silence in their place).
+  std::size_t Render(float* out, std::size_t frames, bool wait);
   // The player's thread.
   static void Run(std::shared_ptr<Core> self);
 
@@ -129,6 +130,7 @@ class Output {
   void Mix(float* out, std::size_t frames, bool wait);
   std::size_t RecordPull(std::size_t frames);
   std::vector<float> RecordTake();
+  std::uint64_t StreamShortfall() const { return shortfall_.load(); }
 
   // The recording sink's own master level (0..kMaxMasterLevel), standing for the sound card's
   // master volume while the recording sink replaces the card; applied to the whole mix.
@@ -160,6 +162,7 @@ class Output {
   std::mutex recM_;
   std::vector<float> recording_;
   std::atomic<std::uint32_t> master_{kMaxMasterLevel};
+  std::atomic<std::uint64_t> shortfall_{0};
 
   std::mutex logM_;
   std::function<void(const std::wstring&)> log_;

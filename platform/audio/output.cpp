@@ -159,7 +159,9 @@ void Output::Mix(float* out, std::size_t frames, bool wait) {
     std::lock_guard lk(listM_);
     cores = cores_;
   }
-  for (auto& c : cores) c->Render(out, frames, wait);
+  std::uint64_t missing = 0;
+  for (auto& c : cores) missing += c->Render(out, frames, wait);
+  if (missing > 0) shortfall_ += missing;
   const std::uint32_t master = master_.load();
   const float gain = master >= kMaxMasterLevel ? 1.0f : static_cast<float>(master) / kMaxMasterLevel;
   for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
@@ -225,5 +227,7 @@ void ReselectSink() { detail::Output::Get().Reselect(); }
 std::size_t RecordPull(std::size_t frames) { return detail::Output::Get().RecordPull(frames); }
 
 std::vector<float> RecordTake() { return detail::Output::Get().RecordTake(); }
+
+std::uint64_t StreamShortfallFrames() { return detail::Output::Get().StreamShortfall(); }
 
 }  // namespace kaudio

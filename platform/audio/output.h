@@ -38,4 +38,9 @@ std::size_t RecordPull(std::size_t frames);
 // The recorded frames, interleaved left/right, as floats in -1..1; the recording is emptied.
 std::vector<float> RecordTake();
 
+// Output frames that a playing memory stream could not give since the program started (its
+// decoder was waiting for data, so silence played in their place): each one adds to the delay
+// of a live stream from then on. For measurements.
+std::uint64_t StreamShortfallFrames();
+
 }  // namespace kaudio

@@ -148,14 +148,14 @@ void Player::Core::ResetRun(std::uint64_t base) {
   if (dec && dec->rate() > 0) rs.Reset(dec->rate(), kOutputRate);
 }
 
-void Player::Core::Render(float* out, std::size_t frames, bool wait) {
+std::size_t Player::Core::Render(float* out, std::size_t frames, bool wait) {
   std::unique_lock lk(m);
-  if (state != State::Playing) return;
+  if (state != State::Playing) return 0;
   if (wait) {
     data.wait_for(lk, kPullWait, [&] {
       return state != State::Playing || ring.size() >= frames || eof || starving || !threadStarted || threadDone;
     });
-    if (state != State::Playing) return;
+    if (state != State::Playing) return 0;
   }
   std::size_t n = std::min(frames, ring.size());
   ring.MixOut(out, n, volLeft / 100.0f, volRight / 100.0f);
@@ -166,6 +166,7 @@ void Player::Core::Render(float* out, std::size_t frames, bool wait) {
     atEnd = true;
   }
   work.notify_all();
+  return stream ? frames - n : 0;
 }
 
 void Player::Core::Run(std::shared_ptr<Core> self) {

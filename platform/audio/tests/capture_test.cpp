@@ -76,15 +76,19 @@ class MicrophoneTest : public atest::AudioTest {
     atest::ForgetCaptureFile();
     atest::AudioTest::TearDown();
   }
+  // The capture devices, the first reading 3 s of a 1 kHz tone.
+  void CaptureTone(std::vector<std::string>* names) {
+    atest::WriteCaptureTone(dir_ / "mic.raw", 1000, 3.0, 0.5);
+    atest::UseCaptureFile(dir_ / "mic.raw");
+    ASSERT_TRUE(kaudio::ListCaptureDevices(names, 10));
+    ASSERT_FALSE(names->empty());
+  }
   ktest::TempDir dir_;
 };
 
 TEST_F(MicrophoneTest, CapturesTheFileAndHandsOnPiecesThatDecodeToIt) {
-  atest::WriteCaptureTone(dir_ / "mic.raw", 1000, 3.0, 0.5);
-  atest::UseCaptureFile(dir_ / "mic.raw");
   std::vector<std::string> names;
-  ASSERT_TRUE(kaudio::ListCaptureDevices(&names, 10));
-  ASSERT_FALSE(names.empty());
+  ASSERT_NO_FATAL_FAILURE(CaptureTone(&names));
 
   std::mutex mu;
   std::vector<Bytes> pieces;
@@ -122,6 +126,45 @@ TEST_F(MicrophoneTest, CapturesTheFileAndHandsOnPiecesThatDecodeToIt) {
   }
   const std::vector<float> rec = PlayStream(mp3, 2.0);
   EXPECT_NEAR(atest::ToneFrequency(rec, kaudio::kOutputRate), 1000.0, 10.0);
+}
+
+// Each piece is one whole MP3 frame, also when the encoder's thread falls behind (here: a sink
+// that holds the first piece while the capture runs on), so that the server, which counts the
+// chunks it has queued, counts frames.
+TEST_F(MicrophoneTest, EveryPieceIsOneFrameAlsoAfterTheEncoderFellBehind) {
+  std::vector<std::string> names;
+  ASSERT_NO_FATAL_FAILURE(CaptureTone(&names));
+
+  std::mutex mu;
+  std::vector<Bytes> pieces;
+  kaudio::Microphone mic;
+  std::string error;
+  ASSERT_TRUE(mic.Open(names[0], 102396, [&](const std::uint8_t* d, std::size_t n) {
+    bool first;
+    {
+      std::lock_guard lk(mu);
+      first = pieces.empty();
+      pieces.emplace_back(d, d + n);
+    }
+    if (first) std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }, &error)) << error;
+  auto count = [&] {
+    std::lock_guard lk(mu);
+    return pieces.size();
+  };
+  ASSERT_TRUE(mic.Start());
+  for (int i = 0; i < 500 && count() < 20; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  mic.Close();
+
+  std::lock_guard lk(mu);
+  ASSERT_GE(pieces.size(), 20u);
+  for (const Bytes& b : pieces) {
+    // An MPEG-1 layer III header at 44.1 kHz and 64 kbit/s: 208 bytes, 209 with padding.
+    ASSERT_GE(b.size(), 4u);
+    EXPECT_EQ(b[0], 0xFF);
+    EXPECT_EQ(b[1] & 0xFE, 0xFA);
+    EXPECT_EQ(b.size(), 208u + ((b[2] >> 1) & 1)) << "a piece holds more or less than one frame";
+  }
 }
 
 TEST_F(MicrophoneTest, ADeviceThatIsNotThereIsNotOpened) {

@@ -412,6 +412,7 @@ TEST_F(AudioPlayer, MemoryStreamPlaysPushedDataAndAsksForMoreOnItsOwnThread) {
   ASSERT_TRUE(p->OpenMemoryStream(f.bytes.data(), f.next, kaudio::kFormatMp3));
   ASSERT_TRUE(p->SetCallback(&FeedMore, kaudio::kMsgStreamNeedMoreData, &f));
   ASSERT_TRUE(p->Play());
+  const std::uint64_t shortBefore = kaudio::StreamShortfallFrames();
   kaudio::RecordPull(44100 * 3);
   EXPECT_GT(f.calls.load(), 5);
   EXPECT_FALSE(f.wrongThread.load());
@@ -421,6 +422,8 @@ TEST_F(AudioPlayer, MemoryStreamPlaysPushedDataAndAsksForMoreOnItsOwnThread) {
   EXPECT_GE(t.samples, 110250u - 1152u);
   EXPECT_LE(t.samples, 111744u);
   EXPECT_TRUE(Status(*p).playing);
+  // The output frames the stream could not give once its data ran out are counted.
+  EXPECT_EQ(kaudio::StreamShortfallFrames() - shortBefore, 44100u * 3 - t.samples);
   std::vector<float> rec = kaudio::RecordTake();
   EXPECT_GE(atest::SoundingFrames(rec), 100000u);
 
@@ -436,8 +439,10 @@ TEST_F(AudioPlayer, MemoryStreamPlaysPushedDataAndAsksForMoreOnItsOwnThread) {
   p->SetPlayerVolume(0, 0);
   p->PushStreamData(f.bytes.data(), f.bytes.size());
   kaudio::RecordTake();
+  const std::uint64_t shortFed = kaudio::StreamShortfallFrames();
   kaudio::RecordPull(44100);
   EXPECT_EQ(atest::SoundingFrames(kaudio::RecordTake()), 0u);
+  EXPECT_EQ(kaudio::StreamShortfallFrames(), shortFed);  // a stream with data is not short
   EXPECT_FALSE(p->Seek(kaudio::kTimeFormatSeconds, Seconds(0), kaudio::kSeekFromBeginning));
   p->Stop();
 }
