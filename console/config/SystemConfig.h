@@ -159,6 +159,8 @@ class CSystemConfig {
   // Scheduler_Cfg and then all seven day files; false when a file could not be written (each
   // file is either replaced whole or left as it was).
   bool SaveScheduler();
+  // Section "Holiday" of Scheduler_Cfg rewritten from the holidays; the rest of the file stays.
+  bool SaveHolidays();
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
   bool SaveSchedulerDay(int day);

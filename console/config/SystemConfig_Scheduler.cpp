@@ -147,6 +147,17 @@ bool WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
 
 std::unique_ptr<_week_schedule> NewWeek() { return std::make_unique<_week_schedule>(); }
 
+// Section "Holiday": "Cnt" and the dates "%02d%02d" (month, day) as keys "1".."Cnt".
+void WriteHolidays(kprofile::ProfileRewrite& file, const CArray<SYSTEMTIME>& holidays) {
+  file.WriteSection(L"Holiday", L"");
+  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
+  for (int i = 0; i < holidays.GetSize(); ++i) {
+    CString date;
+    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
+    file.WriteString(L"Holiday", Decimal(i + 1), date);
+  }
+}
+
 }  // namespace
 
 // ---- The week table under its lock ----
@@ -228,19 +239,23 @@ bool CSystemConfig::SaveScheduler() {
   file.WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
   file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
   file.WriteString(L"Schedule", L"Version", L"1");
-  file.WriteSection(L"Holiday", L"");
-  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
-  for (int i = 0; i < holidays.GetSize(); ++i) {
-    CString date;
-    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
-    file.WriteString(L"Holiday", Decimal(i + 1), date);
-  }
+  WriteHolidays(file, holidays);
   bool written = file.Commit();
   if (!written) g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
 
   const int zoneLimit = ZoneLimit();
   for (int d = 0; d < WEEK_DAYS; ++d) written = WriteDayFile(d, zoneLimit, *week) && written;
   return written;
+}
+
+bool CSystemConfig::SaveHolidays() {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  if (path.IsEmpty()) return false;
+  CArray<SYSTEMTIME> holidays;
+  GetHolidays(holidays);
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  WriteHolidays(file, holidays);
+  return file.Commit();
 }
 
 // ---- The day files ----

@@ -9,6 +9,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/scheduler/Scheduler_Setup_Wnd.h"
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/SkinDraw.h"
 #include "console/shell/ImgScrollBar.h"
@@ -310,19 +311,14 @@ void CScheduler_List_Wnd::DrawNextSchedule(CDC* pDC) {
 void CScheduler_List_Wnd::OnPaint() {
   CPaintDC dc(this);
   if (!m_bShown) return;
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(&dc, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_scheduler_list_bg, 0, 0);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_First_load_device[0], kSetsAt.x, kSetsAt.y);
-  const int day = m_pScreen ? m_pScreen->m_nDay : -1;
-  if (day >= 0 && day < WEEK_DAYS)
-    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_btn_day_on[day], m_rcDay[day].left, m_rcDay[day].top);
-  DrawNextSchedule(&mem);
-  dc.BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kenv::DrawOffscreen(&dc, 0, 0, kWidth, kHeight, [this](CDC& mem) {
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_scheduler_list_bg, 0, 0);
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_First_load_device[0], kSetsAt.x, kSetsAt.y);
+    const int day = m_pScreen ? m_pScreen->m_nDay : -1;
+    if (day >= 0 && day < WEEK_DAYS)
+      kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_btn_day_on[day], m_rcDay[day].left, m_rcDay[day].top);
+    DrawNextSchedule(&mem);
+  });
 }
 
 void CScheduler_List_Wnd::OnTimer(UINT_PTR nIDEvent) {

@@ -16,6 +16,7 @@
 #include "console/shell/BmpButton.h"
 #include "console/shell/ConfirmUnsavedChanges.h"
 #include "console/shell/Dlg_Download.h"
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -375,14 +376,7 @@ void CScheduler_Setup_Wnd::OnPaint() {
   {
     CPaintDC dc(this);
     if (!m_bShown) return;
-    CDC mem;
-    mem.CreateCompatibleDC(&dc);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dc, kWidth, kHeight);
-    CBitmap* old = mem.SelectObject(&bmp);
-    DrawAll(&mem);
-    dc.BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-    mem.SelectObject(old);
+    kenv::DrawOffscreen(&dc, 0, 0, kWidth, kHeight, [this](CDC& mem) { DrawAll(&mem); });
     DrawClock(&dc);
   }
   if (m_bNote185) {
@@ -693,19 +687,7 @@ void CScheduler_Setup_Wnd::EditHolidays() {
 
 bool CScheduler_Setup_Wnd::SaveHolidays() {
   if (m_pScreen) m_pScreen->FinishRunningSave();
-  const CString path = SchedulerCfgPath();
-  if (path.IsEmpty()) return false;
-  CArray<SYSTEMTIME> holidays;
-  g_SystemConfig.GetHolidays(holidays);
-  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
-  file.WriteSection(L"Holiday", L"");
-  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
-  for (int i = 0; i < holidays.GetSize(); ++i) {
-    CString date;
-    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
-    file.WriteString(L"Holiday", Decimal(i + 1), date);
-  }
-  return file.Commit();
+  return g_SystemConfig.SaveHolidays();
 }
 
 bool CScheduler_Setup_Wnd::SavePause() {

@@ -149,7 +149,7 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_manager_08_%d.bmp", 0, 1, 82, 26, L"Close", Button},
     // The confirmation's OK.
     {L"btn_manager_save_%d.bmp", 0, 1, 82, 26, L"OK", Button, T::Accept},
-    {L"First_load_device_%d.bmp", 0, 1, 98, 19, L"Load devices", Button},
+    {L"First_load_device_%d.bmp", 0, 1, 98, 19, L"Schedule sets", Button},
     {L"sch_bus_0_%d.bmp", 0, 1, 31, 35, L"1", Button, T::Bus},
     {L"sch_bus_1_%d.bmp", 0, 1, 31, 35, L"2", Button, T::Bus},
     {L"sch_bus_2_%d.bmp", 0, 1, 31, 35, L"3", Button, T::Bus},

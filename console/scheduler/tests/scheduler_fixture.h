@@ -3,9 +3,6 @@
 // UI driver, host window and link object, with three zones on two outputs, two groups, a week
 // written to the day files and loaded into the model, and the screen made and shown as the main
 // view does it.
-#include <linux/fs.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cwchar>
@@ -47,18 +44,7 @@ class LockedFolder {
   bool ok() const { return ok_; }
 
  private:
-  bool SetImmutable(bool on) {
-    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-  }
+  bool SetImmutable(bool on) { return ktest::SetImmutable(folder_, on); }
   std::filesystem::path folder_;
   bool readOnly_ = false;
   bool ok_ = false;
