@@ -64,9 +64,8 @@ DWORD RunSaveThread(LPVOID param) { return SaveSchedulerThreadProc(param); }
 UINT SaveSchedulerThreadProc(LPVOID param) {
   auto* config = static_cast<CSystemConfig*>(param);
   const int day = config->m_nSaveDay;
-  if (day >= 0 && day < WEEK_DAYS) config->SaveSchedulerDay(day);
-  else config->SaveScheduler();
-  return 0;
+  const bool written = day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day) : config->SaveScheduler();
+  return written ? 0 : 1;
 }
 
 BOOL StartSaveSchedulerThread(CSystemConfig* config) {

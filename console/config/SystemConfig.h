@@ -158,11 +158,14 @@ class CSystemConfig {
   _fire_input m_FireInputs[MAX_LUMO][MAX_LUMO_OUTPUT] = {};
   _normal_macro m_NormalMacros[MAX_NORMAL_MACRO] = {};
 
-  // Scheduler_Cfg and then all seven day files.
-  void SaveScheduler();
+  // Scheduler_Cfg and then all seven day files; false when a file could not be written (each
+  // file is either replaced whole or left as it was).
+  bool SaveScheduler();
+  // Section "Holiday" of Scheduler_Cfg rewritten from the holidays; the rest of the file stays.
+  bool SaveHolidays();
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
-  void SaveSchedulerDay(int day);
+  bool SaveSchedulerDay(int day);
   void LoadSchedulerSUN();
   void LoadSchedulerMON();
   void LoadSchedulerTUE();

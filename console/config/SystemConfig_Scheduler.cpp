@@ -130,19 +130,33 @@ void WriteEntry(kprofile::ProfileRewrite& file, int d, int n, int zoneLimit, con
   file.WriteString(section, L"List_Index", Decimal(e.nListIndex));
 }
 
-// Rewrites the day's file from count d and column d of week, as one whole-file replacement.
-void WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
+// Rewrites the day's file from count d and column d of week, as one whole-file replacement;
+// false when it could not be written (the old file stays as it was).
+bool WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
   const CString path = g_INIManager.GetFilePath(kFirstDayFile + d);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(kDaySections[d], L"");
   file.WriteString(kDaySections[d], L"List_num", Decimal(week.nListNum[d]));
   const int count = std::min(week.nListNum[d], MAX_SCHEDULE_ENTRY);
   for (int n = 0; n < count; ++n) WriteEntry(file, d, n, zoneLimit, week.List[n][d]);
-  if (!file.Commit()) g_EventLog.LogDebug(L" System : ", L"Scheduler_%s could not be written", kDaySections[d]);
+  if (file.Commit()) return true;
+  g_EventLog.LogDebug(L" System : ", L"Scheduler_%s could not be written", kDaySections[d]);
+  return false;
 }
 
 std::unique_ptr<_week_schedule> NewWeek() { return std::make_unique<_week_schedule>(); }
+
+// Section "Holiday": "Cnt" and the dates "%02d%02d" (month, day) as keys "1".."Cnt".
+void WriteHolidays(kprofile::ProfileRewrite& file, const CArray<SYSTEMTIME>& holidays) {
+  file.WriteSection(L"Holiday", L"");
+  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
+  for (int i = 0; i < holidays.GetSize(); ++i) {
+    CString date;
+    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
+    file.WriteString(L"Holiday", Decimal(i + 1), date);
+  }
+}
 
 }  // namespace
 
@@ -208,9 +222,9 @@ int CSystemConfig::LoadScheduler() {
   return 0;
 }
 
-void CSystemConfig::SaveScheduler() {
+bool CSystemConfig::SaveScheduler() {
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   auto week = NewWeek();
   CArray<SYSTEMTIME> holidays;
   {
@@ -225,17 +239,23 @@ void CSystemConfig::SaveScheduler() {
   file.WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
   file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
   file.WriteString(L"Schedule", L"Version", L"1");
-  file.WriteSection(L"Holiday", L"");
-  file.WriteString(L"Holiday", L"Cnt", Decimal(holidays.GetSize()));
-  for (int i = 0; i < holidays.GetSize(); ++i) {
-    CString date;
-    date.Format(L"%02d%02d", holidays[i].wMonth, holidays[i].wDay);
-    file.WriteString(L"Holiday", Decimal(i + 1), date);
-  }
-  if (!file.Commit()) g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
+  WriteHolidays(file, holidays);
+  bool written = file.Commit();
+  if (!written) g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
 
   const int zoneLimit = ZoneLimit();
-  for (int d = 0; d < WEEK_DAYS; ++d) WriteDayFile(d, zoneLimit, *week);
+  for (int d = 0; d < WEEK_DAYS; ++d) written = WriteDayFile(d, zoneLimit, *week) && written;
+  return written;
+}
+
+bool CSystemConfig::SaveHolidays() {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  if (path.IsEmpty()) return false;
+  CArray<SYSTEMTIME> holidays;
+  GetHolidays(holidays);
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  WriteHolidays(file, holidays);
+  return file.Commit();
 }
 
 // ---- The day files ----
@@ -249,15 +269,15 @@ void CSystemConfig::LoadSchedulerDay(int d) {
   for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week->List[n][d];
 }
 
-void CSystemConfig::SaveSchedulerDay(int d) {
-  if (d < 0 || d >= WEEK_DAYS) return;
+bool CSystemConfig::SaveSchedulerDay(int d) {
+  if (d < 0 || d >= WEEK_DAYS) return false;
   auto week = NewWeek();
   {
     CSingleLock lock(&m_csWeekSchedule, TRUE);
     week->nListNum[d] = m_nListNum[d];
     for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) week->List[n][d] = m_WeekSchedule[n][d];
   }
-  WriteDayFile(d, ZoneLimit(), *week);
+  return WriteDayFile(d, ZoneLimit(), *week);
 }
 
 void CSystemConfig::LoadSchedulerSUN() { LoadSchedulerDay(0); }

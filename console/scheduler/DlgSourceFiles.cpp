@@ -173,24 +173,22 @@ void CDlgSourceListBase::MeasurePlayLength(_mp3_list& item) {
 }
 
 void CDlgSourceListBase::MeasureStreamTime(kaudio::StreamTime& time, const _mp3_list& item) {
+  time = MeasureFileTime(item.szText);
+}
+
+kaudio::StreamTime MeasureFileTime(const wchar_t* path) {
+  kaudio::StreamTime time{};
   // The player object lives only for this measurement, whatever the outcome.
-  m_pPlayer = kaudio::CreatePlayer();
-  if (!m_pPlayer) {
-    time.millisecond = 0;
-    time.sec = 0;
-    return;
-  }
-  if (m_pPlayer->OpenFile(item.szText, kaudio::kFormatAutodetect)) {
+  kaudio::Player* player = kaudio::CreatePlayer();
+  if (!player) return time;
+  if (player->OpenFile(path, kaudio::kFormatAutodetect)) {
     kaudio::StreamInfo info{};
-    m_pPlayer->GetStreamInfo(&info);
-    m_pPlayer->Close();
+    player->GetStreamInfo(&info);
+    player->Close();
     time = info.length;
-  } else {
-    time.millisecond = 0;
-    time.sec = 0;
   }
-  m_pPlayer->Release();
-  m_pPlayer = nullptr;
+  player->Release();
+  return time;
 }
 
 void CDlgSourceListBase::SavePCSchedulerList() { g_SystemConfig.SaveMp3List(); }

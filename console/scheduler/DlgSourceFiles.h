@@ -24,6 +24,10 @@ constexpr int SOURCE_LIST_MP3_SOURCE = 2;
 
 using Mp3Array = CArray<_mp3_list, _mp3_list>;
 
+// The play length of an audio file (zero when it cannot be opened), measured with a player
+// object made and released for it.
+kaudio::StreamTime MeasureFileTime(const wchar_t* path);
+
 // What the three dialogs share: the list operations by list type, measuring, the rows, paging,
 // the buttons, ESC kept from closing, and the restoring of check marks.
 class CDlgSourceListBase : public CDialog {

@@ -283,7 +283,7 @@ void CMyVemo_MultiView::CreateScreens() {
         g_Network.m_hWndManager = m_ManagerWnd.m_hWnd;
         break;
       case 1:
-        m_SchedulerWnd.m_rcDraw = kScreenRect;
+        m_SchedulerWnd.m_rcScreen = kScreenRect;
         m_SchedulerWnd.m_pNetwork = &g_Network;
         g_SystemConfig.GetWeekSchedule(m_SchedulerWnd.m_Week);
         m_SchedulerWnd.CreateControls();
@@ -404,7 +404,6 @@ void CMyVemo_MultiView::ShowLinkErrorPopup() {
 void CMyVemo_MultiView::EndScreensStartup() {
   if (m_ManagerWnd.m_bShown) return;
   m_ManagerWnd.m_bShown = 1;
-  m_SchedulerWnd.m_bDraw = 1;
   m_PresetWnd.m_bDraw = 1;
   m_EMRouterWnd.m_bDraw = 1;
   m_SettingWnd.m_bDraw = 1;

@@ -12,12 +12,12 @@
 
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
+#include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/HelperWnd.h"
 #include "console/shell/LastState.h"
 #include "console/shell/OnlyBmp.h"
-#include "console/shell/StartupScreens.h"
 #include "console/settings/EMRouterWnd.h"
 #include "console/settings/PresetWnd.h"
 #include "console/settings/SettingWnd.h"
@@ -76,6 +76,8 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   void ShowLinkErrorPopup();
   // Makes the screen of m_nMenuState visible and hides the others.
   void ShowScreen();
+  // The scheduler screen's day list and editor shown (the list made the first time), then the screen.
+  void ShowScheduler();
   // Lets each screen draw from now on (once).
   void EndScreensStartup();
   void LogStartupDone();

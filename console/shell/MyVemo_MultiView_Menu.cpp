@@ -137,6 +137,7 @@ void CMyVemo_MultiView::OnDraw(CDC* pDC) {
     DrawTitleTexts(&mem);
     switch (m_nMenuState) {
       case 1: m_ManagerWnd.DrawScreen(&mem); break;
+      case 2: m_SchedulerWnd.DrawScreen(&mem); break;
       case 3: m_PresetWnd.DrawScreen(&mem); break;
       case 4: m_EMRouterWnd.DrawScreen(&mem); break;
       case 5: m_SettingWnd.DrawScreen(&mem); break;
@@ -371,6 +372,7 @@ void CMyVemo_MultiView::ShowScreen() {
       // The faders of the input page the control page shows come with the screen.
       if (CInput_Control* strips = m_ManagerWnd.m_wndControl.m_pInput.get()) strips->ShowPage(strips->m_nInputPage);
       break;
+    case 2: ShowScheduler(); break;
     case 3: m_PresetWnd.ShowExtraControls(); break;
     case 4: GiveScenarioUse(m_EMRouterWnd); break;
     case 5: ShowCurrentPage(m_SettingWnd); break;
@@ -381,6 +383,16 @@ void CMyVemo_MultiView::ShowScreen() {
     if (i != m_nMenuState - 1) Screen(i)->ShowWindow(SW_HIDE);
   Screen(m_nMenuState - 1)->ShowWindow(SW_SHOW);
   if (m_nMenuState == 7) m_HelperWnd.OpenManual();
+}
+
+void CMyVemo_MultiView::ShowScheduler() {
+  m_SchedulerWnd.m_ListWnd.m_bShown = 1;
+  m_SchedulerWnd.m_SetupWnd.m_bShown = 1;
+  if (!m_SchedulerWnd.m_ListWnd.m_pList) m_SchedulerWnd.m_ListWnd.CreateList();
+  m_SchedulerWnd.m_SetupWnd.ShowEditor();
+  m_SchedulerWnd.m_bShown = 1;
+  CClientDC dc(this);
+  m_SchedulerWnd.DrawScreen(&dc);
 }
 
 // ---- lock and log-in --------------------------------------------------------------------------

@@ -27,6 +27,9 @@ void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 void WriteFile(const std::filesystem::path& p, const std::vector<unsigned char>& bytes);
 // Reads a whole file; empty when missing.
 std::string ReadFile(const std::filesystem::path& p);
+// Sets or clears the file system's immutable mark of a file or folder (which stops even root
+// from changing it); false where the file system or the user cannot.
+bool SetImmutable(const std::filesystem::path& p, bool on);
 // The UTF-16LE bytes of a UTF-8 text, with the byte-order mark first when bom is set.
 std::string Utf16Le(const std::string& utf8, bool bom = true);
 

@@ -104,6 +104,7 @@ class ComboProc : public ClassProc {
         if (list_ && !closing_) CloseList(h, false, true);
         return 0;
       case WM_KEYDOWN:
+        if (!list_ && Editable(h) && EditKey(h, static_cast<int>(wp))) return 0;
         OnKey(h, static_cast<int>(wp), false);
         return 0;
       case WM_SYSKEYDOWN:
@@ -113,10 +114,11 @@ class ComboProc : public ClassProc {
         }
         return DefProc(h, msg, wp, lp);
       case WM_CHAR:
+        if (Editable(h)) EditChar(h, static_cast<wchar_t>(wp));
         return 0;
       case WM_GETTEXT: {
         if (wp == 0 || !lp) return 0;
-        std::wstring t = sel_ >= 0 ? items_[static_cast<std::size_t>(sel_)].text : std::wstring();
+        std::wstring t = FieldText(h);
         auto* buf = reinterpret_cast<wchar_t*>(lp);
         std::size_t n = std::min<std::size_t>(t.size(), wp - 1);
         std::copy_n(t.data(), n, buf);
@@ -124,8 +126,14 @@ class ComboProc : public ClassProc {
         return static_cast<LRESULT>(n);
       }
       case WM_GETTEXTLENGTH:
-        return sel_ >= 0 ? static_cast<LRESULT>(items_[static_cast<std::size_t>(sel_)].text.size()) : 0;
+        return static_cast<LRESULT>(FieldText(h).size());
       case WM_SETTEXT: {
+        if (Editable(h)) {
+          edit_ = lp ? reinterpret_cast<const wchar_t*>(lp) : L"";
+          selStart_ = selEnd_ = static_cast<int>(edit_.size());
+          ::InvalidateRect(h, nullptr, FALSE);
+          return TRUE;
+        }
         // A drop-down list shows only its entries: the text selects the entry that equals it.
         int i = Find(-1, lp ? reinterpret_cast<const wchar_t*>(lp) : L"", true);
         if (i < 0) return CB_ERR;
@@ -237,6 +245,27 @@ class ComboProc : public ClassProc {
       }
       case CB_GETITEMHEIGHT:
         return static_cast<int>(wp) == -1 ? FieldHeight() : itemHeight_;
+      case CB_GETEDITSEL:
+        if (!Editable(h)) return CB_ERR;
+        if (wp) *reinterpret_cast<DWORD*>(wp) = static_cast<DWORD>(selStart_);
+        if (lp) *reinterpret_cast<DWORD*>(lp) = static_cast<DWORD>(selEnd_);
+        return static_cast<LRESULT>(MAKELONG(selStart_, selEnd_));
+      case CB_SETEDITSEL: {
+        if (!Editable(h)) return CB_ERR;
+        const int len = static_cast<int>(edit_.size());
+        int start = static_cast<short>(LOWORD(lp)), end = static_cast<short>(HIWORD(lp));
+        if (start < 0) {
+          start = end = len;
+        } else {
+          if (end < 0 || end > len) end = len;
+          start = std::min(start, len);
+          if (start > end) std::swap(start, end);
+        }
+        selStart_ = start;
+        selEnd_ = end;
+        ::InvalidateRect(h, nullptr, FALSE);
+        return TRUE;
+      }
     }
     return DefProc(h, msg, wp, lp);
   }
@@ -301,7 +330,67 @@ class ComboProc : public ClassProc {
 
   void Select(HWND h, int i) {
     sel_ = i;
+    ShowSelectionText(h);
     ::InvalidateRect(h, nullptr, FALSE);
+  }
+
+  static bool Editable(HWND h) { return (StyleOf(h) & 0x3) == CBS_DROPDOWN; }
+
+  // What the field shows: the editable kind's own text, else the selected entry.
+  std::wstring FieldText(HWND h) const {
+    if (Editable(h)) return edit_;
+    return sel_ >= 0 ? items_[static_cast<std::size_t>(sel_)].text : std::wstring();
+  }
+
+  // The editable kind takes the selected entry's text, all of it selected.
+  void ShowSelectionText(HWND h) {
+    if (!Editable(h) || sel_ < 0) return;
+    edit_ = items_[static_cast<std::size_t>(sel_)].text;
+    selStart_ = 0;
+    selEnd_ = static_cast<int>(edit_.size());
+  }
+
+  void EditChanged(HWND h) {
+    ::InvalidateRect(h, nullptr, FALSE);
+    NotifyParent(h, CBN_EDITUPDATE);
+    if (::IsWindow(h)) NotifyParent(h, CBN_EDITCHANGE);
+  }
+
+  // A typed character replaces the selected text (Backspace: the selection or the character
+  // before the caret).
+  void EditChar(HWND h, wchar_t c) {
+    if (c != 0x08 && c < 0x20) return;
+    if (c == 0x08 && selStart_ == selEnd_) {
+      if (selStart_ == 0) return;
+      --selStart_;
+    }
+    edit_.erase(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selEnd_ - selStart_));
+    if (c != 0x08) edit_.insert(edit_.begin() + selStart_++, c);
+    selEnd_ = selStart_;
+    EditChanged(h);
+  }
+
+  // Caret keys and Delete of the editable kind; false for keys it leaves to the list.
+  bool EditKey(HWND h, int vk) {
+    const int len = static_cast<int>(edit_.size());
+    switch (vk) {
+      case VK_LEFT: selStart_ = selEnd_ = std::max(0, selStart_ == selEnd_ ? selStart_ - 1 : selStart_); break;
+      case VK_RIGHT: selStart_ = selEnd_ = std::min(len, selStart_ == selEnd_ ? selEnd_ + 1 : selEnd_); break;
+      case VK_HOME: selStart_ = selEnd_ = 0; break;
+      case VK_END: selStart_ = selEnd_ = len; break;
+      case VK_DELETE:
+        if (selStart_ == selEnd_) {
+          if (selEnd_ >= len) return true;
+          ++selEnd_;
+        }
+        edit_.erase(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selEnd_ - selStart_));
+        selEnd_ = selStart_;
+        EditChanged(h);
+        return true;
+      default: return false;
+    }
+    ::InvalidateRect(h, nullptr, FALSE);
+    return true;
   }
 
   void ListChanged(HWND h) {
@@ -354,6 +443,7 @@ class ComboProc : public ClassProc {
     int chosen = choose ? hot_ : -1;
     bool changed = choose && chosen >= 0 && chosen != sel_;
     if (changed) sel_ = chosen;
+    if (choose && chosen >= 0) ShowSelectionText(h);
     HWND list = list_;
     list_ = nullptr;
     tracking_ = false;
@@ -374,6 +464,7 @@ class ComboProc : public ClassProc {
     i = std::max(0, std::min(i, Count() - 1));
     if (Count() == 0 || i == sel_) return;
     sel_ = i;
+    ShowSelectionText(h);
     ::InvalidateRect(h, nullptr, FALSE);
     NotifyParent(h, CBN_SELENDOK);
     if (::IsWindow(h)) NotifyParent(h, CBN_SELCHANGE);
@@ -404,6 +495,12 @@ class ComboProc : public ClassProc {
     if (!list_) {
       if (::GetFocus() != h) ::SetFocus(h);
       if (!::IsWindow(h) || ::GetFocus() != h) return;
+      // The editable kind's text takes the caret; only its button drops the list.
+      if (Editable(h) && !ButtonRect(h).PtInRect(p)) {
+        selStart_ = selEnd_ = static_cast<int>(edit_.size());
+        ::InvalidateRect(h, nullptr, FALSE);
+        return;
+      }
       OpenList(h);
       tracking_ = list_ != nullptr;
       return;
@@ -496,6 +593,12 @@ class ComboProc : public ClassProc {
     }
   }
 
+  static CRect ButtonRect(HWND h) {
+    CRect c;
+    ::GetClientRect(h, &c);
+    return CRect(c.right - 1 - kButtonWidth, c.top + 1, c.right - 1, c.bottom - 1);
+  }
+
   void DrawField(HWND h, CDC& dc) {
     CRect c;
     ::GetClientRect(h, &c);
@@ -505,13 +608,17 @@ class ComboProc : public ClassProc {
     COLORREF text = dc.GetTextColor();
     dc.Draw3dRect(&c, RGB(122, 122, 122), RGB(122, 122, 122));
     // The button with its arrow.
-    CRect b(c.right - 1 - kButtonWidth, c.top + 1, c.right - 1, c.bottom - 1);
+    CRect b = ButtonRect(h);
     dc.FillSolidRect(&b, list_ ? RGB(204, 228, 247) : RGB(225, 225, 225));
     COLORREF arrow = enabled ? RGB(64, 64, 64) : kGrayTextColor;
     int ax = b.left + b.Width() / 2, ay = b.top + b.Height() / 2 - 1;
     for (int i = 0; i < 4; ++i) dc.FillSolidRect(ax - 3 + i, ay + i, 7 - 2 * i, 1, arrow);
     // The selected entry, highlighted while the control has the focus.
     CRect tr(c.left + 2, c.top + 2, b.left - 1, c.bottom - 2);
+    if (Editable(h)) {
+      DrawEditText(h, dc, tr, text, enabled);
+      return;
+    }
     if (focused_ && !list_ && enabled) {
       dc.FillSolidRect(&tr, kHighlightColor);
       text = kHighlightTextColor;
@@ -528,7 +635,36 @@ class ComboProc : public ClassProc {
     }
   }
 
+  // The editable kind's text with its selected characters (the caret while the flags match)
+  // drawn while the control has the focus.
+  void DrawEditText(HWND h, CDC& dc, const CRect& box, COLORREF text, bool enabled) {
+    CFont* old = dc.SelectObject(ControlFont(h));
+    dc.SetBkMode(TRANSPARENT);
+    const CString all(edit_.c_str());
+    auto widthOf = [&](int n) { return n > 0 ? dc.GetTextExtent(all.Left(n)).cx : 0; };
+    const int x0 = box.left + 2;
+    const bool showSel = focused_ && !list_ && enabled;
+    if (showSel && selStart_ != selEnd_) {
+      CRect band(x0 + widthOf(selStart_), box.top, x0 + widthOf(selEnd_), box.bottom);
+      dc.FillSolidRect(&band, kHighlightColor);
+    }
+    CRect t2 = box;
+    t2.left = x0;
+    dc.SetTextColor(text);
+    dc.DrawText(all, &t2, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    if (showSel && selStart_ != selEnd_) {
+      CRect s2(x0 + widthOf(selStart_), box.top, box.right, box.bottom);
+      dc.SetTextColor(kHighlightTextColor);
+      dc.DrawText(all.Mid(selStart_, selEnd_ - selStart_), &s2, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    } else if (showSel) {
+      dc.FillSolidRect(x0 + widthOf(selStart_), box.top + 1, 1, box.Height() - 2, text);
+    }
+    dc.SelectObject(old);
+  }
+
   std::vector<Item> items_;
+  std::wstring edit_;  // the editable kind's text
+  int selStart_ = 0, selEnd_ = 0;
   int sel_ = -1;
   int hot_ = -1;
   int itemHeight_ = 15;
@@ -621,6 +757,10 @@ DWORD_PTR CComboBox::GetItemData(int index) const {
 int CComboBox::SetItemData(int index, DWORD_PTR data) {
   return static_cast<int>(SendMessage(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
 }
+BOOL CComboBox::SetEditSel(int start, int end) {
+  return SendMessage(CB_SETEDITSEL, 0, MAKELPARAM(static_cast<WORD>(start), static_cast<WORD>(end))) == TRUE;
+}
+DWORD CComboBox::GetEditSel() const { return static_cast<DWORD>(SendMessage(CB_GETEDITSEL)); }
 void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, show); }
 BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
 void CComboBox::GetDroppedControlRect(LPRECT rect) const { SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect)); }

@@ -13,8 +13,14 @@
 // Selections made by the program (SetCurSel, SelectString) send nothing.
 //
 // The control sizes its field to its font (the height given at creation is ignored); the list
-// shows up to 30 entries and scrolls beyond that. The editable and simple kinds are drawn and
-// driven as drop-down lists.
+// shows up to 30 entries and scrolls beyond that.
+//
+// The editable kind (CBS_DROPDOWN) has a text of its own in the field: a press on the text puts
+// the focus there, a press on the arrow button drops the list; typed characters (Backspace and
+// Delete included) change the text at the caret and send CBN_EDITUPDATE and CBN_EDITCHANGE;
+// Left, Right, Home and End move the caret; choosing an entry, SetCurSel and SelectString put
+// the entry's text into the field. WM_GETTEXT and WM_SETTEXT read and write that text, which
+// need not match an entry. The simple kind is drawn and driven as a drop-down list.
 #include "platform/ui/wnd.h"
 
 // Styles.
@@ -28,6 +34,8 @@ constexpr DWORD CBS_NOINTEGRALHEIGHT = 0x0400;
 constexpr DWORD CBS_DISABLENOSCROLL = 0x0800;
 
 // Messages.
+constexpr UINT CB_GETEDITSEL = 0x0140;
+constexpr UINT CB_SETEDITSEL = 0x0142;
 constexpr UINT CB_ADDSTRING = 0x0143;
 constexpr UINT CB_DELETESTRING = 0x0144;
 constexpr UINT CB_GETCOUNT = 0x0146;
@@ -55,6 +63,8 @@ constexpr int CB_ERRSPACE = -2;
 constexpr UINT CBN_SELCHANGE = 1;
 constexpr UINT CBN_SETFOCUS = 3;
 constexpr UINT CBN_KILLFOCUS = 4;
+constexpr UINT CBN_EDITCHANGE = 5;
+constexpr UINT CBN_EDITUPDATE = 6;
 constexpr UINT CBN_DROPDOWN = 7;
 constexpr UINT CBN_CLOSEUP = 8;
 constexpr UINT CBN_SELENDOK = 9;
@@ -63,6 +73,8 @@ constexpr UINT CBN_SELENDCANCEL = 10;
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
 #define ON_CBN_SETFOCUS(id, memberFxn) ON_CONTROL(CBN_SETFOCUS, id, memberFxn)
 #define ON_CBN_KILLFOCUS(id, memberFxn) ON_CONTROL(CBN_KILLFOCUS, id, memberFxn)
+#define ON_CBN_EDITCHANGE(id, memberFxn) ON_CONTROL(CBN_EDITCHANGE, id, memberFxn)
+#define ON_CBN_EDITUPDATE(id, memberFxn) ON_CONTROL(CBN_EDITUPDATE, id, memberFxn)
 #define ON_CBN_DROPDOWN(id, memberFxn) ON_CONTROL(CBN_DROPDOWN, id, memberFxn)
 #define ON_CBN_CLOSEUP(id, memberFxn) ON_CONTROL(CBN_CLOSEUP, id, memberFxn)
 #define ON_CBN_SELENDOK(id, memberFxn) ON_CONTROL(CBN_SELENDOK, id, memberFxn)
@@ -100,6 +112,13 @@ class CComboBox : public CWnd {
   int SetItemData(int index, DWORD_PTR data);
   void* GetItemDataPtr(int index) const { return reinterpret_cast<void*>(GetItemData(index)); }
   int SetItemDataPtr(int index, void* data) { return SetItemData(index, reinterpret_cast<DWORD_PTR>(data)); }
+
+  // The editable kind's text selection: characters start..end-1 (start == end: the caret at
+  // start). SetEditSel clamps both to the text; -1 as start removes the selection and puts the
+  // caret at the end; -1 as end means the end of the text. GetEditSel returns start in the low
+  // word and end in the high word. Both answer CB_ERR for a drop-down list.
+  BOOL SetEditSel(int start, int end);
+  DWORD GetEditSel() const;
 
   // The dropped list.
   void ShowDropDown(BOOL show = TRUE);

@@ -40,18 +40,7 @@ class Undeletable {
   bool ok() const { return ok_; }
 
  private:
-  bool SetImmutable(bool on) {
-    const int fd = ::open(file_.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-      done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-  }
+  bool SetImmutable(bool on) { return ktest::SetImmutable(file_, on); }
   std::filesystem::path file_;
   bool folder_ = false;
   bool ok_ = false;

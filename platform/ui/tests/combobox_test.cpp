@@ -346,3 +346,62 @@ TEST_F(UiCombo, DrawsTheSelectionTheHighlightAndTheParentsColours) {
 }
 
 }  // namespace
+
+// The editable kind: typing, Backspace and Delete at the caret with their notifications, the
+// caret keys, the edit selection, a chosen entry's text in the field, and only the arrow button
+// dropping the list.
+TEST_F(UiCombo, EditableKindTypesAtTheCaretAndTakesAChosenEntrysText) {
+  CComboBox edit;
+  ASSERT_TRUE(edit.Create(CBS_DROPDOWN | WS_VSCROLL | WS_VISIBLE | WS_TABSTOP, CRect(20, 120, 120, 220), &parent_, kId));
+  for (const wchar_t* s : {L"0", L"1", L"2"}) edit.AddString(s);
+  ui_.Pump();
+  CRect wr;
+  edit.GetWindowRect(&wr);
+  // A press on the text takes the focus without dropping the list.
+  ui_.Click(CPoint(wr.left + 5, wr.CenterPoint().y));
+  EXPECT_FALSE(edit.GetDroppedState());
+  EXPECT_EQ(::GetFocus(), edit.m_hWnd);
+  parent_.codes.clear();
+  ui_.Type(L"4x7");
+  CString t;
+  edit.GetWindowText(t);
+  EXPECT_EQ(t, L"4x7");
+  EXPECT_EQ(edit.GetEditSel(), static_cast<DWORD>(MAKELONG(3, 3)));
+  EXPECT_EQ(parent_.codes, (std::vector<UINT>{CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_EDITUPDATE, CBN_EDITCHANGE,
+                                              CBN_EDITUPDATE, CBN_EDITCHANGE}));
+  ui_.Key(VK_LEFT);
+  ui_.Key(VK_BACK);  // removes the x
+  ui_.Key(VK_HOME);
+  ui_.Key(VK_DELETE);  // removes the 4
+  edit.GetWindowText(t);
+  EXPECT_EQ(t, L"7");
+  EXPECT_EQ(edit.GetCurSel(), CB_ERR);  // typing selects no entry
+
+  // The program's text, the edit selection and a selected entry.
+  edit.SetWindowText(L"59");
+  EXPECT_EQ(edit.GetEditSel(), static_cast<DWORD>(MAKELONG(2, 2)));
+  EXPECT_TRUE(edit.SetEditSel(0, -1));
+  EXPECT_EQ(edit.GetEditSel(), static_cast<DWORD>(MAKELONG(0, 2)));
+  ui_.Type(L"3");  // replaces the selected text
+  edit.GetWindowText(t);
+  EXPECT_EQ(t, L"3");
+  edit.SetCurSel(2);
+  edit.GetWindowText(t);
+  EXPECT_EQ(t, L"2");
+
+  // The arrow button drops the list; a chosen entry's text goes into the field.
+  parent_.codes.clear();
+  ui_.Click(CPoint(wr.right - 5, wr.CenterPoint().y));
+  ASSERT_TRUE(edit.GetDroppedState());
+  CRect lr;
+  edit.GetDroppedControlRect(&lr);
+  const int h = edit.GetItemHeight(0);
+  ui_.Click(CPoint(lr.left + 10, lr.top + 1 + h / 2));
+  edit.GetWindowText(t);
+  EXPECT_EQ(t, L"0");
+  EXPECT_EQ(edit.GetCurSel(), 0);
+  EXPECT_EQ(parent_.codes, (std::vector<UINT>{CBN_DROPDOWN, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}));
+  // A drop-down list has no edit selection.
+  EXPECT_EQ(combo_.SetEditSel(0, 1), FALSE);
+  edit.DestroyWindow();
+}

@@ -1,0 +1,177 @@
+#include "console/scheduler/SchedulerWnd.h"
+
+#include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
+#include "console/config/ScheduleServices.h"
+#include "console/config/SystemConfig.h"
+#include "console/link/Network_Wnd.h"
+#include "console/shell/EnvironmontCommon.h"
+#include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
+#include "console/shell/Message_Dlg.h"
+#include "console/shell/SkinDraw.h"
+#include "platform/profile/profile.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/thread.h"
+
+namespace {
+
+constexpr int kSchedulerCfg = 12;
+constexpr int kTextWeekSaved = 85;
+constexpr int kSystemTable = 9;  // the system configuration table's flag of m_bSendTable
+constexpr UINT kSavePause = 100;
+const wchar_t* const kSystem = L" System : ";
+
+int TodayWeekday() {
+  SYSTEMTIME now;
+  ::GetLocalTime(&now);
+  return now.wDayOfWeek % WEEK_DAYS;
+}
+
+// A skinned box (font 11) with one or two lines; true when it ended with OK.
+bool ShowBox(const CString& line1, const CString& line2 = CString()) {
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  box.m_strLine1 = line1;
+  box.m_strLine2 = line2;
+  return box.DoModal() == IDOK;
+}
+
+}  // namespace
+
+bool IsSaveWorkerRunning() {
+  if (!g_hSaveThread) return false;
+  DWORD code = 0;
+  return ::GetExitCodeThread(g_hSaveThread, &code) && code == STILL_ACTIVE;
+}
+
+BEGIN_MESSAGE_MAP(CSchedulerWnd, CWnd)
+  ON_WM_PAINT()
+  ON_WM_TIMER()
+  ON_MESSAGE(WM_SCHEDULER_SAVE, &CSchedulerWnd::OnSaveSchedule)
+  ON_MESSAGE(WM_SCHEDULER_RELOAD, &CSchedulerWnd::OnReload)
+END_MESSAGE_MAP()
+
+CSchedulerWnd::CSchedulerWnd()
+    : m_rcScreen(0, kTop, kWidth, 768),
+      m_bShown(0),
+      m_nDay(TodayWeekday()),
+      m_nSelected(-1),
+      m_pWeek(std::make_unique<_week_schedule>()),
+      m_Week(*m_pWeek),
+      m_pNetwork(nullptr),
+      m_nWatchedSave(-1),
+      m_bSwitchesFailed(false) {
+  m_ListWnd.m_pScreen = this;
+  m_SetupWnd.m_pScreen = this;
+}
+
+CSchedulerWnd::~CSchedulerWnd() {
+  // A save still writing finishes first: its thread reads the model, not this screen.
+  if (m_nWatchedSave >= 0 && g_hSaveThread) ::WaitForSingleObject(g_hSaveThread, INFINITE);
+  if (::IsWindow(m_ListWnd.m_hWnd)) m_ListWnd.DestroyWindow();
+  if (::IsWindow(m_SetupWnd.m_hWnd)) m_SetupWnd.DestroyWindow();
+}
+
+void CSchedulerWnd::CreateControls() {
+  m_ListWnd.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, kWidth, kSetupTop), this, kListId);
+  m_ListWnd.SetLayout();
+  m_ListWnd.m_bShown = 0;
+  m_SetupWnd.Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, kSetupTop, kWidth, kHeight), this, kSetupId);
+  m_SetupWnd.InitControls();
+  m_SetupWnd.m_bShown = 0;
+}
+
+void CSchedulerWnd::DrawScreen(CDC* pDC) {
+  if (!m_bShown || !pDC) return;
+  kenv::DrawOffscreen(pDC, 0, kTop, kWidth, kHeight, [](CDC& mem) {
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_scheduler_list_bg, 0, 0);
+    kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Scheduler_scheduler_setup_bg, 0, kSetupTop);
+  });
+}
+
+void CSchedulerWnd::OnPaint() { CPaintDC validate(this); }
+
+void CSchedulerWnd::EditSelectedEntry() {
+  if (m_nDay >= 0 && m_nDay < WEEK_DAYS && m_nSelected >= 0 && m_nSelected < MAX_SCHEDULE_ENTRY)
+    m_SetupWnd.LoadEntry(m_Week.List[m_nSelected][m_nDay]);
+  ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_ENTRY_SELECTED, 0, 0);
+}
+
+void CSchedulerWnd::OpenScheduleViewer() {}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+bool CSchedulerWnd::WriteSwitches() {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  if (path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  file.WriteString(L"Schedule", L"Enable", g_SystemConfig.m_bScheduleEnable ? L"1" : L"0");
+  file.WriteString(L"Schedule", L"Pause", g_SystemConfig.m_bSchedulePause ? L"1" : L"0");
+  return file.Commit();
+}
+
+LRESULT CSchedulerWnd::OnSaveSchedule(WPARAM, LPARAM lParam) {
+  if (!CheckNoTimerEvent()) return 0;
+  FinishRunningSave();
+  const int day = lParam >= 0 && lParam < WEEK_DAYS ? static_cast<int>(lParam) : kWholeWeek;
+  CSystemConfig& sc = g_SystemConfig;
+  sc.m_bScheduleEnable = m_SetupWnd.m_bEnable ? 1 : 0;
+  sc.m_bSchedulePause = m_SetupWnd.m_bPause ? 1 : 0;
+  m_bSwitchesFailed = !WriteSwitches();
+  sc.SetWeekSchedule(m_Week);
+  sc.m_nSaveDay = day;
+  if (!StartSaveSchedulerThread(&sc)) {
+    m_nWatchedSave = day;
+    EndSave();
+    return 0;
+  }
+  m_nWatchedSave = day;
+  SetTimer(kSaveEndTimer, 200, nullptr);
+  g_GrolbalControl.m_bSendTable[kSystemTable] = 1;
+  if (m_pNetwork) m_pNetwork->SendTableKeyRequest();
+  if (day != kWholeWeek) Sleep(kSavePause);
+  return 0;
+}
+
+void CSchedulerWnd::FinishRunningSave() {
+  if (!g_hSaveThread) return;
+  if (IsSaveWorkerRunning()) ::WaitForSingleObject(g_hSaveThread, INFINITE);
+  if (m_nWatchedSave >= 0) EndSave();
+}
+
+void CSchedulerWnd::OnTimer(UINT_PTR nIDEvent) {
+  if (nIDEvent == kSaveEndTimer && !IsSaveWorkerRunning()) EndSave();
+  CWnd::OnTimer(nIDEvent);
+}
+
+void CSchedulerWnd::EndSave() {
+  if (::IsWindow(m_hWnd)) KillTimer(kSaveEndTimer);
+  const int day = m_nWatchedSave;
+  if (day < 0) return;
+  m_nWatchedSave = -1;
+  DWORD code = 1;
+  if (g_hSaveThread) ::GetExitCodeThread(g_hSaveThread, &code);
+  if (code == 0 && !m_bSwitchesFailed) {
+    if (day == kWholeWeek && ShowBox(GetLanguageText(kTextWeekSaved))) Sleep(kSavePause);
+    g_EventLog.LogEvent(kSystem, L"Success save Scheduler Information!!");
+    return;
+  }
+  // The files that could not be written are as they were; the screen keeps the edits.
+  const bool english = g_GrolbalControl.m_bEnglish != 0;
+  ShowBox(english ? L"The schedule could not be saved." : L"스케줄을 저장하지 못했습니다.",
+          english ? L"Check the disk and save again." : L"디스크를 확인한 뒤 다시 저장하십시오.");
+  g_EventLog.LogEvent(kSystem, L"Failed save Scheduler Information!!");
+}
+
+// ---- reloading --------------------------------------------------------------------------------
+
+LRESULT CSchedulerWnd::OnReload(WPARAM, LPARAM) {
+  FinishRunningSave();
+  const int result = g_SystemConfig.LoadScheduler();
+  g_SystemConfig.GetWeekSchedule(m_Week);
+  m_ListWnd.LoadDayLists();
+  m_ListWnd.ShowDay(m_nDay);
+  return result;
+}
