@@ -2,6 +2,9 @@
 
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
+#include "console/settings/Settings_EPTimer_Wnd.h"
+#include "console/settings/Settings_Fire_Wnd.h"
+#include "console/settings/Settings_RMMacro_Wnd.h"
 #include "console/shell/ConfirmUnsavedChanges.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
@@ -35,6 +38,9 @@ CSettingWnd::CSettingWnd()
     : m_nCurPage(0), m_nPrevPage(0), m_rcSave(1153, 15, 1262, 44), m_pTab{}, m_pNetwork(nullptr), m_bDraw(0) {
   for (int i = 0; i < kPages; ++i) m_rcTab[i].SetRect(14 + 150 * i, 12, 161 + 150 * i, 65);
   for (auto& page : m_pOtherPages) page = std::make_unique<CSettingsBlankPage>();
+  m_pOtherPages[3 - 1] = std::make_unique<CSettings_RMMacro_Wnd>();
+  m_pOtherPages[4 - 1] = std::make_unique<CSettings_Fire_Wnd>();
+  m_pOtherPages[5 - 1] = std::make_unique<CSettings_EPTimer_Wnd>();
 }
 
 CSettingWnd::~CSettingWnd() {
