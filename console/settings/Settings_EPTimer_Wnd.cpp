@@ -118,7 +118,7 @@ void CSettings_EPTimer_Wnd::Draw(CDC& dc) {
   for (CBmpButton* b : {m_pBtnAllOn, m_pBtnAllOff}) {
     if (!b) continue;
     b->m_nState = m_nPressed == b->m_nIndex ? 1 : 0;
-    if (b->m_nState) b->Draw(&dc);
+    b->Draw(&dc);
   }
 }
 
