@@ -27,8 +27,7 @@ namespace {
 
 constexpr int kNormalMacro = 20;
 enum Text { kTextChannelBusy = 8, kTextBusy = 9, kTextFourSources = 10, kTextSaved = 11 };
-constexpr UINT kBarUp = 314, kBarThumb = 316, kBarDown = 315, kBarTrack = 327, kBarUpPressed = 317,
-               kBarDownPressed = 318;
+constexpr UINT kBarTrack = 327;  // the group bar's track picture
 constexpr int kWidth = 1280, kHeight = 701;
 
 void RegisterTemplate() {
@@ -119,13 +118,7 @@ BOOL CDlg_NormalSetup::OnInitDialog() {
                                            pictures ? pictures[1] : nullptr);
     m_pSourceButton[s]->m_strCaption = sc.m_Sources[s].szName;
   }
-  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, 447);
-  m_ScrollBar.Create(437, 77, this, kScrollBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_ScrollBar.SetRange(3);
-  m_ScrollBar.SetSteps(1, 1);
-  m_ScrollBar.m_bInputEnabled = 1;
-  if (m_ScrollBar.GetSafeHwnd()) m_ScrollBar.ShowWindow(SW_SHOW);
+  ksetzone::CreateGroupBar(m_ScrollBar, this, 437, 77, kScrollBarId, kBarTrack, 447, true);
   return TRUE;
 }
 
@@ -167,13 +160,16 @@ void CDlg_NormalSetup::Draw(CDC& dc) {
     kskin::DrawPicture(&dc, i == m_nMacro ? skin.m_Bmp_Setting_num_rm_on[i] : skin.m_Bmp_Setting_num_rm_off[i],
                        m_rcMacro[i].left, m_rcMacro[i].top);
   // The background holds the buttons' normal look; a held button shows its pressed picture.
-  switch (m_nPressed) {
-    case kSelectAll: kskin::DrawPicture(&dc, skin.m_Bmp_Manager_btn_select_on[0], m_rcSelectAll.left, m_rcSelectAll.top); break;
-    case kClearAll: kskin::DrawPicture(&dc, skin.m_Bmp_Manager_btn_select_on[1], m_rcClearAll.left, m_rcClearAll.top); break;
-    case kSave: kskin::DrawPicture(&dc, skin.m_Bmp_Setting_btn_setup_save[1], m_rcSave.left, m_rcSave.top); break;
-    case kClose: kskin::DrawPicture(&dc, skin.m_Bmp_Popup_popup_btn_closed[1], m_rcClose.left, m_rcClose.top); break;
-    default: break;
-  }
+  const struct {
+    int button;
+    COnlyBmp* picture;
+    const CRect& at;
+  } held[] = {{kSelectAll, skin.m_Bmp_Manager_btn_select_on[0], m_rcSelectAll},
+              {kClearAll, skin.m_Bmp_Manager_btn_select_on[1], m_rcClearAll},
+              {kSave, skin.m_Bmp_Setting_btn_setup_save[1], m_rcSave},
+              {kClose, skin.m_Bmp_Popup_popup_btn_closed[1], m_rcClose}};
+  for (const auto& h : held)
+    if (m_nPressed == h.button) kskin::DrawPicture(&dc, h.picture, h.at.left, h.at.top);
 }
 
 void CDlg_NormalSetup::OnPaint() {
@@ -269,11 +265,7 @@ void CDlg_NormalSetup::OnLButtonUp(UINT, CPoint) {
 }
 
 LRESULT CDlg_NormalSetup::OnScrollPos(WPARAM wParam, LPARAM) {
-  const int pos = static_cast<int>(wParam);
-  if (pos != m_nGroupPage && pos >= 0 && pos < 4) {
-    m_nGroupPage = pos;
-    Invalidate(FALSE);
-  }
+  if (ksetzone::MoveGroupPage(m_nGroupPage, wParam)) Invalidate(FALSE);
   return 1;
 }
 

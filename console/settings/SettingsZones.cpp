@@ -63,6 +63,23 @@ void DrawSwitchCell(CDC* dc, int x, int y, int cell) {
   if (strip) strip->DrawPart(dc, CRect(x, y, x + 41, y + 21), CRect(41 * cell, 0, 41 * cell + 41, 21));
 }
 
+void CreateGroupBar(CImgScrollBar& bar, CWnd* parent, int x, int y, UINT id, UINT track, int trackHeight, bool shown) {
+  constexpr UINT kUp = 314, kThumb = 316, kDown = 315, kUpPressed = 317, kDownPressed = 318;
+  kskin::RegisterPlainBarPictures(kUp, kThumb, kDown, track, kUpPressed, kDownPressed, trackHeight);
+  bar.Create(x, y, parent, id, kUp, kThumb, kDown, track, kUpPressed, kDownPressed);
+  bar.SetRange(3);
+  bar.SetSteps(1, 1);
+  bar.m_bInputEnabled = 1;
+  if (bar.GetSafeHwnd()) bar.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+}
+
+bool MoveGroupPage(int& groupPage, WPARAM position) {
+  const int pos = static_cast<int>(position);
+  if (pos == groupPage || pos < 0 || pos > 3) return false;
+  groupPage = pos;
+  return true;
+}
+
 std::vector<int> SetFlags(const BYTE* flags, int n, int base) {
   std::vector<int> out;
   for (int i = 0; i < n; ++i)

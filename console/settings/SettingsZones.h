@@ -5,6 +5,7 @@
 // a set of flags.
 #include <vector>
 
+#include "console/shell/ImgScrollBar.h"
 #include "console/shell/OnlyBmp.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/gdi.h"
@@ -32,6 +33,12 @@ void DrawGroup(CDC* dc, const CRect& rc, COnlyBmp* picture, const wchar_t* name,
 std::vector<int> GroupZones(int g);
 // The picture at (x, y) of cell `cell` of the four 41 x 21 cells of "Preset_switch.bmp".
 void DrawSwitchCell(CDC* dc, int x, int y, int cell);
+
+// The group scroll bar of four pages of eight groups at (x, y) of the parent: the plain bar
+// pictures with a track of the given resource and height, positions 0..3 a step each.
+void CreateGroupBar(CImgScrollBar& bar, CWnd* parent, int x, int y, UINT id, UINT track, int trackHeight, bool shown);
+// The bar's notice: the group page becomes the position (0..3); true when it changed.
+bool MoveGroupPage(int& groupPage, WPARAM position);
 
 // Indexes (plus base) of the set flags among the first n, and their comma list.
 std::vector<int> SetFlags(const BYTE* flags, int n, int base = 0);

@@ -22,8 +22,7 @@ namespace {
 
 constexpr int kEPTimerCfg = 21;
 constexpr int kTextSaved = 92;
-constexpr UINT kBarUp = 314, kBarThumb = 316, kBarDown = 315, kBarTrack = 319, kBarUpPressed = 317,
-               kBarDownPressed = 318;
+constexpr UINT kBarTrack = 319;  // the group bar's track picture
 const wchar_t* const kSections[] = {L"EP MIC", L"TIMER", L"CIVIL"};
 
 _eptimer_group& ModelSelection(int s) {
@@ -66,13 +65,7 @@ void CSettings_EPTimer_Wnd::CreateControls() {
                                   skin.m_Bmp_Manager_btn_select_on[0]);
   m_pBtnAllOff = kskin::MakeButton(GetSafeHwnd(), m_rcAll[1], 2, skin.m_Bmp_Manager_btn_select_off[1],
                                    skin.m_Bmp_Manager_btn_select_on[1]);
-  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, 440);
-  m_ScrollBar.Create(151, 116, this, kScrollBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_ScrollBar.SetRange(3);
-  m_ScrollBar.SetSteps(1, 1);
-  m_ScrollBar.m_bInputEnabled = 1;
-  if (m_ScrollBar.GetSafeHwnd()) m_ScrollBar.ShowWindow(SW_SHOW);
+  ksetzone::CreateGroupBar(m_ScrollBar, this, 151, 116, kScrollBarId, kBarTrack, 440, true);
   kskin::CreateTextFont(this, m_Font, L"Microsoft Sans Serif", 600, 9);
   kskin::CreateTextFont(this, m_NameFont, L"Microsoft Sans Serif", 600, 9);
   LoadSelections();
@@ -189,11 +182,7 @@ LRESULT CSettings_EPTimer_Wnd::OnGroupToggled(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CSettings_EPTimer_Wnd::OnScrollPos(WPARAM wParam, LPARAM) {
-  const int pos = static_cast<int>(wParam);
-  if (pos != m_nGroupPage && pos >= 0 && pos < 4) {
-    m_nGroupPage = pos;
-    Invalidate(FALSE);
-  }
+  if (ksetzone::MoveGroupPage(m_nGroupPage, wParam)) Invalidate(FALSE);
   return 1;
 }
 

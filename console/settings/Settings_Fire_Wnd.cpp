@@ -32,8 +32,7 @@ enum Text {
   kTextScenarioUse2 = 120,
   kTextPresetUnnamed = 122
 };
-constexpr UINT kBarUp = 314, kBarThumb = 316, kBarDown = 315, kBarTrack = 312, kBarUpPressed = 317,
-               kBarDownPressed = 318;
+constexpr UINT kBarTrack = 312;  // the group bar's track picture
 constexpr int kBoxX[4] = {140, 162, 186, 208};
 const CRect kTypeArea(140, 170, 224, 530);
 
@@ -105,13 +104,7 @@ void CSettings_Fire_Wnd::InitPage() {
                                      skin.m_Bmp_Manager_btn_select_off[0], skin.m_Bmp_Manager_btn_select_on[0]);
   m_pBtnNoZones = kskin::MakeButton(GetSafeHwnd(), CRect(1114, 86, 1211, 110), 1,
                                     skin.m_Bmp_Manager_btn_select_off[1], skin.m_Bmp_Manager_btn_select_on[1]);
-  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, 360);
-  m_ScrollBar.Create(433, 191, this, kScrollBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_ScrollBar.SetRange(3);
-  m_ScrollBar.SetSteps(1, 1);
-  m_ScrollBar.m_bInputEnabled = 1;
-  if (m_ScrollBar.GetSafeHwnd()) m_ScrollBar.ShowWindow(SW_SHOW);
+  ksetzone::CreateGroupBar(m_ScrollBar, this, 433, 191, kScrollBarId, kBarTrack, 360, true);
   kskin::CreateTextFont(this, m_GroupFont, L"Microsoft Sans Serif", 700, 9);
   kskin::CreateTextFont(this, m_ZoneFont, L"Microsoft Sans Serif", 700, 9);
   kskin::CreateTextFont(this, m_SmallFont, L"Microsoft Sans Serif", 600, 7);
@@ -359,11 +352,7 @@ LRESULT CSettings_Fire_Wnd::OnComboSelected(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CSettings_Fire_Wnd::OnScrollPos(WPARAM wParam, LPARAM) {
-  const int pos = static_cast<int>(wParam);
-  if (pos != m_nGroupPage && pos >= 0 && pos < 4) {
-    m_nGroupPage = pos;
-    Invalidate(FALSE);
-  }
+  if (ksetzone::MoveGroupPage(m_nGroupPage, wParam)) Invalidate(FALSE);
   return 1;
 }
 

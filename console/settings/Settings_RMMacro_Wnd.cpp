@@ -26,8 +26,7 @@ namespace {
 
 constexpr int kDeviceCfg = 1;
 constexpr int kTextSaved = 100;
-constexpr UINT kBarUp = 314, kBarThumb = 316, kBarDown = 315, kBarTrack = 319, kBarUpPressed = 317,
-               kBarDownPressed = 318;
+constexpr UINT kBarTrack = 319;  // the group bar's track picture
 constexpr COLORREF kGroupOff = 0x963232;
 const CRect kLeftArea(41, 70, 268, 507), kGroupArea(300, 70, 403, 540), kZoneArea(457, 80, 1203, 530);
 constexpr const wchar_t* kSystem = L" System : ";
@@ -92,13 +91,7 @@ void CSettings_RMMacro_Wnd::InitPage() {
   m_rcZonePage[0].SetRect(552, 55, 593, 76);
   m_rcZonePage[1].SetRect(600, 55, 641, 76);
   for (int i = 0; i < ksetzone::kTilesPerPage; ++i) m_rcZone[i] = ksetzone::TileRect(457, 82, i);
-  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, 470);
-  m_ScrollBar.Create(405, 70, this, kScrollBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
-                     kBarDownPressed);
-  m_ScrollBar.SetRange(3);
-  m_ScrollBar.SetSteps(1, 1);
-  m_ScrollBar.m_bInputEnabled = 1;
-  if (m_ScrollBar.GetSafeHwnd()) m_ScrollBar.ShowWindow(SW_HIDE);
+  ksetzone::CreateGroupBar(m_ScrollBar, this, 405, 70, kScrollBarId, kBarTrack, 470, false);
   m_RMCombo.Create(WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL, CRect(170, 145, 218, 163), this, kComboId);
   m_RMCombo.SetFont(&m_GroupFont);
   for (const wchar_t* item : {L"#1", L"#2", L"#3", L"#4"}) m_RMCombo.AddString(item);
@@ -262,11 +255,7 @@ void CSettings_RMMacro_Wnd::OnLButtonUp(UINT, CPoint) {
 }
 
 LRESULT CSettings_RMMacro_Wnd::OnScrollPos(WPARAM wParam, LPARAM) {
-  const int pos = static_cast<int>(wParam);
-  if (pos != m_nGroupPage && pos >= 0 && pos < 4) {
-    m_nGroupPage = pos;
-    Invalidate(FALSE);
-  }
+  if (ksetzone::MoveGroupPage(m_nGroupPage, wParam)) Invalidate(FALSE);
   return 1;
 }
 
