@@ -117,6 +117,15 @@ constexpr UINT WM_OUTPUT_LAYOUT_CHANGED = WM_CONSOLE_USER + 71;
 constexpr UINT WM_MONITOR_CONFIG_CHANGED = WM_CONSOLE_USER + 132; // posted
 // Posted by the device outputs page to the device page: wParam channel 0..7, lParam 1 on, 0 off.
 constexpr UINT WM_OUTPUT_CHANNEL_SWITCHED = WM_CONSOLE_USER + 83;
+// The settings pages' zone and group editors: a group button toggled (posted to the page itself;
+// wParam group 0..31, lParam its new flag), a number selector or the microphone selector chosen
+// (wParam the selector's index or the item, lParam the item or 0), and the normal macro editor's
+// save reported to the page that opened it.
+constexpr UINT WM_GROUP_TOGGLED = WM_CONSOLE_USER + 58;
+constexpr UINT WM_COMBO_SELECTED = WM_CONSOLE_USER + 55;
+constexpr UINT WM_COMBOBOX_SELECTED = WM_CONSOLE_USER + 33;
+constexpr UINT WM_COMBOBOX_SELECTED_ALT = WM_CONSOLE_USER + 68;
+constexpr UINT WM_NORMAL_MACRO_SAVED = WM_CONSOLE_USER + 87;
 // Sent to the emergency router screen when the zone layout changed the Lumo units in use.
 constexpr UINT WM_LUMO_UNITS_CHANGED = WM_CONSOLE_USER + 91;
 // Posted to the operation screen: refresh every event lamp.

@@ -1,5 +1,7 @@
 // Steps the dispatcher and the link threads call into, whose work belongs to the remote-client
 // messages, the controller commands and the configuration tables.
+#include <algorithm>
+
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
@@ -38,9 +40,15 @@ void CNetwork_Wnd::SynchroniseTables() {
   if (take(0)) SendSysMapTable();
   if (take(1))
     for (int row = 0; row < MAX_GROUP; ++row) SendGroupTable(row);
-  if (take(3))
+  if (take(3)) {
+    for (auto& seq : m_nRmMacroSeq) seq = -1;
     for (int rm = 0; rm < MAX_RM; ++rm)
       if (g_SystemConfig.m_RMRouting[rm][0] == 6) SendRmMacroTable(rm);  // the microphone is present
+    // Nothing to wait for (no microphone present, or the controller holds every table): the
+    // remote-microphone macros are confirmed at once.
+    if (std::all_of(std::begin(m_nRmMacroSeq), std::end(m_nRmMacroSeq), [](const auto& seq) { return seq == -1; }))
+      g_GrolbalControl.m_bRMTableDone = 1;
+  }
   if (take(6)) SendEpMicTable();
   if (take(5)) SendPwTimerTable();
   if (take(2)) {
@@ -87,9 +95,14 @@ void CNetwork_Wnd::OnAcknowledgePreset(BYTE seq) {
 
 void CNetwork_Wnd::OnAcknowledgeTables(BYTE seq) {
   auto& gc = g_GrolbalControl;
-  if (seq == m_nRmMacroSeq[MAX_RM - 1]) {
+  // The acknowledgement of the last remote-microphone table sent (the highest microphone present,
+  // not only RM 4) confirms them all: the controller takes frames in order.
+  int last = -1;
+  for (int rm = 0; rm < MAX_RM; ++rm)
+    if (m_nRmMacroSeq[rm] != -1) last = rm;
+  if (last >= 0 && seq == m_nRmMacroSeq[last]) {
     gc.m_bRMTableDone = 1;
-    m_nRmMacroSeq[MAX_RM - 1] = -1;
+    for (auto& pending : m_nRmMacroSeq) pending = -1;
   }
   if (gc.m_bSendTable[11] && seq == gc.m_nScenarioSeq) WalkScenarios();
 }

@@ -6,6 +6,9 @@
 
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
+#include "console/settings/Settings_EPTimer_Wnd.h"
+#include "console/settings/Settings_Fire_Wnd.h"
+#include "console/settings/Settings_RMMacro_Wnd.h"
 #include "console/shell/ConfirmUnsavedChanges.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
@@ -42,6 +45,9 @@ CSettingWnd::CSettingWnd()
   m_pOtherPages[1 - 1] = std::make_unique<CSettings_Zone_Wnd>();
   m_pOtherPages[2 - 1] = std::make_unique<CSettings_Group_Wnd>();
   m_pOtherPages[6 - 1] = std::make_unique<CSettings_Source_Wnd>();
+  m_pOtherPages[3 - 1] = std::make_unique<CSettings_RMMacro_Wnd>();
+  m_pOtherPages[4 - 1] = std::make_unique<CSettings_Fire_Wnd>();
+  m_pOtherPages[5 - 1] = std::make_unique<CSettings_EPTimer_Wnd>();
 }
 
 CSettingWnd::~CSettingWnd() {

@@ -455,5 +455,32 @@ TEST_F(TableTest, AcknowledgementOfTheLastRemoteMicrophoneTable) {
   EXPECT_EQ(gc.m_bRMTableDone, 1);
 }
 
+// The confirmation follows the last microphone table sent: RM 2 alone present confirms on its
+// frame's acknowledgement, RM 1 and RM 3 on RM 3's; with none to send it is confirmed at once.
+TEST_F(TableTest, RemoteMicrophoneTablesAreConfirmedByTheLastOneSent) {
+  auto& gc = g_GrolbalControl;
+  auto& sc = g_SystemConfig;
+  struct Case {
+    std::vector<int> present;
+    int confirmingFrame;  // index among the frames sent; -1: confirmed without a frame
+  };
+  for (const Case& c : {Case{{1}, 0}, Case{{0, 2}, 1}, Case{{}, -1}}) {
+    SCOPED_TRACE(c.present.size());
+    for (int rm = 0; rm < 4; ++rm) sc.m_RMRouting[rm][0] = 7;
+    for (int rm : c.present) sc.m_RMRouting[rm][0] = 6;
+    gc.m_bRMTableDone = 0;
+    gc.m_bSendTable[3] = 1;
+    net_->m_nFrameSeq = 0x20;
+    TableKeys({});
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), c.present.size());
+    EXPECT_EQ(gc.m_bRMTableDone, c.confirmingFrame < 0 ? 1 : 0);
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+      Feed(Answer(0x60, {}, sent[i][15]));
+      EXPECT_EQ(gc.m_bRMTableDone, static_cast<int>(i) >= c.confirmingFrame ? 1 : 0) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace klinktest

@@ -39,6 +39,7 @@ class SettingsTest : public envtest::EnvTest {
     sc.LoadZones();
     sc.LoadBrakInfo();
     sc.LoadMonitoring();
+    sc.BuildRMRouting();  // as the start-up leaves it
     auto& gc = g_GrolbalControl;
     for (auto& flag : gc.m_bSendTable) flag = 0;
     gc.m_bRemoteServer = 1;
