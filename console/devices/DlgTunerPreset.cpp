@@ -80,6 +80,7 @@ void CDlgTunerPreset::DoDataExchange(CDataExchange* pDX) {
 
 BOOL CDlgTunerPreset::OnInitDialog() {
   CDialog::OnInitDialog();
+  DoDataExchange(nullptr);
   m_editNumber.LimitText(2);
   m_editFreq.LimitText(5);
   m_editName.LimitText(20);
