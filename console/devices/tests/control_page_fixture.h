@@ -118,7 +118,7 @@ struct Key {
   BYTE port, cls, key;
 };
 // The frames of keys queued one after another from sequence byte `seq` on.
-inline std::vector<Bytes> Keys(BYTE seq, std::initializer_list<Key> keys) {
+inline std::vector<Bytes> Keys(BYTE seq, const std::vector<Key>& keys) {
   std::vector<Bytes> out;
   for (const Key& k : keys) out.push_back(KeyFrame(seq++, k.port, k.cls, k.key));
   return out;
