@@ -4,13 +4,11 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/devices/PanelCommon.h"
 #include "console/config/SystemConfig.h"
 #include "console/devices/SourceKeys.h"
 #include "console/link/Network_Wnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/menu.h"
 
@@ -18,7 +16,6 @@ using namespace kdev;
 
 namespace {
 
-constexpr int kTextLocked1 = 3, kTextLocked2 = 4;
 constexpr int kCell = 15, kRow = 13;
 // "Control_num.bmp": the transport buttons' cells (media, stop, -, previous, next) and the
 // repeat button's 76-pixel cells by mode.
@@ -30,13 +27,6 @@ constexpr int kDiscWidth = 57, kDiscHeight = 19;
 const wchar_t* const kSystem = L" System : ";
 
 bool IsCdPlayer(const _source_info& s) { return s.bUse && s.nType >= 0 && s.nType < 4; }
-
-// The keypad key's cell: digits 1..9 at 15d, 0 at 0, clear at 150, play the typed track at 165.
-int KeyCellX(int k) {
-  if (k <= 8) return kCell * (k + 1);
-  if (k == 9) return 0;
-  return k == 10 ? 150 : 165;
-}
 
 }  // namespace
 
@@ -76,11 +66,7 @@ void CManager_Control_CDP::InitLayout() {
   m_rcTransport[kPreviousButton].SetRect(153, 23, 168, 36);
   m_rcTransport[kNextButton].SetRect(214, 23, 229, 36);
   m_rcTransport[kRepeatButton].SetRect(153, 40, 229, 53);
-  static constexpr int kRowTop[3] = {6, 23, 40};
-  for (int k = 0; k < 12; ++k) {
-    const int left = 236 + 19 * (k % 4), top = kRowTop[k / 4];
-    m_rcKey[k].SetRect(left, top, left + 15, top + 13);
-  }
+  for (int k = 0; k < 12; ++k) m_rcKey[k] = KeypadKeyRect(k, 236);
   m_rcDisc.SetRect(74, 14, 131, 33);
   m_rcLabel.SetRect(87, 19, 120, 28);
   m_rcMedia.SetRect(65, 37, 101, 43);
@@ -194,11 +180,7 @@ void CManager_Control_CDP::DoCommand(int id) {
 
 void CManager_Control_CDP::OnLButtonDown(UINT nFlags, CPoint point) {
   if (g_GrolbalControl.m_bLocked) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = GetLanguageText(kTextLocked1);
-    box.m_strLine2 = GetLanguageText(kTextLocked2);
-    box.DoModal();
+    kdev::ShowLockedMessage();
     return;
   }
   _cdp_player* p = &m_Player[m_nSelected];
@@ -518,7 +500,7 @@ void CManager_Control_CDP::PaintPlayerButton(CDC* dc, int i, bool selected) {
 
 void CManager_Control_CDP::PaintKey(CDC* dc, int k, bool pressed) {
   if (!m_pNumBmp) return;
-  const int x = KeyCellX(k), top = pressed ? 0 : kRow;
+  const int x = KeypadCellX(k), top = pressed ? 0 : kRow;
   m_pNumBmp->DrawPart(dc, m_rcKey[k], CRect(x, top, x + kCell, top + kRow));
 }
 
@@ -590,21 +572,14 @@ void CManager_Control_CDP::PaintNumber(CDC* dc, int n) {
 
 void CManager_Control_CDP::Draw(CDC* pDC) {
   if (!m_bShown || !pDC) return;
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  mem.FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_CDP_bk, 0, 0);
-  PaintPlayerButton(&mem, m_nSelected, true);
-  if (HasPlayer(m_nSelected)) {
-    PaintTrack(&mem);
-    PaintRepeat(&mem, false);
-    PaintPlayButton(&mem, PlayCellShown());
-    PaintDisc(&mem);
-  }
-  PaintMedia(&mem);
-  pDC->BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  ComposePanel(pDC, g_ImgContainer.m_Bmp_Control_CDP_bk, 0, [&](CDC* mem) {
+    PaintPlayerButton(mem, m_nSelected, true);
+    if (HasPlayer(m_nSelected)) {
+      PaintTrack(mem);
+      PaintRepeat(mem, false);
+      PaintPlayButton(mem, PlayCellShown());
+      PaintDisc(mem);
+    }
+    PaintMedia(mem);
+  });
 }

@@ -1,15 +1,12 @@
 #include "console/devices/Manager_Control_Deck.h"
 
 #include "console/config/GrobalControl.h"
+#include "console/devices/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
 
 namespace {
 
-constexpr int kTextLocked1 = 3, kTextLocked2 = 4;
 // The deck key's command id by button, and the shared deck state it leaves (its own numbering:
 // 3 rewind, 4 fast forward).
 constexpr int kCommandId[4] = {1047, 1046, 1048, 1045};
@@ -83,25 +80,12 @@ void CManager_Control_Deck::RedrawTape() {
 
 void CManager_Control_Deck::Draw(CDC* pDC) {
   if (!m_bShown || !pDC) return;
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  mem.FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_DECK_bk, 0, 0);
-  PaintTape(&mem);
-  pDC->BitBlt(0, kDrawY, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kdev::ComposePanel(pDC, g_ImgContainer.m_Bmp_Control_DECK_bk, kDrawY, [&](CDC* mem) { PaintTape(mem); });
 }
 
 void CManager_Control_Deck::OnLButtonDown(UINT nFlags, CPoint point) {
   if (g_GrolbalControl.m_bLocked) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = GetLanguageText(kTextLocked1);
-    box.m_strLine2 = GetLanguageText(kTextLocked2);
-    box.DoModal();
+    kdev::ShowLockedMessage();
     return;
   }
   for (int b = 0; b < kButtons; ++b) {

@@ -1,8 +1,7 @@
 #include "console/devices/Manager_Control_Tuner.h"
 
-#include <cwchar>
-
 #include "console/config/GrobalControl.h"
+#include "console/devices/PanelCommon.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/devices/DlgTunerPreset.h"
@@ -10,32 +9,14 @@
 #include "console/devices/TunerCfg.h"
 #include "console/link/Network_Wnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
 #include "platform/sys/clock.h"
 
 namespace {
 
-constexpr int kTextLocked1 = 3, kTextLocked2 = 4;
 constexpr int kSourceTypeTuner = 4;
 constexpr COLORREF kBandColour = RGB(250, 250, 0), kFreqColour = RGB(0, 250, 0), kNameColour = RGB(250, 250, 250);
 
-void MakeFont(CFont& font, int height) {
-  if (font.GetSafeHandle()) return;
-  LOGFONT lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = 600;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(lf.lfFaceName, L"Microsoft Sans Serif", sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
-  font.CreateFontIndirect(&lf);
-}
-
-int KeyCellX(int k) {
-  if (k <= 8) return 15 * (k + 1);
-  if (k == 9) return 0;
-  return k == 10 ? 150 : 165;
-}
+void MakeFont(CFont& font, int height) { kdev::MakePanelFont(font, L"Microsoft Sans Serif", height, 600); }
 
 }  // namespace
 
@@ -68,11 +49,7 @@ CManager_Control_Tuner::~CManager_Control_Tuner() {
 }
 
 void CManager_Control_Tuner::Init() {
-  static constexpr int kRowTop[3] = {6, 23, 40};
-  for (int k = 0; k < 12; ++k) {
-    const int left = 139 + 19 * (k % 4), top = kRowTop[k / 4];
-    m_rcKey[k].SetRect(left, top, left + 15, top + 13);
-  }
+  for (int k = 0; k < 12; ++k) m_rcKey[k] = kdev::KeypadKeyRect(k, 139);
   m_rcTens.SetRect(86, 25, 104, 40);
   m_rcUnits.SetRect(107, 25, 125, 40);
   m_rcIndicator.SetRect(7, 25, 47, 39);
@@ -127,11 +104,7 @@ void CManager_Control_Tuner::StartRedraw() {
 
 void CManager_Control_Tuner::OnLButtonDown(UINT nFlags, CPoint point) {
   if (g_GrolbalControl.m_bLocked) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = GetLanguageText(kTextLocked1);
-    box.m_strLine2 = GetLanguageText(kTextLocked2);
-    box.DoModal();
+    kdev::ShowLockedMessage();
     return;
   }
   for (int k = 0; k < 12; ++k) {
@@ -217,7 +190,7 @@ void CManager_Control_Tuner::Redraw(F paint) {
 
 void CManager_Control_Tuner::PaintKey(CDC* dc, int k, bool pressed) {
   if (!m_pNumBmp) return;
-  const int x = KeyCellX(k), top = pressed ? 0 : 13;
+  const int x = kdev::KeypadCellX(k), top = pressed ? 0 : 13;
   m_pNumBmp->DrawPart(dc, m_rcKey[k], CRect(x, top, x + 15, top + 13));
 }
 
@@ -258,16 +231,9 @@ void CManager_Control_Tuner::PaintIndicators(CDC* dc) {
 
 void CManager_Control_Tuner::Draw(CDC* pDC) {
   if (!m_bShown || !pDC) return;
-  CDC mem;
-  mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  mem.FillSolidRect(0, 0, kWidth, kHeight, RGB(0, 0, 0));
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_Tuner_bk, 0, 0);
-  PaintNumber(&mem);
-  PaintTexts(&mem);
-  PaintIndicators(&mem);
-  pDC->BitBlt(0, kDrawY, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kdev::ComposePanel(pDC, g_ImgContainer.m_Bmp_Control_Tuner_bk, kDrawY, [&](CDC* mem) {
+    PaintNumber(mem);
+    PaintTexts(mem);
+    PaintIndicators(mem);
+  });
 }

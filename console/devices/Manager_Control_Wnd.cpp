@@ -10,13 +10,12 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDraw.h"
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/devices/Manager_Control_Deck.h"
 #include "console/devices/Manager_Control_PC.h"
 #include "console/devices/Manager_Control_Tuner.h"
+#include "console/devices/PanelCommon.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 
@@ -335,11 +334,7 @@ void CManager_Control_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   }
   if (m_rcLink.PtInRect(point)) {
     if (g_GrolbalControl.m_bLocked) {
-      CMessage_Dlg box;
-      box.m_nFontSize = 12;
-      box.m_strLine1 = GetLanguageText(kTextLocked1);
-      box.m_strLine2 = GetLanguageText(kTextLocked2);
-      box.DoModal();
+      kdev::ShowLockedMessage();
       return;
     }
     if (m_nCurrentTab <= 1) {

@@ -1,0 +1,40 @@
+#include "console/devices/PanelCommon.h"
+
+#include <cwchar>
+
+#include "console/shell/LanguageText.h"
+#include "console/shell/Message_Dlg.h"
+
+namespace kdev {
+
+void ShowLockedMessage() {
+  CMessage_Dlg box;
+  box.m_nFontSize = 12;
+  box.m_strLine1 = GetLanguageText(3);
+  box.m_strLine2 = GetLanguageText(4);
+  box.DoModal();
+}
+
+int KeypadCellX(int key) {
+  if (key <= 8) return 15 * (key + 1);
+  if (key == 9) return 0;
+  return key == 10 ? 150 : 165;
+}
+
+CRect KeypadKeyRect(int key, int left) {
+  static constexpr int kRowTop[3] = {6, 23, 40};
+  const int x = left + 19 * (key % 4), top = kRowTop[key / 4];
+  return CRect(x, top, x + 15, top + 13);
+}
+
+void MakePanelFont(CFont& font, const wchar_t* face, int height, int weight) {
+  if (font.GetSafeHandle()) return;
+  LOGFONT lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = weight;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
+  font.CreateFontIndirect(&lf);
+}
+
+}  // namespace kdev
