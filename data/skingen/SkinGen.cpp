@@ -309,8 +309,8 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
       const int pressedTop = p.state == 1 ? c.h / 2 : 0, normalTop = p.state == 1 ? 0 : c.h / 2;
       Face(c.dc, CRect(x, pressedTop, x + cw, pressedTop + c.h / 2), ToneColour(p.tone, 0), 1, text);
       Face(c.dc, CRect(x, normalTop, x + cw, normalTop + c.h / 2), ToneColour(p.tone, 0), 0, text);
-    } else if (c.h < 9) {
-      // A small label: its text alone, as large as the strip allows.
+    } else if (c.h < 9 || cw < 8) {
+      // A small label or a narrow figure: its text alone, as large as the cell allows.
       Text(c.dc, text, CRect(x, 0, x + cw, c.h), kYellow, c.h, DT_CENTER);
     } else {
       Face(c.dc, CRect(x, 0, x + cw, c.h), ToneColour(p.tone, 0), pressed ? 1 : 0, text);
