@@ -224,6 +224,9 @@ TEST_F(CdPlayer, AnswersSetTheShownStateAndTheClientsStatusWords) {
       {"DRP playing track 300", {P1, 0x11, 0x15, 0, 0, 0, 0, 0, 0, 0x09, 1, 44}, 1, 7, 0, 300, 2, true},
       {"five-state answer on USB, repeat 4", {P1, 0x13, 0x01, 0x08, 0, 20, 7}, 0, 6, 20, 300, 4, true},
       {"class 0x3B: the panel only", {P1, 0x3B, 0x01, 0x1D, 0, 5, 1}, 1, 0, 20, 5, 2, false},
+      // A medium byte of 0 gives no known medium; the panel still draws without reading
+      // outside its pictures.
+      {"five-state answer with medium byte 0", {P1, 0x13, 0x01, 0x00, 0, 20, 0}, 0, -1, 20, 5, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -238,7 +241,7 @@ TEST_F(CdPlayer, AnswersSetTheShownStateAndTheClientsStatusWords) {
     const int number = c.state == 0 ? c.count : c.track;
     if (c.statusWord) {
       EXPECT_EQ(g_GrolbalControl.m_CdpState[0][0], c.state);
-      EXPECT_EQ(g_GrolbalControl.m_CdpState[0][1], c.media);
+      EXPECT_EQ(g_GrolbalControl.m_CdpState[0][1], static_cast<BYTE>(c.media));
       EXPECT_EQ(g_GrolbalControl.m_CdpState[0][2] | g_GrolbalControl.m_CdpState[0][3] << 8, number);
     } else {
       EXPECT_EQ(g_GrolbalControl.m_CdpState[0][2], before);
