@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "console/shell/EnvironmontCommon.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 
@@ -35,6 +36,14 @@ void MakePanelFont(CFont& font, const wchar_t* face, int height, int weight) {
   lf.lfCharSet = DEFAULT_CHARSET;
   std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
   font.CreateFontIndirect(&lf);
+}
+
+void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint) {
+  kenv::DrawOffscreen(target, 0, y, kPanelWidth, kPanelHeight, [&](CDC& mem) {
+    mem.FillSolidRect(0, 0, kPanelWidth, kPanelHeight, RGB(0, 0, 0));
+    if (background) background->Draw(&mem, 0, 0);
+    paint(&mem);
+  });
 }
 
 }  // namespace kdev

@@ -2,6 +2,8 @@
 // What the source device panels share: the locked message that answers every click while the
 // console is locked, the cells of the twelve-key keypad in "Control_num.bmp", a panel font, and
 // the composing of a panel's 319 x 65 picture into the page's content.
+#include <functional>
+
 #include "console/shell/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
@@ -19,20 +21,8 @@ CRect KeypadKeyRect(int key, int left);
 // A font of the face, height in pixels and weight, for the default character set.
 void MakePanelFont(CFont& font, const wchar_t* face, int height, int weight);
 
-// Composes a panel's picture (black, its background, then what `paint` adds) in a memory bitmap
-// and copies it to (0, y) of the target.
-template <typename F>
-void ComposePanel(CDC* target, COnlyBmp* background, int y, F paint) {
-  CDC mem;
-  mem.CreateCompatibleDC(target);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(target, kPanelWidth, kPanelHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  mem.FillSolidRect(0, 0, kPanelWidth, kPanelHeight, RGB(0, 0, 0));
-  if (background) background->Draw(&mem, 0, 0);
-  paint(&mem);
-  target->BitBlt(0, y, kPanelWidth, kPanelHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
-}
+// Composes a panel's picture (black, its background, then what `paint` adds) off screen and
+// copies it to (0, y) of the target.
+void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint);
 
 }  // namespace kdev
