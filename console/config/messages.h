@@ -102,6 +102,15 @@ constexpr UINT WM_OUTPUT_LEVEL_CHANGED = WM_CONSOLE_USER + 40;
 constexpr UINT WM_EQ_LEVEL_CHANGED = WM_CONSOLE_USER + 41;
 constexpr UINT WM_OUTPUT_LEVELS_SEND = WM_CONSOLE_USER + 85;
 constexpr UINT WM_INPUT_LEVELS_SEND = WM_CONSOLE_USER + 86;
+// Sent by the group panel to the control page while a schedule entry borrows a source device:
+// a CD player keeps its track (wParam port code) and gets it back; the tuner takes a preset
+// (wParam preset) and returns to the one before.
+constexpr UINT WM_CD_RESUME_TRACK = WM_CONSOLE_USER + 95;
+constexpr UINT WM_CD_PLAY_TRACK = WM_CONSOLE_USER + 96;
+constexpr UINT WM_TUNER_SET_PRESET = WM_CONSOLE_USER + 97;
+constexpr UINT WM_TUNER_RESTORE_PRESET = WM_CONSOLE_USER + 98;
+// Posted by the tuner panel to itself: redraw the preset number and texts.
+constexpr UINT WM_TUNER_REDRAW = WM_CONSOLE_USER + 99;
 
 // ---- Operation screen ---------------------------------------------------------------------------
 // To the group panel: the zone settings changed (returns 0); a mixing level of the mixing dialog

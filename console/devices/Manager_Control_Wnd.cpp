@@ -10,10 +10,12 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDraw.h"
+#include "console/devices/Manager_Control_CDP.h"
+#include "console/devices/Manager_Control_Deck.h"
 #include "console/devices/Manager_Control_PC.h"
+#include "console/devices/Manager_Control_Tuner.h"
+#include "console/devices/PanelCommon.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 
@@ -69,6 +71,14 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_DEVICE_INIT_KEYS, &CManager_Control_Wnd::OnDeviceInitKeys)
   ON_MESSAGE(WM_NET_PLAYER_EVENT, &CManager_Control_Wnd::OnPlayerEvent)
   ON_MESSAGE(WM_NET_PLAYER_165, &CManager_Control_Wnd::OnSchedulePlayerEvent)
+  ON_MESSAGE(WM_NET_SOURCE_ANSWER, &CManager_Control_Wnd::OnSourceAnswer)
+  ON_MESSAGE(WM_NET_SOURCE_STATUS, &CManager_Control_Wnd::OnSourceStatus)
+  ON_MESSAGE(WM_CD_RESUME_TRACK, &CManager_Control_Wnd::OnCdResumeTrack)
+  ON_MESSAGE(WM_CD_PLAY_TRACK, &CManager_Control_Wnd::OnCdPlayTrack)
+  ON_MESSAGE(WM_TUNER_SET_PRESET, &CManager_Control_Wnd::OnTunerSetPreset)
+  ON_MESSAGE(WM_TUNER_RESTORE_PRESET, &CManager_Control_Wnd::OnTunerRestorePreset)
+  ON_MESSAGE(WM_NET_PLAYER_FILE_END, &CManager_Control_Wnd::OnPlayerFileEnd)
+  ON_MESSAGE(WM_NET_REMOTE_TRANSPORT, &CManager_Control_Wnd::OnRemoteTransport)
 END_MESSAGE_MAP()
 
 CManager_Control_Wnd::CManager_Control_Wnd()
@@ -88,6 +98,12 @@ CManager_Control_Wnd::CManager_Control_Wnd()
 CManager_Control_Wnd::~CManager_Control_Wnd() {
   // The device panels, then the level controls, which keep their levels in Device_Cfg, the tab
   // buttons and the font.
+  delete m_pCDP;
+  m_pCDP = nullptr;
+  delete m_pTuner;
+  m_pTuner = nullptr;
+  delete m_pDeck;
+  m_pDeck = nullptr;
   delete m_pPC;
   m_pPC = nullptr;
   m_pInput.reset();
@@ -148,11 +164,47 @@ void CManager_Control_Wnd::CreateControls() {
   m_pOutput->ApplyLockState();
   m_pEQ->ApplyLockState();
 
-  // The CD player, tuner and deck panels are created here into their slots ((14,75), (14,143),
-  // (14,211); ids 1603..1605) by their own issues.
+  CreateDevicePanels();
   m_pPC = new CManager_Control_PC();
   m_pPC->Create(nullptr, nullptr, WS_CHILD, CRect(14, 279, 329, 344), this, CManager_Control_PC::kId);
   m_pPC->Init(m_pNetwork);
+}
+
+void CManager_Control_Wnd::CreateDevicePanels() {
+  CImgContainer& skin = g_ImgContainer;
+  m_pCDP = new CManager_Control_CDP();
+  m_pCDP->Create(nullptr, nullptr, WS_CHILD, CRect(14, 75, 329, 140), this, CManager_Control_CDP::kId);
+  m_pCDP->InitLayout();
+  m_pCDP->m_pNetwork = m_pNetwork;
+  m_pCDP->m_pNumBmp = skin.m_Bmp_Control_Control_num;
+  m_pCDP->m_pDigitBmp = skin.m_Bmp_Control_CDP_Num;
+  m_pCDP->m_pPlayBmp = skin.m_Bmp_Control_CDP_Play;
+  m_pCDP->m_pChannelBmp = skin.m_Bmp_Control_CDP_channel;
+  m_pCDP->m_pMediaBmp = skin.m_Bmp_Control_disk_num;
+  m_pCDP->m_pDiscBmp = skin.m_Bmp_Control_Deck_rolling;
+  m_pCDP->m_bShown = 1;
+  m_pCDP->FillPlayers();
+
+  m_pTuner = new CManager_Control_Tuner();
+  m_pTuner->Create(nullptr, nullptr, WS_CHILD, CRect(14, 143, 329, 208), this, CManager_Control_Tuner::kId);
+  m_pTuner->m_pChannelBmp = skin.m_Bmp_Control_CDP_channel;
+  m_pTuner->m_pNumBmp = skin.m_Bmp_Control_Control_num;
+  m_pTuner->m_pPresetBmp = skin.m_Bmp_Control_tuner_num;
+  m_pTuner->m_pNetwork = m_pNetwork;
+  m_pTuner->Init();
+  m_pTuner->m_bShown = 1;
+  m_pTuner->LoadPort();
+
+  m_pDeck = new CManager_Control_Deck();
+  m_pDeck->Create(nullptr, nullptr, WS_CHILD, CRect(14, 211, 329, 276), this, CManager_Control_Deck::kId);
+  m_pDeck->m_pNetwork = m_pNetwork;
+  m_pDeck->m_pChannelBmp = skin.m_Bmp_Control_CDP_channel;
+  m_pDeck->m_pTapeBmp = skin.m_Bmp_Control_Deck_rolling;
+  m_pDeck->m_pPlayBmp = skin.m_Bmp_Control_deck_play;
+  m_pDeck->m_pControlBmp = skin.m_Bmp_Control_Deck_Control;
+  m_pDeck->m_pLcdBmp = skin.m_Bmp_Control_Deck_lcd;
+  m_pDeck->InitLayout();
+  m_pDeck->m_bShown = 1;
 }
 
 void CManager_Control_Wnd::DoPcPlayerCommand(int command) {
@@ -237,9 +289,19 @@ void CManager_Control_Wnd::DrawPage(CDC* pDC, int x, int y) {
     kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Control_eq_bk, 0, 18);
     if (m_pEQ) m_pEQ->DrawSelectors(&mem, 0, 0);
   }
-  if (m_pPC) {
-    m_pPC->ShowWindow(m_nCurrentTab == 3 ? SW_SHOW : SW_HIDE);
-    if (m_nCurrentTab == 3) m_pPC->Draw(&mem);
+  // The panels in slot order, each into its slot of the content.
+  CManager_Control_CDP* cd = m_pCDP;
+  CManager_Control_Tuner* tuner = m_pTuner;
+  CManager_Control_Deck* deck = m_pDeck;
+  CManager_Control_PC* pc = m_pPC;
+  CWnd* panels[] = {cd, tuner, deck, pc};
+  for (CWnd* panel : panels)
+    if (panel) panel->ShowWindow(m_nCurrentTab == 3 ? SW_SHOW : SW_HIDE);
+  if (m_nCurrentTab == 3) {
+    if (cd) cd->Draw(&mem);
+    if (tuner) tuner->Draw(&mem);
+    if (deck) deck->Draw(&mem);
+    if (pc) pc->Draw(&mem);
   }
   pDC->BitBlt(x + kContentAt.x, y + kDrawShift + kContentAt.y, kContentWidth, kContentHeight, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);
@@ -409,12 +471,6 @@ LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
       ::MessageBox(m_hWnd, r.text, nullptr, MB_OK);
       break;
     }
-  return 0;
-}
-
-LRESULT CManager_Control_Wnd::OnDeviceInitKeys(WPARAM, LPARAM) {
-  // The CD players' start-up keys go out here once the source device panels exist.
-  ::SendMessage(g_SystemConfig.g_hWndView, WM_STARTUP_DONE, 0, 0);
   return 0;
 }
 

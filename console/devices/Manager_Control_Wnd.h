@@ -9,7 +9,9 @@
 // (u, v) at (x + u, y + 12 + v) of the DC they are given; the page redraws itself with (0, -12).
 //
 // The source device panels (CD players, tuner, deck, PC player) take the four device slots of
-// tab 3 when they are built; until then their slots are empty and their messages are ignored.
+// tab 3. The page routes the players' answers to the CD panel and the remote clients, sends the
+// CD players' start-up keys, lends a CD player or the tuner to the weekly schedule and takes it
+// back, plays a schedule play list file after file and runs the remote clients' device keys.
 #include <memory>
 
 #include "console/devices/Input_Control.h"
@@ -69,8 +71,7 @@ class CManager_Control_Wnd : public CWnd {
   CRect m_rcLink;
   CRect m_rcSetup;
   CNetwork_Wnd* m_pNetwork;
-  // The children, in the order the destructor deletes them. The CD, tuner and deck panels stay
-  // null until their issues build them.
+  // The children, in the order the destructor deletes them.
   CManager_Control_CDP* m_pCDP;
   CManager_Control_Tuner* m_pTuner;
   CManager_Control_Deck* m_pDeck;
@@ -93,6 +94,14 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnDeviceInitKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSchedulePlayerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSourceAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSourceStatus(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCdResumeTrack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCdPlayTrack(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTunerSetPreset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTunerRestorePreset(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayerFileEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnRemoteTransport(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -107,4 +116,8 @@ class CManager_Control_Wnd : public CWnd {
   // The model's input and output tables take the strip and fader levels.
   void KeepLevels();
   void RefreshToolTips();
+  void CreateDevicePanels();
+  // A remote client's CD player key on the player of slot `slot`, without touching the panel's
+  // selection, play state or repeat mode.
+  void RemoteCdKey(int slot, int command, int value);
 };

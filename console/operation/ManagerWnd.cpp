@@ -1,5 +1,8 @@
 #include "console/operation/ManagerWnd.h"
 
+#include "console/devices/Manager_Control_CDP.h"
+#include "console/devices/Manager_Control_Tuner.h"
+
 #include <cwchar>
 
 #include "console/config/GrobalControl.h"
@@ -260,9 +263,9 @@ LRESULT CManagerWnd::OnSourceMacroChanged(WPARAM, LPARAM) {
 
 LRESULT CManagerWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
   m_wndSource.ReloadSources();
-  // The CD players (LoadPlayers) and the tuner's port (LoadPort) follow here once the source
-  // device panels exist.
   if (m_wndControl.m_pInput) m_wndControl.m_pInput->LoadSourceNames();
+  if (m_wndControl.m_pCDP) m_wndControl.m_pCDP->LoadPlayers();
+  if (m_wndControl.m_pTuner) m_wndControl.m_pTuner->LoadPort();
   return 0;
 }
 

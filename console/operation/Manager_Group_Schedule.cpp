@@ -2,9 +2,10 @@
 // marks, its source started, stopped and given back, a file list prepared. The scheduler thread
 // (and the schedule editor's stop button) send these messages synchronously, so they run here
 // on the user-interface thread. The source devices an entry borrows (CD players, tuner) are
-// driven through the control page, which does not take these requests yet; the control page's
-// PC player makes way for an entry that plays on the PC and is resumed after it.
+// lent and given back through the control page, which keeps their track and preset meanwhile; the
+// control page's PC player makes way for an entry that plays on the PC and is resumed after it.
 #include <algorithm>
+#include <vector>
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
@@ -12,7 +13,9 @@
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
 #include "console/config/messages.h"
+#include "console/devices/Manager_Control_CDP.h"
 #include "console/devices/Manager_Control_PC.h"
+#include "console/devices/SourceKeys.h"
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "console/operation/Manager_Group_Wnd.h"
@@ -67,6 +70,19 @@ int FirstSlotOfType(int type) {
 bool IsFileList(const _scheduler_list2& e) { return e.byType == 0 || e.byType == 80; }
 // Entries that play through the console PC's own source (file lists and spoken text).
 bool PlaysOnPc(const _scheduler_list2& e) { return IsFileList(e) || e.byType == 99; }
+bool IsCdEntry(const _scheduler_list2& e) { return !IsFileList(e) && e.byType != 1; }
+
+// The used source slots named by a device entry, in table order.
+std::vector<int> NamedSlots(const _scheduler_list2& e) {
+  std::vector<int> slots;
+  const CString name = DeviceName(e);
+  for (int j = 0; j < MAX_DEVICE_SOURCE; ++j)
+    if (g_SystemConfig.m_Sources[j].bUse && name == g_SystemConfig.m_Sources[j].szName) slots.push_back(j);
+  return slots;
+}
+
+constexpr DWORD kCdLendPauseMs = 500;
+constexpr DWORD kTunerNumeralPauseMs = 10;
 
 }  // namespace
 
@@ -146,6 +162,7 @@ LRESULT CManager_Group_Wnd::OnScheduleStart(WPARAM wParam, LPARAM lParam) {
     pc->DoCommand(3);
     pc->m_bSchedulePaused = 1;
   }
+  if (start && IsCdEntry(e) && e.byType != 99) LendCdPlayers(e);
   SwitchScheduleZones(day, start, index, touched, t);
 
   // Outputs that play source t without being the entry's own are muted there for the entry,
@@ -182,6 +199,33 @@ LRESULT CManager_Group_Wnd::OnScheduleStart(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+void CManager_Group_Wnd::LendCdPlayers(const _scheduler_list2& e) {
+  // Each CD player of the entry's name keeps its track at the control page and is stopped for
+  // the entry.
+  for (int j : NamedSlots(e)) {
+    const _source_info& s = g_SystemConfig.m_Sources[j];
+    const BYTE port = kdev::PortCode(s.nPort);
+    if (port == kdev::kNoPort) continue;
+    m_pManager->m_wndControl.SendMessage(WM_CD_RESUME_TRACK, port, 0);
+    ::Sleep(kCdLendPauseMs);
+    if (!m_pNetwork) continue;
+    constexpr int kStop = CManager_Control_CDP::kStop;
+    if (s.nType == kdev::kModelK2 || s.nType == kdev::kModelK4) {
+      const CManager_Control_CDP* cd = m_pManager->m_wndControl.m_pCDP;
+      const int slot = cd ? cd->FindSlot(port) : -1;
+      const int media = slot >= 0 ? cd->m_Player[slot].nMedia : kdev::kMediaCd;
+      if (media == kdev::kMediaDrp)
+        m_pNetwork->SendDrpKey(0, port, s.nType, kStop);
+      else if (media == kdev::kMediaUsb)
+        m_pNetwork->SendUsbKey(0, port, s.nType, kStop);
+      else
+        kdev::QueueSourceKey(m_pNetwork, port, 0x11, 0x21);
+    } else {
+      m_pNetwork->SendCdpKey(port, s.nType, kStop, 0);
+    }
+  }
+}
+
 LRESULT CManager_Group_Wnd::OnScheduleSource(WPARAM wParam, LPARAM lParam) {
   const bool play = (lParam & 0xFF) == 1;
   _scheduler_list2 e;
@@ -206,7 +250,26 @@ LRESULT CManager_Group_Wnd::OnScheduleSource(WPARAM wParam, LPARAM lParam) {
       m_pManager->StopScheduleFile();
     }
   }
-  // Tuner presets and CD tracks go to their devices through the control page (not built yet).
+  if (play && e.byType == 1) {
+    // The tuner takes the entry's preset; the control page keeps the one it had.
+    for (int j : NamedSlots(e)) {
+      const BYTE port = kdev::PortCode(g_SystemConfig.m_Sources[j].nPort);
+      if (port == kdev::kNoPort) continue;
+      m_pManager->m_wndControl.SendMessage(WM_TUNER_SET_PRESET, e.byTrack, 0);
+      if (!m_pNetwork) continue;
+      m_pNetwork->SendTunerKey(e.byTrack / 10, port);
+      ::Sleep(kTunerNumeralPauseMs);
+      m_pNetwork->SendTunerKey(e.byTrack % 10, port);
+    }
+  } else if (play && IsCdEntry(e)) {
+    // The entry's track goes to the first CD player of its name, numeral by numeral.
+    const std::vector<int> slots = NamedSlots(e);
+    if (!slots.empty()) {
+      const _source_info& s = g_SystemConfig.m_Sources[slots.front()];
+      const BYTE port = kdev::PortCode(s.nPort);
+      if (port != kdev::kNoPort) kdev::SendNumerals(m_pNetwork, port, kdev::CdClass(s.nType, kdev::kMediaCd), e.byTrack);
+    }
+  }
   return 0;
 }
 
@@ -214,9 +277,18 @@ LRESULT CManager_Group_Wnd::OnScheduleSourceRelease(WPARAM wParam, LPARAM lParam
   _scheduler_list2 e;
   if (!ReadEntry(DayOf(lParam), static_cast<int>(wParam), e) || !m_pManager) return 0;
   if (IsFileList(e)) m_pManager->StopScheduleFile();
-  // The CD player's track and the tuner's preset are given back by the control page (not built
-  // yet). The PC player is released after every entry, a spoken text's too: its start paused
-  // the player like a file list's.
+  // The tuner and the CD player go back to what they played before the entry.
+  if (e.byType == 1) {
+    for (int j : NamedSlots(e))
+      if (kdev::PortCode(g_SystemConfig.m_Sources[j].nPort) != kdev::kNoPort)
+        m_pManager->m_wndControl.SendMessage(WM_TUNER_RESTORE_PRESET, 0, 0);
+  } else if (IsCdEntry(e)) {
+    const std::vector<int> slots = NamedSlots(e);
+    const BYTE port = slots.empty() ? kdev::kNoPort : kdev::PortCode(g_SystemConfig.m_Sources[slots.front()].nPort);
+    if (port != kdev::kNoPort) m_pManager->m_wndControl.SendMessage(WM_CD_PLAY_TRACK, port, 0);
+  }
+  // The PC player is released after every entry, a spoken text's too: its start paused the player
+  // like a file list's.
   ReleasePcPlayer();
   return 0;
 }

@@ -120,6 +120,8 @@ class CManager_Group_Wnd : public CWnd {
   void SwitchScheduleZones(int day, bool on, int entry, const BYTE outputs[MAX_OUTPUT], int source);
   // ---- the weekly schedule's entries (Manager_Group_Schedule.cpp) ----
   afx_msg LRESULT OnScheduleStart(WPARAM wParam, LPARAM lParam);
+  // A CD entry's start: its CD players lent to the schedule through the control page.
+  void LendCdPlayers(const _scheduler_list2& e);
   afx_msg LRESULT OnScheduleSource(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScheduleIdle(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScheduleSourceRelease(WPARAM wParam, LPARAM lParam);

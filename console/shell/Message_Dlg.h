@@ -69,6 +69,3 @@ class CMssage_Dlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
-// The console's "locked" answer (language texts 3 and 4, font size 12) to an operator's click
-// while the console is locked.
-void ShowLockedBox();

@@ -290,12 +290,17 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
   const int count = static_cast<int>(cells.size());
   const int cell = p.cell > 0 ? p.cell : std::max(1, c.w / std::max(1, count));
   c.dc.FillSolidRect(0, 0, c.w, c.h, kScreenBottom);
-  for (int i = 0; i * cell < c.w; ++i) {
+  int x = 0;
+  for (int i = 0; x < c.w; ++i) {
     std::wstring text = i < count ? cells[static_cast<std::size_t>(i)] : L"";
+    // "text@w": a cell of its own width (pictures whose cells differ in width).
+    int cw = (i == count - 1 && p.cell == 0) ? c.w - x : cell;
+    if (const std::size_t at = text.rfind(L'@'); at != std::wstring::npos) {
+      cw = std::max(1, std::stoi(text.substr(at + 1)));
+      text.erase(at);
+    }
     const bool pressed = !text.empty() && text[0] == L'*';
     if (pressed) text.erase(0, 1);
-    const int x = i * cell;
-    const int cw = (i == count - 1 && p.cell == 0) ? c.w - x : cell;
     if (lamps) {
       LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(i), text);
     } else if (keys) {
@@ -304,9 +309,13 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
       const int pressedTop = p.state == 1 ? c.h / 2 : 0, normalTop = p.state == 1 ? 0 : c.h / 2;
       Face(c.dc, CRect(x, pressedTop, x + cw, pressedTop + c.h / 2), ToneColour(p.tone, 0), 1, text);
       Face(c.dc, CRect(x, normalTop, x + cw, normalTop + c.h / 2), ToneColour(p.tone, 0), 0, text);
+    } else if (c.h < 9 || cw < 8) {
+      // A small label or a narrow figure: its text alone, as large as the cell allows.
+      Text(c.dc, text, CRect(x, 0, x + cw, c.h), kYellow, c.h, DT_CENTER);
     } else {
-      Face(c.dc, CRect(x, 0, x + cw, c.h), ToneColour(p.tone, 0), pressed ? 1 : 0, c.h >= 9 ? text : L"");
+      Face(c.dc, CRect(x, 0, x + cw, c.h), ToneColour(p.tone, 0), pressed ? 1 : 0, text);
     }
+    x += cw;
   }
 }
 

@@ -87,6 +87,42 @@ ControlResult RunControlLine(Controller& c, const std::string& line) {
   } else if (cmd == "lumo") {
     if (w.size() != 3 || !Int(w[1], a) || !OnOff(w[2], on) || !c.SetLumoConnected(a, on))
       return bad("usage: lumo <unit 0-9> on|off");
+  } else if (cmd == "source") {
+    const char* usage = "usage: source <port 1-4> [cd <model 1-4> <tracks> | tuner | deck | none]";
+    if (w.size() < 2 || !Int(w[1], a) || a < 1 || a > 4) return bad(usage);
+    if (w.size() == 2) {
+      const SourceDevice& d = c.model().devices[static_cast<std::size_t>(a - 1)];
+      char buf[160];
+      switch (d.kind) {
+        case DeviceKind::CdPlayer:
+          std::snprintf(buf, sizeof buf, "ok cd state=%d track=%d count=%d media=%d repeat=%d keys=%zu", d.state,
+                        d.track, d.count, d.media, d.repeat, d.keys);
+          break;
+        case DeviceKind::Tuner: std::snprintf(buf, sizeof buf, "ok tuner preset=%d keys=%zu", d.preset, d.keys); break;
+        case DeviceKind::Deck:
+          std::snprintf(buf, sizeof buf, "ok deck key=%c keys=%zu", d.deckKey ? d.deckKey : '-', d.keys);
+          break;
+        default: std::snprintf(buf, sizeof buf, "ok none"); break;
+      }
+      r.reply = buf;
+    } else if (w[2] == "cd") {
+      int tracks = 0;
+      if (w.size() != 5 || !Int(w[3], b) || !Int(w[4], tracks) || b < 1 || b > 4 ||
+          !c.SetDevice(a, DeviceKind::CdPlayer, b - 1, tracks))
+        return bad(usage);
+    } else if (w.size() == 3 && (w[2] == "tuner" || w[2] == "deck" || w[2] == "none")) {
+      c.SetDevice(a, w[2] == "tuner" ? DeviceKind::Tuner : (w[2] == "deck" ? DeviceKind::Deck : DeviceKind::None));
+    } else {
+      return bad(usage);
+    }
+  } else if (cmd == "cd") {
+    int track = 0, count = 0, media = 0;
+    const bool ok = w.size() == 6 && Int(w[1], a) && Int(w[2], b) && Int(w[3], track) && Int(w[4], count) &&
+                    Int(w[5], media) && a >= 1 && a <= 4 && b >= 0 && b <= 2 && track >= 0 && track <= count &&
+                    count <= 999 && (media == 0 || media == 6 || media == 7) &&
+                    c.model().devices[static_cast<std::size_t>(a - 1)].kind == DeviceKind::CdPlayer;
+    if (!ok) return bad("usage: cd <port 1-4 with a CD player> <state 0-2> <track> <count> <media 0|6|7>");
+    r.frames = c.SetCdState(a, b, track, count, media);
   } else if (cmd == "silence") {
     if (w.size() != 2 || !OnOff(w[1], on)) return bad("usage: silence on|off");
     c.SetSilent(on);

@@ -9,6 +9,14 @@
 //   read <pd|pb|sc|afd> <n> <offset> <count>  replies "ok" and the bytes of a unit's status
 //                                             registers in hex ("ok 01 00 ff")
 //   lumo <unit 0-9> on|off                    a Lumo unit connected or not
+//   source <port 1-4> cd <model 1-4> <tracks>  a CD player (CD-K1..CD-K4) with a disc on a
+//   source <port 1-4> tuner|deck|none          device port; a tuner, a deck, or nothing there
+//   source <port 1-4>                          replies the device's state: "ok cd state=1
+//                                              track=5 count=12 media=0 repeat=0 keys=3",
+//                                              "ok tuner preset=7 keys=2", "ok deck key=5 keys=1"
+//                                              ("key=-" before any) or "ok none"
+//   cd <port 1-4> <state 0-2> <track> <count> <media 0|6|7>
+//                                              a CD player's state set, reported by its answer
 //   silence on|off                            stop answering altogether / answer again
 //   alive <ms>                                keep-alive period (0: none)
 //   status                                    counters and the system power (power=1 on)

@@ -216,6 +216,12 @@ std::vector<Bytes> Controller::Answer(const CtrlFrame& f, bool& ok) {
       out.push_back(Frame(code::kScenarioKeys, w));
       break;
     }
+    case code::kSourceKey:
+      ok = SourceKey(p, out);
+      break;
+    case code::kDeckKey:
+      DeckKey(p);
+      break;
     case code::kStateRequest:
       // Everything that is on, as the controller reports its state changes.
       for (int u = 0; u < kLumoUnits; ++u)
@@ -227,7 +233,7 @@ std::vector<Bytes> Controller::Answer(const CtrlFrame& f, bool& ok) {
       out.push_back(Frame(code::kOutputFlags, OutputFlags()));
       break;
     default:
-      break;  // source and deck keys, the emergency-router reset and unknown commands: acknowledged only
+      break;  // the emergency-router reset and unknown commands: acknowledged only
   }
   return out;
 }
@@ -314,6 +320,135 @@ bool Controller::Device(const Bytes& p, std::vector<Bytes>& out) {
   }
   out.push_back(Frame(code::kDevice, EncodeDevFrame(ans)));
   return true;
+}
+
+namespace {
+
+// The device port's index 0..3 of a port code; -1 for another code.
+int PortIndex(std::uint8_t port) { return (port & 0x0F) == 0 && port <= 0x30 ? port >> 4 : -1; }
+
+std::uint8_t ModelClass(int model) { return model == 0 ? 0x10 : (model == 2 ? 0x13 : 0x11); }
+
+}  // namespace
+
+bool Controller::SourceKey(const Bytes& p, std::vector<Bytes>& out) {
+  if (p[1] != 0xFE || p[2] != 0x03 || static_cast<std::uint8_t>(p[3] + p[4] + 1) != p[5]) return false;
+  const int index = PortIndex(p[0]);
+  if (index < 0) return true;  // no device port: nobody hears it
+  SourceDevice& d = model_.devices[static_cast<std::size_t>(index)];
+  const std::uint8_t cls = p[3], key = p[4];
+  if (d.kind == DeviceKind::Tuner && cls == 0x0B) {
+    ++d.keys;
+    if (key >= 0x10 && key <= 0x19) {
+      const int n = key - 0x10;
+      d.preset = d.typed == 1 ? 10 * d.preset + n : n;
+      d.typed = d.typed == 1 ? 0 : 1;
+    }
+    return true;
+  }
+  if (d.kind != DeviceKind::CdPlayer) return true;
+  // A CD player hears its own model's class, and class 0x11 for its USB and DRP keys.
+  if (cls != ModelClass(d.model) && cls != 0x11) return true;
+  ++d.keys;
+  const int low = key & 0x0F, high = key & 0xF0;
+  const bool transport = high == 0x20 || high == 0x40 || high == 0xC0 || high == 0xE0;
+  if (key >= 0x10 && key <= 0x19) {
+    // Numerals build the track number: a numeral that would go beyond the disc starts anew.
+    const int n = key - 0x10;
+    const int longer = 10 * d.typed + n;
+    d.typed = d.typed > 0 && longer <= d.count ? longer : n;
+    if (d.typed >= 1 && d.typed <= d.count) {
+      d.track = d.typed;
+      d.state = 1;
+    }
+  } else if (key == 0x03 || key == 0x07 || key == 0x08) {
+    d.media = key == 0x03 ? 0 : (key == 0x07 ? 6 : 7);
+    d.state = 0;
+  } else if (transport && low == 0) {
+    if (d.count > 0) {
+      d.state = 1;
+      if (d.track == 0) d.track = 1;
+    }
+  } else if (transport && low == 1) {
+    d.state = 0;
+    d.typed = 0;
+  } else if (transport && low == 2) {
+    if (d.state == 1) d.state = 2;
+  } else if (key == 0x29 || key == 0x49 || key == 0xC9 || key == 0xEA) {
+    d.repeat = (d.repeat + 1) % (d.model == 2 ? 5 : 3);
+  } else if (key == 0x2F || key == 0xCF || key == 0xEF || key == 0x25 || key == 0x45) {
+    d.track = d.track >= d.count ? 1 : d.track + 1;
+  } else if (key == 0x30 || key == 0xD0 || key == 0xF0 || key == 0x26 || key == 0x46) {
+    d.track = d.track <= 1 ? d.count : d.track - 1;
+  }
+  out.push_back(Frame(code::kSourceAnswer, CdAnswer(index)));
+  return true;
+}
+
+void Controller::DeckKey(const Bytes& p) {
+  const int index = PortIndex(p[0]);
+  if (index < 0 || p[1] != 0xF2) return;
+  SourceDevice& d = model_.devices[static_cast<std::size_t>(index)];
+  if (d.kind != DeviceKind::Deck) return;
+  ++d.keys;
+  d.deckKey = static_cast<char>(p[2]);
+}
+
+// The answer 'S' of a CD player: port, device id 0xFE, the length, then the record from its
+// class on: state byte (bit 0 running, bit 1 paused, the repeat mode in bits 2..3, or 2..4 on a
+// CD-K3), the number (the track while running, the track count while stopped) as a flag for 256
+// and its low byte.
+Bytes Controller::CdAnswer(int index) const {
+  const SourceDevice& d = model_.devices[static_cast<std::size_t>(index)];
+  const int number = d.state == 0 ? d.count : d.track;
+  const std::uint8_t numberHigh = number >= 256 ? 1 : 0, numberLow = static_cast<std::uint8_t>(number & 0xFF);
+  std::uint8_t state = d.state == 0 ? 0 : (d.state == 2 ? 3 : 1);
+  Bytes record;
+  if (d.model == 2 && d.media == 0) {
+    static constexpr std::uint8_t kFive[5] = {0x00, 0x0C, 0x10, 0x04, 0x08};  // modes 0..4
+    state |= kFive[d.repeat % 5];
+    record = {0x13, 0x01, state, numberHigh, numberLow, static_cast<std::uint8_t>(d.media + 1)};
+  } else {
+    state |= static_cast<std::uint8_t>((d.repeat % 3) << 2);
+    if (d.media == 6) {
+      record = {0x11, 0x11, 0, 0, 0, static_cast<std::uint8_t>(state | 0x80), numberHigh, numberLow};
+    } else if (d.media == 7) {
+      record = {0x11, 0x15, 0, 0, 0, 0, 0, 0, state, numberHigh, numberLow};
+    } else {
+      record = {ModelClass(d.model), 0x01, state, numberHigh, numberLow};
+    }
+  }
+  Bytes p;
+  p.reserve(3 + record.size());
+  p.push_back(static_cast<std::uint8_t>(index << 4));
+  p.push_back(0xFE);
+  p.push_back(static_cast<std::uint8_t>(record.size()));
+  for (std::uint8_t b : record) p.push_back(b);
+  return p;
+}
+
+bool Controller::SetDevice(int port, DeviceKind kind, int model, int tracks) {
+  if (port < 1 || port > 4 || model < 0 || model > 3 || tracks < 0 || tracks > 999) return false;
+  SourceDevice d;
+  d.kind = kind;
+  d.model = model;
+  d.count = kind == DeviceKind::CdPlayer ? tracks : 0;
+  model_.devices[static_cast<std::size_t>(port - 1)] = d;
+  return true;
+}
+
+std::vector<Bytes> Controller::SetCdState(int port, int state, int track, int count, int media) {
+  if (port < 1 || port > 4 || state < 0 || state > 2 || track < 0 || count < 0 || count > 999 || track > count ||
+      (media != 0 && media != 6 && media != 7))
+    return {};
+  SourceDevice& d = model_.devices[static_cast<std::size_t>(port - 1)];
+  if (d.kind != DeviceKind::CdPlayer) return {};
+  d.state = state;
+  d.track = track;
+  d.count = count;
+  d.media = media;
+  if (silent_) return {};
+  return {Frame(code::kSourceAnswer, CdAnswer(port - 1))};
 }
 
 Bytes Controller::LumoChange(int u, std::uint8_t flags) {

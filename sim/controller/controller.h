@@ -52,6 +52,25 @@ struct FieldUnit {
   Bytes version;          // register 8, 32 bytes of text
 };
 
+// A source device on one of the controller's four device ports (port code 0x10 x index). The
+// devices hear the source-device keys of command 0x25 (the deck its keys of command 0x26), and a
+// CD player answers every key it takes with its state in an 'S' answer, as its model and medium
+// report it.
+enum class DeviceKind { None, CdPlayer, Tuner, Deck };
+struct SourceDevice {
+  DeviceKind kind = DeviceKind::None;
+  int model = 0;    // CD player: 0..3 for CD-K1..CD-K4
+  int media = 0;    // 0 CD, 6 USB, 7 DRP
+  int state = 0;    // 0 stopped, 1 playing, 2 paused
+  int track = 0;    // playing or paused; the typed numerals choose it
+  int count = 0;    // tracks of the medium
+  int repeat = 0;   // 0..2 (CD-K3: 0..4)
+  int typed = 0;    // numerals taken so far
+  int preset = 0;   // tuner
+  char deckKey = 0; // the deck's last key character ('5' play, '6' stop, '2' rewind, '4' forward)
+  std::size_t keys = 0;  // keys taken
+};
+
 struct Model {
   std::array<LumoUnit, kLumoUnits> lumo;
   std::array<std::uint8_t, 16> input{};    // level codes by channel (161 mute, 0 full)
@@ -67,6 +86,7 @@ struct Model {
   bool epMic = false;
   std::array<std::bitset<48>, 4> rmMacros;  // per remote microphone, the macros on the air
   std::array<std::vector<FieldUnit>, 4> units;  // by UnitKind
+  std::array<SourceDevice, 4> devices;          // by device port 1..4
 };
 
 struct Stats {
@@ -94,6 +114,11 @@ class Controller {
   bool SetUnitFault(UnitKind kind, int unit, bool fault);
   bool SetLumoConnected(int unit, bool connected);
   bool SetRegisters(UnitKind kind, int unit, std::size_t offset, const Bytes& bytes);
+  // The device on port 1..4 (its state cleared); false for another port or model.
+  bool SetDevice(int port, DeviceKind kind, int model = 0, int tracks = 0);
+  // A CD player's state set from outside (a disc changed, a key on the player itself): the
+  // answer that reports it; empty for a port without a CD player or values out of range.
+  std::vector<Bytes> SetCdState(int port, int state, int track, int count, int media);
   // Silence: the controller stops answering altogether (and stops its keep-alive).
   void SetSilent(bool silent) { silent_ = silent; }
   bool Silent() const { return silent_; }
@@ -113,6 +138,9 @@ class Controller {
   bool StoreTable(const CtrlFrame& f);
   bool Zone(const Bytes& p, std::vector<Bytes>& out);
   bool Device(const Bytes& p, std::vector<Bytes>& out);
+  bool SourceKey(const Bytes& p, std::vector<Bytes>& out);
+  void DeckKey(const Bytes& p);
+  Bytes CdAnswer(int index) const;
   Bytes LumoChange(int unit, std::uint8_t flags);
   Bytes LumoState(int unit);
   Bytes Lamps(int rm);

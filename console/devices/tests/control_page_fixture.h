@@ -4,6 +4,8 @@
 // every controller frame stays in the queue, where the test reads it whole, and the remote
 // clients' notices arrive at the stand-in), the kept levels written to Device_Cfg before the page
 // is made, and a person's drag of a fader's thumb to a position.
+#include <cwchar>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,37 @@ class ControlPageTest : public optest::OperationTest {
 
   shelltest::FakeServer server_;
 };
+
+// One source-device key as the link carries it (25 bytes), written from the datagram's
+// definition: local-link header, frame 'Z' 0x91 0x00 'w', payload length 8 (low byte first),
+// command 0x25, sequence, port, 0xFE 0x03, class, key, key sum, frame sum of bytes 9..21, 0x95, 0.
+inline Bytes KeyFrame(BYTE seq, BYTE port, BYTE cls, BYTE key) {
+  Bytes d{0x20, 0, 0, 0, 0, 0, 0, 0x10, 0x5A, 0x91, 0x00, 0x77, 8, 0, 0x25, seq, port, 0xFE, 0x03, cls, key,
+          static_cast<BYTE>(cls + key + 1)};
+  unsigned sum = 0;
+  for (std::size_t i = 9; i < d.size(); ++i) sum += d[i];
+  d.push_back(static_cast<BYTE>(sum));
+  d.push_back(0x95);
+  d.push_back(0x00);
+  return d;
+}
+struct Key {
+  BYTE port, cls, key;
+};
+// The frames of keys queued one after another from sequence byte `seq` on.
+inline std::vector<Bytes> Keys(BYTE seq, const std::vector<Key>& keys) {
+  std::vector<Bytes> out;
+  for (const Key& k : keys) out.push_back(KeyFrame(seq++, k.port, k.cls, k.key));
+  return out;
+}
+// Source slot i (0-based) in use with a type, a Port 1..4 and a name.
+inline void Source(int i, int type, int port, const wchar_t* name) {
+  _source_info& s = g_SystemConfig.m_Sources[i];
+  s.bUse = 1;
+  s.nType = type;
+  s.nPort = port;
+  std::wcsncpy(s.szName, name, 19);
+}
 
 // The 51 volume steps' device codes of the indexes the tests use.
 inline BYTE LevelCode(int index) {

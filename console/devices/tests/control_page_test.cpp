@@ -70,10 +70,11 @@ TEST_F(ControlPage, CaptionsComeFromTheSourcesAndThePageDrawsItsPicturesWhereIts
 
   // The screen's picture and the page's own redraw put the content at the same place: the
   // content's corner is page (14, 75), the screen's (28, 87).
+  // On the device tab the background shows between the device panels' slots.
   ui_->Click(Ctl().m_hWnd, Ctl().m_rcTab[3].CenterPoint());
   kui::PumpUntilIdle();
   auto surface = kui::GetWindowSurface(frame_->m_hWnd);
-  EXPECT_EQ(surface->GetColor(28 + 2, 87 + 87 + 2), RGB(30, 60, 90));
+  EXPECT_EQ(surface->GetColor(28 + 2, 87 + 87 + 66), RGB(30, 60, 90));
   {
     CClientDC dc(frame_.get());
     dc.FillSolidRect(0, 0, 1280, 768, optest::kBackground);

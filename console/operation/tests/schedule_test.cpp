@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <chrono>
+#include <array>
 #include <map>
 #include <thread>
 
@@ -150,12 +151,19 @@ TEST_F(Schedule, EachSourceKindTakesEachStepAtItsExactSecond) {
   sc.m_Sources[5].nType = 1;  // CD player
   sc.m_Sources[5].nPort = 1;
   std::wcscpy(sc.m_Sources[5].szName, L"CD1");
+  // The device keys of the source step: the track to the source named by FILE (port 1), the
+  // preset to it as tuner numerals, the CD player stopped when the entry takes it.
+  using Keys = std::vector<std::array<BYTE, 3>>;
   struct Case {
     const char* name;
     int type;
     WORD channels;  // the slot's bit shifted left by 6
-  } cases[] = {{"PC list", 0, 0x0004 << 6},     {"Timer list", 80, 0x0004 << 6}, {"tuner", 1, 0x0010 << 6},
-               {"PC source 99", 99, 0x0004 << 6}, {"CD track", 2, 0x0020 << 6}};
+    Keys keys;      // port, class, key of each source-device key
+  } cases[] = {{"PC list", 0, 0x0004 << 6, {}},
+               {"Timer list", 80, 0x0004 << 6, {}},
+               {"tuner", 1, 0x0010 << 6, {{0x00, 0x0B, 0x10}, {0x00, 0x0B, 0x13}}},
+               {"PC source 99", 99, 0x0004 << 6, {{0x00, 0x11, 0x13}}},
+               {"CD track", 2, 0x0020 << 6, {{0x00, 0x11, 0x21}, {0x00, 0x11, 0x13}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     _scheduler_list2& e = Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0, 1}, c.type);
@@ -163,12 +171,20 @@ TEST_F(Schedule, EachSourceKindTakesEachStepAtItsExactSecond) {
     e.byTrack = 3;
     Install();
     std::map<int, std::vector<Bytes>> frames;
+    Keys keys;
     for (int k = 0; k < 25; ++k) {
       const int sod = 9 * 3600 + 59 * 60 + 45 + k;
       At(1, sod / 3600, sod / 60 % 60, sod % 60);
-      std::vector<Bytes> sent = Sent();
+      std::vector<Bytes> sent;
+      for (Bytes& f : Sent()) {
+        if (f.size() == 25 && f[14] == 0x25)
+          keys.push_back({f[16], f[19], f[20]});
+        else
+          sent.push_back(f);
+      }
       if (!sent.empty()) frames[k] = sent;
     }
+    EXPECT_EQ(keys, c.keys);
     // Offsets from 09:59:45: power at 09:59:50 (5), zones on at 09:59:57 (12), off at 10:00:06 (21).
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(Commands(frames.at(5)), std::vector<int>({kPower}));

@@ -408,3 +408,78 @@ TEST(Control, TakenListsTheCommandsOfACode) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source key as the console sends it: port, 0xFE 0x03, class, key, key sum.
+Bytes SourceKey(std::uint8_t port, std::uint8_t cls, std::uint8_t key) {
+  return {port, 0xFE, 0x03, cls, key, static_cast<std::uint8_t>(cls + key + 1)};
+}
+
+// The 'S' answers of the frames, as payloads.
+std::vector<Bytes> Answers(const std::vector<CtrlFrame>& frames) {
+  std::vector<Bytes> out;
+  for (const CtrlFrame& f : frames)
+    if (f.code == 'S') out.push_back(f.payload);
+  return out;
+}
+
+}  // namespace
+
+// A CD player answers each key it hears with its state as its model and medium report it: the
+// record the console's answer dispatcher cuts from port, 0xFE, length, class on.
+TEST(Controller, CdPlayersAnswerTheirKeysAndTunerAndDeckKeepTheirs) {
+  Controller ctl;
+  ASSERT_TRUE(ctl.SetDevice(2, zornsim::DeviceKind::CdPlayer, 0, 150));  // CD-K1 on port 0x10
+  ASSERT_TRUE(ctl.SetDevice(3, zornsim::DeviceKind::CdPlayer, 2, 12));   // CD-K3 on port 0x20
+  ASSERT_TRUE(ctl.SetDevice(4, zornsim::DeviceKind::CdPlayer, 1, 300));  // CD-K2 on port 0x30
+  ASSERT_TRUE(ctl.SetDevice(1, zornsim::DeviceKind::Tuner));
+  struct Case {
+    const char* what;
+    Bytes key;
+    Bytes answer;  // empty: none
+  } cases[] = {
+      {"K1 play: track 1", SourceKey(0x10, 0x10, 0x20), {0x10, 0xFE, 5, 0x10, 0x01, 0x01, 0, 1}},
+      {"K1 numerals 1, 0, 5: track 105", SourceKey(0x10, 0x10, 0x11), {0x10, 0xFE, 5, 0x10, 0x01, 0x01, 0, 1}},
+      {"", SourceKey(0x10, 0x10, 0x10), {0x10, 0xFE, 5, 0x10, 0x01, 0x01, 0, 10}},
+      {"", SourceKey(0x10, 0x10, 0x15), {0x10, 0xFE, 5, 0x10, 0x01, 0x01, 0, 105}},
+      {"K1 pause, repeat 1", SourceKey(0x10, 0x10, 0x22), {0x10, 0xFE, 5, 0x10, 0x01, 0x03, 0, 105}},
+      {"", SourceKey(0x10, 0x10, 0x29), {0x10, 0xFE, 5, 0x10, 0x01, 0x07, 0, 105}},
+      {"K1 stop: the track count", SourceKey(0x10, 0x10, 0x21), {0x10, 0xFE, 5, 0x10, 0x01, 0x04, 0, 150}},
+      {"K1 deaf to another class", SourceKey(0x10, 0x13, 0x40), {}},
+      {"K3 play, repeat 1 five-state", SourceKey(0x20, 0x13, 0x40), {0x20, 0xFE, 6, 0x13, 0x01, 0x01, 0, 1, 1}},
+      {"", SourceKey(0x20, 0x13, 0x49), {0x20, 0xFE, 6, 0x13, 0x01, 0x0D, 0, 1, 1}},
+      {"K2 to USB, play: bit 7 set", SourceKey(0x30, 0x11, 0x07), {0x30, 0xFE, 8, 0x11, 0x11, 0, 0, 0, 0x80, 1, 44}},
+      {"", SourceKey(0x30, 0x11, 0xC0), {0x30, 0xFE, 8, 0x11, 0x11, 0, 0, 0, 0x81, 0, 1}},
+      {"K2 to DRP, next", SourceKey(0x30, 0x11, 0x08), {0x30, 0xFE, 11, 0x11, 0x15, 0, 0, 0, 0, 0, 0, 0, 1, 44}},
+      {"tuner numerals: no answer", SourceKey(0x00, 0x0B, 0x12), {}},
+      {"", SourceKey(0x00, 0x0B, 0x15), {}},
+      {"a key with a bad sum is refused", {0x10, 0xFE, 0x03, 0x10, 0x20, 0x00}, {}},
+  };
+  std::uint8_t seq = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Bytes> got = Answers(Send(ctl, 0x25, seq++, c.key));
+    EXPECT_EQ(got, c.answer.empty() ? std::vector<Bytes>{} : std::vector<Bytes>{c.answer});
+  }
+  EXPECT_EQ(ctl.stats().malformed, 1u);
+  EXPECT_EQ(ctl.model().devices[0].preset, 25);
+  EXPECT_EQ(ctl.model().devices[1].keys, 7u);
+  Send(ctl, 0x26, seq++, {0x10, 0xF2, '5'});  // no deck on port 0x10
+  ctl.SetDevice(2, zornsim::DeviceKind::Deck);
+  Send(ctl, 0x26, seq++, {0x10, 0xF2, '2'});
+  EXPECT_EQ(ctl.model().devices[1].deckKey, '2');
+
+  // Set from outside, the player reports its new state; the control lines read it back.
+  ctl.SetDevice(2, zornsim::DeviceKind::CdPlayer, 3, 20);
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "cd 2 1 7 20 0").frames.size(), 1u);
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 2").reply, "ok cd state=1 track=7 count=20 media=0 repeat=0 keys=0");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "cd 2 1 21 20 0").reply.rfind("error", 0), 0u);
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "cd 1 0 0 0 0").reply.rfind("error", 0), 0u);  // a tuner there
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 1").reply, "ok tuner preset=25 keys=2");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 4 cd 5 10").reply.rfind("error", 0), 0u);
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 3 deck").reply, "ok");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 3").reply, "ok deck key=- keys=0");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 3 none").reply, "ok");
+  EXPECT_EQ(zornsim::RunControlLine(ctl, "source 3").reply, "ok none");
+}

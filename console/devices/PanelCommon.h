@@ -1,0 +1,25 @@
+#pragma once
+// What the source device panels share: the cells of the twelve-key keypad in "Control_num.bmp", a panel font, and
+// the composing of a panel's 319 x 65 picture into the page's content.
+#include <functional>
+
+#include "console/shell/OnlyBmp.h"
+#include "platform/ui/ui.h"
+
+namespace kdev {
+
+constexpr int kPanelWidth = 319, kPanelHeight = 65;
+
+// The keypad key's cell in "Control_num.bmp": keys 0..8 the digits 1..9 at 15d, key 9 the digit
+// 0 at 0, key 10 clear at 150, key 11 (play or enter) at 165.
+int KeypadCellX(int key);
+// The keypad key k's rectangle, in column k mod 4 and row k div 4 from the left edge given.
+CRect KeypadKeyRect(int key, int left);
+// A font of the face, height in pixels and weight, for the default character set.
+void MakePanelFont(CFont& font, const wchar_t* face, int height, int weight);
+
+// Composes a panel's picture (black, its background, then what `paint` adds) off screen and
+// copies it to (0, y) of the target.
+void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint);
+
+}  // namespace kdev
