@@ -11,6 +11,7 @@
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/SkinDraw.h"
+#include "console/shell/Message_Dlg.h"
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/devices/Manager_Control_Deck.h"
 #include "console/devices/Manager_Control_PC.h"
