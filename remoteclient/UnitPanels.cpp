@@ -18,7 +18,10 @@ constexpr const wchar_t* kNoReading = L"- - -";
 
 BEGIN_MESSAGE_MAP(CUnitPanel, CWnd)
   ON_WM_PAINT()
+  ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
+
+BOOL CUnitPanel::OnEraseBkgnd(CDC*) { return TRUE; }
 
 BOOL CUnitPanel::Create(const wchar_t* className, const wchar_t* windowName, DWORD style, const RECT& rect,
                         CWnd* parent, UINT id, void* context) {

@@ -30,6 +30,9 @@ class CUnitPanel : public CWnd {
   // Text in the face "Arial Bold" of the point size, transparent, in the colour.
   void DrawLabel(CDC* dc, const CString& text, CRect r, int points, COLORREF colour, UINT format);
   afx_msg void OnPaint();
+  // The picture covers the whole panel: nothing is erased under it (a panel of a page not shown
+  // would erase the panel shown over it).
+  afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 };
 
