@@ -362,65 +362,109 @@ LRESULT CDlg_Mon_PB::OnUnitStatus(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// ---- SC and AFD -------------------------------------------------------------------------------
+
+CMonChannelPopup::CMonChannelPopup(UINT idd, int kind, UINT_PTR timerId, UINT stateMessage, int panels, int tabs,
+                                   int perPage, const Channels& channels)
+    : CMonPopup(idd, kind, timerId, stateMessage, panels, tabs, perPage), m_channels(channels) {}
+
+void CMonChannelPopup::CreatePanels() {
+  const int count = UnitCount();
+  CString text;
+  for (int i = 0; i < m_nPanels; ++i) {
+    CChannelPanel& p = *ChannelPanel(i);
+    const CRect rc(CPoint(33, 85 + m_channels.pitch * (i % m_nPerPage)), m_channels.size);
+    p.Create(nullptr, L"ICON", WS_CHILD | WS_VISIBLE, rc, this, m_channels.firstId + static_cast<UINT>(i));
+    p.m_bInUse = i < count ? 1 : 0;
+    p.m_pBackground = Background(p.m_bInUse != 0);
+    for (int k = 0; k < 2; ++k) p.m_pLed[k] = g_ImgContainer.m_Bmp_led[k];
+    p.m_bShown = i < m_nPerPage ? 1 : 0;
+    text.Format(m_channels.title, i + 1);
+    p.m_strTitle = text;
+    for (int c = 0; c < m_channels.count; ++c) {
+      text.Format(m_channels.name, c + 1);
+      p.SetChannelName(c, text);
+    }
+    SetUpPanel(i);
+  }
+}
+
+void CMonChannelPopup::ResetUnits() {
+  const int count = UnitCount();
+  for (int i = 0; i < m_nPanels; ++i) {
+    CChannelPanel& p = *ChannelPanel(i);
+    p.m_bInUse = i < count ? 1 : 0;
+    p.m_pBackground = Background(p.m_bInUse != 0);
+    p.m_nLed = 0;
+    const int bytes = m_channels.nameBytes;
+    for (int c = 0; c < m_channels.count; ++c) p.SetChannelName(c, TableText(NameTable(i) + bytes * c, bytes));
+  }
+  ShowFirstPage();
+}
+
+void CMonChannelPopup::SetUnitCommError(int unit, BOOL bError) {
+  if (unit < 0 || unit >= m_nPanels) return;
+  ChannelPanel(unit)->m_nLed = bError ? 0 : 1;
+  Redraw(ChannelPanel(unit));
+}
+
+bool CMonChannelPopup::HasFault(int unit) {
+  const CChannelPanel& p = *ChannelPanel(unit);
+  return std::any_of(p.m_State, p.m_State + m_channels.count, [this](BYTE s) { return IsFault(s); });
+}
+
+bool CMonChannelPopup::InTrouble(int unit) { return ChannelPanel(unit)->m_nLed == 0 || HasFault(unit); }
+
+void CMonChannelPopup::StatusTaken(int unit) {
+  ChannelPanel(unit)->m_nLed = 1;
+  const int count = UnitCount();
+  bool fault = false;
+  for (int i = 0; i < count && !fault; ++i) fault = HasFault(i);
+  if (fault) ::PostMessage(ScreenWindow(), WM_CLIENT_UNIT_ALERT, m_channels.alertKind, 1);
+  Redraw(ChannelPanel(unit));
+}
+
+CChannelPanel* CMonChannelPopup::ConsoleStarted(WPARAM unit, LPARAM lParam) {
+  if (lParam == 0) {
+    kclient::ShowText(kTextTestRefused);
+    return nullptr;
+  }
+  return unit < static_cast<WPARAM>(m_nPanels) ? ChannelPanel(static_cast<int>(unit)) : nullptr;
+}
+
+LRESULT CMonChannelPopup::OnChannelSelect(WPARAM wParam, LPARAM lParam) {
+  const int unit = static_cast<int>(wParam) - static_cast<int>(m_channels.firstId);
+  if (unit < 0 || unit >= m_nPanels || lParam < 0 || lParam >= m_channels.count) return 0;
+  SelectChannel(unit, static_cast<int>(lParam));
+  return 0;
+}
+
 // ---- SC ---------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlg_Mon_SC, CMonPopup)
+BEGIN_MESSAGE_MAP(CDlg_Mon_SC, CMonChannelPopup)
   ON_MESSAGE(WM_CLIENT_SC_UPDATE, &CDlg_Mon_SC::OnUnitStatus)
   ON_MESSAGE(WM_CLIENT_SC_CHANNEL_SELECT, &CDlg_Mon_SC::OnChannelSelect)
   ON_MESSAGE(WM_CLIENT_SC_CONFIRM, &CDlg_Mon_SC::OnConfirm)
   ON_MESSAGE(WM_CLIENT_SC_TEST, &CDlg_Mon_SC::OnTest)
 END_MESSAGE_MAP()
 
-CDlg_Mon_SC::CDlg_Mon_SC() : CMonPopup(IDD, kSC, kTimerId, WM_CLIENT_MON_SC_STATE, kUnits, 3, 4) {}
+CDlg_Mon_SC::CDlg_Mon_SC()
+    : CMonChannelPopup(IDD, kSC, kTimerId, WM_CLIENT_MON_SC_STATE, kUnits, 3, 4,
+                       {24, 24, L"SC %d", L"ch%d", kFirstId, CSize(CWndForSC::kWidth, CWndForSC::kHeight), 137, 2}) {}
 
-void CDlg_Mon_SC::CreatePanels() {
-  const int count = UnitCount();
-  for (int i = 0; i < kUnits; ++i) {
-    CWndForSC& p = m_Panels[i];
-    const CRect rc(CPoint(33, 85 + 137 * (i % 4)), CSize(CWndForSC::kWidth, CWndForSC::kHeight));
-    p.Create(nullptr, L"ICON", WS_CHILD | WS_VISIBLE, rc, this, kFirstId + static_cast<UINT>(i));
-    p.m_bInUse = i < count ? 1 : 0;
-    p.m_pBackground = g_ImgContainer.m_Bmp_bg_checker[p.m_bInUse ? 1 : 0];
-    for (int k = 0; k < 5; ++k) p.m_pState[k] = g_ImgContainer.m_Bmp_sc_state[k];
-    for (int k = 0; k < 2; ++k) {
-      p.m_pLed[k] = g_ImgContainer.m_Bmp_led[k];
-      p.m_pTestButton[k] = g_ImgContainer.m_Bmp_btn_sc_test[k];
-      p.m_pConfirmButton[k] = g_ImgContainer.m_Bmp_btn_sc_confirm[k];
-      p.m_pBox[k] = g_ImgContainer.m_Bmp_box_sc[k];
-      p.m_pText[k] = g_ImgContainer.m_Bmp_sc_text[k];
-    }
-    p.m_nChannelCount = g_SystemConfig.m_nSCChannelCount[i];
-    p.m_bShown = i < 4 ? 1 : 0;
-    p.m_strTitle.Format(L"SC %d", i + 1);
-    CString name;
-    for (int c = 0; c < 24; ++c) {
-      name.Format(L"ch%d", c + 1);
-      p.SetChannelName(c, name);
-    }
+const BYTE* CDlg_Mon_SC::NameTable(int unit) const { return g_SystemConfig.m_SCBlocks[unit]; }
+COnlyBmp* CDlg_Mon_SC::Background(bool inUse) const { return g_ImgContainer.m_Bmp_bg_checker[inUse ? 1 : 0]; }
+
+void CDlg_Mon_SC::SetUpPanel(int i) {
+  CWndForSC& p = m_Panels[i];
+  for (int k = 0; k < 5; ++k) p.m_pState[k] = g_ImgContainer.m_Bmp_sc_state[k];
+  for (int k = 0; k < 2; ++k) {
+    p.m_pTestButton[k] = g_ImgContainer.m_Bmp_btn_sc_test[k];
+    p.m_pConfirmButton[k] = g_ImgContainer.m_Bmp_btn_sc_confirm[k];
+    p.m_pBox[k] = g_ImgContainer.m_Bmp_box_sc[k];
+    p.m_pText[k] = g_ImgContainer.m_Bmp_sc_text[k];
   }
-}
-
-void CDlg_Mon_SC::ResetUnits() {
-  const int count = UnitCount();
-  for (int i = 0; i < kUnits; ++i) {
-    CWndForSC& p = m_Panels[i];
-    p.m_bInUse = i < count ? 1 : 0;
-    p.m_pBackground = g_ImgContainer.m_Bmp_bg_checker[p.m_bInUse ? 1 : 0];
-    p.m_nLed = 0;
-    for (int c = 0; c < 24; ++c) p.SetChannelName(c, TableText(g_SystemConfig.m_SCBlocks[i] + 24 * c, 24));
-  }
-  ShowFirstPage();
-}
-
-void CDlg_Mon_SC::SetUnitCommError(int unit, BOOL bError) {
-  if (unit < 0 || unit >= kUnits) return;
-  m_Panels[unit].m_nLed = bError ? 0 : 1;
-  Redraw(&m_Panels[unit]);
-}
-
-bool CDlg_Mon_SC::InTrouble(int unit) {
-  const CWndForSC& p = m_Panels[unit];
-  return p.m_nLed == 0 || std::any_of(std::begin(p.m_State), std::end(p.m_State), [](BYTE s) { return s > 1; });
+  p.m_nChannelCount = g_SystemConfig.m_nSCChannelCount[i];
 }
 
 LRESULT CDlg_Mon_SC::OnUnitStatus(WPARAM wParam, LPARAM) {
@@ -434,102 +478,50 @@ LRESULT CDlg_Mon_SC::OnUnitStatus(WPARAM wParam, LPARAM) {
     p.m_State[c] = (mask >> c & 1) ? static_cast<BYTE>(((r[4 + c / 4] >> (2 * (c % 4))) & 3) + 1) : 0;
   p.m_bConfirm = r[11] != 0 ? 1 : 0;
   p.m_bTest = r[10] != 0 ? 1 : 0;
-  p.m_nLed = 1;
-  const int count = UnitCount();
-  bool fault = false;
-  for (int i = 0; i < count && !fault; ++i)
-    fault = std::any_of(std::begin(m_Panels[i].m_State), std::end(m_Panels[i].m_State), [](BYTE s) { return s > 1; });
-  if (fault) ::PostMessage(ScreenWindow(), WM_CLIENT_UNIT_ALERT, 2, 1);
-  Redraw(&p);
+  StatusTaken(u);
   return 0;
 }
 
-LRESULT CDlg_Mon_SC::OnChannelSelect(WPARAM wParam, LPARAM lParam) {
-  const int unit = static_cast<int>(wParam) - static_cast<int>(kFirstId);
-  if (unit < 0 || unit >= kUnits || lParam < 0 || lParam >= 24) return 0;
-  SelectChannel(unit, static_cast<int>(lParam));
-  return 0;
-}
-
-// A button of a panel (lParam 0): the client never starts a line test. The console's start
-// (lParam 1): the unit's veil.
 LRESULT CDlg_Mon_SC::OnConfirm(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0) {
-    kclient::ShowText(kTextTestRefused);
-  } else if (wParam < kUnits) {
-    m_Panels[wParam].m_bConfirm = 1;
-    Redraw(&m_Panels[wParam]);
+  if (auto* p = static_cast<CWndForSC*>(ConsoleStarted(wParam, lParam))) {
+    p->m_bConfirm = 1;
+    Redraw(p);
   }
   return 0;
 }
 
 LRESULT CDlg_Mon_SC::OnTest(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0) {
-    kclient::ShowText(kTextTestRefused);
-  } else if (wParam < kUnits) {
-    m_Panels[wParam].m_bTest = 1;
-    Redraw(&m_Panels[wParam]);
+  if (CChannelPanel* p = ConsoleStarted(wParam, lParam)) {
+    p->m_bTest = 1;
+    Redraw(p);
   }
   return 0;
 }
 
 // ---- AFD --------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CDlg_Mon_AFD, CMonPopup)
+BEGIN_MESSAGE_MAP(CDlg_Mon_AFD, CMonChannelPopup)
   ON_MESSAGE(WM_CLIENT_AFD_UPDATE, &CDlg_Mon_AFD::OnUnitStatus)
   ON_MESSAGE(WM_CLIENT_AFD_CHANNEL_SELECT, &CDlg_Mon_AFD::OnChannelSelect)
   ON_MESSAGE(WM_CLIENT_AFD_TEST, &CDlg_Mon_AFD::OnTest)
 END_MESSAGE_MAP()
 
-CDlg_Mon_AFD::CDlg_Mon_AFD() : CMonPopup(IDD, kAFD, kTimerId, WM_CLIENT_MON_AFD_STATE, kUnits, 4, 5) {}
+CDlg_Mon_AFD::CDlg_Mon_AFD()
+    : CMonChannelPopup(IDD, kAFD, kTimerId, WM_CLIENT_MON_AFD_STATE, kUnits, 4, 5,
+                       {CWndForAFD::kChannels, 40, L"AFD %d", L"Ch%d", 0, CSize(CWndForAFD::kWidth, CWndForAFD::kHeight),
+                        110, 3}) {}
 
-void CDlg_Mon_AFD::CreatePanels() {
-  const int count = UnitCount();
-  for (int i = 0; i < kUnits; ++i) {
-    CWndForAFD& p = m_Panels[i];
-    const CRect rc(CPoint(33, 85 + 110 * (i % 5)), CSize(CWndForAFD::kWidth, CWndForAFD::kHeight));
-    p.Create(nullptr, L"ICON", WS_CHILD | WS_VISIBLE, rc, this, static_cast<UINT>(i));
-    p.m_bInUse = i < count ? 1 : 0;
-    p.m_pBackground = g_ImgContainer.m_Bmp_bg_afd[p.m_bInUse ? 1 : 0];
-    for (int k = 0; k < 3; ++k) p.m_pState[k] = g_ImgContainer.m_Bmp_table[k];
-    for (int k = 0; k < 2; ++k) {
-      p.m_pLed[k] = g_ImgContainer.m_Bmp_led[k];
-      p.m_pTestButton[k] = g_ImgContainer.m_Bmp_btn_test[k];
-      p.m_pBox[k] = g_ImgContainer.m_Bmp_box_afd[k];
-    }
-    p.m_pText[0] = g_ImgContainer.m_Bmp_sc_text[0];
-    p.m_bShown = i < 5 ? 1 : 0;
-    p.m_strTitle.Format(L"AFD %d", i + 1);
-    CString name;
-    for (int c = 0; c < CWndForAFD::kChannels; ++c) {
-      name.Format(L"Ch%d", c + 1);
-      p.SetChannelName(c, name);
-    }
+const BYTE* CDlg_Mon_AFD::NameTable(int unit) const { return g_SystemConfig.m_AFDBlocks[unit]; }
+COnlyBmp* CDlg_Mon_AFD::Background(bool inUse) const { return g_ImgContainer.m_Bmp_bg_afd[inUse ? 1 : 0]; }
+
+void CDlg_Mon_AFD::SetUpPanel(int i) {
+  CWndForAFD& p = m_Panels[i];
+  for (int k = 0; k < 3; ++k) p.m_pState[k] = g_ImgContainer.m_Bmp_table[k];
+  for (int k = 0; k < 2; ++k) {
+    p.m_pTestButton[k] = g_ImgContainer.m_Bmp_btn_test[k];
+    p.m_pBox[k] = g_ImgContainer.m_Bmp_box_afd[k];
   }
-}
-
-void CDlg_Mon_AFD::ResetUnits() {
-  const int count = UnitCount();
-  for (int i = 0; i < kUnits; ++i) {
-    CWndForAFD& p = m_Panels[i];
-    p.m_bInUse = i < count ? 1 : 0;
-    p.m_pBackground = g_ImgContainer.m_Bmp_bg_afd[p.m_bInUse ? 1 : 0];
-    p.m_nLed = 0;
-    for (int c = 0; c < CWndForAFD::kChannels; ++c)
-      p.SetChannelName(c, TableText(g_SystemConfig.m_AFDBlocks[i] + 40 * c, 40));
-  }
-  ShowFirstPage();
-}
-
-void CDlg_Mon_AFD::SetUnitCommError(int unit, BOOL bError) {
-  if (unit < 0 || unit >= kUnits) return;
-  m_Panels[unit].m_nLed = bError ? 0 : 1;
-  Redraw(&m_Panels[unit]);
-}
-
-bool CDlg_Mon_AFD::InTrouble(int unit) {
-  const CWndForAFD& p = m_Panels[unit];
-  return p.m_nLed == 0 || std::any_of(p.m_State, p.m_State + CWndForAFD::kChannels, [](BYTE s) { return s == 1; });
+  p.m_pText[0] = g_ImgContainer.m_Bmp_sc_text[0];
 }
 
 LRESULT CDlg_Mon_AFD::OnUnitStatus(WPARAM wParam, LPARAM) {
@@ -539,28 +531,14 @@ LRESULT CDlg_Mon_AFD::OnUnitStatus(WPARAM wParam, LPARAM) {
   CWndForAFD& p = m_Panels[u];
   std::copy(r, r + CWndForAFD::kChannels, p.m_State);
   p.m_bTest = r[10] == 1 ? 1 : 0;
-  p.m_nLed = 1;
-  const int count = UnitCount();
-  bool fault = false;
-  for (int i = 0; i < count && !fault; ++i)
-    fault = std::any_of(m_Panels[i].m_State, m_Panels[i].m_State + CWndForAFD::kChannels, [](BYTE s) { return s == 1; });
-  if (fault) ::PostMessage(ScreenWindow(), WM_CLIENT_UNIT_ALERT, 3, 1);
-  Redraw(&p);
-  return 0;
-}
-
-LRESULT CDlg_Mon_AFD::OnChannelSelect(WPARAM wParam, LPARAM lParam) {
-  if (wParam >= kUnits || lParam < 0 || lParam >= CWndForAFD::kChannels) return 0;
-  SelectChannel(static_cast<int>(wParam), static_cast<int>(lParam));
+  StatusTaken(u);
   return 0;
 }
 
 LRESULT CDlg_Mon_AFD::OnTest(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0) {
-    kclient::ShowText(kTextTestRefused);
-  } else if (wParam < kUnits) {
-    m_Panels[wParam].m_bTest = 1;
-    Redraw(&m_Panels[wParam]);
+  if (CChannelPanel* p = ConsoleStarted(wParam, lParam)) {
+    p->m_bTest = 1;
+    Redraw(p);
   }
   return 0;
 }

@@ -124,7 +124,51 @@ class CDlg_Mon_PB : public CMonUnitPopup {
   DECLARE_MESSAGE_MAP()
 };
 
-class CDlg_Mon_SC : public CMonPopup {
+// What the SC and AFD popups share: panels of named channels in pages, names from the mirror's
+// channel name table, a channel chosen across the popup, the fault alert and the console's tests.
+class CMonChannelPopup : public CMonPopup {
+ public:
+  void ResetUnits() override;
+  void SetUnitCommError(int unit, BOOL bError) override;
+
+ protected:
+  struct Channels {
+    int count;                  // channels of a unit
+    int nameBytes;              // a name's entry in the name table
+    const wchar_t* title;       // the unit's title before the first reset, "%d" its number
+    const wchar_t* name;        // a channel's name before the first reset, "%d" its number
+    UINT firstId;               // control id of panel 0
+    CSize size;                 // a panel
+    int pitch;                  // panels of a page lie this far apart, from y 85
+    WPARAM alertKind;           // WM_CLIENT_UNIT_ALERT's unit kind
+  };
+  CMonChannelPopup(UINT idd, int kind, UINT_PTR timerId, UINT stateMessage, int panels, int tabs, int perPage,
+                   const Channels& channels);
+
+  virtual CChannelPanel* ChannelPanel(int unit) = 0;
+  CUnitPanel* Panel(int unit) override { return ChannelPanel(unit); }
+  virtual const BYTE* NameTable(int unit) const = 0;
+  virtual COnlyBmp* Background(bool inUse) const = 0;
+  virtual bool IsFault(BYTE state) const = 0;
+  // The kind's own pictures and fields of panel i.
+  virtual void SetUpPanel(int i) = 0;
+  void CreatePanels() override;
+  bool InTrouble(int unit) override;
+  // A status taken into panel u: LED on, the fault alert when a unit in use has a faulty channel,
+  // the panel redrawn.
+  void StatusTaken(int unit);
+  // A test or confirmation: a panel's button (lParam 0) only shows that the client starts none; the
+  // console's start (lParam 1) returns the unit's panel, whose veil the caller sets.
+  CChannelPanel* ConsoleStarted(WPARAM unit, LPARAM lParam);
+  afx_msg LRESULT OnChannelSelect(WPARAM wParam, LPARAM lParam);
+
+  const Channels m_channels;
+
+ private:
+  bool HasFault(int unit);
+};
+
+class CDlg_Mon_SC : public CMonChannelPopup {
  public:
   enum { IDD = 330 };
   static constexpr UINT_PTR kTimerId = 7799;
@@ -132,38 +176,36 @@ class CDlg_Mon_SC : public CMonPopup {
   static constexpr UINT kFirstId = 1792;
   CDlg_Mon_SC();
 
-  void ResetUnits() override;
-  void SetUnitCommError(int unit, BOOL bError) override;
   CWndForSC m_Panels[kUnits];
 
  protected:
-  CUnitPanel* Panel(int unit) override { return &m_Panels[unit]; }
-  void CreatePanels() override;
-  bool InTrouble(int unit) override;
+  CChannelPanel* ChannelPanel(int unit) override { return &m_Panels[unit]; }
+  const BYTE* NameTable(int unit) const override;
+  COnlyBmp* Background(bool inUse) const override;
+  bool IsFault(BYTE state) const override { return state > 1; }
+  void SetUpPanel(int i) override;
   afx_msg LRESULT OnUnitStatus(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnChannelSelect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConfirm(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
-class CDlg_Mon_AFD : public CMonPopup {
+class CDlg_Mon_AFD : public CMonChannelPopup {
  public:
   enum { IDD = 331 };
   static constexpr UINT_PTR kTimerId = 7800;
   static constexpr int kUnits = 20;
   CDlg_Mon_AFD();
 
-  void ResetUnits() override;
-  void SetUnitCommError(int unit, BOOL bError) override;
   CWndForAFD m_Panels[kUnits];
 
  protected:
-  CUnitPanel* Panel(int unit) override { return &m_Panels[unit]; }
-  void CreatePanels() override;
-  bool InTrouble(int unit) override;
+  CChannelPanel* ChannelPanel(int unit) override { return &m_Panels[unit]; }
+  const BYTE* NameTable(int unit) const override;
+  COnlyBmp* Background(bool inUse) const override;
+  bool IsFault(BYTE state) const override { return state == 1; }
+  void SetUpPanel(int i) override;
   afx_msg LRESULT OnUnitStatus(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnChannelSelect(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
