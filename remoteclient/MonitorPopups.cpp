@@ -432,6 +432,14 @@ CChannelPanel* CMonChannelPopup::ConsoleStarted(WPARAM unit, LPARAM lParam) {
   return unit < static_cast<WPARAM>(m_nPanels) ? ChannelPanel(static_cast<int>(unit)) : nullptr;
 }
 
+LRESULT CMonChannelPopup::OnTest(WPARAM wParam, LPARAM lParam) {
+  if (CChannelPanel* p = ConsoleStarted(wParam, lParam)) {
+    p->m_bTest = 1;
+    Redraw(p);
+  }
+  return 0;
+}
+
 LRESULT CMonChannelPopup::OnChannelSelect(WPARAM wParam, LPARAM lParam) {
   const int unit = static_cast<int>(wParam) - static_cast<int>(m_channels.firstId);
   if (unit < 0 || unit >= m_nPanels || lParam < 0 || lParam >= m_channels.count) return 0;
@@ -490,14 +498,6 @@ LRESULT CDlg_Mon_SC::OnConfirm(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-LRESULT CDlg_Mon_SC::OnTest(WPARAM wParam, LPARAM lParam) {
-  if (CChannelPanel* p = ConsoleStarted(wParam, lParam)) {
-    p->m_bTest = 1;
-    Redraw(p);
-  }
-  return 0;
-}
-
 // ---- AFD --------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDlg_Mon_AFD, CMonChannelPopup)
@@ -532,13 +532,5 @@ LRESULT CDlg_Mon_AFD::OnUnitStatus(WPARAM wParam, LPARAM) {
   std::copy(r, r + CWndForAFD::kChannels, p.m_State);
   p.m_bTest = r[10] == 1 ? 1 : 0;
   StatusTaken(u);
-  return 0;
-}
-
-LRESULT CDlg_Mon_AFD::OnTest(WPARAM wParam, LPARAM lParam) {
-  if (CChannelPanel* p = ConsoleStarted(wParam, lParam)) {
-    p->m_bTest = 1;
-    Redraw(p);
-  }
   return 0;
 }

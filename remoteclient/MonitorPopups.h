@@ -161,6 +161,7 @@ class CMonChannelPopup : public CMonPopup {
   // console's start (lParam 1) returns the unit's panel, whose veil the caller sets.
   CChannelPanel* ConsoleStarted(WPARAM unit, LPARAM lParam);
   afx_msg LRESULT OnChannelSelect(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTest(WPARAM wParam, LPARAM lParam);
 
   const Channels m_channels;
 
@@ -186,7 +187,6 @@ class CDlg_Mon_SC : public CMonChannelPopup {
   void SetUpPanel(int i) override;
   afx_msg LRESULT OnUnitStatus(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnConfirm(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };
 
@@ -206,6 +206,5 @@ class CDlg_Mon_AFD : public CMonChannelPopup {
   bool IsFault(BYTE state) const override { return state == 1; }
   void SetUpPanel(int i) override;
   afx_msg LRESULT OnUnitStatus(WPARAM wParam, LPARAM lParam);
-  afx_msg LRESULT OnTest(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

@@ -29,6 +29,11 @@ BOOL CUnitPanel::Create(const wchar_t* className, const wchar_t* windowName, DWO
   return CWnd::Create(className, windowName, style, rect, parent, id, context);
 }
 
+void CUnitPanel::DrawNow(COnlyBmp* picture, CPoint at) {
+  CClientDC dc(this);
+  kskin::DrawPicture(&dc, picture, at.x, at.y);
+}
+
 void CUnitPanel::DrawLabel(CDC* dc, const CString& text, CRect r, int points, COLORREF colour, UINT format) {
   CFont font;
   kskin::CreateTextFont(this, font, L"Arial Bold", 700, points);
@@ -100,8 +105,7 @@ void CWndForPDPB::OnLButtonDown(UINT nFlags, CPoint point) {
     m_nPressed = 0;
   } else if (m_nLed == 1) {
     if (m_nPower == 0 || m_nPower == 2) {
-      CClientDC dc(this);
-      kskin::DrawPicture(&dc, m_pPower[m_nPower == 0 ? 2 : 0], kPowerRect.left, kPowerRect.top);
+      DrawNow(m_pPower[m_nPower == 0 ? 2 : 0], kPowerRect.TopLeft());
       m_nPressed = 1;
     } else {
       m_nPressed = 0;
@@ -252,14 +256,12 @@ void CWndForSC::OnLButtonDown(UINT nFlags, CPoint point) {
     const bool lit = m_nLed == 1;
     if (kConfirmRect.PtInRect(point)) {
       if (lit) {
-        CClientDC dc(this);
-        kskin::DrawPicture(&dc, m_pConfirmButton[1], kConfirmRect.left, kConfirmRect.top);
+        DrawNow(m_pConfirmButton[1], kConfirmRect.TopLeft());
         m_nPressed = 0;
       }
     } else if (kTestRect.PtInRect(point)) {
       if (lit) {
-        CClientDC dc(this);
-        kskin::DrawPicture(&dc, m_pTestButton[1], kTestRect.left, kTestRect.top);
+        DrawNow(m_pTestButton[1], kTestRect.TopLeft());
         m_nPressed = 1;
       }
     } else {
@@ -272,13 +274,10 @@ void CWndForSC::OnLButtonDown(UINT nFlags, CPoint point) {
 void CWndForSC::OnLButtonUp(UINT nFlags, CPoint point) {
   if (m_nPressed != -1 && m_nLed == 1) {
     const bool confirm = m_nPressed == 0;
-    {
-      CClientDC dc(this);
-      if (confirm)
-        kskin::DrawPicture(&dc, m_pConfirmButton[0], kConfirmRect.left, kConfirmRect.top);
-      else
-        kskin::DrawPicture(&dc, m_pTestButton[0], kTestRect.left, kTestRect.top);
-    }
+    if (confirm)
+      DrawNow(m_pConfirmButton[0], kConfirmRect.TopLeft());
+    else
+      DrawNow(m_pTestButton[0], kTestRect.TopLeft());
     if (CWnd* parent = GetParent())
       parent->PostMessage(confirm ? WM_CLIENT_SC_CONFIRM : WM_CLIENT_SC_TEST, static_cast<WPARAM>(m_nID), 0);
   }
@@ -318,8 +317,7 @@ void CWndForAFD::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_bInUse && !m_bTest) {
     if (kTestRect.PtInRect(point)) {
       if (m_nLed == 1) {
-        CClientDC dc(this);
-        kskin::DrawPicture(&dc, m_pTestButton[1], kTestRect.left, kTestRect.top);
+        DrawNow(m_pTestButton[1], kTestRect.TopLeft());
         m_nPressed = 0;
       }
     } else {
@@ -331,10 +329,7 @@ void CWndForAFD::OnLButtonDown(UINT nFlags, CPoint point) {
 
 void CWndForAFD::OnLButtonUp(UINT nFlags, CPoint point) {
   if (m_nPressed == 0 && m_bInUse) {
-    {
-      CClientDC dc(this);
-      kskin::DrawPicture(&dc, m_pTestButton[0], kTestRect.left, kTestRect.top);
-    }
+    DrawNow(m_pTestButton[0], kTestRect.TopLeft());
     if (CWnd* parent = GetParent()) parent->PostMessage(WM_CLIENT_AFD_TEST, static_cast<WPARAM>(m_nID), 0);
   }
   m_nPressed = -1;

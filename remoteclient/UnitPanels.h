@@ -27,6 +27,8 @@ class CUnitPanel : public CWnd {
   virtual void PaintOver(CDC*) {}
   // A panel of a page not shown draws nothing.
   virtual bool Drawn() const { return true; }
+  // A picture drawn on the window at once.
+  void DrawNow(COnlyBmp* picture, CPoint at);
   // Text in the face "Arial Bold" of the point size, transparent, in the colour.
   void DrawLabel(CDC* dc, const CString& text, CRect r, int points, COLORREF colour, UINT format);
   afx_msg void OnPaint();
