@@ -80,6 +80,13 @@ class RemoteClientProgram : public RemoteOperationTest {
     g_GrolbalControl.m_bZoneCmdReady = 1;
     g_GrolbalControl.m_nZoneCmdSeq = -1;
   }
+  // A source of the console in use, of a type.
+  static void Source(int i, int type, const wchar_t* name) {
+    _source_info& s = g_SystemConfig.m_Sources[i];
+    s.bUse = 1;
+    s.nType = type;
+    std::wcsncpy(s.szName, name, 19);
+  }
   // A zone switched on with a source at the client's grid, clicked while the link's lamp is lit
   // (a console push lights it); the operator's answer.
   std::string SwitchZoneOn(int zone, int source) {
@@ -318,10 +325,7 @@ using namespace optest;
 TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScreens) {
   Installation();
   ZoneTable();
-  _source_info& cd = g_SystemConfig.m_Sources[0];
-  cd.bUse = 1;
-  cd.nType = 0;
-  std::wcsncpy(cd.szName, L"CD 1", 19);
+  Source(0, 0, L"CD 1");
   ASSERT_NO_FATAL_FAILURE(StartAll());
   ASSERT_TRUE(LogInAndDownload());
 
@@ -366,10 +370,7 @@ using namespace optest;
 TEST_F(RemoteClientProgram, TheMicrophoneSwitchStreamsAToneToTheConsolePc) {
   Installation();
   ZoneTable();
-  _source_info& pc = g_SystemConfig.m_Sources[1];
-  pc.bUse = 1;
-  pc.nType = 7;
-  std::wcsncpy(pc.szName, L"PC", 19);
+  Source(1, 7, L"PC");
   const fs::path heard = app_ / "heard.raw";
   orvexEnv_ = {"KELDRA_AUDIO_SINK=record", "KELDRA_AUDIO_RECORD_SPEED=1", "KELDRA_AUDIO_RECORD_FILE=" + heard.string()};
   atest::WriteCaptureTone(remoteDir_.path() / "mic.raw", 1000, 60.0, 0.5);
