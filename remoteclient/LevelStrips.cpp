@@ -75,7 +75,7 @@ void CLevelStrip::EnableFaders(BOOL bEnable) {
 }
 
 void CLevelStrip::ApplyRole(int lowestRefused) {
-  if (g_SystemConfig.m_nRole >= lowestRefused) EnableFaders(FALSE);
+  EnableFaders(g_SystemConfig.m_nRole < lowestRefused && !g_SystemControl.m_bSystemLock);
 }
 
 void CLevelStrip::PutLevel(int index, int level) {

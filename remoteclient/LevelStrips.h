@@ -64,7 +64,9 @@ class CLevelStrip : public CWnd {
   virtual CPoint FaderPlace(int i) const = 0;
   // A position the user moved fader i to, as the strip takes it.
   virtual int TakePosition(int /*i*/, int position) { return position; }
-  // Disables every fader for the roles that may not change levels.
+  // Every fader disabled for the roles that may not change levels (from lowestRefused on), and
+  // enabled again for the others unless the console is locked: the screen outlives the session,
+  // and a user who may move the faders must not find them held by the session before.
   void ApplyRole(int lowestRefused);
 
   afx_msg LRESULT OnFaderPosition(WPARAM wParam, LPARAM lParam);

@@ -16,6 +16,8 @@ void CNorrinMonitorView::RefreshPanelsFromMirror() {
   page.m_pInput->ShowWindow(SW_SHOW);
   page.m_pInput->ShowFaders(TRUE);
   page.m_pOutput->LoadLevels();
+  // The EQ faders free again for this session (a role above 1 holds them right after).
+  page.m_pEQ->EnableFaders(!g_SystemControl.m_bSystemLock);
 }
 // Timer 7910: ResetUnits of the PD, PB, SC and AFD monitor popups.
 void CNorrinMonitorView::ResetMonitorPopups() {

@@ -215,6 +215,21 @@ TEST_F(ClientControlPage, ALockOrARoleAboveOneKeepsTheFadersStill) {
   EXPECT_EQ(Tip(inputs(), 0), CString(L"-2.50db"));
   Console(ConsoleFrame(0x42, {0, 3, 1, 0, 50}));
   EXPECT_EQ(Tip(inputs(), 0), CString(L"0db"));
+  // The screen outlives the session: the next user's levels free the faders for a role that may
+  // move them, unless the console is locked.
+  struct Case {
+    int role;
+    BYTE locked;
+    BOOL enabled;
+  };
+  for (const Case& c : {Case{ROLE_USER, 0, FALSE}, Case{1, 1, FALSE}, Case{0, 0, TRUE}, Case{ROLE_GUEST, 0, FALSE}}) {
+    g_SystemConfig.m_nRole = c.role;
+    g_SystemControl.m_bSystemLock = c.locked;
+    Console(ConsoleFrame(0x47, Bytes(28, 0)));
+    EXPECT_EQ(inputs().m_Fader[2].m_bInputEnabled, c.enabled) << c.role;
+    EXPECT_EQ(outputs().m_Fader[2].m_bInputEnabled, c.enabled) << c.role;
+  }
+  g_SystemControl.m_bSystemLock = 0;
 }
 
 }  // namespace
