@@ -3,6 +3,9 @@
 // the operation screen with them; the panels and popups use the rest among themselves.
 #include "platform/ui/winuser.h"
 
+// The client's scroll bars and faders: a drag step, and a step of an arrow or the track.
+constexpr UINT WM_CLIENT_IMGSCROLL_TRACK = WM_USER + 5;
+constexpr UINT WM_CLIENT_IMGSCROLL_POS = WM_USER + 6;
 constexpr UINT WM_CLIENT_SEND_INPUT_LEVEL = WM_USER + 9;
 constexpr UINT WM_CLIENT_SEND_OUTPUT_LEVEL = WM_USER + 10;
 constexpr UINT WM_CLIENT_SEND_EQ = WM_USER + 11;

@@ -32,6 +32,10 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_CLIENT_SC_STATUS, &CManagerWnd::OnSCStatus)
   ON_MESSAGE(WM_CLIENT_AFD_STATUS, &CManagerWnd::OnAFDStatus)
   ON_MESSAGE(WM_CLIENT_UNIT_SWITCH, &CManagerWnd::OnUnitSwitch)
+  ON_MESSAGE(WM_CLIENT_INPUT_LEVEL, &CManagerWnd::OnInputLevel)
+  ON_MESSAGE(WM_CLIENT_OUTPUT_LEVEL, &CManagerWnd::OnOutputLevel)
+  ON_MESSAGE(WM_CLIENT_EQ_VALUE, &CManagerWnd::OnEQValue)
+  ON_MESSAGE(WM_CLIENT_LEVELS, &CManagerWnd::OnLevels)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -71,8 +75,9 @@ void CManagerWnd::CreatePanels() {
   m_wndPreset.m_bCreated = 1;
   m_wndPreset.ShowWindow(SW_SHOW);
   m_wndControl.Create(nullptr, L"", style, PanelRect(kControlOrigin, 358, 371), this, CManager_Control_Wnd::kControlId);
-  m_wndControl.CreateControls();
   m_wndControl.SetNetwork(m_pNetwork);
+  m_wndControl.CreateControls();
+  m_wndControl.m_bShown = 1;
   m_wndControl.ShowWindow(SW_SHOW);
   m_wndEvent.Create(nullptr, L"", style, PanelRect(kLampOrigin, 357, 558), this, CManager_Event_Wnd::kControlId);
   m_wndEvent.ClearLamps();
@@ -108,7 +113,9 @@ void CManagerWnd::DrawScreen(CDC* pDC) {
   bmp.CreateCompatibleBitmap(pDC, kWidth, kHeight);
   CBitmap* old = mem.SelectObject(&bmp);
   kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_background_manager_new, 0, 0);
-  m_wndControl.DrawPage(&mem, kControlOrigin.x, kControlOrigin.y);
+  // The page's own drawing takes its origin 12 pixels above the page.
+  m_wndControl.DrawPage(&mem, kControlOrigin.x, kControlOrigin.y - 12);
+  m_wndControl.DrawTabs(&mem, kControlOrigin.x, kControlOrigin.y);
   m_wndGroup.DrawGroups(&mem, kGridOrigin.x, kGridOrigin.y);
   if (m_wndGroup.m_nPage == CManager_Group_Wnd::kBrakPage)
     m_wndGroup.DrawBrakPage(&mem, kGridOrigin.x, kGridOrigin.y);
@@ -172,7 +179,7 @@ void CManagerWnd::ApplyPreset(int preset) {
     std::lock_guard lk(g_csGrid);
     for (int o = 0; o < kclient::kOutputs; ++o) sc.m_Outputs[o].m_wState = p.m_wOutputState[o];
   }
-  m_wndControl.LoadPresetLevels(preset);
+  m_wndControl.LoadPresetVolumes(preset);
   m_wndGroup.ShowPreset(preset);
   std::lock_guard lk(g_csGrid);
   for (int o = 0; o < kclient::kOutputs; ++o) {
@@ -231,28 +238,57 @@ LRESULT CManagerWnd::OnUnitAlert(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-// A unit's status: one that was not valid is the popup's to show as not reporting (the popups
-// come with the unit monitors); a valid one of a unit inside the popup's table asks the popup to
-// update it.
-void CManagerWnd::UnitStatus(HWND popup, UINT update, int bound, WPARAM wParam, LPARAM lParam) {
+// A unit's status: one that was not valid shows the unit as not reporting; a valid one of a unit
+// inside the popup's table asks the popup to update it.
+void CManagerWnd::UnitStatus(CMonPopup* popup, UINT update, int bound, WPARAM wParam, LPARAM lParam) {
   const int unit = static_cast<int>(wParam & 0xFF);
-  if (lParam == 0 && unit < bound) ::PostMessage(popup, update, static_cast<WPARAM>(unit), 0);
+  if (lParam != 0) {
+    if (popup) popup->SetUnitCommError(unit, TRUE);
+  } else if (unit < bound && popup) {
+    ::PostMessage(popup->GetSafeHwnd(), update, static_cast<WPARAM>(unit), 0);
+  }
 }
 
 LRESULT CManagerWnd::OnPDStatus(WPARAM wParam, LPARAM lParam) {
-  UnitStatus(g_SystemConfig.m_hWndMonPD, WM_CLIENT_PD_UPDATE, 20, wParam, lParam);
+  UnitStatus(m_wndEtc.m_pMonPD.get(), WM_CLIENT_PD_UPDATE, 20, wParam, lParam);
   return 0;
 }
 LRESULT CManagerWnd::OnPBStatus(WPARAM wParam, LPARAM lParam) {
-  UnitStatus(g_SystemConfig.m_hWndMonPB, WM_CLIENT_PB_UPDATE, 20, wParam, lParam);
+  UnitStatus(m_wndEtc.m_pMonPB.get(), WM_CLIENT_PB_UPDATE, 20, wParam, lParam);
   return 0;
 }
 LRESULT CManagerWnd::OnSCStatus(WPARAM wParam, LPARAM lParam) {
-  UnitStatus(g_SystemConfig.m_hWndMonSC, WM_CLIENT_SC_UPDATE, 12, wParam, lParam);
+  UnitStatus(m_wndEtc.m_pMonSC.get(), WM_CLIENT_SC_UPDATE, 12, wParam, lParam);
   return 0;
 }
 LRESULT CManagerWnd::OnAFDStatus(WPARAM wParam, LPARAM lParam) {
-  UnitStatus(g_SystemConfig.m_hWndMonAFD, WM_CLIENT_AFD_UPDATE, 20, wParam, lParam);
+  UnitStatus(m_wndEtc.m_pMonAFD.get(), WM_CLIENT_AFD_UPDATE, 20, wParam, lParam);
+  return 0;
+}
+
+// ---- the console's levels ---------------------------------------------------------------------
+
+LRESULT CManagerWnd::OnInputLevel(WPARAM wParam, LPARAM lParam) {
+  if (m_wndControl.m_pInput) m_wndControl.m_pInput->SetLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CManagerWnd::OnOutputLevel(WPARAM wParam, LPARAM lParam) {
+  if (m_wndControl.m_pOutput) m_wndControl.m_pOutput->SetLevel(static_cast<int>(wParam), static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CManagerWnd::OnEQValue(WPARAM wParam, LPARAM lParam) {
+  if (m_wndControl.m_pEQ)
+    m_wndControl.m_pEQ->SetBand(static_cast<int>((wParam >> 8) & 0xFF), static_cast<int>(wParam & 0xFF),
+                                static_cast<int>(lParam));
+  return 0;
+}
+
+LRESULT CManagerWnd::OnLevels(WPARAM, LPARAM) {
+  if (!m_wndControl.m_pInput) return 0;
+  m_wndControl.m_pInput->LoadLevels();
+  m_wndControl.m_pOutput->LoadLevels();
   return 0;
 }
 

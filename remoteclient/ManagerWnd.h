@@ -1,8 +1,8 @@
 #pragma once
 // The operation screen (child 1280 of the main view, (0,87)-(1280,768)), created at the end of
 // the first configuration download and never rebuilt. It owns the six panels, paints them into
-// one picture, routes the console's state frames to the panel that shows them, keeps the
-// sources the grid's ON plays and the eight event lamps.
+// one picture, routes the console's state frames and levels to the panel that shows them, keeps
+// the sources the grid's ON plays and the eight event lamps.
 #include "platform/ui/ui.h"
 #include "remoteclient/Manager_Control_Wnd.h"
 #include "remoteclient/Manager_ETC_Wnd.h"
@@ -65,7 +65,11 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnPBStatus(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSCStatus(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAFDStatus(WPARAM wParam, LPARAM lParam);
-  static void UnitStatus(HWND popup, UINT update, int bound, WPARAM wParam, LPARAM lParam);
+  static void UnitStatus(CMonPopup* popup, UINT update, int bound, WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnUnitSwitch(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnInputLevel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnOutputLevel(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnEQValue(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

@@ -18,6 +18,7 @@ const CRect CManager_ETC_Wnd::kUnitRect[4] = {{284, 53, 299, 68}, {320, 53, 335,
 BEGIN_MESSAGE_MAP(CManager_ETC_Wnd, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_TIMER()
+  ON_WM_DESTROY()
   ON_MESSAGE(WM_CLIENT_EM_LAMP, &CManager_ETC_Wnd::OnEmLamp)
   ON_MESSAGE(WM_CLIENT_MON_PD_STATE, &CManager_ETC_Wnd::OnMonPD)
   ON_MESSAGE(WM_CLIENT_MON_PB_STATE, &CManager_ETC_Wnd::OnMonPB)
@@ -29,10 +30,43 @@ CManager_ETC_Wnd::CManager_ETC_Wnd() : m_pScreen(nullptr), m_bPower(0), m_bEM(0)
 
 CManager_ETC_Wnd::~CManager_ETC_Wnd() = default;
 
-// The four monitor popups come with the unit monitors; until then the panel keeps the screen.
-void CManager_ETC_Wnd::CreateMonitors(CManagerWnd* pScreen) { m_pScreen = pScreen; }
+// The four monitor popups, hidden, owned by this panel, which their state reports reach.
+void CManager_ETC_Wnd::CreateMonitors(CManagerWnd* pScreen) {
+  m_pScreen = pScreen;
+  m_pMonPD = std::make_unique<CDlg_Mon_PD>();
+  m_pMonPB = std::make_unique<CDlg_Mon_PB>();
+  m_pMonSC = std::make_unique<CDlg_Mon_SC>();
+  m_pMonAFD = std::make_unique<CDlg_Mon_AFD>();
+  CSystemConfig& sc = g_SystemConfig;
+  HWND* handles[4] = {&sc.m_hWndMonPD, &sc.m_hWndMonPB, &sc.m_hWndMonSC, &sc.m_hWndMonAFD};
+  const UINT templates[4] = {CDlg_Mon_PD::IDD, CDlg_Mon_PB::IDD, CDlg_Mon_SC::IDD, CDlg_Mon_AFD::IDD};
+  for (int k = 0; k < 4; ++k) {
+    CMonPopup* popup = Monitor(k);
+    popup->Create(templates[k], this);
+    popup->m_hNotify = m_hWnd;
+    *handles[k] = popup->GetSafeHwnd();
+    popup->SetNetwork(pScreen ? pScreen->m_pNetwork : nullptr);
+  }
+}
 
-void CManager_ETC_Wnd::ShowMonitor(int /*kind*/) {}
+CMonPopup* CManager_ETC_Wnd::Monitor(int kind) const {
+  switch (kind) {
+    case 0: return m_pMonPD.get();
+    case 1: return m_pMonPB.get();
+    case 2: return m_pMonSC.get();
+    default: return m_pMonAFD.get();
+  }
+}
+
+void CManager_ETC_Wnd::ShowMonitor(int kind) {
+  if (CMonPopup* popup = Monitor(kind); popup && popup->m_hWnd) popup->ShowWindow(SW_SHOW);
+}
+
+void CManager_ETC_Wnd::OnDestroy() {
+  for (int k = 0; k < 4; ++k)
+    if (CMonPopup* popup = Monitor(k); popup && ::IsWindow(popup->m_hWnd)) popup->DestroyWindow();
+  CWnd::OnDestroy();
+}
 
 int CManager_ETC_Wnd::UnitCount(int kind) const {
   const CSystemConfig& sc = g_SystemConfig;

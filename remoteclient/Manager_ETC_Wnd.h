@@ -2,7 +2,10 @@
 // The system panel of the operation screen (control id 1542): the system power button, the
 // emergency lamp, the PC microphone switch and the lamps of the PD, PB, SC and AFD units, whose
 // clicks open the units' monitor popups.
+#include <memory>
+
 #include "platform/ui/ui.h"
+#include "remoteclient/MonitorPopups.h"
 
 class CManagerWnd;
 
@@ -25,7 +28,13 @@ class CManager_ETC_Wnd : public CWnd {
   void OnPDAlert(BOOL bAlert, BOOL bPower);
   void MicOff();
 
+  CMonPopup* Monitor(int kind) const;
+
   CManagerWnd* m_pScreen;
+  std::unique_ptr<CDlg_Mon_PD> m_pMonPD;
+  std::unique_ptr<CDlg_Mon_PB> m_pMonPB;
+  std::unique_ptr<CDlg_Mon_SC> m_pMonSC;
+  std::unique_ptr<CDlg_Mon_AFD> m_pMonAFD;
   BYTE m_bPower;
   BYTE m_bEM;
   BYTE m_bMic;
@@ -33,11 +42,11 @@ class CManager_ETC_Wnd : public CWnd {
 
  protected:
   int UnitCount(int kind) const;
-  // The kind's monitor popup shown (the popups come with the unit monitors).
   void ShowMonitor(int kind);
   void UnitState(int kind, WPARAM flag);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg void OnDestroy();
   afx_msg LRESULT OnEmLamp(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMonPD(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMonPB(WPARAM wParam, LPARAM lParam);

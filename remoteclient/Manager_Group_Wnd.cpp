@@ -18,9 +18,10 @@ using kclient::ValidOutput;
 
 namespace {
 
-// The group page bar's built-in pictures: up, thumb, down, track, pressed up, pressed down.
-constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 317, kBarDownPressed = 318,
-               kBarTrack = 327;
+// The group page bar's built-in pictures: up, thumb, down, track, pressed up, pressed down (numbers
+// clear of the level faders' and the unit veil's).
+constexpr UINT kBarUp = 390, kBarDown = 391, kBarThumb = 392, kBarUpPressed = 393, kBarDownPressed = 394,
+               kBarTrack = 395;
 constexpr int kBarHeight = 446;  // as tall as the eight group buttons
 
 const CRect kSelectRect[2] = {{651, 15, 748, 39}, {751, 15, 848, 39}};

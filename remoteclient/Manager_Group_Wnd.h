@@ -13,11 +13,10 @@
 #include "platform/sys/thread.h"
 #include "platform/ui/ui.h"
 #include "remoteclient/BmpButton.h"
+#include "remoteclient/ClientMsg.h"
 #include "remoteclient/SystemConfig.h"
 
 class CManagerWnd;
-
-constexpr UINT WM_CLIENT_IMGSCROLL_TRACK = WM_USER + 5;
 
 class CManager_Group_Wnd : public CWnd {
  public:

@@ -1,6 +1,5 @@
-// What the main view hands to the panels of the operation screen. The level strips, the CD player
-// and deck panels and the monitor popups come with their own panels; their steps are empty until
-// then.
+// What the main view hands to the panels of the operation screen. The CD player and deck panels
+// come with their own panels; their steps are empty until then.
 #include "remoteclient/NorrinMonitorView.h"
 #include "remoteclient/SystemConfig.h"
 
@@ -11,13 +10,33 @@ void CNorrinMonitorView::RefreshPanelsFromMirror() {
   m_ManagerWnd.m_wndGroup.RebuildAndDraw();
   m_ManagerWnd.m_wndSource.RebuildButtons();
   m_ManagerWnd.m_wndPreset.Redraw();
+  CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
+  if (!page.m_pInput) return;
+  page.m_pInput->LoadLevels();
+  page.m_pInput->ShowWindow(SW_SHOW);
+  page.m_pInput->ShowFaders(TRUE);
+  page.m_pOutput->LoadLevels();
+  // The EQ faders free again for this session (a role above 1 holds them right after).
+  page.m_pEQ->EnableFaders(!g_SystemControl.m_bSystemLock);
 }
 // Timer 7910: ResetUnits of the PD, PB, SC and AFD monitor popups.
-void CNorrinMonitorView::ResetMonitorPopups() {}
+void CNorrinMonitorView::ResetMonitorPopups() {
+  if (!m_bManagerCreated) return;
+  for (int k = 0; k < 4; ++k)
+    if (CMonPopup* popup = m_ManagerWnd.m_wndEtc.Monitor(k)) popup->ResetUnits();
+}
 // Timer 7910 and the lock change: EnableFaders on the input, output and output EQ strips.
-void CNorrinMonitorView::EnableStripFaders(BOOL /*bEnable*/) {}
+void CNorrinMonitorView::EnableStripFaders(BOOL bEnable) {
+  CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
+  if (!m_bManagerCreated || !page.m_pInput) return;
+  page.m_pInput->EnableFaders(bEnable);
+  page.m_pOutput->EnableFaders(bEnable);
+  page.m_pEQ->EnableFaders(bEnable);
+}
 // Timer 7910 for roles above 1: EnableFaders (FALSE) on the output EQ strip.
-void CNorrinMonitorView::DisableEqFaders() {}
+void CNorrinMonitorView::DisableEqFaders() {
+  if (m_bManagerCreated && m_ManagerWnd.m_wndControl.m_pEQ) m_ManagerWnd.m_wndControl.m_pEQ->EnableFaders(FALSE);
+}
 // WM_CLIENT_GRID_SELECT: the zone grid's mark of the group, SelectGroupZones, RedrawGroups.
 void CNorrinMonitorView::SelectGridGroup(int group, BOOL bMark) {
   if (!m_bManagerCreated) return;
@@ -33,7 +52,11 @@ void CNorrinMonitorView::RefreshOutputLamps() {
   m_ManagerWnd.RefreshBrakLamps();
 }
 // WM_CLIENT_PANEL_VALUES: m_nSCChannelCount [0..11] into the SC monitor popup, when it exists.
-void CNorrinMonitorView::CopySCChannelCounts() {}
+void CNorrinMonitorView::CopySCChannelCounts() {
+  CDlg_Mon_SC* popup = m_bManagerCreated ? m_ManagerWnd.m_wndEtc.m_pMonSC.get() : nullptr;
+  if (!popup) return;
+  for (int i = 0; i < CDlg_Mon_SC::kUnits; ++i) popup->m_Panels[i].m_nChannelCount = g_SystemConfig.m_nSCChannelCount[i];
+}
 // WM_CLIENT_SOURCE_BITS: the source panel's ShowConsoleSources with m_wSourceBits.
 void CNorrinMonitorView::ShowConsoleSources() {
   if (m_bManagerCreated) m_ManagerWnd.m_wndSource.ShowConsoleSources(g_SystemConfig.m_wSourceBits);
@@ -51,6 +74,18 @@ void CNorrinMonitorView::ReleaseGridThread() {
 }
 // Session end with the operation screen shown: the input strip shown with its faders, the output
 // and EQ strips with theirs hidden.
-void CNorrinMonitorView::ResetStripsAtSessionEnd() {}
+void CNorrinMonitorView::ResetStripsAtSessionEnd() {
+  CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
+  if (!page.m_pInput) return;
+  page.m_pInput->ShowWindow(SW_SHOW);
+  page.m_pInput->ShowFaders(TRUE);
+  page.m_pOutput->ShowWindow(SW_HIDE);
+  page.m_pOutput->ShowFaders(FALSE);
+  page.m_pEQ->ShowWindow(SW_HIDE);
+  page.m_pEQ->ShowFaders(FALSE);
+}
 // Session end with the operation screen shown: the four monitor popups hidden.
-void CNorrinMonitorView::HideMonitorPopups() {}
+void CNorrinMonitorView::HideMonitorPopups() {
+  for (int k = 0; k < 4; ++k)
+    if (CMonPopup* popup = m_ManagerWnd.m_wndEtc.Monitor(k); popup && popup->m_hWnd) popup->ShowWindow(SW_HIDE);
+}

@@ -1,31 +1,11 @@
 #pragma once
-// What the level controls of the control page share: the pictures of their faders, the making of
-// one fader and of its tool tip, and the tip's text for a level.
+// What the level controls of the control page share: a row of faders with their tool tips.
 #include <atomic>
 #include <memory>
 
+#include "console/devices/FaderParts.h"
 #include "console/shell/ImgScrollBar.h"
 #include "platform/ui/ui.h"
-
-namespace kdevices {
-
-// Fader bitmap resources: the track of the level faders (10 x 108) and of the EQ faders
-// (10 x 96), the thumb, and the arrows of the input, output and EQ faders (10 x 1: the faders
-// have no arrows to speak of). A picture the program registered before is kept.
-constexpr UINT kLevelTrack = 339, kThumb = 340, kInputArrow = 342, kOutputArrow = 343, kEqArrow = 344, kEqTrack = 360;
-void RegisterFaderBitmaps();
-
-// A fader at `at` of the parent: range 0..max, line step max, page step 1, at `position`
-// without a notice, drawn, then hidden.
-BOOL CreateFader(CImgScrollBar& fader, CWnd* parent, CPoint at, UINT id, UINT arrow, UINT track, int max,
-                 int position);
-
-// "Mute" for level 0, "0db" for 50, else the attenuation as "-%.02fdb".
-CString LevelTipText(int level);
-// The fader's tool tip: owned by `owner`, at most 50 pixels wide, yellow with black text.
-BOOL CreateLevelTip(CToolTipCtrl& tip, CWnd* owner, CWnd* fader, int level);
-
-}  // namespace kdevices
 
 // What the input strips and the output faders share: a row of level faders (volume index
 // 0..50, fader position = 50 minus the level) with their tool tips and their model table, and the

@@ -339,6 +339,7 @@ constexpr SkinPicture kPictures[] = {
     {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"btn_pc_mic_%d.bmp", 0, 1, 72, 57, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
     {L"pop_login.bmp", -1, -1, 327, 184, L"Log in", Screen, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"monitoring_bg.bmp", -1, -1, 1240, 711, L"Unit monitor", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     // The log-in's wait animation, beside the client program.
     {L"loading.gif", -1, -1, 32, 32, nullptr, Animation, T::Info, -1, 8, L""},
 
@@ -715,9 +716,10 @@ constexpr SkinMark kFixedMarks[] = {
 
     // The unit monitors draw their close, save and enter buttons only when pressed.
     {L"monitoring_bg.bmp", 1119, 652, 0, 0, nullptr, Align::Left, L"popup_btn_closed_0.bmp"},
-    {L"monitoring_bg.bmp", 611, 652, 0, 0, nullptr, Align::Left, L"btn_mon_save_0.bmp"},
-    {L"monitoring_bg.bmp", 296, 654, 0, 0, nullptr, Align::Left, L"btn_enter_0.bmp"},
-    {L"monitoring_bg.bmp", 40, 656, 100, 22, L"Name", Align::Right},
+    // The console's monitors name units; the remote client's only look.
+    {L"monitoring_bg.bmp", 611, 652, 0, 0, nullptr, Align::Left, L"btn_mon_save_0.bmp", L"ImageData"},
+    {L"monitoring_bg.bmp", 296, 654, 0, 0, nullptr, Align::Left, L"btn_enter_0.bmp", L"ImageData"},
+    {L"monitoring_bg.bmp", 40, 656, 100, 22, L"Name", Align::Right, nullptr, L"ImageData"},
 };
 
 // The SC and AFD unit panels in use carry their channels' name cells: the panels draw the names

@@ -9,6 +9,8 @@
 //           zone's cell on the grid (its page first) and ON; "ok <the last message shown>", or
 //           "noscreen" or "nolink" (no datagram for 2 s) without a click
 //   cell <zone>   "cell <sources> <playing> <request lock> <drawing thread's redraws>" of the grid
+//   mic [click]   on the operation screen: clicks the system panel's microphone switch when asked;
+//           "mic <switch on>", or "noscreen"
 //   quit    closes the program (also at the end of the input)
 // Texts go out as UTF-8; message boxes are answered with OK at once.
 #include <poll.h>
@@ -120,6 +122,16 @@ int main() {
         click(grid, CPoint(156 + 91 * (pos % 64 % 8) + 45, 43 + 56 * (pos % 64 / 8) + 20));
         click(grid, CPoint(480, 515));
         std::cout << "ok " << Utf8(lastMessage) << std::endl;
+      }
+    } else if (order == "mic") {
+      std::string clicked;
+      words >> clicked;
+      CManagerWnd& screen = view->m_ManagerWnd;
+      if (!view->m_bManagerCreated || !screen.IsWindowVisible()) {
+        std::cout << "noscreen" << std::endl;
+      } else {
+        if (clicked == "click") click(screen.m_wndEtc, CManager_ETC_Wnd::kMicRect.CenterPoint());
+        std::cout << "mic " << int(screen.m_wndEtc.m_bMic) << std::endl;
       }
     } else if (order == "cell") {
       int zone = 0;

@@ -338,6 +338,8 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   // A zone request whose answer was lost must not block the grid of the next session: the
   // download's end allows the next request, as does every session end.
   g_SystemConfig.m_bRemoteLock = 0;
+  g_SystemConfig.m_nPDCount = 1;
+  std::copy_n(u"Lobby", 5, reinterpret_cast<char16_t*>(g_SystemConfig.m_PDTable[0]));
   tell(0x6F, 99);
   EXPECT_EQ(g_SystemConfig.m_bRemoteLock, 1);
   EXPECT_EQ(view_->m_pProgressDlg, nullptr);
@@ -346,6 +348,26 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   ui_->Advance(100);  // timer 7910
   EXPECT_FALSE(view_->m_bLoggedOut);
   EXPECT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+  // The input strip shows with its faders; the monitor popups hold the downloaded units.
+  CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
+  CDlg_Mon_PD& pd = *view_->m_ManagerWnd.m_wndEtc.m_pMonPD;
+  EXPECT_TRUE(page.m_pInput->IsWindowVisible());
+  EXPECT_TRUE(page.m_pInput->m_Fader[0].IsWindowVisible());
+  EXPECT_FALSE(page.m_pOutput->IsWindowVisible());
+  EXPECT_EQ(pd.m_Panels[0].m_bInUse, 1);
+  EXPECT_EQ(pd.m_Panels[0].m_strName, CString(L"Lobby"));
+  EXPECT_EQ(pd.m_Panels[1].m_bInUse, 0);
+  // The console's lock holds every fader; its release frees them.
+  for (BYTE locked : {1, 0}) {
+    g_SystemControl.m_bSystemLock = locked;
+    view_->PostMessage(WM_CLIENT_SYSTEM_LOCK, locked, 0);
+    ui_->Pump();
+    EXPECT_EQ(page.m_pInput->m_Fader[3].m_bInputEnabled, !locked);
+    EXPECT_EQ(page.m_pOutput->m_Fader[7].m_bInputEnabled, !locked);
+    EXPECT_EQ(page.m_pEQ->m_Fader[6].m_bInputEnabled, !locked);
+  }
+  page.ShowStripOfTab(1);
+  pd.ShowWindow(SW_SHOW);
 
   // The session's end with the operation screen shown hides it.
   g_SystemConfig.m_bRemoteLock = 0;
@@ -354,6 +376,13 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_FALSE(view_->m_ManagerWnd.IsWindowVisible());
   EXPECT_TRUE(view_->m_bLoggedOut);
   EXPECT_TRUE(login_->IsWindowVisible());
+  // The strips as at the first download (shown when the screen is), the popups hidden.
+  auto shown = [](CWnd& w) { return (w.GetStyle() & WS_VISIBLE) != 0; };
+  EXPECT_TRUE(shown(*page.m_pInput));
+  EXPECT_TRUE(shown(page.m_pInput->m_Fader[0]));
+  EXPECT_FALSE(shown(*page.m_pOutput));
+  EXPECT_FALSE(shown(page.m_pOutput->m_Fader[0]));
+  EXPECT_FALSE(pd.IsWindowVisible());
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "console/operation/tests/zorn_operation_fixture.h"
+#include "platform/audio/tests/fixtures.h"
 #include "platform/base/codepage.h"
 
 namespace {
@@ -65,11 +67,42 @@ class RemoteClientProgram : public RemoteOperationTest {
     g_SystemConfig.m_bScenarioUse = 0;
     g_GrolbalControl.m_nLastPD = 0;
   }
+  // The zone table the client downloads, as the zone file gives it.
+  static void ZoneTable() {
+    for (int z = 0; z < 40; ++z) {
+      const _zone_info& zone = g_SystemConfig.m_Zones[z];
+      BYTE* addr = g_SystemConfig.m_ZoneAddr[z];
+      addr[0] = static_cast<BYTE>(zone.nLumo);
+      addr[1] = static_cast<BYTE>(zone.nIndex);
+      addr[2] = static_cast<BYTE>(zone.nOut);
+      addr[3] = static_cast<BYTE>(zone.nNewSlot);
+    }
+    g_GrolbalControl.m_bZoneCmdReady = 1;
+    g_GrolbalControl.m_nZoneCmdSeq = -1;
+  }
+  // A source of the console in use, of a type.
+  static void Source(int i, int type, const wchar_t* name) {
+    _source_info& s = g_SystemConfig.m_Sources[i];
+    s.bUse = 1;
+    s.nType = type;
+    std::wcsncpy(s.szName, name, 19);
+  }
+  // A zone switched on with a source at the client's grid, clicked while the link's lamp is lit
+  // (a console push lights it); the operator's answer.
+  std::string SwitchZoneOn(int zone, int source) {
+    std::string answer;
+    for (int i = 0; i < 20 && answer.rfind("ok", 0) != 0; ++i) {
+      net_.SendLockToClients();
+      Pause(50);
+      answer = Ask("zoneon " + std::to_string(zone) + " " + std::to_string(source));
+    }
+    return answer;
+  }
   // The console's operation screen and link, the line through the real Orvex, and the client.
   void StartAll() {
     Screen();
     net_.m_hWndManager = screen_->m_hWnd;
-    ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex));
+    ASSERT_NO_FATAL_FAILURE(StartLine(kOrvex, orvexEnv_));
     ASSERT_NO_FATAL_FAILURE(StartClient());
   }
 
@@ -94,10 +127,13 @@ class RemoteClientProgram : public RemoteOperationTest {
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
     std::vector<std::string> vars = {"KELDRA_LOOPBACK=" + RemotePcAddress(),
                                      "KELDRA_RUNTIME_DIR=" + (clientDir_ / "run").string(), "KELDRA_PRESENT=headless"};
+    vars.insert(vars.end(), clientEnv_.begin(), clientEnv_.end());
+    const std::size_t own = vars.size();
     for (char** e = environ; *e; ++e) {
       const std::string v(*e);
-      if (v.rfind("KELDRA_LOOPBACK=", 0) && v.rfind("KELDRA_RUNTIME_DIR=", 0) && v.rfind("KELDRA_PRESENT=", 0))
-        vars.push_back(v);
+      bool set = false;
+      for (std::size_t i = 0; i < own && !set; ++i) set = v.rfind(vars[i].substr(0, vars[i].find('=') + 1), 0) == 0;
+      if (!set) vars.push_back(v);
     }
     std::vector<char*> envp;
     for (std::string& v : vars) envp.push_back(v.data());
@@ -137,7 +173,7 @@ class RemoteClientProgram : public RemoteOperationTest {
       const std::string first = line.substr(0, line.find_first_of(" \t"));
       if (first == "unknown") return true;
       if (word == "login") return first == "ok";
-      if (word == "zoneon") return first == "ok" || first == "noscreen" || first == "nolink";
+      if (word == "zoneon" || word == "mic") return first == word || first == "ok" || first == "noscreen" || first == "nolink";
       return first == word;
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -220,6 +256,9 @@ class RemoteClientProgram : public RemoteOperationTest {
     return false;
   }
 
+  // Settings added to the environment of the console PC's Orvex and of the client program (which
+  // its own Orvex inherits).
+  std::vector<std::string> orvexEnv_, clientEnv_;
   fs::path clientDir_;
   pid_t pid_ = -1;
   int toClient_ = -1, fromClient_ = -1;
@@ -285,32 +324,13 @@ using namespace optest;
 // console's answer (drawn by its drawing thread, which then allows the next request).
 TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScreens) {
   Installation();
-  for (int z = 0; z < 40; ++z) {  // the zone table the client downloads, as the zone file gives it
-    const _zone_info& zone = g_SystemConfig.m_Zones[z];
-    BYTE* addr = g_SystemConfig.m_ZoneAddr[z];
-    addr[0] = static_cast<BYTE>(zone.nLumo);
-    addr[1] = static_cast<BYTE>(zone.nIndex);
-    addr[2] = static_cast<BYTE>(zone.nOut);
-    addr[3] = static_cast<BYTE>(zone.nNewSlot);
-  }
-  _source_info& cd = g_SystemConfig.m_Sources[0];
-  cd.bUse = 1;
-  cd.nType = 0;
-  std::wcsncpy(cd.szName, L"CD 1", 19);
-  g_GrolbalControl.m_bZoneCmdReady = 1;
-  g_GrolbalControl.m_nZoneCmdSeq = -1;
+  ZoneTable();
+  Source(0, 0, L"CD 1");
   ASSERT_NO_FATAL_FAILURE(StartAll());
   ASSERT_TRUE(LogInAndDownload());
 
-  // Zone 2 (output 2, unit 0) with source 0, clicked on the client's grid while the link's lamp
-  // is lit (a console push lights it).
-  std::string answer;
-  for (int i = 0; i < 20 && answer.rfind("ok", 0) != 0; ++i) {
-    net_.SendLockToClients();
-    Pause(50);
-    answer = Ask("zoneon 2 0");
-  }
-  ASSERT_EQ(answer, "ok -");
+  // Zone 2 (output 2, unit 0) with source 0, clicked on the client's grid.
+  ASSERT_EQ(SwitchZoneOn(2, 0), "ok -");
   // The controller's line: a zone command with unit 0's output 2, no other unit.
   ASSERT_TRUE(Eventually([&] { return !OnLine(0x05).empty(); }, 8000));
   const Bytes command = OnLine(0x05).front();
@@ -336,6 +356,64 @@ TEST_F(RemoteClientProgram, AZoneSwitchedOnAtTheClientReachesTheLineAndBothScree
   } while (std::chrono::steady_clock::now() < end);
   EXPECT_EQ(cell.rfind("cell 1 1 1 ", 0), 0u) << cell;
   EXPECT_NE(cell, "cell 1 1 1 0");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace optest;
+
+// The remote client's microphone switch: the client's own Orvex captures this PC's microphone (a
+// generated 1 kHz tone through the capture test source) and streams it through the audio link to
+// the console PC's Orvex, whose recording sink hears the tone; the switch off ends the stream.
+TEST_F(RemoteClientProgram, TheMicrophoneSwitchStreamsAToneToTheConsolePc) {
+  Installation();
+  ZoneTable();
+  Source(1, 7, L"PC");
+  const fs::path heard = app_ / "heard.raw";
+  orvexEnv_ = {"KELDRA_AUDIO_SINK=record", "KELDRA_AUDIO_RECORD_SPEED=1", "KELDRA_AUDIO_RECORD_FILE=" + heard.string()};
+  atest::WriteCaptureTone(remoteDir_.path() / "mic.raw", 1000, 60.0, 0.5);
+  clientEnv_ = {"KELDRA_AUDIO_SINK=record", "SDL_AUDIODRIVER=disk",
+                "SDL_DISKAUDIOFILEIN=" + (remoteDir_.path() / "mic.raw").string()};
+  ASSERT_NO_FATAL_FAILURE(StartAll());
+  ASSERT_TRUE(LogInAndDownload());
+  // The PC source plays on zone 2 (the client switches its microphone off while the PC source
+  // plays nowhere).
+  ASSERT_EQ(SwitchZoneOn(2, 1), "ok -");
+  ASSERT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0x2; }, 8000));
+
+  ASSERT_EQ(Ask("mic click"), "mic 1");
+  auto recording = [&] {
+    std::ifstream f(heard, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::vector<float> rec(bytes.size() / sizeof(float));
+    std::memcpy(rec.data(), bytes.data(), rec.size() * sizeof(float));
+    return rec;
+  };
+  std::vector<float> rec;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+  while (atest::SoundingFrames(rec) < 44100u * 2 && std::chrono::steady_clock::now() < end) {
+    Pause(200);
+    rec = recording();
+  }
+  ASSERT_GE(atest::SoundingFrames(rec), 44100u * 2);
+  EXPECT_NEAR(atest::ToneFrequency(rec, 44100), 1000.0, 10.0);
+  // The link check a second after the switch kept it on: the audio link was taken.
+  EXPECT_EQ(Ask("mic"), "mic 1");
+
+  // Off: the console PC's audio server hears the stream end.
+  ASSERT_EQ(Ask("mic click"), "mic 0");
+  std::size_t before = 0;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const std::size_t now = atest::SoundingFrames(recording());
+        const bool still = now == before;
+        before = now;
+        Pause(500);
+        return still;
+      },
+      15000));
 }
 
 }  // namespace

@@ -65,13 +65,15 @@ class ZornOperationTest : public OperationTest {
   // zorn-sim on a pty (keep-alives every 200 ms), the audio server between it and the link, and
   // the link connected and up (call with ASSERT_NO_FATAL_FAILURE). The real Orvex runs in the
   // program folder with the pty as COM3, which the link asks it to open.
-  void StartLine(Server server = kStandIn) {
+  // `orvexEnv` adds settings to the real Orvex's environment (its sound sink, say).
+  void StartLine(Server server = kStandIn, const std::vector<std::string>& orvexEnv = {}) {
     ASSERT_TRUE(sim_.Start(ZORN_SIM_PROGRAM, {"--pty", "--alive-ms", "200"}));
     if (server == kStandIn) {
       ASSERT_TRUE(standIn_.Start(sim_.DevicePath()));
     } else {
-      ASSERT_TRUE(orvex_.Start(ORVEX_PROGRAM, app_, orvextest::OrvexProcess::kServer, ktest::LoopbackAddress(),
-                               {"KELDRA_COM3=" + sim_.DevicePath()}));
+      std::vector<std::string> env = {"KELDRA_COM3=" + sim_.DevicePath()};
+      env.insert(env.end(), orvexEnv.begin(), orvexEnv.end());
+      ASSERT_TRUE(orvex_.Start(ORVEX_PROGRAM, app_, orvextest::OrvexProcess::kServer, ktest::LoopbackAddress(), env));
     }
     net_.m_strServerAddress = L"127.0.0.1";
     net_.CreateSocket();

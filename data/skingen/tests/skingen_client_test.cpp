@@ -42,6 +42,18 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
     COnlyBmp picture;
     EXPECT_TRUE(picture.LoadFile(CString((dir.str() + "/Monitor_img/").c_str()) + own));
   }
+  // The client's unit monitors carry the close button only: no save or enter button, no name field.
+  COnlyBmp console, client;
+  ASSERT_TRUE(console.LoadFile(CString((dir.str() + "/ImageData/monitoring_bg.bmp").c_str())));
+  ASSERT_TRUE(client.LoadFile(CString((dir.str() + "/Monitor_img/monitoring_bg.bmp").c_str())));
+  auto pixel = [](COnlyBmp& b, int x, int y) {
+    const int h = std::abs(b.m_bmi.bmiHeader.biHeight), stride = (b.m_bmi.bmiHeader.biWidth * 3 + 3) & ~3;
+    const BYTE* p = b.m_pBits + static_cast<std::size_t>(h - 1 - y) * stride + 3 * x;
+    return RGB(p[2], p[1], p[0]);
+  };
+  EXPECT_EQ(pixel(console, 1130, 665), pixel(client, 1130, 665));  // close
+  EXPECT_NE(pixel(console, 620, 670), pixel(client, 620, 670));    // save
+  EXPECT_NE(pixel(console, 300, 670), pixel(client, 300, 670));    // enter
   // The log-in's wait animation beside the program.
   EXPECT_EQ(ktest::ReadFile(dir / "loading.gif").substr(0, 6), "GIF89a");
 }
