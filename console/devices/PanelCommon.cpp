@@ -1,10 +1,7 @@
 #include "console/devices/PanelCommon.h"
 
-#include <cwchar>
-
 #include "console/shell/EnvironmontCommon.h"
-#include "console/shell/LanguageText.h"
-#include "console/shell/Message_Dlg.h"
+#include "console/shell/SkinDraw.h"
 
 namespace kdev {
 
@@ -21,13 +18,7 @@ CRect KeypadKeyRect(int key, int left) {
 }
 
 void MakePanelFont(CFont& font, const wchar_t* face, int height, int weight) {
-  if (font.GetSafeHandle()) return;
-  LOGFONT lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = weight;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  std::wcsncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) / sizeof(lf.lfFaceName[0]) - 1);
-  font.CreateFontIndirect(&lf);
+  if (!font.GetSafeHandle()) kskin::CreatePixelFont(font, face, height, weight);
 }
 
 void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint) {
