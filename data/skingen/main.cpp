@@ -7,9 +7,12 @@
 #include "data/skingen/SkinGen.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: keldra-skingen <installation folder>\n");
-    return 2;
+  // An option is never taken for a folder (a folder named like one is given as ./-name).
+  const bool option = argc == 2 && argv[1][0] == '-';
+  if (argc != 2 || option) {
+    const bool help = option && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+    std::fprintf(help ? stdout : stderr, "usage: keldra-skingen <installation folder>\n");
+    return help ? 0 : 2;
   }
   const std::filesystem::path folder(argv[1]);
   skingen::SkinGenerator generator((folder / "INI" / "Language.QXF").wstring());
