@@ -117,9 +117,9 @@ TEST_F(SettingsTest, SaveWhileAChannelIsBusyWritesNothingButStillTellsTheClients
   EXPECT_EQ(Notices(), std::vector<int>{kConfigChanged});
 }
 
-TEST_F(SettingsTest, SavePressedOnAPageWithoutEditorStillTellsTheClients) {
+TEST_F(SettingsTest, SaveOnAPageThatSetsNoTableSendsNothingButTellsTheClients) {
   Open();
-  ClickTab(2);
+  ClickTab(2);  // the group page: its saves set no table flag
   ClickSave();
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(Flags().empty());
