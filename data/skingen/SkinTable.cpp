@@ -99,14 +99,14 @@ constexpr SkinPicture kPictures[] = {
     // 76-pixel cells by mode (1, 2, 0, 3, 4).
     {L"Control_num.bmp", -1, -1, 620, 26,
      L"0|1|2|3|4|5|6|7|8|9|C|>|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
-     T::Neutral, -1, 15},
+     T::Neutral, 1, 15},
     {L"CDP_Num.bmp", -1, -1, 60, 10, L"0|1|2|3|4|5|6|7|8|9", Strip},
     {L"disk_num.bmp", -1, -1, 290, 6, L"CD@36|@36|@36|@36|@36|@36|@1|USB@36|@1|DRP@36", Strip},
     {L"tuner_num.bmp", -1, -1, 180, 15, L"0|1|2|3|4|5|6|7|8|9", Strip},
     {L"CDP_Play.bmp", -1, -1, 152, 30, L">|*>|II|*II", Strip},
     {L"CDP_channel.bmp", -1, -1, 123, 15, L"CH@41|TUNER@41|PRESETS@41", Strip},
     {L"Deck_rolling.bmp", -1, -1, 627, 19, L"1|2|3|4|5|6|7|8|9|10|-", Strip},
-    {L"Deck_Control.bmp", -1, -1, 45, 26, L"<<|[]|>>", KeyStrip},
+    {L"Deck_Control.bmp", -1, -1, 45, 26, L"<<|[]|>>", KeyStrip, T::Neutral, 1},
     {L"Deck_lcd.bmp", -1, -1, 170, 8, L"REW@34|FF@34|PLAY@34|STOP@34|PAUSE@34", Strip},
     {L"deck_play.bmp", -1, -1, 106, 30, L">|*>", Strip},
     // The PC player's keys, cells in the order the panels (console and remote client) cut them:
