@@ -231,12 +231,13 @@ TEST_F(AudioLinkServer, MuteEmptiesTheQueueKeepsTheConnectionAndEndsWithTheServe
   for (int i = 0; i < 10; ++i) ASSERT_TRUE(p.Send(Chunk({1, static_cast<BYTE>(i)})));
   ASSERT_TRUE(QueueReaches(10));
   // The console mutes the microphone: what waits goes at once, what comes is dropped.
+  const long long droppedBefore = orvex::AudioChunksDropped();  // counted for the process
   ASSERT_TRUE(SetMute(true));
   EXPECT_EQ(orvex::AudioQueueCount(), 0);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(p.Send(Chunk({2, static_cast<BYTE>(i)})));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(orvex::AudioQueueCount(), 0);
-  EXPECT_EQ(orvex::AudioChunksDropped(), 0);  // muted chunks are no queue drops
+  EXPECT_EQ(orvex::AudioChunksDropped(), droppedBefore);  // muted chunks are no queue drops
   // Unmuted, the same connection is heard again.
   ASSERT_TRUE(SetMute(false));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(p.Send(Chunk({3, static_cast<BYTE>(i)})));
