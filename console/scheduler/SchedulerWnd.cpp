@@ -6,6 +6,7 @@
 #include "console/config/ScheduleServices.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
+#include "console/scheduler/ManagerForScheduler.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
@@ -99,7 +100,20 @@ void CSchedulerWnd::EditSelectedEntry() {
   ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_ENTRY_SELECTED, 0, 0);
 }
 
-void CSchedulerWnd::OpenScheduleViewer() {}
+void CSchedulerWnd::OpenScheduleViewer() {
+  CManagerForScheduler viewer(this);
+  viewer.m_pScreen = this;
+  viewer.m_hSaveTarget = m_hWnd;
+  viewer.DoModal();
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    m_ListWnd.m_DayList[d].RemoveAll();
+    m_ListWnd.m_DayList[d].Append(viewer.m_DayList[d]);
+  }
+  m_ListWnd.ShowDay(m_nDay);
+  // The rows were rebuilt: no row stays selected, so no change goes to an entry that moved.
+  m_nSelected = -1;
+  ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_SELECTION_CLEARED, 0, 0);
+}
 
 // ---- saving -----------------------------------------------------------------------------------
 
@@ -173,5 +187,13 @@ LRESULT CSchedulerWnd::OnReload(WPARAM, LPARAM) {
   g_SystemConfig.GetWeekSchedule(m_Week);
   m_ListWnd.LoadDayLists();
   m_ListWnd.ShowDay(m_nDay);
+  // The editor's switches follow the files read, so that the next save keeps them.
+  m_SetupWnd.m_bEnable = g_SystemConfig.m_bScheduleEnable;
+  m_SetupWnd.m_bPause = g_SystemConfig.m_bSchedulePause;
+  m_nSelected = -1;
+  if (::IsWindow(m_SetupWnd.m_hWnd)) {
+    ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_SELECTION_CLEARED, 0, 0);
+    m_SetupWnd.Invalidate(FALSE);
+  }
   return result;
 }

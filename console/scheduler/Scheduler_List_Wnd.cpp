@@ -7,6 +7,9 @@
 #include "console/config/INIManager.h"
 #include "console/config/SharedFunctions.h"
 #include "console/link/Network_Wnd.h"
+#include "console/config/SystemConfig.h"
+#include "console/scheduler/DlgSch_Save_Load.h"
+#include "console/scheduler/SchedulePlayLists.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/scheduler/Scheduler_Setup_Wnd.h"
 #include "console/shell/EnvironmontCommon.h"
@@ -161,16 +164,15 @@ void CScheduler_List_Wnd::CreateList() {
   SetTimer(kBannerTimer, 3000, nullptr);
 }
 
-void CScheduler_List_Wnd::FillRow(int row, const _scheduler_list2& e) {
-  m_pList->InsertItem(row, Decimal(row + 1));
-  m_pList->SetItemText(row, 1, e.szName);
-  m_pList->SetItemText(row, 2, TimeText(e.byStartHour, e.byStartMin, e.byStartSec));
-  m_pList->SetItemText(row, 3, TimeText(e.byEndHour, e.byEndMin, e.byEndSec));
-  m_pList->SetItemText(row, 4, GetScheduleTypeText(e.byType));
+void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& e, CNetwork_Wnd* net) {
+  list.InsertItem(row, Decimal(row + 1));
+  list.SetItemText(row, 1, e.szName);
+  list.SetItemText(row, 2, TimeText(e.byStartHour, e.byStartMin, e.byStartSec));
+  list.SetItemText(row, 3, TimeText(e.byEndHour, e.byEndMin, e.byEndSec));
+  list.SetItemText(row, 4, GetScheduleTypeText(e.byType));
 
-  CNetwork_Wnd* net = m_pScreen ? m_pScreen->m_pNetwork : nullptr;
   CString files = e.szFile;
-  const int count = net ? net->GetPlayListCount(e.nListIndex) : 0;
+  const int count = net && HasPlayList(e) ? net->GetPlayListCount(e.nListIndex) : 0;
   if (count > 1) {
     const CString path = g_INIManager.GetFilePath(kSchMp3Cfg);
     wchar_t value[1024];
@@ -181,7 +183,7 @@ void CScheduler_List_Wnd::FillRow(int row, const _scheduler_list2& e) {
       files += file.Mid(file.ReverseFind(L'\\') + 1);
     }
   }
-  m_pList->SetItemText(row, 5, files);
+  list.SetItemText(row, 5, files);
 
   _scheduler_list2 copy = e;
   CString outputs, zones;
@@ -190,8 +192,12 @@ void CScheduler_List_Wnd::FillRow(int row, const _scheduler_list2& e) {
     net->FormatOutputList(copy.bZone, outputs);
     net->FormatZoneList(copy.bZone, copy.bGroup, zones);
   }
-  m_pList->SetItemText(row, 6, outputs);
-  m_pList->SetItemText(row, 7, zones);
+  list.SetItemText(row, 6, outputs);
+  list.SetItemText(row, 7, zones);
+}
+
+void CScheduler_List_Wnd::FillRow(int row, const _scheduler_list2& e) {
+  FillScheduleRow(*m_pList, row, e, m_pScreen ? m_pScreen->m_pNetwork : nullptr);
 }
 
 void CScheduler_List_Wnd::ShowDay(int day) {
@@ -364,8 +370,9 @@ void CScheduler_List_Wnd::OnLButtonUp(UINT nFlags, CPoint point) {
 
 void CScheduler_List_Wnd::OpenScheduleSets() {
   if (!CheckNoTimerEvent()) return;
-  // The named schedule sets dialog comes with the sets themselves; it will receive this
-  // window's handle for WM_SCHEDULE_LIST_RELOAD.
+  CDlgSch_Save_Load sets(this);
+  sets.m_hOwner = m_hWnd;
+  if (sets.DoModal() == IDOK) g_SystemConfig.CheckScheduleSources();
 }
 
 LRESULT CScheduler_List_Wnd::OnSkinListClick(WPARAM wParam, LPARAM) {

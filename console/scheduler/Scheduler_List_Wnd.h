@@ -11,6 +11,7 @@
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"
 
+class CNetwork_Wnd;
 class CSchedulerWnd;
 
 // From the schedule editor's start-time lists to their owner: wParam = the list's tag, lParam =
@@ -27,6 +28,10 @@ int CompareScheduleTime(const _scheduler_list2& a, const _scheduler_list2& b);
 
 // "PC", "Timer", "TTS", or "Trell" for any other type.
 CString GetScheduleTypeText(int type);
+
+// Row `row` of a list of schedule entries (the day list's eight columns): position, name, start,
+// end, type, the source with the further files of its play list, the outputs and the zones.
+void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& entry, CNetwork_Wnd* net);
 
 class CSSCombo : public CComboBox {
  public:

@@ -1,0 +1,85 @@
+#include "console/scheduler/SchedulePlayLists.h"
+
+#include "console/config/INIManager.h"
+#include "platform/profile/profile.h"
+
+namespace {
+
+constexpr int kSchMp3Cfg = 23;
+constexpr int kValueChars = 1024;
+
+CString Path() { return g_INIManager.GetFilePath(kSchMp3Cfg); }
+
+CString Decimal(int n) {
+  CString t;
+  t.Format(L"%d", n);
+  return t;
+}
+
+int Count(const CString& path, int n) {
+  return static_cast<int>(GetPrivateProfileIntW(Decimal(n), L"Count", 0, path));
+}
+
+}  // namespace
+
+bool HasPlayList(const _scheduler_list2& entry) {
+  return entry.byType == SCHEDULE_TYPE_PC || entry.byType == SCHEDULE_TYPE_TIMER;
+}
+
+bool IsPlayListNumber(int n) { return n >= 1 && n <= MAX_PLAY_LIST; }
+
+int FindFreePlayList() {
+  const CString path = Path();
+  if (path.IsEmpty()) return -1;
+  for (int n = 1; n <= MAX_PLAY_LIST; ++n)
+    if (Count(path, n) == 0) return n;
+  return -1;
+}
+
+std::vector<CString> ReadPlayListFiles(int n) {
+  std::vector<CString> files;
+  const CString path = Path();
+  if (!IsPlayListNumber(n) || path.IsEmpty()) return files;
+  const int count = Count(path, n);
+  wchar_t value[kValueChars];
+  for (int k = 0; k < count; ++k) {
+    GetPrivateProfileStringW(Decimal(n), Decimal(k), L"", value, kValueChars, path);
+    files.emplace_back(value);
+  }
+  return files;
+}
+
+bool WritePlayListFiles(int n, const std::vector<CString>& files) {
+  const CString path = Path();
+  if (!IsPlayListNumber(n) || path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  const CString section = Decimal(n);
+  file.WriteSection(section, L"");
+  file.WriteString(section, L"Count", Decimal(static_cast<int>(files.size())));
+  for (size_t k = 0; k < files.size(); ++k) file.WriteString(section, Decimal(static_cast<int>(k)), files[k]);
+  return file.Commit();
+}
+
+bool FreePlayList(int n) {
+  const CString path = Path();
+  if (!IsPlayListNumber(n) || path.IsEmpty()) return false;
+  return WritePrivateProfileStringW(Decimal(n), L"Count", L"0", path) != FALSE;
+}
+
+bool FreeAllPlayLists() {
+  const CString path = Path();
+  if (path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path);
+  for (int n = 1; n <= MAX_PLAY_LIST; ++n) {
+    file.WriteSection(Decimal(n), L"");
+    file.WriteString(Decimal(n), L"Count", L"0");
+  }
+  return file.Commit();
+}
+
+int StorePlayListCopy(const std::vector<CString>& files) {
+  if (files.empty()) return 0;
+  const int n = FindFreePlayList();
+  if (n < 0) return -1;
+  return WritePlayListFiles(n, files) ? n : -1;
+}
