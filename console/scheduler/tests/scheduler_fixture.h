@@ -13,7 +13,9 @@
 
 #include "console/config/ScheduleServices.h"
 #include "console/link/Que.h"
+#include "console/scheduler/DlgSch_Save_Load.h"
 #include "console/scheduler/Dlg_Holiday.h"
+#include "console/scheduler/ManagerForScheduler.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/tests/environment_fixture.h"
 
@@ -198,7 +200,8 @@ class SchedulerTest : public envtest::EnvTest {
 
   // Modal dialogs: `operate_` drives a dialog; boxes are recorded and answered with answer_.
   int Modal(const kui::ModalInfo& info) {
-    if (operate_ && dynamic_cast<CDlg_Holiday*>(info.dialog)) {
+    if (operate_ && (dynamic_cast<CDlg_Holiday*>(info.dialog) || dynamic_cast<CManagerForScheduler*>(info.dialog) ||
+                     dynamic_cast<CDlgSch_Save_Load*>(info.dialog))) {
       operate_(info);
       return ktest::UiDriver::kLetRun;
     }
