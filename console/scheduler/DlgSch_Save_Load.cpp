@@ -9,6 +9,8 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/ScheduleServices.h"
 #include "console/config/SharedFunctions.h"
+#include "console/config/SystemConfig.h"
+#include "console/scheduler/SchedulePlayLists.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -267,9 +269,8 @@ bool CDlgSch_Save_Load::AcceptName(const CString& name, bool adding) {
   if (fault == SetNameFault::kNotPlain) {
     m_Name.SetFocus();
     m_Name.SetWindowText(L"");
-    Inform(English() ? L"A set name may not hold \\ / : * ? \" < > |, control characters or \"..\","
-                     : L"예약명에는 \\ / : * ? \" < > | 기호, 제어 문자, \"..\"를 쓸 수 없으며",
-           English() ? L"nor start with a dot." : L"점(.)으로 시작할 수 없습니다.");
+    Inform(English() ? L"A set name may not use these:" : L"예약명에 쓸 수 없는 문자가 있습니다.",
+           English() ? L"\\ / : * ? \" < > |  ..  or a dot first" : L"\\ / : * ? \" < > |  ..  맨 앞의 점");
     return false;
   }
   return true;
@@ -348,6 +349,14 @@ bool CDlgSch_Save_Load::CopyIntoSet(const CString& name) {
   if (!IsRealFolder(folder)) return false;
   // A week being written is finished first, so that the set takes whole files.
   if (g_hSaveThread) ::WaitForSingleObject(g_hSaveThread, INFINITE);
+  // A week never saved yet has no day files: the saved week is written out first (what the files
+  // would hold), so that the set takes all nine.
+  bool missing = false;
+  for (const wchar_t* file : kScheduleSetFiles)
+    if (std::wstring_view(file) != L"Sch_mp3_Cfg.QXF" && !kfs::Exists(std::wstring_view(LivePath(file).GetString())))
+      missing = true;
+  if (missing) g_SystemConfig.SaveScheduler();
+  if (!kfs::Exists(std::wstring_view(LivePath(L"Sch_mp3_Cfg.QXF").GetString()))) FreeAllPlayLists();
   CStringArray sources, dests;
   for (const wchar_t* file : kScheduleSetFiles) {
     // Every live file must be there: a set is never left with a part of the week.

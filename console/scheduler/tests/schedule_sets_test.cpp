@@ -9,8 +9,7 @@ using namespace schedtest;
 namespace fs = std::filesystem;
 using D = CDlgSch_Save_Load;
 
-const wchar_t* const kNotPlain =
-    L"A set name may not hold \\ / : * ? \" < > |, control characters or \"..\",\nnor start with a dot.";
+const wchar_t* const kNotPlain = L"A set name may not use these:\n\\ / : * ? \" < > |  ..  or a dot first";
 
 class Sets : public SchedulerTest {
  protected:
@@ -83,6 +82,8 @@ TEST_F(Sets, ASetIsSavedListedLoadedRenamedAndDeleted) {
   Week(L"Before", "C:\\before.mp3");
   Open();
   const std::vector<std::string> before = LiveFiles();
+  // Saturday was never written: the saved week is written out for the set.
+  fs::remove(Live(L"Scheduler_SAT.QXF"));
 
   // Added under the typed name without its blanks, then filled from the live files.
   CString date;
