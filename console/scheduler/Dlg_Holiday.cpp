@@ -5,6 +5,7 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
+#include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/SkinDraw.h"
@@ -86,11 +87,7 @@ BOOL CDlg_Holiday::OnInitDialog() {
   wcscpy(lf.lfFaceName, L"Microsoft Sans Serif");
   m_Font.CreateFontIndirect(&lf);
 
-  m_pList = new CSkinListCtrl;
-  m_pList->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(5, 35, 264, 325), this, kListId);
-  InitializeFlatSB(m_pList->m_hWnd);
-  FlatSB_EnableScrollBar(m_pList->m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
-  m_pList->m_wndHeader.SubclassWindow(m_pList->GetHeaderCtrl()->GetSafeHwnd());
+  m_pList = CreateScheduleList(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(5, 35, 264, 325), this, kListId);
   m_pList->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
   m_pList->SetFont(&m_Font, TRUE);
   m_pList->InsertColumn(0, g_GrolbalControl.m_bEnglish ? L"Date" : L"날 짜", LVCFMT_CENTER, 242);

@@ -122,11 +122,7 @@ BOOL CManagerForScheduler::OnInitDialog() {
   for (int d = 0; d < WEEK_DAYS; ++d) m_rcDay[d] = CRect(14, 42 + 44 * d, 110, 81 + 44 * d);
   for (int b = 0; b < kButtons; ++b) m_rcButton[b] = CRect(kButtonLeft[b], 372, kButtonLeft[b] + 86, 404);
 
-  m_pList = new CSkinListCtrl;
-  m_pList->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, kListRect, this, kListId);
-  InitializeFlatSB(m_pList->m_hWnd);
-  FlatSB_EnableScrollBar(m_pList->m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
-  m_pList->m_wndHeader.SubclassWindow(m_pList->GetHeaderCtrl()->GetSafeHwnd());
+  m_pList = CreateScheduleList(WS_CHILD | WS_VISIBLE | LVS_REPORT, kListRect, this, kListId);
   LOGFONT lf{};
   lf.lfHeight = 16;
   lf.lfWeight = FW_NORMAL;
@@ -439,26 +435,14 @@ void CManagerForScheduler::SaveWeek(int day) {
 }
 
 void CManagerForScheduler::StartSaveWatch() {
-  if (m_pSaveDlg && ::IsWindow(m_pSaveDlg->m_hWnd)) {
-    m_pSaveDlg->ShowWindow(SW_SHOW);
-    if (m_pSaveDlg->m_pAnimation) {
-      m_pSaveDlg->m_pAnimation->ShowWindow(SW_SHOW);
-      m_pSaveDlg->m_pAnimation->Draw();
-    }
-  }
+  if (m_pSaveDlg) m_pSaveDlg->ShowSaving();
   SetTimer(kSaveEndTimer, 200, nullptr);
 }
 
 void CManagerForScheduler::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kSaveEndTimer && !IsSaveWorkerRunning()) {
     KillTimer(kSaveEndTimer);
-    if (m_pSaveDlg && ::IsWindow(m_pSaveDlg->m_hWnd)) {
-      if (m_pSaveDlg->m_pAnimation) {
-        m_pSaveDlg->m_pAnimation->Stop();
-        m_pSaveDlg->m_pAnimation->ShowWindow(SW_HIDE);
-      }
-      m_pSaveDlg->ShowWindow(SW_HIDE);
-    }
+    if (m_pSaveDlg) m_pSaveDlg->HideSaving();
     g_SystemConfig.CheckScheduleSources();
   }
   CDialog::OnTimer(nIDEvent);

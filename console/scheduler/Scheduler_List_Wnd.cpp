@@ -141,11 +141,8 @@ void CScheduler_List_Wnd::LoadDayLists() {
 
 void CScheduler_List_Wnd::CreateList() {
   if (m_pList) return;
-  m_pList = new CSkinListCtrl;
-  m_pList->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(146, 54, 1213, 364), this, kListId);
-  InitializeFlatSB(m_pList->m_hWnd);
-  FlatSB_EnableScrollBar(m_pList->m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
-  m_pList->m_wndHeader.SubclassWindow(m_pList->GetHeaderCtrl()->GetSafeHwnd());
+  m_pList = CreateScheduleList(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(146, 54, 1213, 364), this,
+                               kListId);
   LoadDayLists();
 
   LOGFONT lf{};
@@ -194,6 +191,15 @@ void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& e, CNetwo
   }
   list.SetItemText(row, 6, outputs);
   list.SetItemText(row, 7, zones);
+}
+
+CSkinListCtrl* CreateScheduleList(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
+  auto* list = new CSkinListCtrl;
+  list->Create(style, rect, parent, id);
+  InitializeFlatSB(list->m_hWnd);
+  FlatSB_EnableScrollBar(list->m_hWnd, SB_BOTH, ESB_DISABLE_BOTH);
+  list->m_wndHeader.SubclassWindow(list->GetHeaderCtrl()->GetSafeHwnd());
+  return list;
 }
 
 void CScheduler_List_Wnd::FillRow(int row, const _scheduler_list2& e) {

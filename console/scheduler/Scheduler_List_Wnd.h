@@ -29,6 +29,10 @@ int CompareScheduleTime(const _scheduler_list2& a, const _scheduler_list2& b);
 // "PC", "Timer", "TTS", or "Trell" for any other type.
 CString GetScheduleTypeText(int type);
 
+// A skinned report list as the scheduler's lists are made: flat scroll bars with their arrows
+// off and the skinned header. The caller owns it.
+CSkinListCtrl* CreateScheduleList(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+
 // Row `row` of a list of schedule entries (the day list's eight columns): position, name, start,
 // end, type, the source with the further files of its play list, the outputs and the zones.
 void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& entry, CNetwork_Wnd* net);

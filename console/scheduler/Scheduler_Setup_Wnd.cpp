@@ -400,13 +400,7 @@ void CScheduler_Setup_Wnd::OnTimer(UINT_PTR nIDEvent) {
     Redraw(&CScheduler_Setup_Wnd::DrawClock);
   } else if (nIDEvent == kSaveEndTimer && !WorkerRunning()) {
     KillTimer(kSaveEndTimer);
-    if (m_pSaveDlg && ::IsWindow(m_pSaveDlg->m_hWnd)) {
-      if (m_pSaveDlg->m_pAnimation) {
-        m_pSaveDlg->m_pAnimation->Stop();
-        m_pSaveDlg->m_pAnimation->ShowWindow(SW_HIDE);
-      }
-      m_pSaveDlg->ShowWindow(SW_HIDE);
-    }
+    if (m_pSaveDlg) m_pSaveDlg->HideSaving();
   }
   CWnd::OnTimer(nIDEvent);
 }
@@ -699,13 +693,7 @@ bool CScheduler_Setup_Wnd::SavePause() {
 }
 
 void CScheduler_Setup_Wnd::RequestSave(int day) {
-  if (m_pSaveDlg && ::IsWindow(m_pSaveDlg->m_hWnd)) {
-    m_pSaveDlg->ShowWindow(SW_SHOW);
-    if (m_pSaveDlg->m_pAnimation) {
-      m_pSaveDlg->m_pAnimation->ShowWindow(SW_SHOW);
-      m_pSaveDlg->m_pAnimation->Draw();
-    }
-  }
+  if (m_pSaveDlg) m_pSaveDlg->ShowSaving();
   SetTimer(kSaveEndTimer, 200, nullptr);
   if (m_pScreen && ::IsWindow(m_pScreen->m_hWnd)) m_pScreen->SendMessage(WM_SCHEDULER_SAVE, 0, day);
 }

@@ -76,3 +76,21 @@ CDlg_Save::CDlg_Save() : CWaitPopupDlg(IDD, false) {}
 CDlg_Save::~CDlg_Save() = default;
 
 COnlyBmp* CDlg_Save::Picture() const { return g_ImgContainer.m_Bmp_Popup_msg_saving; }
+
+void CDlg_Save::ShowSaving() {
+  if (!::IsWindow(m_hWnd)) return;
+  ShowWindow(SW_SHOW);
+  if (m_pAnimation) {
+    m_pAnimation->ShowWindow(SW_SHOW);
+    m_pAnimation->Draw();
+  }
+}
+
+void CDlg_Save::HideSaving() {
+  if (!::IsWindow(m_hWnd)) return;
+  if (m_pAnimation) {
+    m_pAnimation->Stop();
+    m_pAnimation->ShowWindow(SW_HIDE);
+  }
+  ShowWindow(SW_HIDE);
+}

@@ -53,6 +53,9 @@ class CDlg_Save : public kskin::CWaitPopupDlg {
   enum { IDD = 382 };
   CDlg_Save();
   ~CDlg_Save() override;
+  // Shown with its animation while a week's save runs; hidden with the animation stopped.
+  void ShowSaving();
+  void HideSaving();
 
  protected:
   COnlyBmp* Picture() const override;
