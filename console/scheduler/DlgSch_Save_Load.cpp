@@ -213,6 +213,8 @@ void CDlgSch_Save_Load::OnListClick(NMHDR* pNMHDR, LRESULT* pResult) {
 bool CDlgSch_Save_Load::CreateSetFolder(const CString& name) {
   const CString path = SetFolder(name);
   if (kfs::Exists(std::wstring_view(path.GetString()))) return false;
+  // INI\SAVE itself first, when the list could not be read at opening.
+  if (!name.IsEmpty() && !kfs::Exists(std::wstring_view(SetFolder(CString()).GetString()))) CreateDirectoryW(SetFolder(CString()));
   return CreateDirectoryW(path) != FALSE;
 }
 

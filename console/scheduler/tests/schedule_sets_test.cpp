@@ -104,6 +104,7 @@ TEST_F(Sets, ASetIsSavedListedLoadedRenamedAndDeleted) {
   Week(L"After", "C:\\after.mp3");
   screen_->SendMessage(WM_SCHEDULER_RELOAD);
   ASSERT_EQ(Row(0, 1), L"After");
+  Editor().m_bPause = 1;  // the editor's switch as the operator left it
   ktest::WriteFile(SaveDir() / "WeekA" / "Device_Cfg.QXF", std::string("not a schedule file"));
   ktest::WriteFile(SaveDir() / "WeekA" / "notes.txt", std::string("x"));
   RunSets([&](D& d) {
@@ -126,6 +127,8 @@ TEST_F(Sets, ASetIsSavedListedLoadedRenamedAndDeleted) {
   EXPECT_EQ(Row(0, 1), L"Before");
   EXPECT_EQ(Row(0, 5), L"");
   EXPECT_STREQ(screen_->m_Week.List[0][kWednesday].szName, L"Before");
+  // The editor's switches follow the loaded files, so that the next save keeps them.
+  EXPECT_EQ(Editor().m_bPause, 0);
 
   // Renamed (its date kept), then deleted: a link inside the set goes, its target stays.
   fs::create_directories(dir_.path() / "outside");
@@ -259,7 +262,6 @@ TEST_F(Sets, ALoadThatFindsAFileMissingChangesNothingAndOneThatFailsReadsTheWeek
 TEST_F(Sets, DuringABroadcastTheListStaysEmptyAndNoSetIsLoaded) {
   Week(L"W", "a.mp3");
   Open();
-  fs::create_directories(SaveDir() / "Kept");
   g_GrolbalControl.m_bScheduleOnAir = 1;
   RunSets([&](D& d) {
     EXPECT_TRUE(SetRows(d).empty());
