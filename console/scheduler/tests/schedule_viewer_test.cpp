@@ -87,6 +87,8 @@ class Viewer : public SchedulerTest {
 
 TEST_F(Viewer, PastedEntriesGetTheirOwnCopyOfTheirPlayListAndADeleteFreesOnlyTheDeletedEntrysList) {
   MondayAndTuesday();
+  // An older week in which two entries name one list.
+  Entry(0, 0, L"Shared", 7, 0, 0, 7, 5, 0, SCHEDULE_TYPE_PC, {0}, 4);
   Install();
   Open();
   RunViewer([&](V& v) {
@@ -118,6 +120,12 @@ TEST_F(Viewer, PastedEntriesGetTheirOwnCopyOfTheirPlayListAndADeleteFreesOnlyThe
     EXPECT_EQ(List(3, L"Count"), L"0");
     EXPECT_EQ(List(1, L"Count"), L"3");
     EXPECT_EQ(List(4, L"Count"), L"1");
+    // T2 deleted: its list stays, since Sunday's entry still plays it.
+    Select(v, 2);
+    Press(v, V::kDeleteRows);
+    Settle();
+    EXPECT_EQ(Names(v), (std::vector<CString>{L"T1", L"M2"}));
+    EXPECT_EQ(List(4, L"Count"), L"1");
     // The copy still carries the files it had: pasted into Wednesday it gets them again.
     ShowTab(v, kWednesday);
     Press(v, V::kPaste);
@@ -131,9 +139,9 @@ TEST_F(Viewer, PastedEntriesGetTheirOwnCopyOfTheirPlayListAndADeleteFreesOnlyThe
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Row(0, 1), L"M1");
   EXPECT_EQ(screen_->m_nSelected, -1);
-  EXPECT_EQ(screen_->m_Week.nListNum[kTuesday], 3);
+  EXPECT_EQ(screen_->m_Week.nListNum[kTuesday], 2);
   FinishSave();
-  EXPECT_EQ(SavedDay(kTuesday), (std::vector<std::pair<CString, int>>{{L"T1", 0}, {L"M2", 0}, {L"T2", 4}}));
+  EXPECT_EQ(SavedDay(kTuesday), (std::vector<std::pair<CString, int>>{{L"T1", 0}, {L"M2", 0}}));
   EXPECT_EQ(SavedDay(kWednesday), (std::vector<std::pair<CString, int>>{{L"M1", 3}}));
   EXPECT_EQ(SavedDay(kMonday).size(), 3u);
 }
