@@ -124,8 +124,8 @@ void CNetwork_Wnd::RequestStep(int nStep) {
   RequestConfig(nStep);
 }
 
-// REMOTE_USER_RECORD: the slot always; the user block and the download only for the ID typed at
-// the log-in, letter for letter.
+// REMOTE_USER_RECORD: the slot always; the user block and the download only for the ID sent with
+// the log-in, letter for letter (the log-in dialog's copy belongs to the interface thread).
 void CNetwork_Wnd::OnUserRecord(const BYTE* d, int n) {
   if (n < 18) return;
   const int idBytes = Be16(d + 16);
@@ -133,7 +133,7 @@ void CNetwork_Wnd::OnUserRecord(const BYTE* d, int n) {
   const CString id(kbase::Utf16LeToWide(d + 18, static_cast<std::size_t>(idBytes)));
   std::lock_guard lk(m_csSession);
   g_SystemConfig.m_nUnitNumber = d[1];
-  if (id != g_SystemConfig.m_strUserID) return;
+  if (id != m_strLoginID) return;
   g_SystemConfig.m_nRole = d[12];
   g_SystemConfig.m_nUserOutput = d[13] - 1;
   g_SystemConfig.m_nUserSource = d[14] - 1;

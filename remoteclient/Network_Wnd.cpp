@@ -188,7 +188,13 @@ void CNetwork_Wnd::SendCounted(const std::vector<BYTE>& datagram) {
   ++m_nRequestCount;
 }
 
+void CNetwork_Wnd::SetLoginID(const CString& id) {
+  std::lock_guard lk(m_csSession);
+  m_strLoginID = id;
+}
+
 void CNetwork_Wnd::SendLogin(const CString& address, int port, const CString& id, const CString& password) {
+  SetLoginID(id);
   std::vector<BYTE> d(9, 0);
   d[0] = FRAME_CLIENT_SESSION;
   d[8] = 1;

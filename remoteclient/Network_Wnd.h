@@ -59,6 +59,9 @@ class CNetwork_Wnd {
 
   // ---- requests ----
   void SendLogin(const CString& address, int port, const CString& id, const CString& password);
+  // The ID a user record must name to start the download: the one sent with the log-in. The
+  // receiver compares under the session lock, so the dialog's own copy is never read there.
+  void SetLoginID(const CString& id);
   void SendLogout();
   void SendAudioCapture(BOOL bStop);
   void SendServerQuit();
@@ -119,6 +122,7 @@ class CNetwork_Wnd {
   // Guards the session values and the chain between the receive thread and the view's session
   // end; never held across a synchronous send.
   std::mutex m_csSession;
+  CString m_strLoginID;  // the ID of the last log-in sent (SetLoginID)
   int m_nAwaitedStep;
 };
 

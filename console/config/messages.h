@@ -50,6 +50,7 @@ constexpr UINT WM_NET_EM_ZONE_STATE = WM_CONSOLE_USER + 114;     // sent: on, re
 constexpr UINT WM_NET_EPMIC_SENSOR = WM_CONSOLE_USER + 115;      // sent: on, record {unit, word}
 constexpr UINT WM_NET_K_TABLE = WM_CONSOLE_USER + 116;           // posted
 constexpr UINT WM_NET_SCENARIO_KEYS = WM_CONSOLE_USER + 117;     // posted to the view
+constexpr UINT WM_NET_TABLE_KEYS = WM_CONSOLE_USER + 190;        // posted to the view
 constexpr UINT WM_NET_SOURCE_STATUS = WM_CONSOLE_USER + 140;     // sent: 8, record
 constexpr UINT WM_NET_EXT_EVENT_ON = WM_CONSOLE_USER + 158;      // sent
 constexpr UINT WM_NET_EXT_EVENT_OFF = WM_CONSOLE_USER + 159;     // sent

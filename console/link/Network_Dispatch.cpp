@@ -89,7 +89,7 @@ void CNetwork_Wnd::OnAnswer(BYTE code, const BYTE* frame, int k) {
       g_EventLog.LogDebug(kNetwork, L"Receive Table Key !! %x %x %x %x %x", m_wCtrlTableKey[0].load(),
                           m_wCtrlTableKey[43].load(), m_wCtrlTableKey[44].load(), m_wCtrlTableKey[45].load(),
                           m_wCtrlTableKey[46].load());
-      SynchroniseTables();
+      TableKeysAnswered();
       break;
     case 'X':
       OnLumoState(p, n);

@@ -9,6 +9,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
+#include "platform/sys/thread.h"
 #include "platform/ui/winuser.h"
 
 // The levels answer asks whether every device input is muted (no preset running), in which
@@ -30,6 +31,16 @@ void CNetwork_Wnd::LoadLevelsFromIni() {
   for (int o = 0; o < kOutputs; ++o) m_nOutputLevel[o] = IndexToLevelCode(ReadKeptOutputLevel(o));
   for (int o = 0; o < kOutputs; ++o)
     for (int b = 0; b < kEqBands; ++b) m_nEqLevel[o][b] = kKeptMaxEqPosition - ReadKeptEqPosition(o, b);
+}
+
+// The table keys answered: the tables are built from the configuration, which the
+// user-interface thread owns and changes when a page is saved, so the receiver hands the work to
+// the view's thread; without a view, or on that thread, it is done at once.
+void CNetwork_Wnd::TableKeysAnswered() {
+  if (m_hWndView && ::GetWindowThreadProcessId(m_hWndView) != ::GetCurrentThreadId() &&
+      ::PostMessage(m_hWndView, WM_NET_TABLE_KEYS, 0, 0))
+    return;
+  SynchroniseTables();
 }
 
 // On the table keys: each flagged table, in this order, is sent when its key differs from the

@@ -206,6 +206,7 @@ class CNetwork_Wnd {
   bool TakeRemoteSelection(ZoneSelection& flags);
   bool IsPresetOff();
   void LoadLevelsFromIni();
+  void TableKeysAnswered();
   void SynchroniseTables();
   void OnScenarioKeys();
   void OnAcknowledgePreset(BYTE seq);

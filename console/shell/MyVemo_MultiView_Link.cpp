@@ -113,6 +113,13 @@ LRESULT CMyVemo_MultiView::OnStopOnAirRequest(WPARAM, LPARAM) {
   return 0;
 }
 
+// The controller's table keys came: the changed tables go from this thread, which owns the
+// configuration they are built from.
+LRESULT CMyVemo_MultiView::OnTableKeys(WPARAM, LPARAM) {
+  g_Network.SynchroniseTables();
+  return 0;
+}
+
 LRESULT CMyVemo_MultiView::OnScenarioKeys(WPARAM, LPARAM) {
   g_Network.ComputeScenarioKeys();
   bool same = true;

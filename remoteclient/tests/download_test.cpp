@@ -139,6 +139,7 @@ class Download : public ::testing::Test {
     link_.m_hWndView = view_.m_hWnd;
     link_.m_hWndManager = screen_.m_hWnd;
     g_SystemConfig.m_strUserID = L"op";
+    link_.SetLoginID(L"op");
     link_.ResetSession();
   }
   void TearDown() override {
@@ -571,6 +572,7 @@ TEST_F(ConsoleFrames, TheMirrorFromTheConsolesOwnFrames) {
     std::memcpy(answer, reinterpret_cast<const BYTE*>(l), sizeof answer);
   };
   g_SystemConfig.m_strUserID = L"kim";
+  link_.SetLoginID(L"kim");
   FeedAll(frames["user"]);
   std::vector<BYTE> asked;
   for (Bytes request = server_.Next(); !request.empty(); request = server_.Next()) {

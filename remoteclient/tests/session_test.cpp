@@ -257,6 +257,7 @@ TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
 
 TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
   g_SystemConfig.m_strUserID = L"op";
+  view_->m_Network.SetLoginID(L"op");
   auto startDownload = [&] {
     Report(3);
     ASSERT_NE(view_->m_pProgressDlg, nullptr);
@@ -315,6 +316,7 @@ TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
 
 TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   g_SystemConfig.m_strUserID = L"op";
+  view_->m_Network.SetLoginID(L"op");
   Report(3);
   CProgressDlg* progress = view_->m_pProgressDlg;
   ASSERT_NE(progress, nullptr);

@@ -35,8 +35,7 @@ TEST_F(CdPlayerZorn, ATrackChosenOnThePanelPlaysInThePlayerAndItsAnswerShowsTrac
   s.nPort = 2;  // port code 0x10
   std::wcscpy(s.szName, L"Lobby CD");
   Screen();
-  ASSERT_NO_FATAL_FAILURE(StartLine());
-  net_.m_hWndControl = screen_->m_wndControl.m_hWnd;
+  ASSERT_NO_FATAL_FAILURE(StartLine());  // the screen gave the link its control page
   CManager_Control_Wnd& page = screen_->m_wndControl;
   ui_->Click(page.m_hWnd, page.m_rcTab[3].CenterPoint());
   Cdp& cd = *page.m_pCDP;

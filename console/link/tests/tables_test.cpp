@@ -1,6 +1,9 @@
 // The configuration tables byte by byte with their keys, the link-up requests, the table
 // synchronisation on the table keys and its skip rule, the scenario download and the
 // acknowledgement step.
+#include <atomic>
+#include <thread>
+
 #include "console/link/tests/command_fixture.h"
 
 namespace klinktest {
@@ -326,6 +329,34 @@ TEST_F(TableTest, SynchronisationSendsWhatDiffersInItsOrder) {
   const std::vector<Bytes> emptied = Sent();
   ASSERT_EQ(emptied.size(), 1u);
   EXPECT_EQ(emptied[0], Write(0x10, emptied[0][15], Cat({2}, Keyed(Bytes(320, 0), 0x0000)), Len::LowFirst));
+}
+
+// The tables are built from the configuration, which the view's thread changes: table keys that
+// the receiver takes are handed to that thread, and nothing goes before it runs.
+TEST_F(TableTest, TableKeysTakenOnTheReceiverAreSynchronisedOnTheViewsThread) {
+  g_SystemConfig.m_Groups[0].arZones.Add(0);
+  g_GrolbalControl.m_bSendTable[1] = 1;
+  std::vector<std::thread::id> ranOn;
+  view_.onMessage = [&](UINT m) {
+    if (m != WM_NET_TABLE_KEYS) return;
+    EXPECT_EQ(g_GrolbalControl.m_bSendTable[1], 1);  // the receiver took nothing
+    ranOn.push_back(std::this_thread::get_id());
+    net_->SynchroniseTables();
+  };
+  const Bytes keys = Answer('W', Zeros(2 * 67));
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    net_->OnDatagram(keys.data(), static_cast<int>(keys.size()));
+    done = true;
+  });
+  // This thread answers what the receiver sends to its windows meanwhile.
+  while (!done) kui::PumpUntilIdle();
+  receiver.join();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(ranOn, (std::vector<std::thread::id>{std::this_thread::get_id()}));
+  const std::vector<Bytes> sent = Sent();
+  ASSERT_EQ(sent.size(), 32u);  // every group row: the controller holds none
+  EXPECT_EQ(sent[0][14], 0x03);
 }
 
 TEST_F(TableTest, SkipRule) {

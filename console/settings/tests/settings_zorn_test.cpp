@@ -17,10 +17,29 @@ using namespace optest;
 
 constexpr BYTE kGroupTable = 0x03, kKeyRequest = 0x71;
 
+// The main view's part in the link: table keys the receiver takes are synchronised on this
+// thread, which owns the configuration the pages change.
+class CTableKeysView : public CWnd {
+ public:
+  CNetwork_Wnd* net = nullptr;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_NET_TABLE_KEYS && net) {
+      net->SynchroniseTables();
+      return 0;
+    }
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
 class SettingsZorn : public ZornOperationTest {
  protected:
   void SetUp() override {
     ZornOperationTest::SetUp();
+    ASSERT_TRUE(view_.CreateEx(0, nullptr, L"view", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    view_.net = &net_;
+    net_.m_hWndView = view_.GetSafeHwnd();
     consoletest::WriteIni(app_, "Language.QXF", "[ENG]\n97=Groups saved\n101=Keys saved\n102=Zones saved\n");
     consoletest::WriteIni(app_, "Zone_Cfg.QXF",
                           "[ZONE]\nTotal=3\n[Zone 1]\nout=0\nLumo=0\nname=Hall\nindex=0\n[Zone 2]\nout=1\nLumo=0\n"
@@ -39,6 +58,9 @@ class SettingsZorn : public ZornOperationTest {
   void TearDown() override {
     settings_.reset();
     g_SystemConfig.m_bMessageSet = 1;
+    net_.StopThreads();
+    net_.m_hWndView = nullptr;
+    view_.DestroyWindow();
     ZornOperationTest::TearDown();
   }
 
@@ -80,6 +102,7 @@ class SettingsZorn : public ZornOperationTest {
   }
 
   std::unique_ptr<CSettingWnd> settings_;
+  CTableKeysView view_;
 };
 
 TEST_F(SettingsZorn, PageSavesAskTheControllerForNothingAndAChangedGroupGoesAtTheNextLinkUp) {
