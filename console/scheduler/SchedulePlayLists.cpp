@@ -1,5 +1,7 @@
 #include "console/scheduler/SchedulePlayLists.h"
 
+#include <algorithm>
+
 #include "console/config/INIManager.h"
 #include "platform/profile/profile.h"
 
@@ -22,18 +24,27 @@ int Count(const CString& path, int n) {
 
 }  // namespace
 
-bool HasPlayList(const _scheduler_list2& entry) {
-  return entry.byType == SCHEDULE_TYPE_PC || entry.byType == SCHEDULE_TYPE_TIMER;
-}
+bool HasPlayList(const _scheduler_list2& entry) { return HasPlayList(entry.byType); }
+
+bool HasPlayList(int type) { return type == SCHEDULE_TYPE_PC || type == SCHEDULE_TYPE_TIMER; }
 
 bool IsPlayListNumber(int n) { return n >= 1 && n <= MAX_PLAY_LIST; }
 
-int FindFreePlayList() {
+int FindFreePlayList(const _week_schedule* week) {
   const CString path = Path();
   if (path.IsEmpty()) return -1;
   for (int n = 1; n <= MAX_PLAY_LIST; ++n)
-    if (Count(path, n) == 0) return n;
+    if (Count(path, n) == 0 && !(week && IsPlayListNamed(*week, n))) return n;
   return -1;
+}
+
+bool IsPlayListNamed(const _week_schedule& week, int n, int day, int index) {
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    const int count = std::clamp(week.nListNum[d], 0, MAX_SCHEDULE_ENTRY);
+    for (int i = 0; i < count; ++i)
+      if (!(d == day && i == index) && HasPlayList(week.List[i][d]) && week.List[i][d].nListIndex == n) return true;
+  }
+  return false;
 }
 
 std::vector<CString> ReadPlayListFiles(int n) {
@@ -82,4 +93,13 @@ int StorePlayListCopy(const std::vector<CString>& files) {
   const int n = FindFreePlayList();
   if (n < 0) return -1;
   return WritePlayListFiles(n, files) ? n : -1;
+}
+
+CString PlayListFileName(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
+
+std::vector<CString> CheckedFiles(const CArray<_mp3_list, _mp3_list>& list) {
+  std::vector<CString> files;
+  for (const _mp3_list& item : list)
+    if (item.byMark) files.emplace_back(item.szText);
+  return files;
 }

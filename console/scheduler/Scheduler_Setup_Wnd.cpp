@@ -12,6 +12,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/scheduler/Dlg_Holiday.h"
+#include "console/scheduler/SchedulePlayLists.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ConfirmUnsavedChanges.h"
@@ -28,7 +29,6 @@
 namespace {
 
 constexpr int kSchedulerCfg = 12;
-constexpr int kSchMp3Cfg = 23;
 constexpr int kTextTimerEvent = 9, kTextHolidaysSaved = 21;
 constexpr int kNoteTrell = 183, kNoteFirstShow = 185;
 constexpr int kTimerEventKind = 4;  // the event kind of a timer event on an output channel
@@ -427,15 +427,9 @@ void CScheduler_Setup_Wnd::RebuildOutputs() {
 
 void CScheduler_Setup_Wnd::TickListFiles(CArray<_mp3_list, _mp3_list>& list, int playList) {
   for (_mp3_list& item : list) item.byMark = 0;
-  const CString path = g_INIManager.GetFilePath(kSchMp3Cfg);
-  const CString section = Decimal(playList);
-  const int count = static_cast<int>(GetPrivateProfileIntW(section, L"Count", 0, path));
-  wchar_t value[1024];
-  for (int n = 0; n < count; ++n) {
-    GetPrivateProfileStringW(section, Decimal(n), L"", value, 1024, path);
+  for (const CString& path : ReadPlayListFiles(playList))
     for (_mp3_list& item : list)
-      if (std::wcscmp(item.szText, value) == 0) item.byMark = 1;
-  }
+      if (path == item.szText) item.byMark = 1;
 }
 
 LRESULT CScheduler_Setup_Wnd::OnEntrySelected(WPARAM, LPARAM) {
@@ -483,8 +477,9 @@ LRESULT CScheduler_Setup_Wnd::OnStartTimeSelected(WPARAM wParam, LPARAM lParam) 
   CComboBox* ends[3] = {&m_EndHour, &m_EndMinute, &m_EndSecond};
   const int tag = static_cast<int>(wParam) - 100;
   if (tag >= 0 && tag < 3) ends[tag]->SetCurSel(static_cast<int>(lParam));
-  // For file and TTS entries the end time follows the play list's length, which the source
-  // choice computes.
+  // File and TTS entries end when their files have played; a Trell entry's end is the operator's.
+  if (m_nType == SCHEDULE_TYPE_PC || m_nType == SCHEDULE_TYPE_TIMER || m_nType == SCHEDULE_TYPE_TTS)
+    ComputeEndTime(m_nType);
   return 0;
 }
 
@@ -566,8 +561,6 @@ void CScheduler_Setup_Wnd::ClickOutput(int o) {
 
 void CScheduler_Setup_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   CClientDC dc(this);
-  const bool selected = m_pScreen && m_pScreen->m_nSelected >= 0;
-  (void)selected;  // the end time of a selected file entry follows its kind with the play lists
   if (m_rcKind[kKindTrell].PtInRect(point)) {
     EnableEndTimes(true);
     m_nType = SCHEDULE_TYPE_TUNER;
@@ -582,10 +575,12 @@ void CScheduler_Setup_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   } else if (m_rcKind[kKindPC].PtInRect(point)) {
     EnableEndTimes(true);
     m_nType = SCHEDULE_TYPE_PC;
+    if (EntrySelected()) ComputeEndTime(SCHEDULE_TYPE_PC);
     DrawKindMarks(&dc);
   } else if (m_rcKind[kKindTimer].PtInRect(point)) {
     EnableEndTimes(false);
     m_nType = SCHEDULE_TYPE_TIMER;
+    if (EntrySelected()) ComputeEndTime(SCHEDULE_TYPE_TIMER);
     DrawKindMarks(&dc);
   } else if (m_rcEnableOff.PtInRect(point) || m_rcEnableOn.PtInRect(point)) {
     const BYTE want = m_rcEnableOn.PtInRect(point) ? 1 : 0;
@@ -659,11 +654,6 @@ void CScheduler_Setup_Wnd::RunAction(int index) {
     default: break;
   }
 }
-
-void CScheduler_Setup_Wnd::ModifyEntry() {}
-void CScheduler_Setup_Wnd::AddEntry() {}
-void CScheduler_Setup_Wnd::DeleteEntry() {}
-void CScheduler_Setup_Wnd::ChooseSource() {}
 
 void CScheduler_Setup_Wnd::EditHolidays() {
   CDlg_Holiday dlg(this);

@@ -5,6 +5,8 @@
 // or clears it; the buttons save the week, edit the holidays, stop the running entry and check
 // the schedule's sources (and add, change, delete, pick sources and open the viewer through the
 // members named for them). No button acts while the week-save thread still writes.
+#include <vector>
+
 #include "console/config/ScheduleFireRecords.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/shell/ImgScrollBar.h"
@@ -56,6 +58,11 @@ class CScheduler_Setup_Wnd : public CWnd {
 
   // What the time lists show, as the entry's start or end.
   void GetFormTimes(_scheduler_list2& entry) const;
+  // The end lists at start + seconds (23:59:59 when that passes midnight), at the start for
+  // seconds 0 or less.
+  void SetEndTime(int seconds);
+  // The end time from the play length of the ticked files of the form's kind (TTS: the start).
+  void ComputeEndTime(int kind);
 
   CSchedulerWnd* m_pScreen;  // the owner, set by the screen
   int m_nPressed;
@@ -90,13 +97,43 @@ class CScheduler_Setup_Wnd : public CWnd {
   CDlg_Save* m_pSaveDlg;
 
  protected:
-  // The part of the form the Parts of adding, changing and deleting entries, choosing their
-  // sources and viewing the week fill in.
+  // The add, modify and delete buttons: the form checked against the day's other entries and
+  // stored with its play list into the current weekday, which is then saved. A refusal shows its
+  // message and leaves the day, the files, the form and the selection as they were.
   void ModifyEntry();
   void AddEntry();
   void DeleteEntry();
+  // The source button: the files of a PC or timer entry, or a Trell CD track or tuner preset.
   void ChooseSource();
   void EditHolidays();
+
+  // The six time fields as the numbers their texts read: start h, m, s, end h, m, s.
+  void ReadTimeFields(int times[6]) const;
+  // Texts 63..68 (with the field focused) for an hour above 23 or a minute or second above 59.
+  bool CheckTimeRanges(const int times[6]);
+  // The form as an entry (ComposeEntry) when its times are in range and its start and end differ;
+  // false after the refusal's text.
+  bool ReadFormEntry(_scheduler_list2& entry);
+  // A PC or timer entry has at least one file of its list ticked; false after text 55.
+  bool CheckFilesTicked();
+  // The working entry completed from the form: times, name, source text, type, track, groups
+  // and the zones not already in a ticked group.
+  _scheduler_list2 ComposeEntry(const int times[6]) const;
+  // The files a PC or timer entry of the form plays, never empty when the file check passed:
+  // for a PC entry the files last chosen, else the stored list of the entry loaded (a loaded
+  // entry's files stay until chosen anew), else the ticked pool files.
+  std::vector<CString> FormPlayList(const _scheduler_list2* stored) const;
+  // Gives the entry its play list: number `keep` when it is the entry's own, else a free one;
+  // false (with a message) when no number is free or the list cannot be written.
+  bool StorePlayList(_scheduler_list2& entry, int keep, const std::vector<CString>& paths);
+  void ChoosePcFiles();
+  void ChooseTimerFiles();
+  void ChooseTrellSource();
+  bool EntrySelected() const;
+  // The current weekday's entries with the screen's selected row in them; null after the text
+  // for no row, no weekday or an empty day (none shown for a text 0).
+  const CArray<_scheduler_list2, _scheduler_list2>* SelectedDayList(int noRow, int noDay, int emptyDay);
+  CString FieldText(CWnd* field) const;
 
   void DrawAll(CDC* dc);
   void DrawKindMarks(CDC* dc);

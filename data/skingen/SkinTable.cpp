@@ -125,7 +125,7 @@ constexpr SkinPicture kPictures[] = {
     {L"scheduler_list_bg.bmp", -1, -1, 1280, 384, L"Schedule", Screen},
     {L"scheduler_setup_bg.bmp", -1, -1, 1280, 297, L"Schedule entry", Screen},
     {L"bg_nextschedule.bmp", -1, -1, 488, 20, nullptr, Row, T::Neutral, 0},
-    {L"Trell_bg.bmp", -1, -1, 382, 369, L"Source", Screen},
+    {L"Trell_bg.bmp", -1, -1, 382, 369, L"Schedule source", Screen},
     {L"btn_day_%d_off.bmp", 0, 6, 96, 39, L"Sun|Mon|Tue|Wed|Thu|Fri|Sat", Tab, T::Neutral, 0},
     {L"btn_day_%d_on.bmp", 0, 6, 96, 39, L"Sun|Mon|Tue|Wed|Thu|Fri|Sat", Tab, T::Neutral, 1},
     {L"time_%d.bmp", 0, 9, 14, 25, L"%d", Figure},
@@ -725,6 +725,11 @@ constexpr SkinMark kFixedMarks[] = {
     {L"Scheduler_manager_bg.bmp", 717, 372, 0, 0, nullptr, Align::Left, L"btn_manager_07_0.bmp"},
     {L"Scheduler_manager_bg.bmp", 852, 372, 0, 0, nullptr, Align::Left, L"btn_manager_save_0.bmp"},
     {L"Scheduler_manager_bg.bmp", 951, 372, 0, 0, nullptr, Align::Left, L"btn_manager_08_0.bmp"},
+    // The Trell source picker: its column titles and its buttons, drawn only when pressed.
+    {L"Trell_bg.bmp", 45, 48, 89, 20, L"Source", Align::Centre},
+    {L"Trell_bg.bmp", 210, 48, 105, 20, L"Track / Preset", Align::Centre},
+    {L"Trell_bg.bmp", 43, 326, 0, 0, nullptr, Align::Left, L"popup_btn_setup_0.bmp"},
+    {L"Trell_bg.bmp", 235, 326, 0, 0, nullptr, Align::Left, L"btn_manager_08_0.bmp"},
     // The holiday dialog's buttons in their normal look and its choice labels.
     {L"holiday_bg.bmp", 159, 341, 0, 0, nullptr, Align::Left, L"popup_btn_add_0.bmp"},
     {L"holiday_bg.bmp", 52, 398, 0, 0, nullptr, Align::Left, L"popup_btn_delete_0.bmp"},
