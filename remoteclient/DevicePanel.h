@@ -1,0 +1,36 @@
+#pragma once
+// What the four source device panels of the control page's device tab share: the shown flag, the
+// link, the key held, the rule that only an administrator or a manager works the keys, and the
+// drawing of changed cells straight into the panel's own window.
+#include "platform/ui/paintdc.h"
+#include "platform/ui/ui.h"
+
+class CNetwork_Wnd;
+
+class CDevicePanel : public CWnd {
+ public:
+  static constexpr int kWidth = 319, kHeight = 65;
+  // The panel's slot in the page's picture of the device tab, by kind.
+  static constexpr int kCdSlotY = 0, kTunerSlotY = 68, kDeckSlotY = 136, kPcSlotY = 204;
+
+  BYTE m_bShown = 0;  // nothing is drawn while 0
+  CNetwork_Wnd* m_pNetwork = nullptr;
+  int m_nKeyHeld = -1;
+
+ protected:
+  // Roles 0 and 1 (administrator, manager) may press a key; a press of any other role is ignored.
+  static bool KeysAllowed();
+  // The first of the rectangles holding the point, -1 for none.
+  static int HitTest(const CRect* rects, int count, CPoint point);
+  // The two fixed labels of the tuner and deck panels ("CDP_channel.bmp" cells 41 and 82).
+  static void PaintChannelLabels(CDC* dc);
+  // A text on a black fill of its rectangle, on one line, vertically centred, with the alignment.
+  static void PaintText(CDC* dc, const CRect& r, CFont& font, COLORREF colour, const CString& text, UINT align);
+  // Paints into the panel's own window at once, while the panel is shown and visible.
+  template <typename F>
+  void Redraw(F paint) {
+    if (!m_bShown || !m_hWnd || !IsWindowVisible()) return;
+    CClientDC dc(this);
+    paint(&dc);
+  }
+};
