@@ -26,6 +26,27 @@ class CDevicePanel : public CWnd {
   static void PaintChannelLabels(CDC* dc);
   // A text on a black fill of its rectangle, on one line, vertically centred, with the alignment.
   static void PaintText(CDC* dc, const CRect& r, CFont& font, COLORREF colour, const CString& text, UINT align);
+  // The press of a key (-1: none): for roles 0 and 1 the key is held and drawn held by
+  // paint(dc, key, held); for any other role the press is ignored and nothing is held.
+  template <typename Paint>
+  void PressKey(int key, Paint paint) {
+    if (key < 0) return;
+    if (!KeysAllowed()) {
+      m_nKeyHeld = -1;
+      return;
+    }
+    m_nKeyHeld = key;
+    Redraw([&](CDC* dc) { paint(dc, key, true); });
+  }
+  // The release anywhere in the panel: the key held drawn released, its action run, none held.
+  template <typename Paint, typename Action>
+  void ReleaseKey(Paint paint, Action action) {
+    if (m_nKeyHeld < 0) return;
+    const int key = m_nKeyHeld;
+    Redraw([&](CDC* dc) { paint(dc, key, false); });
+    action(key);
+    m_nKeyHeld = -1;
+  }
   // Paints into the panel's own window at once, while the panel is shown and visible.
   template <typename F>
   void Redraw(F paint) {

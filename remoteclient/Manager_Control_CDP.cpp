@@ -143,13 +143,7 @@ void CManager_Control_CDP::OnSourceAnswer(int p, const BYTE* a) {
   });
 }
 
-void CManager_Control_CDP::RunDisc(int player, bool run) {
-  if (!m_hWnd) return;
-  if (run)
-    SetTimer(kDiscTimer + player, kDiscMs, nullptr);
-  else
-    KillTimer(kDiscTimer + player);
-}
+void CManager_Control_CDP::RunDisc(int player, bool run) { kdev::RunTimer(this, kDiscTimer + player, kDiscMs, run); }
 
 void CManager_Control_CDP::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent >= kDiscTimer && nIDEvent < kDiscTimer + kPlayers) {
@@ -213,8 +207,7 @@ void CManager_Control_CDP::OnLButtonDown(UINT nFlags, CPoint point) {
   } else if (!KeysAllowed()) {
     m_nKeyHeld = m_nPadHeld = -1;
   } else if (const int k = HitTest(kKeyRect, kKeys, point); k >= 0) {
-    m_nKeyHeld = k;
-    Redraw([&](CDC* dc) { PaintKey(dc, k, true); });
+    PressKey(k, [this](CDC* dc, int key, bool held) { PaintKey(dc, key, held); });
   } else {
     for (int key = 0; key < kPadKeys; ++key) {
       if (!PadRect(key).PtInRect(point)) continue;

@@ -26,13 +26,7 @@ CManager_Control_Deck::CManager_Control_Deck() : m_nState(0), m_nRoll(-1), m_bFo
 
 CManager_Control_Deck::~CManager_Control_Deck() = default;
 
-void CManager_Control_Deck::RunTape(bool run) {
-  if (!m_hWnd) return;
-  if (run)
-    SetTimer(kTapeTimer, kTapeMs, nullptr);
-  else
-    KillTimer(kTapeTimer);
-}
+void CManager_Control_Deck::RunTape(bool run) { kdev::RunTimer(this, kTapeTimer, kTapeMs, run); }
 
 void CManager_Control_Deck::SetRunning(int flag) {
   if (flag != 0 && flag != 1) return;
@@ -90,23 +84,12 @@ void CManager_Control_Deck::SendKey(int key) {
 }
 
 void CManager_Control_Deck::OnLButtonDown(UINT nFlags, CPoint point) {
-  const int k = HitTest(kKeyRect, kKeys, point);
-  if (k >= 0 && KeysAllowed()) {
-    m_nKeyHeld = k;
-    Redraw([&](CDC* dc) { PaintKey(dc, k, true); });
-  } else if (k >= 0) {
-    m_nKeyHeld = -1;
-  }
+  PressKey(HitTest(kKeyRect, kKeys, point), [this](CDC* dc, int k, bool held) { PaintKey(dc, k, held); });
   CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CManager_Control_Deck::OnLButtonUp(UINT nFlags, CPoint point) {
-  if (m_nKeyHeld >= 0) {
-    const int k = m_nKeyHeld;
-    Redraw([&](CDC* dc) { PaintKey(dc, k, false); });
-    SendKey(k);
-    m_nKeyHeld = -1;
-  }
+  ReleaseKey([this](CDC* dc, int k, bool held) { PaintKey(dc, k, held); }, [this](int k) { SendKey(k); });
   CWnd::OnLButtonUp(nFlags, point);
 }
 

@@ -94,23 +94,12 @@ void CManager_Control_PC::OnTimer(UINT_PTR nIDEvent) {
 // ---- keys ---------------------------------------------------------------------------------------
 
 void CManager_Control_PC::OnLButtonDown(UINT nFlags, CPoint point) {
-  const int k = HitTest(kKeyRect, kKeys, point);
-  if (k >= 0 && KeysAllowed()) {
-    m_nKeyHeld = k;
-    Redraw([&](CDC* dc) { PaintKey(dc, k, true); });
-  } else if (k >= 0) {
-    m_nKeyHeld = -1;
-  }
+  PressKey(HitTest(kKeyRect, kKeys, point), [this](CDC* dc, int k, bool held) { PaintKey(dc, k, held); });
   CWnd::OnLButtonDown(nFlags, point);
 }
 
 void CManager_Control_PC::OnLButtonUp(UINT nFlags, CPoint point) {
-  if (m_nKeyHeld >= 0) {
-    const int k = m_nKeyHeld;
-    Redraw([&](CDC* dc) { PaintKey(dc, k, false); });
-    RunKey(k);
-    m_nKeyHeld = -1;
-  }
+  ReleaseKey([this](CDC* dc, int k, bool held) { PaintKey(dc, k, held); }, [this](int k) { RunKey(k); });
   CWnd::OnLButtonUp(nFlags, point);
 }
 

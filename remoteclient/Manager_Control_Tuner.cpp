@@ -57,16 +57,9 @@ void CManager_Control_Tuner::SendKey() {
 }
 
 void CManager_Control_Tuner::OnLButtonDown(UINT nFlags, CPoint point) {
-  for (int key = 0; key < kPadKeys; ++key) {
-    if (!PadRect(key).PtInRect(point)) continue;
-    if (KeysAllowed()) {
-      m_nKeyHeld = key;
-      Redraw([&](CDC* dc) { PaintPad(dc, key, true); });
-    } else {
-      m_nKeyHeld = -1;
-    }
-    break;
-  }
+  int key = 0;
+  while (key < kPadKeys && !PadRect(key).PtInRect(point)) ++key;
+  PressKey(key < kPadKeys ? key : -1, [this](CDC* dc, int k, bool held) { PaintPad(dc, k, held); });
   CWnd::OnLButtonDown(nFlags, point);
 }
 

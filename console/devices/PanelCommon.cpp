@@ -46,6 +46,14 @@ void DrawTitleStrip(CDC* dc, int x, int y, int window, int height, CFont* font, 
   strip.SelectObject(oldStrip);
 }
 
+void RunTimer(CWnd* wnd, UINT_PTR id, UINT ms, bool run) {
+  if (!wnd || !wnd->m_hWnd) return;
+  if (run)
+    wnd->SetTimer(id, ms, nullptr);
+  else
+    wnd->KillTimer(id);
+}
+
 void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint) {
   kskin::DrawOffscreen(target, 0, y, kPanelWidth, kPanelHeight, [&](CDC& mem) {
     mem.FillSolidRect(0, 0, kPanelWidth, kPanelHeight, RGB(0, 0, 0));

@@ -27,6 +27,9 @@ void DrawCell(CDC* dc, COnlyBmp* picture, const CRect& at, int srcX, int srcY);
 void DrawTitleStrip(CDC* dc, int x, int y, int window, int height, CFont* font, COLORREF colour, const CString& text,
                     int& offset);
 
+// Starts (run) or stops the window's timer; nothing for a window not yet made.
+void RunTimer(CWnd* wnd, UINT_PTR id, UINT ms, bool run);
+
 // Composes a panel's picture (black, its background, then what `paint` adds) off screen and
 // copies it to (0, y) of the target.
 void ComposePanel(CDC* target, COnlyBmp* background, int y, const std::function<void(CDC*)>& paint);
