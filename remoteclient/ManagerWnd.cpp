@@ -36,6 +36,10 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_CLIENT_OUTPUT_LEVEL, &CManagerWnd::OnOutputLevel)
   ON_MESSAGE(WM_CLIENT_EQ_VALUE, &CManagerWnd::OnEQValue)
   ON_MESSAGE(WM_CLIENT_LEVELS, &CManagerWnd::OnLevels)
+  ON_MESSAGE(WM_CLIENT_SOURCE_ANSWER, &CManagerWnd::OnSourceAnswer)
+  ON_MESSAGE(WM_CLIENT_PC_LIST, &CManagerWnd::OnPCList)
+  ON_MESSAGE(WM_CLIENT_TUNER_TEXT, &CManagerWnd::OnTunerText)
+  ON_MESSAGE(WM_CLIENT_DECK_KEY, &CManagerWnd::OnDeckKey)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -289,6 +293,33 @@ LRESULT CManagerWnd::OnLevels(WPARAM, LPARAM) {
   if (!m_wndControl.m_pInput) return 0;
   m_wndControl.m_pInput->LoadLevels();
   m_wndControl.m_pOutput->LoadLevels();
+  return 0;
+}
+
+// ---- the console's source devices ---------------------------------------------------------------
+
+// Sent by the receive thread: the record (player index, then the answer's bytes) lives only
+// during this call.
+LRESULT CManagerWnd::OnSourceAnswer(WPARAM, LPARAM lParam) {
+  const BYTE* record = reinterpret_cast<const BYTE*>(lParam);
+  if (record && m_wndControl.m_pCD) m_wndControl.m_pCD->OnSourceAnswer(record[0], record + 1);
+  return 0;
+}
+
+LRESULT CManagerWnd::OnPCList(WPARAM wParam, LPARAM lParam) {
+  if (!m_wndControl.m_pPC) return 0;
+  m_wndControl.m_pPC->OnPlayTime(static_cast<int>(lParam), static_cast<int>(wParam));
+  m_wndControl.m_pPC->OnListState();
+  return 0;
+}
+
+LRESULT CManagerWnd::OnTunerText(WPARAM, LPARAM) {
+  if (m_wndControl.m_pTuner) m_wndControl.m_pTuner->OnTunerText();
+  return 0;
+}
+
+LRESULT CManagerWnd::OnDeckKey(WPARAM wParam, LPARAM) {
+  if (m_wndControl.m_pDeck) m_wndControl.m_pDeck->OnDeckKey(static_cast<int>(wParam & 0xFF));
   return 0;
 }
 

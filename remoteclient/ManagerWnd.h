@@ -71,5 +71,9 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnOutputLevel(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEQValue(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSourceAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPCList(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnTunerText(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnDeckKey(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

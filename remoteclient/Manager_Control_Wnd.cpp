@@ -16,6 +16,10 @@ const CRect CManager_Control_Wnd::kTabRect[kTabs] = {{18, 44, 96, 69}, {96, 44, 
 const CRect CManager_Control_Wnd::kPageButtonRect[2] = {{241, 14, 282, 33}, {290, 14, 331, 33}};
 const CRect CManager_Control_Wnd::kStripRect(0, 65, 315, 346);
 const CRect CManager_Control_Wnd::kEqStripRect(0, 65, 332, 346);
+const CRect CManager_Control_Wnd::kCdRect(14, 75, 329, 140);
+const CRect CManager_Control_Wnd::kTunerRect(14, 143, 329, 208);
+const CRect CManager_Control_Wnd::kDeckRect(14, 211, 329, 276);
+const CRect CManager_Control_Wnd::kPcRect(14, 279, 329, 344);
 
 namespace {
 constexpr int kSwitchCell = 41, kSwitchHeight = 21;
@@ -66,6 +70,33 @@ void CManager_Control_Wnd::CreateControls() {
   m_pEQ->Create(nullptr, L"", style, kEqStripRect, this, kEqId);
   m_pEQ->CreateControls();
   ShowStripOfTab(3);  // every strip hidden, its faders too
+  // The device panels: the CD players are those of this first download's source table.
+  m_pCD = std::make_unique<CManager_Control_CDP>();
+  m_pCD->Create(nullptr, L"", style, kCdRect, this, CManager_Control_CDP::kControlId);
+  m_pCD->m_pNetwork = m_pNetwork;
+  m_pCD->m_bShown = 1;
+  m_pCD->LoadPlayers();
+  m_pTuner = std::make_unique<CManager_Control_Tuner>();
+  m_pTuner->Create(nullptr, L"", style, kTunerRect, this, CManager_Control_Tuner::kControlId);
+  m_pTuner->m_pNetwork = m_pNetwork;
+  m_pTuner->CreateFonts();
+  m_pTuner->m_bShown = 1;
+  m_pDeck = std::make_unique<CManager_Control_Deck>();
+  m_pDeck->Create(nullptr, L"", style, kDeckRect, this, CManager_Control_Deck::kControlId);
+  m_pDeck->m_pNetwork = m_pNetwork;
+  m_pDeck->m_bShown = 1;
+  m_pPC = std::make_unique<CManager_Control_PC>();
+  m_pPC->Create(nullptr, L"", style, kPcRect, this, CManager_Control_PC::kControlId);
+  m_pPC->m_pNetwork = m_pNetwork;
+  m_pPC->CreateFonts();
+  m_pPC->m_bShown = 1;
+  ShowDevicePanels(m_nTab == 3);
+}
+
+void CManager_Control_Wnd::ShowDevicePanels(bool show) {
+  for (CWnd* panel : {static_cast<CWnd*>(m_pCD.get()), static_cast<CWnd*>(m_pTuner.get()),
+                      static_cast<CWnd*>(m_pDeck.get()), static_cast<CWnd*>(m_pPC.get())})
+    if (panel && panel->m_hWnd) panel->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
 void CManager_Control_Wnd::ShowStripOfTab(int tab) {
@@ -107,6 +138,15 @@ void CManager_Control_Wnd::DrawPage(CDC* pDC, int x, int y) {
   } else if (m_nTab == 2) {
     kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_eq_bk, 0, 18);
     for (int k = 0; k < COutputEQ_Control::kOutputs; ++k) m_pEQ->DrawOutputTab(&mem, k, k == m_pEQ->m_nOutput, 0, 0);
+  }
+  ShowDevicePanels(m_nTab == 3);
+  if (m_nTab == 3) {
+    // At most m_nPanelCount panels of each kind and four in all: one of each.
+    int drawn = 0;
+    if (m_pCD && m_nPanelCount[0] > 0 && drawn++ < 4) m_pCD->Draw(&mem);
+    if (m_pTuner && m_nPanelCount[1] > 0 && drawn++ < 4) m_pTuner->Draw(&mem);
+    if (m_pDeck && m_nPanelCount[2] > 0 && drawn++ < 4) m_pDeck->Draw(&mem);
+    if (m_pPC && m_nPanelCount[3] > 0 && drawn++ < 4) m_pPC->Draw(&mem);
   }
   pDC->BitBlt(x + kPictureAt.x, y + kPictureAt.y, kPictureWidth, kPictureHeight, &mem, 0, 0, SRCCOPY);
   mem.SelectObject(old);

@@ -1,13 +1,18 @@
 #pragma once
 // The control page of the operation screen (control id 1540): four tabs (input levels, output
 // levels, output EQ, source devices), the three level strips, the two pages of the input strips,
-// and every level or EQ change made on a strip passed to the console at once. A preset the
+// the four device panels of the device tab (CD player, tuner, deck, PC player), and every level
+// or EQ change made on a strip passed to the console at once. A preset the
 // console runs brings its levels onto the strips.
 #include <memory>
 
 #include "platform/ui/ui.h"
 #include "remoteclient/BmpButton.h"
 #include "remoteclient/LevelStrips.h"
+#include "remoteclient/Manager_Control_CDP.h"
+#include "remoteclient/Manager_Control_Deck.h"
+#include "remoteclient/Manager_Control_PC.h"
+#include "remoteclient/Manager_Control_Tuner.h"
 
 class CNetwork_Wnd;
 
@@ -20,6 +25,7 @@ class CManager_Control_Wnd : public CWnd {
   // Where the page's picture and its input page switch go, from the origin DrawPage is given.
   static constexpr CPoint kPictureAt{14, 87}, kSwitchAt{0, 12};
   static const CRect kTabRect[kTabs], kPageButtonRect[2], kStripRect, kEqStripRect;
+  static const CRect kCdRect, kTunerRect, kDeckRect, kPcRect;
 
   CManager_Control_Wnd();
   ~CManager_Control_Wnd() override;
@@ -39,7 +45,10 @@ class CManager_Control_Wnd : public CWnd {
   int m_nTab;
   int m_nTabPressed;
   BYTE m_bShown;
-  // The device panels of the source devices tab come with their own panels.
+  std::unique_ptr<CManager_Control_CDP> m_pCD;
+  std::unique_ptr<CManager_Control_Tuner> m_pTuner;
+  std::unique_ptr<CManager_Control_Deck> m_pDeck;
+  std::unique_ptr<CManager_Control_PC> m_pPC;
   std::unique_ptr<CInput_Control> m_pInput;
   std::unique_ptr<COutput_Control> m_pOutput;
   std::unique_ptr<COutputEQ_Control> m_pEQ;
@@ -52,6 +61,8 @@ class CManager_Control_Wnd : public CWnd {
  protected:
   // The page drawn on its own window at once.
   void Redraw();
+  // The four device panels shown (the device tab) or hidden.
+  void ShowDevicePanels(bool show);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg LRESULT OnSendInputLevel(WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,4 @@
-// What the main view hands to the panels of the operation screen. The CD player and deck panels
-// come with their own panels; their steps are empty until then.
+// What the main view hands to the panels of the operation screen.
 #include "remoteclient/NorrinMonitorView.h"
 #include "remoteclient/SystemConfig.h"
 
@@ -16,6 +15,8 @@ void CNorrinMonitorView::RefreshPanelsFromMirror() {
   page.m_pInput->ShowWindow(SW_SHOW);
   page.m_pInput->ShowFaders(TRUE);
   page.m_pOutput->LoadLevels();
+  page.m_pCD->LoadStatus();
+  page.m_pDeck->SetRunning(g_SystemControl.m_nDeckState);
   // The EQ faders free again for this session (a role above 1 holds them right after).
   page.m_pEQ->EnableFaders(!g_SystemControl.m_bSystemLock);
 }

@@ -12,6 +12,8 @@
 #include "platform/base/codepage.h"
 #include "platform/base/types.h"
 
+constexpr int ROLE_ADMIN = 0;
+constexpr int ROLE_MANAGER = 1;
 constexpr int ROLE_USER = 2;
 constexpr int ROLE_GUEST = 3;
 constexpr int kClientZones = 160;
@@ -163,6 +165,14 @@ CString FieldText(const char16_t (&field)[N]) {
   std::size_t chars = 0;
   while (chars < N && field[chars] != 0) ++chars;
   return CString(kbase::Utf16LeToWide(reinterpret_cast<const std::uint8_t*>(field), 2 * chars).c_str());
+}
+
+// The same for a UTF-16LE text kept as bytes (the tuner's texts, the PC player's title).
+template <std::size_t N>
+CString FieldText(const BYTE (&field)[N]) {
+  std::size_t chars = 0;
+  while (chars < N / 2 && (field[2 * chars] | field[2 * chars + 1]) != 0) ++chars;
+  return CString(kbase::Utf16LeToWide(field, 2 * chars).c_str());
 }
 
 namespace kclient {

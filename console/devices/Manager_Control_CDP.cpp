@@ -354,13 +354,7 @@ void CManager_Control_CDP::OnContextMenu(CWnd*, CPoint point) {
   }
 }
 
-void CManager_Control_CDP::StartDisc(int slot, bool run) {
-  if (!m_hWnd) return;
-  if (run)
-    SetTimer(kDiscTimer + slot, kDiscMs, nullptr);
-  else
-    KillTimer(kDiscTimer + slot);
-}
+void CManager_Control_CDP::StartDisc(int slot, bool run) { RunTimer(this, kDiscTimer + slot, kDiscMs, run); }
 
 void CManager_Control_CDP::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent < kDiscTimer || nIDEvent >= kDiscTimer + kSlots) {

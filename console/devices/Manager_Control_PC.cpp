@@ -5,6 +5,7 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
+#include "console/devices/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/shell/ImgContainer.h"
@@ -110,22 +111,8 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
       // The scrolling title: the text on a strip as wide as the text plus the visible width,
       // shown from the ticker offset.
       const CString text = m_bSchedulePlay ? CString(kSchedulePlaying) : m_strTitle;
-      const int width = mem.GetTextExtent(text).cx;
-      if (m_nTicker > width) m_nTicker = 0;
-      CDC strip;
-      strip.CreateCompatibleDC(dc);
-      CBitmap stripBmp;
-      stripBmp.CreateCompatibleBitmap(dc, width + kTickerGap, kTickerHeight);
-      CBitmap* oldStrip = strip.SelectObject(&stripBmp);
-      strip.FillSolidRect(0, 0, width + kTickerGap, kTickerHeight, RGB(0, 0, 0));
-      CFont* oldFont = strip.SelectObject(&m_TitleFont);
-      strip.SetBkMode(TRANSPARENT);
-      strip.SetTextColor(kTitleColour);
-      CRect r(0, 0, width + kTickerGap, kTickerHeight);
-      strip.DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-      mem.BitBlt(kTitleRect.left, kTitleRect.top + 1, kTickerGap, kTickerHeight, &strip, m_nTicker, 0, SRCCOPY);
-      strip.SelectObject(oldFont);
-      strip.SelectObject(oldStrip);
+      kdev::DrawTitleStrip(&mem, kTitleRect.left, kTitleRect.top + 1, kTickerGap, kTickerHeight, &m_TitleFont,
+                           kTitleColour, text, m_nTicker);
     }
     mem.SelectObject(old);
   }

@@ -22,17 +22,6 @@ void ShowPlatformMessage(CWnd* owner, int textNumber) {
   else AfxMessageBox(text, MB_OK);
 }
 
-void DrawOffscreen(CDC* target, int x, int y, int width, int height, const std::function<void(CDC&)>& draw) {
-  CDC mem;
-  mem.CreateCompatibleDC(target);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(target, width, height);
-  CBitmap* old = mem.SelectObject(&bmp);
-  draw(mem);
-  target->BitBlt(x, y, width, height, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
-}
-
 void DrawMark(CDC* dc, const CRect& rc, bool on) {
   kskin::DrawPicture(dc, g_ImgContainer.m_Bmp_Environmont_ip_radio[on ? 1 : 0], rc.left, rc.top);
 }

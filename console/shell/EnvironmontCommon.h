@@ -3,6 +3,7 @@
 // boxes as the pages show them, off-screen painting and the round marks.
 #include <functional>
 
+#include "console/shell/SkinDraw.h"
 #include "platform/base/CString.h"
 #include "platform/ui/ui.h"
 
@@ -17,8 +18,8 @@ constexpr const wchar_t* kSystemCategory = L" System : ";
 void ShowMessage(int fontSize, const CString& line1, const CString& line2 = CString());
 // The platform's message box with an OK button and the operator text of that number.
 void ShowPlatformMessage(CWnd* owner, int textNumber);
-// Draws through a width x height memory bitmap, then copies it to (x, y) of the target.
-void DrawOffscreen(CDC* target, int x, int y, int width, int height, const std::function<void(CDC&)>& draw);
+// Draws through a memory bitmap (the skin's routine).
+using kskin::DrawOffscreen;
 // The round mark "ip_radio_%d.bmp": image 1 when on, image 0 when off, at the rectangle's corner.
 void DrawMark(CDC* dc, const CRect& rc, bool on);
 // A control created hidden stays hidden until its page is shown.

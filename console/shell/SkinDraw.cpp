@@ -31,6 +31,17 @@ void CreatePixelFont(CFont& font, const wchar_t* face, int height, int weight) {
   font.CreateFontIndirect(&lf);
 }
 
+void DrawOffscreen(CDC* target, int x, int y, int width, int height, const std::function<void(CDC&)>& draw) {
+  CDC mem;
+  mem.CreateCompatibleDC(target);
+  CBitmap bmp;
+  bmp.CreateCompatibleBitmap(target, width, height);
+  CBitmap* old = mem.SelectObject(&bmp);
+  draw(mem);
+  target->BitBlt(x, y, width, height, &mem, 0, 0, SRCCOPY);
+  mem.SelectObject(old);
+}
+
 void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y) {
   if (picture) picture->Draw(dc, x, y);
 }

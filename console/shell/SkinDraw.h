@@ -2,6 +2,8 @@
 // What the skinned dialogs of every program share, whatever their button and skin store: text
 // fonts, pictures that may be missing, moving a captionless box by its body, and the text layout
 // of the one-button message box.
+#include <functional>
+
 #include "console/shell/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
@@ -12,6 +14,8 @@ void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int
 // A font of a cell height in pixels (the default character set), as panels that place their
 // texts to the pixel use.
 void CreatePixelFont(CFont& font, const wchar_t* face, int height, int weight);
+// Draws through a width x height memory bitmap, then copies it to (x, y) of the target.
+void DrawOffscreen(CDC* target, int x, int y, int width, int height, const std::function<void(CDC&)>& draw);
 // The picture at (x, y); nothing for a picture the skin store does not hold.
 void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
 // A press on the client area starts moving the captionless window with the mouse.

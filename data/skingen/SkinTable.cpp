@@ -340,6 +340,9 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_pc_mic_%d.bmp", 0, 1, 72, 57, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
     {L"pop_login.bmp", -1, -1, 327, 184, L"Log in", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     {L"monitoring_bg.bmp", -1, -1, 1240, 711, L"Unit monitor", Screen, T::Neutral, -1, 0, L"Monitor_img"},
+    // The two fixed labels that the client's tuner and deck panels both show: the console's
+    // device, worked from here.
+    {L"CDP_channel.bmp", -1, -1, 123, 15, L"CH@41|CONSOLE@41|DEVICE@41", Strip, T::Neutral, -1, 0, L"Monitor_img"},
     // The log-in's wait animation, beside the client program.
     {L"loading.gif", -1, -1, 32, 32, nullptr, Animation, T::Info, -1, 8, L""},
 

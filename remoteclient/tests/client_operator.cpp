@@ -11,6 +11,11 @@
 //   cell <zone>   "cell <sources> <playing> <request lock> <drawing thread's redraws>" of the grid
 //   mic [click]   on the operation screen: clicks the system panel's microphone switch when asked;
 //           "mic <switch on>", or "noscreen"
+//   cdtrack <player> <track>   on the operation screen: clicks the control page's device tab, the
+//           CD player's button, the track's figures on the keypad and enter; "ok <the last message
+//           shown>", or "noscreen"
+//   cd      "cd <player shown> <state> <track> <track count>" of the CD player panel and the colours
+//           (hex) its three track figure cells show
 //   quit    closes the program (also at the end of the input)
 // Texts go out as UTF-8; message boxes are answered with OK at once.
 #include <poll.h>
@@ -22,6 +27,7 @@
 #include <string>
 
 #include "platform/base/codepage.h"
+#include "platform/gdi/surface.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/LoginDlg.h"
 #include "remoteclient/NorrinMonitor.h"
@@ -133,6 +139,40 @@ int main() {
         if (clicked == "click") click(screen.m_wndEtc, CManager_ETC_Wnd::kMicRect.CenterPoint());
         std::cout << "mic " << int(screen.m_wndEtc.m_bMic) << std::endl;
       }
+    } else if (order == "cdtrack") {
+      int player = -1, track = 0;
+      words >> player >> track;
+      CManager_Control_Wnd& page = view->m_ManagerWnd.m_wndControl;
+      if (!view->m_bManagerCreated || !view->m_ManagerWnd.IsWindowVisible() || !page.m_pCD || player < 0 ||
+          player >= CManager_Control_CDP::kPlayers || track <= 0) {
+        std::cout << "noscreen" << std::endl;
+      } else {
+        lastMessage = L"-";
+        click(page, CManager_Control_Wnd::kTabRect[3].CenterPoint());
+        CManager_Control_CDP& cd = *page.m_pCD;
+        click(cd, CManager_Control_CDP::kPlayerRect[player].CenterPoint());
+        for (char figure : std::to_string(track))
+          click(cd, CManager_Control_CDP::PadRect(figure == '0' ? 9 : figure - '1').CenterPoint());
+        click(cd, CManager_Control_CDP::PadRect(11).CenterPoint());
+        std::cout << "ok " << Utf8(lastMessage) << std::endl;
+      }
+    } else if (order == "cd") {
+      const CManager_Control_CDP* cd = view->m_bManagerCreated ? view->m_ManagerWnd.m_wndControl.m_pCD.get() : nullptr;
+      if (!cd) {
+        std::cout << "noscreen" << std::endl;
+        continue;
+      }
+      const int p = cd->m_nPlayer;
+      std::cout << "cd " << p << ' ' << cd->m_nState[p] << ' ' << cd->m_nTrack[p] << ' ' << cd->m_nTrackCount[p];
+      HWND top = ::GetAncestorTop(cd->m_hWnd);
+      for (const CRect& r : CManager_Control_CDP::kDigitRect) {
+        POINT at = r.CenterPoint();
+        ::MapWindowPoints(cd->m_hWnd, top, &at, 1);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06X", static_cast<unsigned>(kui::GetWindowSurface(top)->GetColor(at.x, at.y)));
+        std::cout << ' ' << hex;
+      }
+      std::cout << std::endl;
     } else if (order == "cell") {
       int zone = 0;
       words >> zone;

@@ -16,9 +16,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "console/devices/Manager_Control_CDP.h"
 #include "console/operation/tests/zorn_operation_fixture.h"
 #include "platform/audio/tests/fixtures.h"
 #include "platform/base/codepage.h"
+#include "platform/gdi/bmp.h"
 
 namespace {
 
@@ -173,7 +175,8 @@ class RemoteClientProgram : public RemoteOperationTest {
       const std::string first = line.substr(0, line.find_first_of(" \t"));
       if (first == "unknown") return true;
       if (word == "login") return first == "ok";
-      if (word == "zoneon" || word == "mic") return first == word || first == "ok" || first == "noscreen" || first == "nolink";
+      if (word == "zoneon" || word == "mic" || word == "cdtrack" || word == "cd")
+        return first == word || first == "ok" || first == "noscreen" || first == "nolink";
       return first == word;
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -414,6 +417,85 @@ TEST_F(RemoteClientProgram, TheMicrophoneSwitchStreamsAToneToTheConsolePc) {
         return still;
       },
       15000));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace optest;
+
+// A CD track chosen on the client's CD player panel: the device key request reaches the console,
+// whose CD player panel sends the track to zorn-sim's player; the player plays it, and its answer
+// shows the track on the console's panel and, relayed, on the client's.
+TEST_F(RemoteClientProgram, ACdTrackChosenAtTheClientPlaysInThePlayerAndBothPanelsShowIt) {
+  Installation();
+  ZoneTable();
+  Source(1, 1, L"Lobby CD");  // a CD player of the second model on port 2 (code 0x10)
+  g_SystemConfig.m_Sources[1].nPort = 2;
+  // Track figures of both programs' pictures: figure d in its own colour.
+  std::vector<COLORREF> figures;
+  for (int d = 0; d < 10; ++d) figures.push_back(RGB(10, 16 * d + 8, 90));
+  pictures_->SetCells(g_ImgContainer.m_Bmp_Control_CDP_Num, 6, 10, figures);
+  kgdi::Surface strip(60, 10, 0);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 60; ++x) strip.Row(y)[x] = kgdi::ToPixel(figures[static_cast<std::size_t>(x / 6)]);
+  fs::create_directories(remoteDir_.path() / "Monitor_img");
+  ASSERT_TRUE(kgdi::WriteBmpFile(strip, (remoteDir_.path() / "Monitor_img" / "CDP_Num.bmp").string()));
+  auto number = [&](std::initializer_list<COLORREF> cells) {
+    int n = 0;
+    for (COLORREF c : cells) n = 10 * n + (GetGValue(c) - 8) / 16;
+    return n;
+  };
+  ASSERT_NO_FATAL_FAILURE(StartAll());
+  ASSERT_TRUE(LogInAndDownload());
+  net_.m_hWndControl = screen_->m_wndControl.m_hWnd;
+  CManager_Control_Wnd& page = screen_->m_wndControl;
+  ui_->Click(page.m_hWnd, page.m_rcTab[3].CenterPoint());
+  CManager_Control_CDP& cd = *page.m_pCDP;
+
+  // A disc of 150 tracks in the player.
+  ASSERT_EQ(sim_.Command("source 2 cd 2 150"), "ok");
+  ASSERT_EQ(sim_.Command("cd 2 0 0 150 0"), "ok");
+  ASSERT_TRUE(Eventually([&] { return cd.m_Player[0].nTrackCount == 150; }));
+  // The player's answer reaches the client too: player 0 stopped with 150 tracks.
+  std::string answer;
+  auto clientShows = [&](const std::string& start) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      answer = Ask("cd");
+      if (answer.rfind(start, 0) == 0) return true;
+      Pause(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
+  };
+  ASSERT_TRUE(clientShows("cd 0 0 0 150 ")) << answer;
+
+  // Track 105 on the client's keypad.
+  ASSERT_EQ(Ask("cdtrack 0 105"), "ok -");
+  ASSERT_TRUE(Eventually([&] { return sim_.Command("source 2").find("state=1 track=105 count=150") != std::string::npos; },
+                         10000))
+      << sim_.Command("source 2");
+  // The console's panel shows it playing.
+  ASSERT_TRUE(Eventually([&] { return cd.m_Player[0].nState == CManager_Control_CDP::kPlaying && cd.m_Player[0].nTrack == 105; }));
+  kui::PumpUntilIdle();
+  COLORREF shown[3];
+  for (int i = 0; i < 3; ++i) {
+    const CPoint at = ktest::UiDriver::ToScreen(cd.m_hWnd, cd.m_rcDigit[i].CenterPoint());
+    shown[i] = kui::GetWindowSurface(frame_->m_hWnd)->GetColor(at.x, at.y);
+  }
+  EXPECT_EQ(number({shown[0], shown[1], shown[2]}), 105);
+  // The client's panel: player 0 playing track 105, its figures drawn.
+  EXPECT_TRUE(clientShows("cd 0 1 105 150 ")) << answer;
+  std::istringstream words(answer);
+  std::string tag;
+  int player = -1, state = -1, track = -1, count = -1;
+  unsigned colours[3] = {};
+  words >> tag >> player >> state >> track >> count >> std::hex >> colours[0] >> colours[1] >> colours[2];
+  EXPECT_EQ(state, 1) << answer;
+  EXPECT_EQ(track, 105) << answer;
+  EXPECT_EQ(count, 150) << answer;
+  EXPECT_EQ(number({colours[0], colours[1], colours[2]}), 105) << answer;
 }
 
 }  // namespace
