@@ -189,6 +189,10 @@ class LinkTest : public ::testing::Test {
     net_->m_hWndControl = control_.GetSafeHwnd();
     net_->m_hWndGroup = group_.GetSafeHwnd();
     net_->m_hWndView = view_.GetSafeHwnd();
+    // As the main view does: table keys the receiver took are synchronised on this thread.
+    view_.onMessage = [this](UINT m) {
+      if (m == WM_NET_TABLE_KEYS) net_->SynchroniseTables();
+    };
     net_->m_hWndEmRouter = emRouter_.GetSafeHwnd();
     g_SystemConfig.g_hWndManager = manager_.GetSafeHwnd();
     g_SystemConfig.g_hWndView = view_.GetSafeHwnd();
