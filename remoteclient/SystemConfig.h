@@ -4,6 +4,7 @@
 // the log-in, everything else from the console's download and state frames. Windows read and
 // write the members directly; the receive thread writes them too, without a lock except for
 // what the zone grid shares (g_csGrid below).
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -99,7 +100,9 @@ class CSystemConfig {
   int m_nZoneCount;
   int m_nGroupCount;
   BYTE m_bZoneUpdatePending;
-  int m_nUnitNumber;  // slot at the console's audio server, 1..6; 0 without a session
+  // The session's values: the link's receiver sets them from the user record while the
+  // interface thread reads them.
+  std::atomic<int> m_nUnitNumber;  // slot at the console's audio server, 1..6; 0 without a session
   int m_nLanguage;    // 0 Korean, 1 English
   BYTE m_OutputLevel[8];
   BYTE m_InputLevel[16];
@@ -111,10 +114,10 @@ class CSystemConfig {
   int m_nSCChannelCount[12];
   int m_nPCSourceIndex;
   HWND m_hWndMonPD, m_hWndMonPB, m_hWndMonSC, m_hWndMonAFD;
-  int m_nRole;
-  int m_nUserOutput;
-  int m_nUserSource;
-  int m_nUserNumber;
+  std::atomic<int> m_nRole;
+  std::atomic<int> m_nUserOutput;
+  std::atomic<int> m_nUserSource;
+  std::atomic<int> m_nUserNumber;
   WORD m_wSourceBits;
   WORD m_nSourceMacro[4];
   BYTE m_PairFlags[4][2];
