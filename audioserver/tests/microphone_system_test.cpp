@@ -111,13 +111,7 @@ class MicrophoneSystem : public ::testing::Test {
   void ToRemoteServer(const Bytes& d) { remoteSend_.SendTo(d.data(), d.size(), clientAddress_, 4100); }
 
   // The server's recording: stereo float frames.
-  std::vector<float> Heard() {
-    std::ifstream f(server_.path() / "heard.raw", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<float> rec(bytes.size() / sizeof(float));
-    std::memcpy(rec.data(), bytes.data(), rec.size() * sizeof(float));
-    return rec;
-  }
+  std::vector<float> Heard() { return atest::ReadRecording(server_.path() / "heard.raw"); }
 
   ktest::TempDir server_, client_;
   std::string serverAddress_, clientAddress_;

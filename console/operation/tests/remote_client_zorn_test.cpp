@@ -387,13 +387,7 @@ TEST_F(RemoteClientProgram, TheMicrophoneSwitchStreamsAToneToTheConsolePc) {
   ASSERT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0x2; }, 8000));
 
   ASSERT_EQ(Ask("mic click"), "mic 1");
-  auto recording = [&] {
-    std::ifstream f(heard, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::vector<float> rec(bytes.size() / sizeof(float));
-    std::memcpy(rec.data(), bytes.data(), rec.size() * sizeof(float));
-    return rec;
-  };
+  auto recording = [&] { return atest::ReadRecording(heard); };
   std::vector<float> rec;
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
   while (atest::SoundingFrames(rec) < 44100u * 2 && std::chrono::steady_clock::now() < end) {

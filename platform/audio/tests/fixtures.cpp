@@ -150,6 +150,14 @@ double ToneFrequency(const std::vector<float>& rec, int rate) {
 
 std::size_t Frames(const std::vector<float>& rec) { return rec.size() / 2; }
 
+std::vector<float> ReadRecording(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<float> rec(bytes.size() / sizeof(float));
+  if (!rec.empty()) std::memcpy(rec.data(), bytes.data(), rec.size() * sizeof(float));
+  return rec;
+}
+
 std::size_t SoundingFrames(const std::vector<float>& rec) {
   std::size_t n = 0;
   for (std::size_t i = 0; i + 1 < rec.size(); i += 2) {

@@ -45,6 +45,9 @@ void ForgetCaptureFile();
 // the periods between its rising zero crossings (gaps and clicks left out); 0 without a tone.
 double ToneFrequency(const std::vector<float>& rec, int rate);
 
+// A recording sink's file as its float samples (none while the file is missing or empty).
+std::vector<float> ReadRecording(const std::filesystem::path& p);
+
 // Frames (left/right pairs) of a recording, and how many of them are not silent.
 std::size_t Frames(const std::vector<float>& rec);
 std::size_t SoundingFrames(const std::vector<float>& rec);
