@@ -85,7 +85,7 @@ int CMonPopup::UnitCount() const {
   return std::clamp(counts[m_nKind], 0, m_nPanels);
 }
 
-HWND CMonPopup::ScreenWindow() const { return m_pNetwork ? m_pNetwork->m_hWndManager : nullptr; }
+HWND CMonPopup::ScreenWindow() const { return m_pNetwork ? m_pNetwork->m_hWndManager.load() : nullptr; }
 
 BOOL CMonPopup::OnInitDialog() {
   CDialog::OnInitDialog();

@@ -103,8 +103,9 @@ class CNetwork_Wnd {
   static BYTE CounterByte(int count);
 
   int m_nRequestCount;
-  HWND m_hWndView;
-  HWND m_hWndManager;
+  // The receiver posts to these; the operation screen is made while it runs.
+  std::atomic<HWND> m_hWndView;
+  std::atomic<HWND> m_hWndManager;
 
  private:
   void ReceiveThread();
