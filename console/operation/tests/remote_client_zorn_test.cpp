@@ -442,8 +442,7 @@ TEST_F(RemoteClientProgram, ACdTrackChosenAtTheClientPlaysInThePlayerAndBothPane
     return n;
   };
   ASSERT_NO_FATAL_FAILURE(StartAll());
-  ASSERT_TRUE(LogInAndDownload());
-  net_.m_hWndControl = screen_->m_wndControl.m_hWnd;
+  ASSERT_TRUE(LogInAndDownload());  // the screen gave the link its control page
   CManager_Control_Wnd& page = screen_->m_wndControl;
   ui_->Click(page.m_hWnd, page.m_rcTab[3].CenterPoint());
   CManager_Control_CDP& cd = *page.m_pCDP;
