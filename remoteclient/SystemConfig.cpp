@@ -108,7 +108,7 @@ CSystemConfig::~CSystemConfig() = default;
 CSystemControl::CSystemControl()
     : m_bAudioLinkOK(1), m_bUnused(1), m_nLinkLamp(0), m_bSystemLock(0), m_bPowerOn(1), m_bPDAlert(0), m_nDeckState(0) {
   std::memset(m_CDPStatus, 0, sizeof m_CDPStatus);
-  std::memset(m_nUnitAlert, 0, sizeof m_nUnitAlert);
+  for (auto& alert : m_nUnitAlert) alert = 0;
   std::memset(m_PDStatus, 0, sizeof m_PDStatus);
   std::memset(m_PBStatus, 0, sizeof m_PBStatus);
   std::memset(m_SCStatus, 0, sizeof m_SCStatus);

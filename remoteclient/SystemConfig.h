@@ -110,7 +110,7 @@ class CSystemConfig {
   BYTE m_PCListNames[520];
   BYTE m_nPCListIndex;
   BYTE m_bRemoteLock;  // a zone request may be sent
-  int m_nPDCount, m_nPBCount, m_nSCCount, m_nAFDCount;
+  std::atomic<int> m_nPDCount, m_nPBCount, m_nSCCount, m_nAFDCount;  // set by the download, read by the monitors
   int m_nSCChannelCount[12];
   int m_nPCSourceIndex;
   HWND m_hWndMonPD, m_hWndMonPB, m_hWndMonSC, m_hWndMonAFD;
@@ -145,15 +145,16 @@ class CSystemControl {
   CSystemControl(const CSystemControl&) = delete;
   CSystemControl& operator=(const CSystemControl&) = delete;
 
-  int m_bAudioLinkOK;
+  // Set by the link's receiver from the console's frames, read by the interface thread.
+  std::atomic<int> m_bAudioLinkOK;
   BYTE m_bUnused;
   BYTE m_nLinkLamp;
-  BYTE m_bSystemLock;
-  BYTE m_bPowerOn;
+  std::atomic<BYTE> m_bSystemLock;
+  std::atomic<BYTE> m_bPowerOn;
   BYTE m_bPDAlert;
   DWORD m_CDPStatus[6];
-  BYTE m_nDeckState;
-  int m_nUnitAlert[4];
+  std::atomic<BYTE> m_nDeckState;
+  std::atomic<int> m_nUnitAlert[4];
   BYTE m_PDStatus[20][8];
   BYTE m_PBStatus[20][7];
   BYTE m_SCStatus[12][12];
