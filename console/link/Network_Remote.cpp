@@ -138,17 +138,20 @@ bool CNetwork_Wnd::RemoteGateOpen(Gate gate) const {
 
 int CNetwork_Wnd::SendToClient(Bytes& d) { return SendImmediate(d.data(), static_cast<int>(d.size())); }
 
-void CNetwork_Wnd::PushToClients(BYTE opcode, const Bytes& data, int field67, int field1011, Gate gate) {
-  if (!RemoteGateOpen(gate)) return;
-  Bytes d(12, 0);
+bool CNetwork_Wnd::PushToClients(BYTE opcode, const Bytes& data, int field67, int field1011, Gate gate) {
+  if (!RemoteGateOpen(gate)) return false;
+  // A push without data and count ends at the sequence byte.
+  Bytes d(field1011 < 0 ? 10 : 12, 0);
   d[0] = FRAME_REMOTE;
   d[1] = 0;  // every client
   Set16Be(d, 6, field67);
   d[8] = opcode;
   d[9] = m_nRemoteSeq;
-  Set16Be(d, 10, field1011);
+  if (field1011 >= 0) Set16Be(d, 10, field1011);
   d.insert(d.end(), data.begin(), data.end());
-  if (SendToClient(d)) ++m_nRemoteSeq;
+  if (!SendToClient(d)) return false;
+  ++m_nRemoteSeq;
+  return true;
 }
 
 void CNetwork_Wnd::SendPdStatusToClients(int unit, DWORD value1, DWORD value2) {
@@ -156,7 +159,7 @@ void CNetwork_Wnd::SendPdStatusToClients(int unit, DWORD value1, DWORD value2) {
   Bytes d{static_cast<BYTE>(unit)};
   Put32Le(d, value1);
   Put32Le(d, value2);
-  PushToClients('*', d, 13, 8);
+  PushUnitStatus(0, unit, value1 == 0xFFFFFFFF && value2 == 0xFFFFFFFF, '*', d, 13, 8);
 }
 
 void CNetwork_Wnd::SendPbStatusToClients(int unit, DWORD value1, WORD value2, BYTE value3) {
@@ -165,7 +168,7 @@ void CNetwork_Wnd::SendPbStatusToClients(int unit, DWORD value1, WORD value2, BY
   Put32Le(d, value1);
   Put16Le(d, value2);
   d.push_back(value3);
-  PushToClients('+', d, 12, 7);
+  PushUnitStatus(1, unit, value1 == 0xFFFFFFFF && value2 == 0xFFFF && value3 == 0xFF, '+', d, 12, 7);
 }
 
 void CNetwork_Wnd::SendScStatusToClients(int unit, DWORD value1, DWORD value2, DWORD value3) {
@@ -174,7 +177,7 @@ void CNetwork_Wnd::SendScStatusToClients(int unit, DWORD value1, DWORD value2, D
   Put32Le(d, value1);
   Put32Le(d, value2);
   Put32Le(d, value3);
-  PushToClients(',', d, 17, 12);
+  PushUnitStatus(2, unit, value1 == 0xFFFFFFFF && value2 == 0xFFFFFFFF && value3 == 0xFFFFFFFF, ',', d, 17, 12);
 }
 
 void CNetwork_Wnd::SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, WORD value3, BYTE value4) {
@@ -184,7 +187,16 @@ void CNetwork_Wnd::SendAfdStatusToClients(int unit, DWORD value1, DWORD value2, 
   Put32Le(d, value2);
   Put16Le(d, value3);
   d.push_back(value4);
-  PushToClients('-', d, 16, 11);
+  PushUnitStatus(3, unit, value1 == 0xFFFFFFFF && value2 == 0xFFFFFFFF && value3 == 0xFFFF && value4 == 0xFF, '-', d,
+                 16, 11);
+}
+
+void CNetwork_Wnd::PushUnitStatus(int kind, int unit, bool noData, BYTE opcode, const Bytes& data, int field67,
+                                  int field1011) {
+  if (unit < 0 || unit >= kPdUnits) return;
+  std::atomic<bool>& pushed = m_bNoDataPushed[static_cast<std::size_t>(kind * kPdUnits + unit)];
+  if (noData && pushed) return;
+  if (PushToClients(opcode, data, field67, field1011)) pushed = noData;
 }
 
 void CNetwork_Wnd::SendUnitSwitchToClients(BYTE kind, BYTE unit, BYTE flag1, BYTE flag2) {
@@ -299,7 +311,7 @@ void CNetwork_Wnd::SendGridSelectToClients(BOOL select, int group) {
 
 void CNetwork_Wnd::SendSystemLockToClients(BOOL locked) { PushToClients(0x12, {static_cast<BYTE>(locked ? 1 : 0)}, 5, 2); }
 
-void CNetwork_Wnd::SendConfigChangedToClients() { PushToClients(0x13, {}, 2, 0, Gate::ClientsOnly); }
+void CNetwork_Wnd::SendConfigChangedToClients() { PushToClients(0x13, {}, 2, -1, Gate::ClientsOnly); }
 
 void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& sessionId) {
   if (!g_GrolbalControl.m_bRemoteServer) return;
@@ -705,6 +717,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       SendOutputStateToClients();
       ::Sleep(100);
       SendZoneStateToClients();
+      for (auto& pushed : m_bNoDataPushed) pushed = false;  // the new client has seen no unit yet
       gc.m_bMonitorToClients = 1;
       break;
     }

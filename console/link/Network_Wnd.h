@@ -425,9 +425,16 @@ class CNetwork_Wnd {
   // holds are passed over. Ends the download when no half is left to send.
   void WalkScenarios();
 
-  // Remote clients: sends a push through the gate; answers a download request.
+  // Remote clients: sends a push through the gate (true when it went out; a field1011 below 0
+  // leaves the count field out); answers a download request.
   enum class Gate { Normal, ServerOnly, ClientsOnly };
-  void PushToClients(BYTE opcode, const std::vector<BYTE>& data, int field67, int field1011, Gate gate = Gate::Normal);
+  bool PushToClients(BYTE opcode, const std::vector<BYTE>& data, int field67, int field1011, Gate gate = Gate::Normal);
+  // A unit's status push. The monitor repeats a unit's "no data" state every turn while the link
+  // is down or polling is off: that record goes out when the unit turns to it, not on each repeat
+  // (a finished client download lets it go once more).
+  void PushUnitStatus(int kind, int unit, bool noData, BYTE opcode, const std::vector<BYTE>& data, int field67,
+                      int field1011);
+  std::array<std::atomic<bool>, kUnitSlots> m_bNoDataPushed{};
   bool RemoteGateOpen(Gate gate) const;
   int SendToClient(std::vector<BYTE>& datagram);
   void AnswerDownload(BYTE opcode, int client);

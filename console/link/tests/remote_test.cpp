@@ -156,7 +156,8 @@ TEST_F(RemoteTest, PushesCarryTheirTableLayoutsThroughTheGate) {
       {[&] { net_->SendSourceBitsToClients(0x1234); }, Push(6, 0x50, 0x20, 2, {0x12, 0x34})},
       {[&] { net_->SendGridSelectToClients(TRUE, 5); }, Push(6, 0x51, 0x20, 2, {1, 5})},
       {[&] { net_->SendSystemLockToClients(TRUE); }, Push(5, 0x12, 0x20, 2, {1})},
-      {[&] { net_->SendConfigChangedToClients(); }, Push(2, 0x13, 0x20, 0, {})},
+      // The session end has no count field: 10 bytes.
+      {[&] { net_->SendConfigChangedToClients(); }, Bytes{0x30, 0, 0, 0, 0, 0, 0, 2, 0x13, 0x20}},
   };
   for (auto& c : cases) {
     net_->m_nRemoteSeq = 0x20;
@@ -184,6 +185,54 @@ TEST_F(RemoteTest, PushesCarryTheirTableLayoutsThroughTheGate) {
   g_GrolbalControl.m_bMonitorToClients = 0;
   net_->SendScStatusToClients(1, 0, 0, 0);
   EXPECT_TRUE(server_.Drain().empty());
+}
+
+// While the link is down the monitor reports every unit as silent each turn: a unit's "no data"
+// record goes to the clients once when the unit turns silent, again only after it answered in
+// between or after a client finished its download.
+TEST_F(RemoteTest, AUnitsNoDataRecordGoesOutWhenItsStateChanges) {
+  auto& sc = g_SystemConfig;
+  for (int k = 0; k < 4; ++k) sc.m_Monitoring.bUse[k] = 1;
+  g_GrolbalControl.m_bMonitorToClients = 1;
+  const DWORD all = 0xFFFFFFFF;
+  struct Case {
+    BYTE opcode;
+    std::function<void(int)> silent, answer;
+  } cases[] = {
+      {0x2A, [&](int u) { net_->SendPdStatusToClients(u, all, all); },
+       [&](int u) { net_->SendPdStatusToClients(u, 1, 2); }},
+      {0x2B, [&](int u) { net_->SendPbStatusToClients(u, all, 0xFFFF, 0xFF); },
+       [&](int u) { net_->SendPbStatusToClients(u, 1, 2, 3); }},
+      {0x2C, [&](int u) { net_->SendScStatusToClients(u, all, all, all); },
+       [&](int u) { net_->SendScStatusToClients(u, 1, 2, 3); }},
+      {0x2D, [&](int u) { net_->SendAfdStatusToClients(u, all, all, 0xFFFF, 0xFF); },
+       [&](int u) { net_->SendAfdStatusToClients(u, 1, 2, 3, 4); }},
+  };
+  // The opcode and unit of each push that went out.
+  auto pushed = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const Bytes& d : server_.Drain(50))
+      if (d.size() > 12 && d[8] >= 0x2A && d[8] <= 0x2D) out.emplace_back(d[8], d[12]);
+    return out;
+  };
+  using Pushes = std::vector<std::pair<int, int>>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.opcode));
+    for (int turn = 0; turn < 3; ++turn) c.silent(4), c.silent(5);
+    EXPECT_EQ(pushed(), (Pushes{{c.opcode, 4}, {c.opcode, 5}}));
+    // Unit 4 answers, then falls silent again; every answer goes out.
+    c.answer(4);
+    c.answer(4);
+    c.silent(4);
+    c.silent(4);
+    c.silent(5);
+    EXPECT_EQ(pushed(), (Pushes{{c.opcode, 4}, {c.opcode, 4}, {c.opcode, 4}}));
+  }
+  // A client's finished download: the silent units are told once more.
+  Feed(Ask('o', 3));
+  server_.Drain(100);
+  for (const Case& c : cases) c.silent(5), c.silent(5);
+  EXPECT_EQ(pushed(), (Pushes{{0x2A, 5}, {0x2B, 5}, {0x2C, 5}, {0x2D, 5}}));
 }
 
 TEST_F(RemoteTest, DownloadAnswersFollowTheTables) {
