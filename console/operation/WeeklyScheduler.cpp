@@ -133,7 +133,10 @@ void CManagerWnd::RunSchedulerPass() {
 void CManagerWnd::SchedulePowerOn() {
   auto& gc = g_GrolbalControl;
   m_wndEtc.m_bPower = 1;
-  if (m_pNetwork) m_pNetwork->SendPowerOnOff(TRUE);
+  if (m_pNetwork) {
+    m_pNetwork->SendPowerOnOff(TRUE);
+    m_pNetwork->SendPowerStateToClients(1);  // the remote clients show the power at once
+  }
   if (!gc.m_bPDPowerSwitching && m_hWnd) ::PostMessage(m_hWnd, WM_MON_PD_POWER_LAMP, 0, 1);
   if (g_SystemConfig.m_Monitoring.bUse[0]) {
     // The device monitor writes the PD power register of every unit on its next turns.

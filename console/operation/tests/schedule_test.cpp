@@ -73,6 +73,8 @@ class Schedule : public OperationTest {
   }
   void TearDown() override {
     screen_.reset();
+    g_SystemConfig.m_OnAirList.RemoveAll();
+    g_GrolbalControl.m_bRemoteServer = 0;
     OperationTest::TearDown();
     kaudio::RecordTake();
   }
@@ -208,13 +210,22 @@ TEST_F(Schedule, EachSourceKindTakesEachStepAtItsExactSecond) {
 TEST_F(Schedule, ZonesOnAtStartMinusThreeAsTheZoneCommandsFormatGives) {
   Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0, 1});
   Install();
+  // A remote client on the air sees the power come on with the controller.
+  g_GrolbalControl.m_bRemoteServer = 1;
+  _connect_info client{};
+  client.nClient = 1;
+  g_SystemConfig.m_OnAirList.Add(client);
+  net_.m_nRemoteSeq = 7;
   At(1, 9, 59, 49);
   Sent();
+  server_.Drain(20);
   At(1, 9, 59, 50);
   // The power on "PD On Time" (10) seconds before the start: 0x38 with 0x00.
   const std::vector<Bytes> power = Sent();
   ASSERT_EQ(power.size(), 1u);
   EXPECT_EQ(power[0], klinktest::Write(0x38, power[0][15], Bytes{0x00}));
+  // REMOTE_POWER_STATE: 13 bytes, [6..7] 5, [10..11] 1, the state 1.
+  EXPECT_EQ(server_.Drain(50), (std::vector<Bytes>{{0x30, 0, 0, 0, 0, 0, 0, 5, 0x46, 7, 0, 1, 1}}));
   for (int s = 51; s <= 56; ++s) At(1, 9, 59, s);
   EXPECT_TRUE(Sent().empty());
   At(1, 9, 59, 57);
