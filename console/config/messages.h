@@ -34,6 +34,7 @@ constexpr UINT WM_NET_CONTROLLER_TEXT = WM_CONSOLE_USER + 47;    // sent: 1, 0
 constexpr UINT WM_NET_LEVELS = WM_CONSOLE_USER + 62;             // posted: 1 from the files
 constexpr UINT WM_NET_ZONE_STATE = WM_CONSOLE_USER + 64;         // sent: unit, record (32-bit word)
 constexpr UINT WM_NET_PLAYER_EVENT_END = WM_CONSOLE_USER + 66;   // sent
+constexpr UINT WM_NET_CD_TIME = WM_CONSOLE_USER + 191;          // sent: track, length << 16 | position
 constexpr UINT WM_NET_FIRE_SENSOR = WM_CONSOLE_USER + 69;        // sent: on, record {unit, word}
 constexpr UINT WM_NET_PWTIMER_EVENT = WM_CONSOLE_USER + 72;      // sent: on
 constexpr UINT WM_NET_PRESET_STATE = WM_CONSOLE_USER + 77;       // sent: preset, 255 none

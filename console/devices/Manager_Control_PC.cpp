@@ -360,12 +360,14 @@ void CManager_Control_PC::OnLButtonDown(UINT, CPoint point) {
     if (m_rcButton[b].PtInRect(point)) {
       DrawButton(b, true);
       m_nPressed = b;
+      SetCapture();  // the release comes here wherever it is
       break;
     }
   if (kTrackListArea.PtInRect(point) && Files().GetSize() > 0) SendPacket(kTrackList);
 }
 
 void CManager_Control_PC::OnLButtonUp(UINT, CPoint) {
+  if (::GetCapture() == m_hWnd) ::ReleaseCapture();
   if (m_nPressed < 0) return;
   const int b = m_nPressed;
   DrawButton(b, false);

@@ -39,6 +39,9 @@ class CManager_Control_PC : public CWnd {
   int m_nCurrent;
   int m_nPressed;
   int m_nReportedPos;
+  // The PC's CD drive, whose track list this panel asks for, as the audio server last reported
+  // its play time (kept apart from the file player's position).
+  int m_nCdTrack = 0, m_nCdLength = 0, m_nCdPosition = 0;
   CFont m_TitleFont;
   CFont m_TotalFont;
   CFont m_ElapsedFont;

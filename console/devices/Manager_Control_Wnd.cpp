@@ -71,6 +71,7 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_NET_LEVELS, &CManager_Control_Wnd::OnLevels)
   ON_MESSAGE(WM_DEVICE_INIT_KEYS, &CManager_Control_Wnd::OnDeviceInitKeys)
   ON_MESSAGE(WM_NET_PLAYER_EVENT, &CManager_Control_Wnd::OnPlayerEvent)
+  ON_MESSAGE(WM_NET_CD_TIME, &CManager_Control_Wnd::OnCdTime)
   ON_MESSAGE(WM_NET_PLAYER_165, &CManager_Control_Wnd::OnSchedulePlayerEvent)
   ON_MESSAGE(WM_NET_SOURCE_ANSWER, &CManager_Control_Wnd::OnSourceAnswer)
   ON_MESSAGE(WM_NET_SOURCE_STATUS, &CManager_Control_Wnd::OnSourceStatus)
@@ -216,6 +217,15 @@ LRESULT CManager_Control_Wnd::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
   if (wParam && m_pPC) {
     m_pPC->m_nReportedPos = static_cast<int>(lParam);
     m_pPC->m_bSchedulePlay = 0;
+  }
+  return 0;
+}
+
+LRESULT CManager_Control_Wnd::OnCdTime(WPARAM wParam, LPARAM lParam) {
+  if (m_pPC) {
+    m_pPC->m_nCdTrack = static_cast<int>(wParam);
+    m_pPC->m_nCdLength = static_cast<int>((lParam >> 16) & 0xFFFF);
+    m_pPC->m_nCdPosition = static_cast<int>(lParam & 0xFFFF);
   }
   return 0;
 }

@@ -93,6 +93,7 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeviceInitKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerEvent(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnCdTime(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSchedulePlayerEvent(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSourceAnswer(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSourceStatus(WPARAM wParam, LPARAM lParam);

@@ -392,12 +392,20 @@ void CNetwork_Wnd::OnLevels(const BYTE* p, int n) {
 }
 
 // Reports of the audio server's players (16-bit fields big-endian: a = p[2..3], b = p[4..5],
-// c = p[6..7]). None of them is a sign of the controller's life.
+// c = p[6..7], except the CD's play time). None of them is a sign of the controller's life.
 void CNetwork_Wnd::OnAudioReport(const BYTE* p, int n) {
   if (n < 2) return;
   const int group = p[0], code = p[1];
   if ((group == 0 && code == 166) || (group == 1 && code == 0x29)) {
     ::SendMessage(m_hWndControl, group == 0 ? WM_NET_PLAYER_FILE_END : WM_NET_PLAYER_EVENT_END, 0, 0);
+    return;
+  }
+  if (group == 1 && code == 0x28) {
+    // The CD's play time: the track in one byte, then the track's length and the position.
+    if (n < 9 || Be16(p + 2) == 0) return;
+    const int track = p[4], length = Be16(p + 5), position = Be16(p + 7);
+    ::SendMessage(m_hWndControl, WM_NET_CD_TIME, static_cast<WPARAM>(track),
+                  static_cast<LPARAM>(length) << 16 | position);
     return;
   }
   if (n < 8) return;
@@ -406,8 +414,6 @@ void CNetwork_Wnd::OnAudioReport(const BYTE* p, int n) {
     if (a != 0) ::PostMessage(m_hWndControl, WM_NET_PLAYER_EVENT, static_cast<WPARAM>(b), c + 1);
   } else if (group == 0 && code == 165) {
     if (a != 0) ::PostMessage(m_hWndControl, WM_NET_PLAYER_165, static_cast<WPARAM>(b), c);
-  } else if (group == 1 && code == 0x28) {
-    if (a != 0) ::SendMessage(m_hWndControl, WM_NET_PLAYER_EVENT, static_cast<WPARAM>(b), c);
   } else if (group == 3 && code == 'B') {
     m_nListCount = b;
     m_bListLoading = true;

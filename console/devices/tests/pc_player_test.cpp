@@ -132,6 +132,35 @@ TEST_F(PcPlayer, RemoteKeysRunTheCommandsAndARemotePauseIsNoOperatorPause) {
   EXPECT_EQ(Take().packets, std::vector<Bytes>{kStop});
 }
 
+// A key pressed on the panel and released anywhere runs once, on the release (the panel holds
+// the mouse in between, as the CD, deck and tuner panels do); nothing is left pending.
+TEST_F(PcPlayer, AKeyReleasedOffThePanelRunsOnceAndLeavesNothingPending) {
+  g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));
+  CManager_Control_PC& pc = Panel();
+  ui_->Press(ktest::UiDriver::ToScreen(pc.m_hWnd, pc.m_rcButton[2].CenterPoint()));
+  const CPoint away = ktest::UiDriver::ToScreen(pc.m_hWnd, CPoint(pc.m_rcButton[2].CenterPoint().x, -40));
+  ui_->MoveTo(away);
+  ui_->Release(away);
+  ui_->Pump();
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kA)});
+  EXPECT_EQ(pc.m_nPressed, -1);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  ui_->Click(pc.m_hWnd, CPoint(2, 2));  // a click on the panel off its keys: nothing
+  EXPECT_TRUE(Take().packets.empty());
+}
+
+// The CD's play time from the audio server is the PC drive's, kept apart from the file player's
+// position.
+TEST_F(PcPlayer, TheCdsPlayTimeIsKeptApartFromTheFilePlayersPosition) {
+  CManager_Control_PC& pc = Panel();
+  pc.m_nReportedPos = 17;
+  ::SendMessage(Ctl().m_hWnd, WM_NET_CD_TIME, 2, 0x00B40021);
+  EXPECT_EQ(pc.m_nCdTrack, 2);
+  EXPECT_EQ(pc.m_nCdLength, 180);
+  EXPECT_EQ(pc.m_nCdPosition, 33);
+  EXPECT_EQ(pc.m_nReportedPos, 17);
+}
+
 TEST_F(PcPlayer, TheSecondCountReportsToTheClientsAndMovesOnAtTheEndOfTheFile) {
   g_SystemConfig.m_Mp3List.Add(File(kA, 2, true));
   g_SystemConfig.m_Mp3List.Add(File(kC, 40, true));

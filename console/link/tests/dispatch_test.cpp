@@ -458,10 +458,13 @@ TEST_F(DispatchTest, AudioReports) {
   Feed(report({0, 22, 0, 1, 0, 0, 0, 0}));
   Feed(report({0, 165, 0, 1, 1, 0, 0, 9}));
   Feed(report({0, 166}));
-  Feed(report({1, 0x28, 0, 1, 0, 3, 0, 4}));
+  // The CD's play time as the audio server sends it: [10..11] 5, track 3 in [12], length 0x0105
+  // in [13..14], position 0x0042 in [15..16]; a short one is dropped.
+  Feed(report({1, 0x28, 0, 5, 3, 0x01, 0x05, 0x00, 0x42}));
+  Feed(report({1, 0x28, 0, 5, 3, 0x01, 0x05, 0x00}));
   Feed(report({1, 0x29}));
   EXPECT_EQ(control_.Take(), (std::vector<Got>{M(WM_NET_PLAYER_EVENT, 30, 201), M(WM_NET_PLAYER_165, 256, 9),
-                                               M(WM_NET_PLAYER_FILE_END), M(WM_NET_PLAYER_EVENT, 3, 4),
+                                               M(WM_NET_PLAYER_FILE_END), M(WM_NET_CD_TIME, 3, 0x01050042),
                                                M(WM_NET_PLAYER_EVENT_END)}));
   // The PC player's list: start, items (name bytes in the narrow code page), end at the last.
   Feed(report({3, 'B', 0, 0, 0, 2, 0, 0}));

@@ -102,14 +102,18 @@ TEST_F(OrvexAudio, TheConsolesPlayRequestsPlayAndTheirReportsComeBack) {
   ASSERT_EQ(net_->SendImmediate(play.data(), static_cast<int>(play.size())), 1);
   ASSERT_TRUE(Eventually([&] { return Has(WM_NET_PLAYER_RESULT, 0); }));
   ASSERT_TRUE(Eventually([&] { return Has(WM_NET_PLAYER_EVENT_END, 0); }, 8000));
-  // The CD report carries the track in [12], the length in [13..14] and the position in
-  // [15..16]; the console reads 16-bit fields at [12] and [14], so its message holds the track
-  // and the length's high byte, then the length's low byte and the position's high byte.
-  auto events = Events();
-  ASSERT_GE(events.size(), 1u);
-  const auto [w, l] = events[0];
-  EXPECT_EQ(w >> 8, 2u);                                            // track 2
-  EXPECT_EQ(((w & 0xFF) << 8) | (static_cast<WPARAM>(l) >> 8), 3u);  // 3 s long
+  // The CD's play time reaches the control page as track 2, 3 s long, at its position; none of
+  // it is taken for the file player's position.
+  std::vector<std::pair<WPARAM, LPARAM>> cd;
+  for (const Got& g : control_.got)
+    if (g.msg == WM_NET_CD_TIME) cd.emplace_back(g.wp, g.lp);
+  ASSERT_GE(cd.size(), 1u);
+  for (const auto& [track, time] : cd) {
+    EXPECT_EQ(track, 2u);
+    EXPECT_EQ(time >> 16, 3);
+    EXPECT_LE(time & 0xFFFF, 3);
+  }
+  EXPECT_TRUE(Events().empty());
 }
 
 }  // namespace
