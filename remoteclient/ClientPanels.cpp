@@ -38,4 +38,6 @@ void DrawIcon(CDC* dc, COnlyBmp* strip, int size, int srcX, int srcY, int x, int
 
 void ShowText(int n, int fontSize) { ShowMessage(GetLanguageText(n), fontSize); }
 
+void ShowLockedText() { ShowMessage(GetLanguageText(31, kLockTextChars), 11); }
+
 }  // namespace kclient

@@ -23,5 +23,7 @@ int SourceIconColumn(int type);
 void DrawIcon(CDC* dc, COnlyBmp* strip, int size, int srcX, int srcY, int x, int y);
 // A modal message box with language text n of point size 11 (or the size given).
 void ShowText(int n, int fontSize = 11);
+// The console's lock message (text 31, at most 50 characters), point size 11.
+void ShowLockedText();
 
 }  // namespace kclient

@@ -122,6 +122,13 @@ void CManager_ETC_Wnd::OnPDAlert(BOOL bAlert, BOOL bPower) {
   DrawPower(&dc, 0, 0);
 }
 
+void CManager_ETC_Wnd::ResetMic() {
+  KillTimer(kMicTimer);
+  if (!m_bMic) return;
+  m_bMic = 0;
+  if (m_nPCSource >= 0 && m_nPCSource < 10 && m_pScreen) m_pScreen->m_wndSource.SetSource(m_nPCSource, FALSE);
+}
+
 void CManager_ETC_Wnd::MicOff() {
   m_bMic = 0;
   SetTimer(kMicTimer, kMicCheckMs, nullptr);
@@ -134,7 +141,7 @@ void CManager_ETC_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   CSystemConfig& sc = g_SystemConfig;
   if (g_SystemControl.m_bSystemLock) {
     CWnd::OnLButtonDown(nFlags, point);
-    kclient::ShowText(31);
+    kclient::ShowLockedText();
     return;
   }
   if (kPowerRect.PtInRect(point)) {

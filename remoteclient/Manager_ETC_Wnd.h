@@ -27,6 +27,8 @@ class CManager_ETC_Wnd : public CWnd {
   void SetPower(BOOL bPower);
   void OnPDAlert(BOOL bAlert, BOOL bPower);
   void MicOff();
+  // Session end: the PC microphone switch off (and the PC source unmarked), no check pending.
+  void ResetMic();
 
   CMonPopup* Monitor(int kind) const;
 

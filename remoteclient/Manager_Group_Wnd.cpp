@@ -137,7 +137,8 @@ void CManager_Group_Wnd::BuildLayout() {
       m_bPosUsed[p] = 1;
     }
     const int o = zone.m_nOutput;
-    zone.m_bPermitted = 1;
+    // A user of role 2 has only the zones of its own output (a zone without one is not among them).
+    zone.m_bPermitted = sc.m_nRole == ROLE_USER && o != sc.m_nUserOutput ? 0 : 1;
     if (!ValidOutput(o)) continue;
     _client_output& out = sc.m_Outputs[o];
     out.m_bInUse = 1;
@@ -146,7 +147,6 @@ void CManager_Group_Wnd::BuildLayout() {
     out.m_bOverride = 0;
     out.m_bEvent[9] = 1;
     out.m_Zones.push_back(z);
-    if (sc.m_nRole == ROLE_USER && o != sc.m_nUserOutput) zone.m_bPermitted = 0;
   }
 }
 
@@ -168,7 +168,7 @@ void CManager_Group_Wnd::OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonD
 void CManager_Group_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (g_SystemConfig.m_nRole == ROLE_GUEST) return;
   if (g_SystemControl.m_bSystemLock) {
-    kclient::ShowText(31);
+    kclient::ShowLockedText();
     return;
   }
   for (int b = 8; b < 16; ++b) {

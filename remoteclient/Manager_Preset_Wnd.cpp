@@ -66,7 +66,7 @@ void CManager_Preset_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   for (const CRect& r : m_rcCell) {
     if (r.PtInRect(point)) {
       // A single click never selects a preset.
-      if (g_SystemControl.m_bSystemLock) kclient::ShowText(31);
+      if (g_SystemControl.m_bSystemLock) kclient::ShowLockedText();
       return;
     }
   }

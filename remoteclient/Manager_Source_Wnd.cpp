@@ -185,14 +185,14 @@ void CManager_Source_Wnd::SetSource(int index, BOOL bOn) {
 void CManager_Source_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   CSystemConfig& sc = g_SystemConfig;
   if (g_SystemControl.m_bSystemLock) {
-    kclient::ShowText(31);
+    kclient::ShowLockedText();
     return;
   }
   if (m_nMode == 0) {
     for (int i = 0; i < kSources; ++i) {
       if (!m_rcSource[i].PtInRect(point)) continue;
       const _client_source& src = sc.m_Sources[i];
-      if (src.m_bUsed && !src.m_bPermitted && sc.m_nRole == ROLE_USER) {
+      if (!src.m_bPermitted && sc.m_nRole == ROLE_USER) {
         kclient::ShowText(16);
         return;
       }

@@ -7,6 +7,7 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"
+#include "remoteclient/ClientPanels.h"
 #include "remoteclient/Dlg_StopOnAir.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/LanguageText.h"
@@ -239,7 +240,7 @@ void CNorrinMonitorView::OnTimer(UINT_PTR nIDEvent) {
       ResetMonitorPopups();
       if (g_SystemControl.m_bSystemLock) EnableStripFaders(FALSE);
       if (g_SystemConfig.m_nRole > 1) DisableEqFaders();
-      if (g_SystemControl.m_bSystemLock) kclient::ShowMessage(GetLanguageText(31, kLockTextChars), 11);
+      if (g_SystemControl.m_bSystemLock) kclient::ShowLockedText();
       return;
     default:
       CView::OnTimer(nIDEvent);

@@ -84,6 +84,11 @@ void CNorrinMonitorView::EndSession(int nReason) {
     m_ManagerWnd.ShowWindow(SW_HIDE);
     ResetStripsAtSessionEnd();
     HideMonitorPopups();
+    // The microphone streams only from the operation screen: it stops with it, and the next
+    // session starts with the PC microphone off.
+    m_ManagerWnd.m_wndEtc.ResetMic();
+    m_Network.SendAudioCapture(TRUE);
+    g_SystemControl.m_bAudioLinkOK = 1;
   }
   // Reset at every end, also before the operation screen exists (a link lost during the first
   // download): otherwise the log-in would be refused with "session open" until a restart. A
@@ -96,8 +101,6 @@ void CNorrinMonitorView::EndSession(int nReason) {
     std::lock_guard lk(g_csGrid);
     g_SystemConfig.m_bRemoteLock = 1;
   }
-  m_Network.SendAudioCapture(TRUE);
-  g_SystemControl.m_bAudioLinkOK = 1;
 }
 
 void CNorrinMonitorView::DeleteProgressDialog() {

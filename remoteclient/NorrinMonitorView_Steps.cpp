@@ -26,10 +26,13 @@ void CNorrinMonitorView::ResetMonitorPopups() {
   for (int k = 0; k < 4; ++k)
     if (CMonPopup* popup = m_ManagerWnd.m_wndEtc.Monitor(k)) popup->ResetUnits();
 }
-// Timer 7910 and the lock change: EnableFaders on the input, output and output EQ strips.
+// Timer 7910 and the lock change: EnableFaders on the input, output and output EQ strips. Roles
+// above 1 keep every fader held, as the first download left them: the console would drop their
+// level requests.
 void CNorrinMonitorView::EnableStripFaders(BOOL bEnable) {
   CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
   if (!m_bManagerCreated || !page.m_pInput) return;
+  if (g_SystemConfig.m_nRole > 1) bEnable = FALSE;
   page.m_pInput->EnableFaders(bEnable);
   page.m_pOutput->EnableFaders(bEnable);
   page.m_pEQ->EnableFaders(bEnable);

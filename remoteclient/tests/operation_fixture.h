@@ -110,6 +110,7 @@ class OperationScreen : public ::testing::Test {
     ui_ = std::make_unique<ktest::UiDriver>(&clock_);
   }
   void TearDown() override {
+    g_SystemControl.m_bSystemLock = 0;
     if (screen_ && ::IsWindow(screen_->m_hWnd)) screen_->DestroyWindow();
     screen_.reset();
     host_.DestroyWindow();
@@ -134,6 +135,7 @@ class OperationScreen : public ::testing::Test {
       _client_source& src = sc.m_Sources[s];
       src.m_bUsed = 1;
       src.m_nType = s == 4 ? 7 : 0;
+      src.m_nValue = s == 4 ? 0 : s + 1;  // the CD players on Ports 1..4
       std::fill(std::begin(src.m_nOrder), std::end(src.m_nOrder), 1);
       const std::wstring name = s == 4 ? L"PC" : L"CD " + std::to_wstring(s + 1);
       std::copy(name.begin(), name.end(), src.m_szName);

@@ -156,6 +156,33 @@ TEST_F(Panels, AUserOfRoleTwoMayChooseOnlyItsOwnSource) {
   EXPECT_EQ(sources().m_bSel[3], 0);
 }
 
+// The console's lock: every panel's click shows the lock message, read with 50 characters.
+TEST_F(Panels, EveryPanelShowsTheLockMessageCutAsTheDialogReadsIt) {
+  const std::wstring longText(80, L'L');
+  ktest::WriteFile(dir_ / "Language.ini", ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[ENG]\r\n31=" +
+                                                         std::string(80, 'L') + "\r\n"));
+  kprofile::FlushCache();
+  Mirror(2);
+  Open();
+  g_SystemControl.m_bSystemLock = 1;
+  const CRect& preset = CManager_Preset_Wnd::kCellRect[0];
+  struct Case {
+    const char* panel;
+    CWnd* wnd;
+    CPoint at;
+  } cases[] = {{"zone grid", &grid(), CPoint(156 + 45, 43 + 20)},
+               {"sources", &sources(), CPoint(140, 60)},
+               {"presets", &presets(), CPoint(preset.left + 10, preset.top + 10)},
+               {"system panel", &etc(), CPoint(20, 60)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    Click(*c.wnd, c.at);
+    EXPECT_EQ(Messages(), std::vector<std::wstring>{longText.substr(0, 49)});
+  }
+  EXPECT_TRUE(server_.Silent(50));
+  g_SystemControl.m_bSystemLock = 0;
+}
+
 TEST_F(Panels, ThePowerSwitchSendsThePowerKey) {
   Mirror(2);
   Open();

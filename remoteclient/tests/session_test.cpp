@@ -57,7 +57,8 @@ class Session : public ::testing::Test {
                                     "3=Enter the server address.\r\n4=Enter the port.\r\n5=Enter the user ID.\r\n"
                                     "6=Enter the password.\r\n7=Logging in.\r\n21=Refused.\r\n22=Server refused.\r\n"
                                     "23=Unreachable.\r\n24=Connected.\r\n25=Logged in.\r\n26=The link has ended.\r\n"
-                                    "27=The console closed the session.\r\n28=Log out?\r\n"));
+                                    "27=The console closed the session.\r\n28=Log out?\r\n16=Not your source.\r\n"
+                                    "31=Locked.\r\n32=Unlocked.\r\n"));
     ktest::WriteFile(dir_ / "loading.gif", kTwoFrameGif);
     const fs::path skin = dir_ / "Monitor_img";
     fs::create_directories(skin);
@@ -276,7 +277,7 @@ TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
   EXPECT_EQ(g_SystemConfig.m_nUnitNumber, 0);
   EXPECT_EQ(g_SystemConfig.m_nRole, ROLE_GUEST);
   EXPECT_EQ(view_->m_Network.AwaitedStep(), CNetwork_Wnd::kNoDownload);
-  EXPECT_EQ(server_.Next(), kMicrophoneStop);
+  EXPECT_TRUE(server_.Silent(50)) << "no microphone streams before the operation screen";
   // The next log-in goes out (it is not refused as a session already open).
   Fill(L"10.1.2.3", L"4100", L"op", L"pw");
   ClickLogIn();
@@ -318,6 +319,7 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   g_SystemConfig.m_strUserID = L"op";
   view_->m_Network.SetLoginID(L"op");
   Report(3);
+  g_SystemConfig.m_nRole = 1;  // a manager (the user record's role)
   CProgressDlg* progress = view_->m_pProgressDlg;
   ASSERT_NE(progress, nullptr);
   auto tell = [&](int opcode, int percent) {
@@ -371,9 +373,15 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   page.ShowStripOfTab(1);
   pd.ShowWindow(SW_SHOW);
 
-  // The session's end with the operation screen shown hides it.
+  // The session's end with the operation screen shown hides it, stops the microphone and turns
+  // the PC microphone switch off for the next session.
   g_SystemConfig.m_bRemoteLock = 0;
+  view_->m_ManagerWnd.m_wndEtc.m_bMic = 1;
+  while (!server_.Silent(50)) {
+  }
   EndSession(0);
+  EXPECT_EQ(server_.Next(), kMicrophoneStop);
+  EXPECT_EQ(view_->m_ManagerWnd.m_wndEtc.m_bMic, 0);
   EXPECT_EQ(g_SystemConfig.m_bRemoteLock, 1);
   EXPECT_FALSE(view_->m_ManagerWnd.IsWindowVisible());
   EXPECT_TRUE(view_->m_bLoggedOut);
@@ -385,6 +393,70 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_FALSE(shown(*page.m_pOutput));
   EXPECT_FALSE(shown(page.m_pOutput->m_Fader[0]));
   EXPECT_FALSE(pd.IsWindowVisible());
+}
+
+// What roles 2 (user) and 3 (guest) may do on the operation screen, session after session: zones
+// of the user's own output only (a zone without an output is none of them), text 16 for any
+// source button a user may not use, and every level fader held after the console's unlock.
+TEST_F(Session, RolesTwoAndThreeKeepTheirRulesOnTheOperationScreen) {
+  CSystemConfig& sc = g_SystemConfig;
+  sc.m_nZoneCount = 3;
+  const BYTE outputs[] = {0, 255, 1};  // zone 1 has no output
+  for (int z = 0; z < 3; ++z) {
+    sc.m_ZoneTable[z][2] = outputs[z];
+    sc.m_ZoneTable[z][3] = static_cast<BYTE>(z);
+  }
+  for (int i = 0; i < 10; ++i) {
+    sc.m_Sources[i] = _client_source{};
+    sc.m_Sources[i].m_bUsed = i < 3 ? 1 : 0;  // source 6 is not configured
+  }
+  struct Case {
+    int role;
+    std::vector<int> selectable;      // of zones 0..2, by a click on their cells
+    std::vector<std::wstring> shown;  // by a click on source button 6
+    bool fadersAfterUnlock;
+  } cases[] = {{1, {0, 1, 2}, {}, true},
+               {ROLE_USER, {0}, {L"Not your source."}, false},
+               {ROLE_GUEST, {}, {}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.role);
+    Report(3);
+    sc.m_nRole = c.role;
+    sc.m_nUserOutput = 0;
+    sc.m_nUserSource = 0;
+    view_->PostMessage(WM_CLIENT_CONFIG_PROGRESS, 0x6F, 99);
+    ui_->Pump();
+    ui_->Advance(100);  // timer 7910 shows the screen
+    ASSERT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+    CManager_Group_Wnd& grid = view_->m_ManagerWnd.m_wndGroup;
+    std::vector<int> selected;
+    for (int z = 0; z < 3; ++z) {
+      ui_->Click(grid.m_hWnd, CPoint(156 + 91 * z + 45, 43 + 20));
+      ui_->Pump();
+      if (sc.m_Zones[z].m_bSelected) selected.push_back(z);
+      sc.m_Zones[z].m_bSelected = 0;
+    }
+    EXPECT_EQ(selected, c.selectable);
+    ui_->ClearShown();
+    ui_->Click(view_->m_ManagerWnd.m_wndSource.m_hWnd, CPoint(140 + 74 * 6, 60));
+    ui_->Pump();
+    std::vector<std::wstring> shown;
+    for (const ktest::ModalRecord& r : ui_->Shown()) shown.emplace_back(r.text.GetString());
+    EXPECT_EQ(shown, c.shown);
+    // The console locks and unlocks.
+    CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
+    for (BYTE locked : {1, 0}) {
+      g_SystemControl.m_bSystemLock = locked;
+      view_->PostMessage(WM_CLIENT_SYSTEM_LOCK, locked, 0);
+      ui_->Pump();
+    }
+    EXPECT_EQ(page.m_pInput->m_Fader[3].m_bInputEnabled, c.fadersAfterUnlock);
+    EXPECT_EQ(page.m_pOutput->m_Fader[7].m_bInputEnabled, c.fadersAfterUnlock);
+    EXPECT_EQ(page.m_pEQ->m_Fader[6].m_bInputEnabled, c.fadersAfterUnlock);
+    EndSession(0);
+    while (!server_.Silent(50)) {
+    }
+  }
 }
 
 }  // namespace
