@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "console/devices/CdPlayerList.h"
 #include "console/devices/PanelCommon.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/Network_Wnd.h"
@@ -57,11 +58,15 @@ CManager_Control_CDP::~CManager_Control_CDP() = default;
 // ---- players and their state -------------------------------------------------------------------
 
 void CManager_Control_CDP::LoadPlayers() {
-  int n = 0;
-  for (int s = 0; s < 10 && n < kPlayers; ++s) {
+  // The console's list of players: its status words and the key requests go by its slots.
+  std::vector<kdev::CdSourceFacts> facts;
+  for (int s = 0; s < 10; ++s) {
     const _client_source& src = g_SystemConfig.m_Sources[s];
-    if (src.m_bUsed && src.m_nType < 4) SetPlayerModel(n++, src.m_nType);
+    facts.push_back({src.m_bUsed != 0, src.m_nValue, src.m_nType});
   }
+  const std::vector<int> sources = kdev::CdPlayerSources(facts);
+  for (int p = 0; p < kPlayers; ++p)
+    SetPlayerModel(p, p < static_cast<int>(sources.size()) ? g_SystemConfig.m_Sources[sources[static_cast<std::size_t>(p)]].m_nType : 0);
 }
 
 void CManager_Control_CDP::SetPlayerModel(int player, int type) {

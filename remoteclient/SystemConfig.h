@@ -54,7 +54,7 @@ struct _client_source {
   BYTE m_bPermitted;
   BYTE m_bUsed;
   BYTE m_Pad[2];
-  int m_nValue;
+  int m_nValue;  // the console's Port of the source
   int m_nType;  // 7 is the PC source
   BYTE m_nOrder[8];
   char16_t m_szName[20];

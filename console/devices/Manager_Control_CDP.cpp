@@ -4,6 +4,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/devices/CdPlayerList.h"
 #include "console/devices/PanelCommon.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/config/SystemConfig.h"
@@ -26,8 +27,6 @@ constexpr int kRepeatWidth = 76;
 constexpr int kPlayWidth = 38;
 constexpr int kDiscWidth = 57, kDiscHeight = 19;
 const wchar_t* const kSystem = L" System : ";
-
-bool IsCdPlayer(const _source_info& s) { return s.bUse && s.nType >= 0 && s.nType < 4; }
 
 }  // namespace
 
@@ -88,11 +87,19 @@ int CManager_Control_CDP::FindSlot(BYTE port) const {
 
 // ---- players ---------------------------------------------------------------------------------------
 
+std::vector<int> CManager_Control_CDP::PlayerSources() {
+  std::vector<CdSourceFacts> facts;
+  for (int j = 0; j < MAX_DEVICE_SOURCE; ++j) {
+    const _source_info& s = g_SystemConfig.m_Sources[j];
+    facts.push_back({s.bUse != 0, s.nPort, s.nType});
+  }
+  return CdPlayerSources(facts);
+}
+
 void CManager_Control_CDP::FillPlayers() {
   int n = 0;
-  for (int j = 0; j < MAX_DEVICE_SOURCE && n < kSlots; ++j) {
+  for (int j : PlayerSources()) {
     const _source_info& s = g_SystemConfig.m_Sources[j];
-    if (!IsCdPlayer(s) || PortCode(s.nPort) == kNoPort) continue;
     _cdp_player& p = m_Player[n++];
     p.byPort = PortCode(s.nPort);
     p.nModel = s.nType;
@@ -338,18 +345,15 @@ void CManager_Control_CDP::OnContextMenu(CWnd*, CPoint point) {
   ScreenToClient(&at);
   for (int i = 0; i < kSlots; ++i) {
     if (!m_rcPlayer[i].PtInRect(at)) continue;
-    int n = 0;
-    for (int j = 0; j < MAX_DEVICE_SOURCE; ++j) {
-      const _source_info& s = g_SystemConfig.m_Sources[j];
-      if (!IsCdPlayer(s) || n++ != i) continue;
-      CMenu menu;
-      menu.CreatePopupMenu();
-      CString name;
-      name.Format(L"%s", s.szName);
-      menu.AppendMenu(MF_STRING, 0, name);
-      menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
-      return;
-    }
+    // The player of the slot, by the list the keys go by.
+    const std::vector<int> sources = PlayerSources();
+    if (i >= static_cast<int>(sources.size())) return;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    CString name;
+    name.Format(L"%s", g_SystemConfig.m_Sources[sources[static_cast<std::size_t>(i)]].szName);
+    menu.AppendMenu(MF_STRING, 0, name);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, point.x, point.y, this);
     return;
   }
 }

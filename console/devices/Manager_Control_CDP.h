@@ -5,6 +5,8 @@
 // twelve-key keypad become source-device key frames to the player's port, by its model and
 // medium. The players' answers, handed over by the control page, set the shown state and the
 // status words that remote clients download.
+#include <vector>
+
 #include "platform/ui/ui.h"
 
 class CNetwork_Wnd;
@@ -86,6 +88,8 @@ class CManager_Control_CDP : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
+  // The source of each player slot (the list the remote clients number their players by too).
+  static std::vector<int> PlayerSources();
   bool HasPlayer(int slot) const;
   void SendStartupKeys(int slot);
   void EnterDigit(int digit);

@@ -3,6 +3,7 @@
 // guest, and the console's answers, texts, deck keys and list frames shown on the panels.
 #include <cstring>
 
+#include "console/devices/tests/cd_player_cases.h"
 #include "remoteclient/tests/operation_fixture.h"
 
 namespace {
@@ -119,6 +120,28 @@ class DevicePanels : public OperationScreen {
 };
 
 using Cdp = CManager_Control_CDP;
+
+// The players are the console's, slot by slot (the key requests carry the slot): the same cases
+// as the console's CD panel.
+TEST_F(DevicePanels, CdPlayersAreTheConsolesSlotBySlot) {
+  OpenDevices();
+  for (const cdpcases::Case& c : cdpcases::Cases()) {
+    SCOPED_TRACE(c.name);
+    for (int j = 0; j < 10; ++j) {
+      _client_source& s = g_SystemConfig.m_Sources[j];
+      s.m_bUsed = c.sources[static_cast<std::size_t>(j)].used ? 1 : 0;
+      s.m_nValue = c.sources[static_cast<std::size_t>(j)].port;
+      s.m_nType = c.sources[static_cast<std::size_t>(j)].type;
+    }
+    cd().LoadPlayers();
+    for (int slot = 0; slot < CManager_Control_CDP::kPlayers; ++slot) {
+      const bool player = slot < static_cast<int>(c.players.size());
+      EXPECT_EQ(cd().m_nModel[slot],
+                player ? c.sources[static_cast<std::size_t>(c.players[static_cast<std::size_t>(slot)])].type : 0)
+          << slot;
+    }
+  }
+}
 
 TEST_F(DevicePanels, CdKeysAreDeviceKeyRequestsForAdministratorsAndManagers) {
   struct Case {

@@ -2,6 +2,7 @@
 // datagrams), the typed track, the players' answers and statuses to the shown state and the
 // status words of the remote clients, what the panel draws, the lock and the player menu.
 #include "console/devices/Manager_Control_CDP.h"
+#include "console/devices/tests/cd_player_cases.h"
 #include "console/devices/tests/control_page_fixture.h"
 
 namespace {
@@ -88,6 +89,32 @@ class CdPlayer : public ControlPageTest {
 };
 
 constexpr BYTE P1 = 0x00, P2 = 0x10, P3 = 0x20;
+
+// The players and their slots come from the one list the remote clients number them by too.
+TEST_F(CdPlayer, PlayerSlotsFollowTheSharedListOfCdSources) {
+  Panel();
+  for (const cdpcases::Case& c : cdpcases::Cases()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(kdev::CdPlayerSources(c.sources), c.players);
+    for (int j = 0; j < 10; ++j) {
+      _source_info& s = g_SystemConfig.m_Sources[j];
+      s.bUse = c.sources[static_cast<std::size_t>(j)].used ? 1 : 0;
+      s.nPort = c.sources[static_cast<std::size_t>(j)].port;
+      s.nType = c.sources[static_cast<std::size_t>(j)].type;
+    }
+    Cd().FillPlayers();
+    for (int slot = 0; slot < Cdp::kSlots; ++slot) {
+      const Cdp::_cdp_player& p = Cd().m_Player[slot];
+      if (slot < static_cast<int>(c.players.size())) {
+        const kdev::CdSourceFacts& s = c.sources[static_cast<std::size_t>(c.players[static_cast<std::size_t>(slot)])];
+        EXPECT_EQ(p.byPort, 0x10 * (s.port - 1)) << slot;
+        EXPECT_EQ(p.nModel, s.type) << slot;
+      } else {
+        EXPECT_EQ(p.byPort, 0xFF) << slot;
+      }
+    }
+  }
+}
 
 TEST_F(CdPlayer, TransportKeysAreTheKeysOfEachModelAndMedium) {
   struct Case {
