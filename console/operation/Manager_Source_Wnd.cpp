@@ -18,7 +18,7 @@ constexpr COLORREF kCaptionOn = RGB(0xFA, 0xFA, 0xFA);
 constexpr COLORREF kCaptionOff = RGB(0x32, 0x32, 0x32);
 constexpr COLORREF kIconKey = RGB(0xFF, 0x00, 0xFF);
 constexpr int kIconSize = 22;
-constexpr int kMacroBits = 11;   // a macro word holds sources 1..11
+constexpr int kMacroBits = 11;   // a macro word holds source records 0..10, bit n record n
 constexpr int kDeviceCfg = 1;    // Device_Cfg among the program's INI files
 constexpr int kBrakPage = 3;     // the group panel's fourth page allows one source more only
 constexpr int kTextTooMany = 10, kTextEmptyMacro = 55;
@@ -160,7 +160,7 @@ void CManager_Source_Wnd::DrawMacroIcons(CDC* pDC, int k, int x, int y) {
   int slot = 0;
   for (int n = 0; n < kMacroBits; ++n) {
     if (!(m_wMacro[k] & (1u << n))) continue;
-    const int type = g_SystemConfig.m_Sources[n + 1].nType;
+    const int type = g_SystemConfig.m_Sources[n].nType;  // bit n is source record n
     const int icon = GetSourceImageNumber(type);
     DrawKindIcon(pDC, icon < 0 ? 4 : icon, slot++, button);
   }

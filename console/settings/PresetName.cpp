@@ -193,7 +193,7 @@ void CPresetName::OnPaint() {
                       CRect(m_nDeviceOut[row] * kCellW, 0, (m_nDeviceOut[row] + 1) * kCellW, kCellH));
     }
     for (auto [rc, text] : {std::pair{m_rcFileName[r], m_strFileName[row]},
-                            std::pair{m_rcDeviceName[r], m_nDeviceOut[row] ? m_strDeviceName[row] : CString()}}) {
+                            std::pair{m_rcDeviceName[r], m_strDeviceName[row]}}) {
       kskin::DrawPicture(&dc, skin.m_Bmp_Preset_First_Name_Edit_bg, rc.left, rc.top);
       dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }

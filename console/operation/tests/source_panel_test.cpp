@@ -136,6 +136,26 @@ TEST_F(SourcePanel, MacrosComeFromDeviceCfgAndLeavingTheirModeRestoresTheSources
   EXPECT_EQ(Sources().m_wMacro[3], 0);
 }
 
+// A macro key shows one icon per source of its word, bit n standing for source record n, each
+// icon the column of its source's Type in "zone_icon_ex.bmp".
+TEST_F(SourcePanel, MacroIconsShowTheKindsOfTheMacrosOwnSources) {
+  // Icon column c (22 pixels from 44c + 22) in colour Column(c); the other cells grey.
+  auto column = [](int c) { return RGB(20 * c + 10, 200 - 20 * c, 77); };
+  std::vector<COLORREF> cells(20, RGB(90, 90, 90));
+  for (int c = 0; c < 9; ++c) cells[static_cast<std::size_t>(2 * c + 1)] = column(c);
+  pictures_->SetCells(g_ImgContainer.m_Bmp_Manager_zone_icon_ex, 22, 176, cells);
+  const int types[] = {4, 5, 6, 8};  // icon columns 7, 3, 4, 6
+  for (int i = 0; i < 4; ++i) g_SystemConfig.m_Sources[i].nType = types[i];
+  SwitchMode();  // macro 1 holds 5: sources 0 and 2
+  kui::PumpUntilIdle();
+  const CRect& key = Sources().m_rcMacro[0];
+  auto icon = [&](int slot) {
+    return kui::GetWindowSurface(frame_->m_hWnd)->GetColor(368 + key.left + 30 + 22 * slot + 11, 87 + 12 + key.top + 18);
+  };
+  EXPECT_EQ(icon(0), column(7));
+  EXPECT_EQ(icon(1), column(4));
+}
+
 TEST_F(SourcePanel, ButtonsFollowTheSourceSettings) {
   EXPECT_EQ(CManager_Source_Wnd::GetSourceImageNumber(4), 7);
   EXPECT_EQ(CManager_Source_Wnd::GetSourceImageNumber(9), -1);

@@ -81,6 +81,34 @@ TEST_F(FirstNames, SaveWritesTheModelsZonesForAllOutputs) {
   EXPECT_TRUE(WasLogged(L"Success save First-Name Information!!"));
 }
 
+// An output whose zone has disappeared keeps its old device name on screen; it is saved with
+// "out" = 0, which readers take as no zone.
+TEST_F(FirstNames, ADisappearedZoneKeepsItsOldNameVisible) {
+  CPresetName& dlg = Dialog();
+  ASSERT_EQ(dlg.m_strDeviceName[0], L"Hall");
+  const int zones = g_SystemConfig.m_nZoneCount;
+  g_SystemConfig.m_nZoneCount = 0;  // every zone gone
+  dlg.LoadDeviceNames();
+  g_SystemConfig.m_nZoneCount = zones;
+  dlg.Invalidate(FALSE);
+  ui_->Pump();
+  EXPECT_EQ(dlg.m_nDeviceOut[0], 0);
+  // The row's device name shows the old text: its pixels are not all the edit background's.
+  const CRect rc = dlg.m_rcDeviceName[0];
+  const auto surface = kui::GetWindowSurface(::GetAncestorTop(dlg.m_hWnd));
+  ASSERT_NE(surface, nullptr);
+  POINT origin{rc.left, rc.top};
+  ::MapWindowPoints(dlg.m_hWnd, ::GetAncestorTop(dlg.m_hWnd), &origin, 1);
+  const COLORREF back = surface->GetColor(origin.x + 1, origin.y + 1);
+  int text = 0;
+  for (int y = 0; y < rc.Height(); ++y)
+    for (int x = 0; x < rc.Width(); ++x) text += surface->GetColor(origin.x + x, origin.y + y) != back;
+  EXPECT_GT(text, 0);
+  ui_->Click(dlg.GetSafeHwnd(), CPoint(500, 530));  // Save
+  EXPECT_EQ(Ini("First_Name", L"Lumo1 ZONE1", L"out"), L"0");
+  EXPECT_EQ(Ini("First_Name", L"Lumo1 ZONE1", L"1"), L"Hall");
+}
+
 TEST_F(FirstNames, LoadFileShowsAChosenFirstNameFileAndRefusesOthers) {
   WriteIni("First_Name", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Hall\n");
   WriteIni("Other_Names", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=2\n1=Foyer\n[Lumo2 ZONE3]\nout=12\n1=Bad\n");
