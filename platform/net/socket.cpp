@@ -10,11 +10,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "platform/net/net.h"
+#include "platform/sys/diag.h"
 
 namespace knet {
 
@@ -290,19 +293,59 @@ bool TcpListener::Listen(const std::string& address, std::uint16_t port, int bac
   return ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 && ::listen(fd_, backlog) == 0;
 }
 
+bool TcpSocket::PeerGone() const {
+  Use u(*this);
+  if (!u.ok()) return true;
+  pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  if (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) return true;
+  char c;
+  return ::recv(fd_, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 int TcpListener::Accept(TcpSocket& out, int timeoutMs) {
   int fd = -1;
   {
     Use u(*this);
     if (!u.ok()) return kClosed;
     long long deadline = DeadlineFor(timeoutMs);
+    int reported = 0;  // the passing error already logged by this call
     for (;;) {
       fd = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd >= 0) break;
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      if (errno != EAGAIN && errno != EWOULDBLOCK) return kError;
-      int w = WaitUntil(POLLIN, deadline);
-      if (w != 0) return w;
+      const int e = errno;
+      switch (e) {
+        case EINTR:
+        case ECONNABORTED:
+        // A connection that failed before it was taken (the network errors accept passes on).
+        case ENETDOWN: case ENOPROTOOPT: case EHOSTDOWN: case ENONET: case EHOSTUNREACH:
+        case EOPNOTSUPP: case ENETUNREACH: case ETIMEDOUT:
+          continue;
+        case EAGAIN: {
+          const int w = WaitUntil(POLLIN, deadline);
+          if (w != 0) return w;
+          continue;
+        }
+        // Out of descriptors, buffers or memory, a protocol error, a firewall's refusal: the
+        // waiting connection stays queued, so the listener waits a moment (a close wakes it)
+        // and tries again.
+        case EMFILE: case ENFILE: case ENOBUFS: case ENOMEM: case EPROTO: case EPERM: {
+          if (reported != e) {
+            reported = e;
+            const Endpoint at = LocalEndpoint();
+            ksys::LogLine(ksys::LogLevel::Warning, "accept on port " + std::to_string(at.port) + ": " +
+                                                       std::strerror(e) + "; retrying");
+          }
+          long long wait = kAcceptRetryMs;
+          if (deadline >= 0) wait = std::min<long long>(wait, std::max<long long>(deadline - NowMs(), 0));
+          pollfd p{wake_, POLLIN, 0};
+          if (::poll(&p, 1, static_cast<int>(wait)) > 0) return kClosed;
+          if (deadline >= 0 && NowMs() >= deadline) return kTimedOut;
+          continue;
+        }
+        default:
+          return kError;  // the listening socket itself is broken
+      }
     }
   }
   int one = 1;

@@ -116,6 +116,9 @@ class TcpSocket : public Socket {
   // closed before all came, kTimedOut, kClosed or kError.
   int RecvExact(void* buf, std::size_t size, int timeoutMs);
   Endpoint PeerEndpoint() const;
+  // True when the peer has closed or reset its end (what it sent before may still be unread);
+  // does not wait.
+  bool PeerGone() const;
 
  private:
   friend class TcpListener;
@@ -127,8 +130,11 @@ class TcpListener : public Socket {
   // Binds address:port (port 0 picks a free one) and listens.
   bool Listen(const std::string& address, std::uint16_t port, int backlog = 16);
   // Waits up to timeoutMs for a connection and hands it to `out` (closing what out held): 0, or
-  // kTimedOut / kClosed / kError.
+  // kTimedOut / kClosed / kError. Errors that pass (no descriptor or memory free, a connection
+  // that failed before it was taken) are logged and retried after a short pause until the
+  // deadline: only a listener that cannot work any more gives kError.
   int Accept(TcpSocket& out, int timeoutMs);
+  static constexpr int kAcceptRetryMs = 100;
 };
 
 }  // namespace knet

@@ -5,17 +5,24 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <mutex>
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/net/adapters.h"
 #include "platform/net/net.h"
 #include "platform/net/tests/fake_interfaces.h"
+#include "platform/sys/diag.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -173,11 +180,59 @@ TEST(Tcp, ConnectAcceptSendReceiveAndPeerClose) {
   EXPECT_EQ(served.Send(big.data(), big.size(), 5000), static_cast<int>(big.size()));
   EXPECT_TRUE(reader.get());
 
-  // The peer closes: a read returns 0, RecvExact short of its count as well.
+  // The peer closes: a read returns 0, RecvExact short of its count as well. The other end sees
+  // it gone without reading.
+  EXPECT_FALSE(client.PeerGone());
   served.Send("ab", 2, 2000);
   served.Close();
+  EXPECT_TRUE(client.PeerGone());
   EXPECT_EQ(client.RecvExact(buf, 4, 2000), 0);
   EXPECT_EQ(client.Recv(buf, sizeof buf, 2000), 0);
+}
+
+// Out of descriptors, accept fails (EMFILE) while a connection waits: the listener logs it once,
+// keeps waiting and takes the connection once a descriptor is free again; the client it already
+// serves keeps working meanwhile.
+TEST(Tcp, AcceptWaitsOutAShortageOfDescriptorsAndKeepsItsClients) {
+  knet::TcpListener listener;
+  ASSERT_TRUE(listener.Listen(knet::ServerListenAddress(), 0));
+  const auto at = listener.LocalEndpoint();
+  knet::TcpSocket first, firstServed, second, secondServed;
+  ASSERT_TRUE(first.Connect(at.address, at.port, 2000));
+  ASSERT_EQ(listener.Accept(firstServed, 2000), 0);
+  ASSERT_TRUE(second.Connect(at.address, at.port, 2000));  // queued, not yet taken
+  std::mutex mu;
+  std::vector<std::string> logged;
+  ksys::LogSink previous = ksys::SetLogSink([&](ksys::LogLevel, const std::string& line) {
+    std::lock_guard lk(mu);
+    logged.push_back(line);
+  });
+
+  // The limit lowered to the lowest free descriptor: no new one can be made.
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit low = saved;
+  low.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  const int starved = listener.Accept(secondServed, 3 * knet::TcpListener::kAcceptRetryMs + 50);
+  const int sent = first.Send("x", 1, 1000);
+  char c = 0;
+  const int received = firstServed.Recv(&c, 1, 1000);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_EQ(starved, knet::kTimedOut);
+  EXPECT_EQ(sent, 1);
+  EXPECT_EQ(received, 1);
+  ASSERT_EQ(listener.Accept(secondServed, 2000), 0);
+  EXPECT_EQ(second.Send("y", 1, 1000), 1);
+  EXPECT_EQ(secondServed.Recv(&c, 1, 1000), 1);
+  EXPECT_EQ(c, 'y');
+  ksys::SetLogSink(previous);
+  EXPECT_EQ(logged, std::vector<std::string>{"accept on port " + std::to_string(at.port) + ": " +
+                                             std::strerror(EMFILE) + "; retrying"});
 }
 
 TEST(Tcp, ConnectFailsWithoutAListenerOrAName) {
