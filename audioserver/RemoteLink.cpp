@@ -225,24 +225,35 @@ void Post(UINT msg, WPARAM w, LPARAM l) { ::PostMessage(TheServer().hView, msg, 
 
 // Accepts the log-in (id, password) for slot `slot` of RemoteLink, or for the AudioLink slot: the
 // first account whose ID matches in any letter case decides, with the shared password check; one
-// session per ID among the sessions of that server, in any letter case. On acceptance the ID goes
-// into the slot in the same locked step as the check.
-bool CheckLoginUser(const std::string& id, const std::string& password, bool isAudio, int slot) {
+// session per ID among the sessions of that server, in any letter case. The password hash runs
+// outside every lock, so that log-ins arriving together hash side by side; a client that gave up
+// meanwhile gets nothing. On acceptance the ID goes into the slot in the same locked step as the
+// session check.
+bool CheckLoginUser(const std::string& id, const std::string& password, bool isAudio, int slot,
+                    const knet::TcpSocket& s) {
   const CString wantedId = Upper(id);
   const CString typed(kbase::NarrowToWide(password));
-  bool accepted = false;
+  bool found = false;
+  CString storedPassword, defaultPassword;
   {
     Accounts& a = TheAccounts();
     std::lock_guard lk(a.mu);
-    for (int i = 0; i < a.users.GetSize(); ++i) {
+    for (int i = 0; i < a.users.GetSize() && !found; ++i) {
       CString stored = a.users[i].id;
       stored.MakeUpper();
       if (stored != wantedId) continue;
-      accepted = VerifyPassword(a.users[i].pwd, typed, a.defaultPassword) != FALSE;
-      break;
+      found = true;
+      storedPassword = a.users[i].pwd;
+      defaultPassword = a.defaultPassword;
     }
   }
+  const bool accepted = found && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
   if (!accepted || !g_pServerView) return false;
+  if (s.PeerGone()) {
+    Log((isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1)) +
+        ": the client gave up its log-in before the check ended");
+    return false;
+  }
   CClientTable& table = g_pServerView->m_Clients;
   if (isAudio) {
     // One AudioLink slot: the caller's own.
@@ -283,7 +294,7 @@ int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio) {
       if (4 + n + m <= length && n <= kRemoteSlotTextBytes && m <= kRemoteSlotTextBytes) {
         std::string id(reinterpret_cast<const char*>(&body[2]), n);
         std::string password(reinterpret_cast<const char*>(&body[4 + n]), m);
-        accepted = !id.empty() && CheckLoginUser(id, password, isAudio, slot);
+        accepted = !id.empty() && CheckLoginUser(id, password, isAudio, slot, s);
       }
     }
   }
@@ -306,7 +317,8 @@ int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, cons
   if (length < 2 || body[0] != 0 || body[1] != 0) return LOGIN_SERVER_FULL;
   if (length != 6 || body[6] != kRemoteFrameEnd) return LOGIN_UNEXPECTED;
   if (!SendAll(s, MakeLoginFrame(id, password))) return LOGIN_NO_ANSWER;
-  if (!ReadAll(s, header, 6, t.clientReadMs)) return LOGIN_NO_ANSWER;
+  // The server hashes the password before it answers: a longer wait (see loginReplyMs).
+  if (!ReadAll(s, header, 6, t.loginReplyMs)) return LOGIN_NO_ANSWER;
   if (header[0] != RF_SESSION || header[1] != RF_REPLY) return LOGIN_UNEXPECTED;
   length = Be32(header + 2);
   if (length > 64) return LOGIN_UNEXPECTED;

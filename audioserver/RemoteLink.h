@@ -61,12 +61,16 @@ struct RemoteLinkTimes {
   std::atomic<int> idleMs{5000};       // a logged-in client silent this long loses its session
   std::atomic<int> roundMs{100};       // the server's wait before each send
   std::atomic<int> clientReadMs{4000}; // the client's wait for each read
+  // The client's wait for the answer to its log-in, which the server gives after the password's
+  // Argon2id check (64 MiB, 2 passes): about 0.2 s alone and up to about 1.1 s with seven log-ins
+  // at once on two loaded cores, so 10 s leaves a wide margin.
+  std::atomic<int> loginReplyMs{10000};
   std::atomic<int> connectMs{3000};
 
   RemoteLinkTimes() = default;
   RemoteLinkTimes& operator=(const RemoteLinkTimes& o) {
     loginMs = o.loginMs.load(), idleMs = o.idleMs.load(), roundMs = o.roundMs.load();
-    clientReadMs = o.clientReadMs.load(), connectMs = o.connectMs.load();
+    clientReadMs = o.clientReadMs.load(), loginReplyMs = o.loginReplyMs.load(), connectMs = o.connectMs.load();
     return *this;
   }
 };

@@ -212,7 +212,9 @@ class RemotePc {
 
   // Logs in through the client-mode Orvex as the remote client does and returns the session's
   // first status of class 3 ([9] 1: logged in; 17 to 21: refused or failed; nothing when no
-  // status came). The log-in is sent again while the two servers may still be starting.
+  // status came). The status is awaited as long as the client's own waits last (connection,
+  // offer, the password check); the log-in is sent again only while the console's server does
+  // not listen yet.
   std::optional<Bytes> LogIn(const std::string& id, const std::string& password, const std::string& serverAddress,
                              int attempts = 10) {
     const Bytes login = LoginDatagram(id, password, serverAddress);
@@ -221,7 +223,7 @@ class RemotePc {
       Send(login);
       // Statuses of the session (class 3); the server's start-up reports are passed over.
       status.reset();
-      for (auto s = Next(0x36, -1, 1500); s && !status; s = Next(0x36, -1, 300))
+      for (auto s = Next(0x36, -1, kLoginStatusMs); s && !status; s = Next(0x36, -1, 300))
         if (s->size() > 10 && (*s)[8] == 3) status = s;
       // No connection (17): the console's server may not listen yet.
       if (status && (*status)[9] != 17) return status;
@@ -230,6 +232,9 @@ class RemotePc {
   }
 
   const std::string& Address() const { return address_; }
+
+  // Connection 3 s, offer 4 s, answer 10 s, and a margin.
+  static constexpr int kLoginStatusMs = 20000;
 
   OrvexProcess orvex;
   std::function<void()> pump;  // e.g. the console's messages, when it runs in this process

@@ -57,6 +57,57 @@ TEST_F(RemoteLinkTest, LogInTable) {
   EXPECT_TRUE(early.Closed());
 }
 
+// A client that gives up before the password check has answered (its wait ran out on a loaded
+// machine) leaves no session behind: its slot is free and its ID not taken, so its next try gets
+// in at once.
+TEST_F(RemoteLinkTest, ALogInGivenUpBeforeItsAnswerLeavesNoSessionBehind) {
+  Peer quitter;
+  ASSERT_TRUE(quitter.Connect());
+  ASSERT_EQ(quitter.Read(), Offer(0));
+  ASSERT_TRUE(quitter.Send(Login("kim", "Secret")));
+  quitter.s.Close();  // the hash takes far longer than this
+  Peer again;
+  BYTE slot = 99;
+  EXPECT_EQ(again.LogIn("kim", "Secret", &slot), kAccepted);
+  // The quitter's slot is freed when its check ends (bounded wait on the real clock).
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  auto quitterHeld = [&] {
+    if (slot == 0) return false;  // already free when the second client came
+    CSingleLock lock(&view_->m_Clients.csLock, TRUE);
+    return view_->m_Clients.slots[0].bUsed != 0;
+  };
+  while (quitterHeld() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(quitterHeld());
+}
+
+// The client's wait for the log-in's answer covers the server's password check, which may take
+// longer than an ordinary read's wait.
+TEST(RemoteClientLogIn, TheWaitForTheAnswerCoversASlowPasswordCheck) {
+  orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
+  orvex::g_RemoteLinkTimes.clientReadMs = 100;
+  orvex::g_RemoteLinkTimes.loginReplyMs = 3000;
+  knet::TcpListener listener;
+  ASSERT_TRUE(listener.Listen(knet::LoopbackAddress(), 0));
+  const auto port = listener.LocalEndpoint().port;
+  std::thread server([&] {
+    knet::TcpSocket s;
+    if (listener.Accept(s, 3000) != 0) return;
+    const Bytes offer = Offer(0);
+    s.Send(offer.data(), offer.size(), 1000);
+    Bytes login(Login("kim", "Secret").size());
+    if (s.RecvExact(login.data(), login.size(), 3000) != static_cast<int>(login.size())) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));  // a slow check: past the read wait
+    s.Send(kAccepted.data(), kAccepted.size(), 1000);
+    BYTE b;
+    s.Recv(&b, 1, 1000);
+  });
+  knet::TcpSocket client;
+  EXPECT_EQ(orvex::ConnectSocket(client, knet::LoopbackAddress(), port, "kim", "Secret"), orvex::LOGIN_OK);
+  client.Close();
+  server.join();
+  orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
+}
+
 TEST_F(RemoteLinkTest, SixSessionsAtMostAndSilentConnectionsLoseTheirSlot) {
   // A connection that says nothing loses its slot after the log-in time-out.
   Peer silent;

@@ -15,7 +15,9 @@ namespace {
 constexpr DWORD kValueBuffer = 1024;
 constexpr const wchar_t* kAdminID = L"Admin";
 
-// Argon2id at libsodium's interactive cost: about a tenth of a second per check.
+// Argon2id at libsodium's interactive cost (64 MiB, 2 passes, one lane), above OWASP's minimum of
+// 19 MiB and 2 passes: about 0.2 s per check on a loaded two-core machine. A stored hash carries
+// its own cost, so hashes written before keep verifying.
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
