@@ -103,7 +103,7 @@ class SettingsTest : public envtest::EnvTest {
   std::vector<int> Notices() {
     std::vector<int> out;
     for (const Bytes& d : server_.Drain(30))
-      if (d.size() >= 12 && d[0] == FRAME_REMOTE) out.push_back(d[8]);
+      if (d.size() >= 10 && d[0] == FRAME_REMOTE) out.push_back(d[8]);
     return out;
   }
   std::vector<int> Flags() {
