@@ -2,8 +2,10 @@
 // table pointed into it as the tests do it.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -46,5 +48,32 @@ class TempFolder {
 };
 
 using kmodeltest::PointIniFilesAt;
+
+// main() of a benchmark whose rig of programs comes up once for all its runs: the rig is started,
+// the benchmarks see it through `global` (and whether it came up through `ready`), and every
+// program the rig started ends with it. 1 when the rig did not come up.
+template <class Rig>
+int RunWithRig(int argc, char** argv, Rig*& global, bool& ready) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int result = 0;
+  {
+    Rig rig;
+    global = &rig;
+    ready = rig.Start();
+    benchmark::RunSpecifiedBenchmarks();
+    if (!ready) result = 1;
+    global = nullptr;
+  }
+  benchmark::Shutdown();
+  return result;
+}
+
+// The p-quantile (0..1) of the samples, by the nearest rank.
+inline double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
 
 }  // namespace kbench

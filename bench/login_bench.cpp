@@ -28,6 +28,8 @@
 
 namespace {
 
+using kbench::Percentile;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPcs = 6;
@@ -115,11 +117,6 @@ class Rig {
 Rig* g_rig = nullptr;
 bool g_ready = false;
 
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 void Report(benchmark::State& state, const std::vector<double>& ms) {
   if (ms.empty()) return;
   state.counters["median_ms"] = Percentile(ms, 0.5);
@@ -171,18 +168,4 @@ BENCHMARK(BM_SixAtOnce)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int result = 0;
-  {
-    Rig rig;
-    g_rig = &rig;
-    g_ready = rig.Start();
-    benchmark::RunSpecifiedBenchmarks();
-    if (!g_ready) result = 1;
-    g_rig = nullptr;
-  }  // every Orvex ends here
-  benchmark::Shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return kbench::RunWithRig(argc, argv, g_rig, g_ready); }  // every Orvex ends in it

@@ -32,6 +32,8 @@
 
 namespace {
 
+using kbench::Percentile;
+
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
@@ -115,12 +117,6 @@ class Relay {
   bool ready_ = false;
   BYTE seq_ = 0;
 };
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
 
 void BM_RoundTrip(benchmark::State& state) {
   Relay& relay = Relay::Get();

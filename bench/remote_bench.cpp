@@ -33,6 +33,8 @@
 
 namespace {
 
+using kbench::Percentile;
+
 using Bytes = std::vector<BYTE>;
 using Clock = std::chrono::steady_clock;
 
@@ -123,12 +125,6 @@ class Rig {
 Rig* g_rig = nullptr;
 bool g_ready = false;
 
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  std::size_t i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
 void BM_RemoteRequestRoundTrip(benchmark::State& state) {
   if (!g_ready || g_rig->Sessions() != kSessions) return state.SkipWithError("the six sessions did not come up");
   std::mt19937 random(7);
@@ -155,18 +151,4 @@ BENCHMARK(BM_RemoteRequestRoundTrip)->UseManualTime()->Unit(benchmark::kMillisec
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int result = 0;
-  {
-    Rig rig;
-    g_rig = &rig;
-    g_ready = rig.Start();
-    benchmark::RunSpecifiedBenchmarks();
-    if (!g_ready) result = 1;
-    g_rig = nullptr;
-  }  // every Orvex ends here
-  benchmark::Shutdown();
-  return result;
-}
+int main(int argc, char** argv) { return kbench::RunWithRig(argc, argv, g_rig, g_ready); }  // every Orvex ends in it
