@@ -146,6 +146,44 @@ TEST_F(ClientDialogs, MessageBoxShowsTheLockTextAndClosesWithItsButton) {
   EXPECT_EQ(kclient::ShowMessage(GetLanguageText(31, kLockTextChars)), IDOK);
 }
 
+// Long texts wrap inside the client's boxes, which grow, with their buttons, when the texts need
+// more room than they have.
+TEST_F(ClientDialogs, LongTextsWrapInsideTheBoxesWhichGrowWhenNeeded) {
+  CString text;
+  for (int i = 0; i < 6; ++i) text += L"Some zones were not switched on: their output already plays four other sources. ";
+  ui_->OnModal([&](const kui::ModalInfo& info) {
+    HWND h = info.hwnd;
+    ui_->Pump();
+    CRect rc;
+    ::GetClientRect(h, &rc);
+    const int grow = rc.Height() - 262;
+    EXPECT_GT(grow, 0);
+    EXPECT_EQ(DarkPixels(h, CRect(310, 0, 326, rc.Height())), 0);
+    EXPECT_GT(DarkPixels(h, CRect(18, 120, 310, 200)), 0);
+    EXPECT_EQ(Pixel(h, 230, 215 + grow), kOkUp);
+    ui_->Click(At(h, 263, 223 + grow));
+    return ktest::UiDriver::kLetRun;
+  });
+  EXPECT_EQ(kclient::ShowMessage(text), IDOK);
+
+  ui_->OnModal([&](const kui::ModalInfo& info) {
+    HWND h = info.hwnd;
+    ui_->Pump();
+    CRect rc;
+    ::GetClientRect(h, &rc);
+    const int grow = rc.Height() - 169;
+    EXPECT_GT(grow, 0);
+    EXPECT_EQ(DarkPixels(h, CRect(0, 0, 38, rc.Height())), 0);
+    EXPECT_EQ(DarkPixels(h, CRect(292, 0, 327, rc.Height())), 0);
+    EXPECT_EQ(Pixel(h, 65, 130 + grow), kYesUp);
+    ui_->Click(At(h, 231, 137 + grow));
+    return ktest::UiDriver::kLetRun;
+  });
+  CDlg_StopOnAir question;
+  question.m_strLine[0] = text;
+  EXPECT_EQ(question.DoModal(), IDCANCEL);
+}
+
 TEST_F(ClientDialogs, LanguageTextsByChoiceAndLength) {
   const std::string long120(120, 'x');
   const fs::path file = dir_ / "Language.ini";
