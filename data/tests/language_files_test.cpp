@@ -117,14 +117,16 @@ const std::regex kIntegralDeclaration(
 class TextNumberScan {
  public:
   // `files`: the program's sources; `library`: every source an include may name (the program's
-  // among them); `lookup`: the look-up function's name.
-  TextNumberScan(std::vector<SourceFile> files, std::map<std::string, SourceFile> library, std::string lookup)
-      : files_(std::move(files)), library_(std::move(library)), lookup_(std::move(lookup)) {
+  // among them); `lookups`: the names of the functions that take a text number.
+  TextNumberScan(std::vector<SourceFile> files, std::map<std::string, SourceFile> library,
+                 std::vector<std::string> lookups)
+      : files_(std::move(files)), library_(std::move(library)), lookups_(std::move(lookups)) {
     for (const SourceFile& f : files_) library_.emplace(f.path, f);
   }
 
   void Run() {
-    for (std::size_t f = 0; f < files_.size(); ++f) FollowCalls(f, lookup_, 0);
+    for (std::size_t f = 0; f < files_.size(); ++f)
+      for (const std::string& lookup : lookups_) FollowCalls(f, lookup, 0);
     while (!pending_.empty()) {
       Forwarder fw = pending_.back();
       pending_.pop_back();
@@ -375,7 +377,7 @@ class TextNumberScan {
 
   std::vector<SourceFile> files_;
   std::map<std::string, SourceFile> library_;
-  std::string lookup_;
+  std::vector<std::string> lookups_;
   std::vector<Forwarder> pending_;
   std::set<std::string> seen_;
 };
@@ -413,7 +415,8 @@ std::vector<SourceFile> ReadSources(const fs::path& root, const std::vector<std:
 
 std::map<std::string, SourceFile> Library(const fs::path& root) {
   std::map<std::string, SourceFile> lib;
-  for (SourceFile& f : ReadSources(root, {"platform", "console", "remoteclient", "common"})) lib.emplace(f.path, std::move(f));
+  for (SourceFile& f : ReadSources(root, {"platform", "console", "remoteclient", "common", "data"}))
+    lib.emplace(f.path, std::move(f));
   return lib;
 }
 
@@ -427,7 +430,7 @@ std::string Join(const std::vector<std::string>& lines) {
 
 struct Program {
   const char* name;
-  std::vector<std::string> folders;
+  std::vector<std::string> folders, lookups;
   const char* languageFile;
   std::vector<int> known;  // numbers the scan must find, so that a scan that sees nothing fails
 };
@@ -436,12 +439,17 @@ TEST(LanguageFiles, EveryTextTheProgramsLookUpIsWrittenInBothLanguages) {
   const fs::path root = KELDRA_SOURCE_DIR;
   const auto library = Library(root);
   const Program programs[] = {
-      {"console", {"console", "common"}, "data/INI/Language.QXF", {1, 42, 63, 68, 86, 132, 145, 150, 164}},
-      {"remote client", {"remoteclient"}, "data/remote/Language.ini", {1, 14, 16, 23, 29, 31, 32}},
+      // The demo skin generator labels pictures with the console's texts too.
+      {"console",
+       {"console", "common", "data/skingen"},
+       {"GetLanguageText", "Lang"},
+       "data/INI/Language.QXF",
+       {1, 42, 63, 68, 86, 132, 145, 150, 164}},
+      {"remote client", {"remoteclient"}, {"GetLanguageText"}, "data/remote/Language.ini", {1, 14, 16, 23, 29, 31, 32}},
   };
   for (const Program& p : programs) {
     SCOPED_TRACE(p.name);
-    TextNumberScan scan(ReadSources(root, p.folders), library, "GetLanguageText");
+    TextNumberScan scan(ReadSources(root, p.folders), library, p.lookups);
     scan.Run();
     EXPECT_TRUE(scan.problems.empty()) << Join(scan.problems);
     for (int n : p.known) EXPECT_TRUE(scan.numbers.count(n)) << "text " << n << " not found in the sources";
@@ -506,7 +514,7 @@ TEST(LanguageFiles, TheScanFollowsEveryWayATextNumberReachesTheLookUp) {
     SCOPED_TRACE(c.what);
     std::vector<SourceFile> files;
     for (const auto& [path, raw] : c.files) files.push_back(MakeSource(path, raw));
-    TextNumberScan scan(files, {}, "GetLanguageText");
+    TextNumberScan scan(files, {}, {"GetLanguageText"});
     scan.Run();
     EXPECT_EQ(scan.numbers, c.numbers);
     EXPECT_EQ(scan.problems.size(), c.problems) << Join(scan.problems);
