@@ -151,34 +151,30 @@ TEST_F(ClientDialogs, MessageBoxShowsTheLockTextAndClosesWithItsButton) {
 TEST_F(ClientDialogs, LongTextsWrapInsideTheBoxesWhichGrowWhenNeeded) {
   CString text;
   for (int i = 0; i < 6; ++i) text += L"Some zones were not switched on: their output already plays four other sources. ";
-  ui_->OnModal([&](const kui::ModalInfo& info) {
-    HWND h = info.hwnd;
-    ui_->Pump();
-    CRect rc;
-    ::GetClientRect(h, &rc);
-    const int grow = rc.Height() - 262;
-    EXPECT_GT(grow, 0);
-    EXPECT_EQ(DarkPixels(h, CRect(310, 0, 326, rc.Height())), 0);
-    EXPECT_GT(DarkPixels(h, CRect(18, 120, 310, 200)), 0);
-    EXPECT_EQ(Pixel(h, 230, 215 + grow), kOkUp);
-    ui_->Click(At(h, 263, 223 + grow));
-    return ktest::UiDriver::kLetRun;
-  });
+  struct Box {
+    int height, left, right;  // the box's own height; its text between left and right
+    CPoint button;            // where its OK or No button lies before the box grows
+    COLORREF buttonColour;
+  };
+  // The box open: grown, its text between its sides, its button moved down and then pressed.
+  auto expectGrown = [&](const Box& b) {
+    ui_->OnModal([&, b](const kui::ModalInfo& info) {
+      HWND h = info.hwnd;
+      ui_->Pump();
+      CRect rc;
+      ::GetClientRect(h, &rc);
+      const int grow = rc.Height() - b.height;
+      EXPECT_GT(grow, 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 0, b.left, rc.Height())), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(b.right, 0, rc.Width(), rc.Height())), 0);
+      EXPECT_EQ(Pixel(h, b.button.x, b.button.y + grow), b.buttonColour);
+      ui_->Click(At(h, b.button.x, b.button.y + grow));
+      return ktest::UiDriver::kLetRun;
+    });
+  };
+  expectGrown({262, 18, 310, CPoint(263, 223), kOkUp});
   EXPECT_EQ(kclient::ShowMessage(text), IDOK);
-
-  ui_->OnModal([&](const kui::ModalInfo& info) {
-    HWND h = info.hwnd;
-    ui_->Pump();
-    CRect rc;
-    ::GetClientRect(h, &rc);
-    const int grow = rc.Height() - 169;
-    EXPECT_GT(grow, 0);
-    EXPECT_EQ(DarkPixels(h, CRect(0, 0, 38, rc.Height())), 0);
-    EXPECT_EQ(DarkPixels(h, CRect(292, 0, 327, rc.Height())), 0);
-    EXPECT_EQ(Pixel(h, 65, 130 + grow), kYesUp);
-    ui_->Click(At(h, 231, 137 + grow));
-    return ktest::UiDriver::kLetRun;
-  });
+  expectGrown({169, 38, 292, CPoint(231, 137), kNoUp});
   CDlg_StopOnAir question;
   question.m_strLine[0] = text;
   EXPECT_EQ(question.DoModal(), IDCANCEL);

@@ -237,41 +237,15 @@ TEST_F(SkinMessageBoxes, ConfirmationAndQuestionLook) {
   }
 }
 
-// A picture of two bands: `top` above row `split`, `bottom` from it down.
-std::vector<std::uint8_t> TwoBandBmp(int width, int height, int split, COLORREF top, COLORREF bottom) {
-  const int stride = (width * 3 + 3) & ~3;
-  kbase::ByteWriter b;
-  b.Le16(0x4D42);
-  b.Le32(static_cast<std::uint32_t>(54 + stride * height));
-  b.Le32(0);
-  b.Le32(54);
-  b.Le32(40);
-  b.Le32(static_cast<std::uint32_t>(width));
-  b.Le32(static_cast<std::uint32_t>(height));  // bottom-up: the last row first
-  b.Le16(1);
-  b.Le16(24);
-  b.Le32(0);
-  b.Zeros(20);
-  for (int row = height - 1; row >= 0; --row) {
-    const COLORREF c = row < split ? top : bottom;
-    for (int x = 0; x < width; ++x) {
-      b.U8(GetBValue(c));
-      b.U8(GetGValue(c));
-      b.U8(GetRValue(c));
-    }
-    b.Zeros(static_cast<std::size_t>(stride - width * 3));
-  }
-  return b.Data();
-}
-
 // Long texts wrap inside the box by words (Korean without spaces between its syllables); texts
 // that need more room than the box has above its buttons make the box, its picture and its
 // buttons move down as far as needed.
 TEST_F(SkinMessageBoxes, LongTextsWrapInsideTheBoxWhichGrowsWhenNeeded) {
   constexpr COLORREF kBand = RGB(200, 220, 250), kQuestionBand = RGB(220, 200, 250);
   auto msgBg = dir_ / "msg_bg.bmp", onAirBg = dir_ / "msg_bg_onair.bmp";
-  ktest::WriteFile(msgBg, TwoBandBmp(326, 262, 205, kBack, kBand));
-  ktest::WriteFile(onAirBg, TwoBandBmp(327, 169, 120, kBackOnAir, kQuestionBand));
+  ktest::WriteFile(msgBg, skintest::PaintedBmp(326, 262, [&](int, int y) { return y < 205 ? kBack : kBand; }));
+  ktest::WriteFile(onAirBg,
+                   skintest::PaintedBmp(327, 169, [&](int, int y) { return y < 120 ? kBackOnAir : kQuestionBand; }));
   g_ImgContainer.m_Bmp_Popup_msg_bg->LoadFile(CString(kbase::Utf8ToWide(msgBg.string())));
   g_ImgContainer.m_Bmp_Popup_msg_bg_onair->LoadFile(CString(kbase::Utf8ToWide(onAirBg.string())));
 
