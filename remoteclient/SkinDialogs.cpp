@@ -50,9 +50,7 @@ int ShowMessage(const CString& line, int fontSize) {
 namespace {
 const CRect kYesRect(59, 124, 140, 150);
 const CRect kNoRect(191, 124, 272, 150);
-const CRect kOneLine(40, 65, 290, 95);
-const CRect kTwoLines[2] = {CRect(40, 55, 290, 85), CRect(40, 88, 290, 118)};
-constexpr UINT kCentred = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
+constexpr int kOneLineLeft = 40, kOneLineRight = 290;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlg_StopOnAir, CDialog)
@@ -73,13 +71,19 @@ CDlg_StopOnAir::~CDlg_StopOnAir() {
 
 BOOL CDlg_StopOnAir::OnInitDialog() {
   CDialog::OnInitDialog();
-  MoveWindow(0, 0, 327, 169);
-  CenterWindow();
-  m_pYes = kclient::MakeButton(m_hWnd, kYesRect, 0, g_ImgContainer.m_Bmp_btn_popup_submit[0],
-                               g_ImgContainer.m_Bmp_btn_popup_submit[1]);
-  m_pNo = kclient::MakeButton(m_hWnd, kNoRect, 1, g_ImgContainer.m_Bmp_btn_popup_cancel[0],
-                              g_ImgContainer.m_Bmp_btn_popup_cancel[1]);
   kskin::CreateTextFont(this, m_font, L"Microsoft Sans Serif", 800, 13);
+  const int grow = kskin::BoxGrowth(
+      this, m_font, kskin::QuestionTexts(kOneLineLeft, kOneLineRight, m_nLines == 1, m_strLine[0], m_strLine[1]),
+      kskin::kQuestionGrowRow);
+  MoveWindow(0, 0, kskin::kQuestionWidth, kskin::kQuestionHeight + grow);
+  CenterWindow();
+  CRect yes = kYesRect, no = kNoRect;
+  yes.OffsetRect(0, grow);
+  no.OffsetRect(0, grow);
+  m_pYes = kclient::MakeButton(m_hWnd, yes, 0, g_ImgContainer.m_Bmp_btn_popup_submit[0],
+                               g_ImgContainer.m_Bmp_btn_popup_submit[1]);
+  m_pNo = kclient::MakeButton(m_hWnd, no, 1, g_ImgContainer.m_Bmp_btn_popup_cancel[0],
+                              g_ImgContainer.m_Bmp_btn_popup_cancel[1]);
   return TRUE;
 }
 
@@ -93,18 +97,16 @@ void CDlg_StopOnAir::OnPaint() {
   CPaintDC dc(this);
   CFont* old = dc.SelectObject(&m_font);
   dc.SetBkMode(TRANSPARENT);
-  kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_msg_bg_onair, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  kskin::DrawGrownPicture(&dc, g_ImgContainer.m_Bmp_msg_bg_onair, kskin::kQuestionGrowRow,
+                          client.Height() - kskin::kQuestionHeight);
   kclient::DrawButton(&dc, m_pYes, false);
   kclient::DrawButton(&dc, m_pNo, false);
-  if (m_nLines == 1) {
-    CRect r = kOneLine;
-    dc.DrawText(m_strLine[0], &r, kCentred);
-  } else {
-    for (int i = 0; i < 2; ++i) {
-      CRect r = kTwoLines[i];
-      dc.DrawText(m_strLine[i], &r, kCentred);
-    }
-  }
+  std::vector<kskin::BoxText> texts =
+      kskin::QuestionTexts(kOneLineLeft, kOneLineRight, m_nLines == 1, m_strLine[0], m_strLine[1]);
+  kskin::LayOutText(dc, texts);
+  kskin::DrawBoxText(dc, texts, DT_CENTER);
   if (old) dc.SelectObject(old);
 }
 
@@ -156,9 +158,10 @@ CMessage_Dlg::~CMessage_Dlg() {
 BOOL CMessage_Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   kskin::CreateTextFont(this, m_Font, L"Century Gothic", 700, m_nFontSize);
-  m_pOkButton = kclient::MakeButton(m_hWnd, CRect(222, 210, 304, 236), 0, g_ImgContainer.m_Bmp_btn_manager_08[0],
-                                    g_ImgContainer.m_Bmp_btn_manager_08[1]);
-  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight);
+  const int grow = kskin::MessageBoxGrowth(this, m_Font, m_bMultiLine, m_strLine1, m_strLine2);
+  m_pOkButton = kclient::MakeButton(m_hWnd, CRect(222, 210 + grow, 304, 236 + grow), 0,
+                                    g_ImgContainer.m_Bmp_btn_manager_08[0], g_ImgContainer.m_Bmp_btn_manager_08[1]);
+  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight + grow);
   CenterWindow();
   return TRUE;
 }
@@ -170,7 +173,10 @@ void CMessage_Dlg::DescribeModal(kui::ModalInfo& info) const {
 
 void CMessage_Dlg::OnPaint() {
   CPaintDC dc(this);
-  kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_msg_bg, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  kskin::DrawGrownPicture(&dc, g_ImgContainer.m_Bmp_msg_bg, kskin::kMessageGrowRow,
+                          client.Height() - kskin::kMessageBoxHeight);
   kclient::DrawButton(&dc, m_pOkButton, false);
   kskin::DrawMessageText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
 }

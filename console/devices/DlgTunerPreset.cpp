@@ -84,12 +84,13 @@ BOOL CDlgTunerPreset::OnInitDialog() {
   m_editNumber.LimitText(2);
   m_editFreq.LimitText(5);
   m_editName.LimitText(20);
-  static constexpr struct {
-    int id, text;
-  } kCaptions[] = {{IDC_NUMBER_LABEL, 132}, {IDC_FREQ_LABEL, 133}, {IDC_NAME_LABEL, 134},
-                   {IDC_ADD, 135},          {IDC_DELETE, 136},     {IDOK, 137},
-                   {IDCANCEL, 138}};
-  for (const auto& c : kCaptions) SetDlgItemText(c.id, GetLanguageText(c.text));
+  SetDlgItemText(IDC_NUMBER_LABEL, GetLanguageText(kTextNumberLabel));
+  SetDlgItemText(IDC_FREQ_LABEL, GetLanguageText(kTextFreqLabel));
+  SetDlgItemText(IDC_NAME_LABEL, GetLanguageText(kTextNameLabel));
+  SetDlgItemText(IDC_ADD, GetLanguageText(kTextAddCaption));
+  SetDlgItemText(IDC_DELETE, GetLanguageText(kTextDeleteCaption));
+  SetDlgItemText(IDOK, GetLanguageText(kTextModifyCaption));
+  SetDlgItemText(IDCANCEL, GetLanguageText(kTextCloseCaption));
   LoadList();
   return TRUE;
 }

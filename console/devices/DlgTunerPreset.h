@@ -24,6 +24,16 @@ class CDlgTunerPreset : public CDialog {
   };
   static constexpr int kEntries = 99;
   enum Text { kTextFull = 7, kTextNoFreq = 17, kTextNoName = 18, kTextSameFreq = 19, kTextSameName = 20 };
+  // The captions of the labels and buttons.
+  enum Caption {
+    kTextNumberLabel = 132,
+    kTextFreqLabel = 133,
+    kTextNameLabel = 134,
+    kTextAddCaption = 135,
+    kTextDeleteCaption = 136,
+    kTextModifyCaption = 137,
+    kTextCloseCaption = 138
+  };
 
   explicit CDlgTunerPreset(CWnd* pParent = nullptr);
   ~CDlgTunerPreset() override;

@@ -26,6 +26,9 @@ const wchar_t* const kScheduleSetFiles[9] = {L"Scheduler_SUN.QXF", L"Scheduler_M
 namespace {
 
 constexpr int kOnAirLoad = 182;
+// In English, text 151 is the schedule viewer's delete question; the notice that no set is
+// chosen for deleting has a number of its own there.
+constexpr int kTextDeleteNoSetEnglish = 170;
 constexpr int kFontSize = 10;
 // Copy, silent, files only, folders made without asking, and an existing file replaced without a
 // question: the shell writes each copy under a temporary name and renames it over the old file.
@@ -299,7 +302,7 @@ void CDlgSch_Save_Load::OnAdd() {
 
 void CDlgSch_Save_Load::OnDelete() {
   if (m_nSelected < 0 || m_nSelected >= static_cast<int>(m_Sets.size())) {
-    Inform(Text(150, 151));
+    Inform(Text(150, kTextDeleteNoSetEnglish));
     return;
   }
   if (!Ask(Text(151, 152), CString(), true)) return;

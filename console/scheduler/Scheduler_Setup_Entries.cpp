@@ -20,7 +20,9 @@
 namespace {
 
 constexpr int kTextNoSource = 55;
-constexpr int kTextModifyNothingSelected = 61, kTextModifyNoDay = 62, kTextFirstRange = 63, kTextModifySameEnd = 69;
+constexpr int kTextModifyNothingSelected = 61, kTextModifyNoDay = 62, kTextModifySameEnd = 69;
+// The range texts of the six time fields: start hour, minute, second, end hour, minute, second.
+constexpr int kTextTimeRange[6] = {63, 64, 65, 66, 67, 68};
 constexpr int kTextAddNoDay = 70, kTextNoName = 71, kTextNoSourceText = 72, kTextDayFull = 73, kTextSameTimes = 74,
               kTextStartHourLater = 75, kTextMinuteBack = 77, kTextSameStart = 78, kTextSameEnd = 79,
               kTextModifyOverlap = 80, kTextNoZone = 81, kTextAddOverlap = 142;
@@ -105,7 +107,7 @@ bool CScheduler_Setup_Wnd::CheckTimeRanges(const int times[6]) {
     const int last = i % 3 == 0 ? 23 : 59;
     // A negative number is as far out as one too large: no byte of the entry could hold it.
     if (times[i] >= 0 && times[i] <= last) continue;
-    ShowLanguageMessage(kTextFirstRange + i);
+    ShowLanguageMessage(kTextTimeRange[i]);
     if (::IsWindow(fields[i]->m_hWnd)) fields[i]->SetFocus();
     return false;
   }

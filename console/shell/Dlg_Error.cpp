@@ -33,13 +33,10 @@ void CDlg_Error::OnPaint() {
   dc.SetBkMode(TRANSPARENT);
   CFont* old = dc.SelectObject(&m_Font);
   dc.SetTextColor(RGB(255, 255, 0));
-  constexpr UINT kFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
-  CRect line1(18, 61, 300, 91);
-  dc.DrawText(m_strLine1, &line1, kFormat);
-  if (!m_strLine2.IsEmpty()) {
-    CRect line2(18, 100, 300, 130);
-    dc.DrawText(m_strLine2, &line2, kFormat);
-  }
+  std::vector<kskin::BoxText> texts{{m_strLine1, CRect(18, 61, 300, 91), CRect()},
+                                     {m_strLine2, CRect(18, 100, 300, 130), CRect()}};
+  kskin::LayOutText(dc, texts);
+  kskin::DrawBoxText(dc, texts, DT_LEFT);
   dc.SelectObject(old);
 }
 

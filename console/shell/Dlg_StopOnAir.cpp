@@ -4,9 +4,7 @@
 #include "console/shell/SkinDlgCommon.h"
 
 namespace {
-const CRect kOneLine(30, 65, 300, 95);
-const CRect kTwoLines[2] = {CRect(40, 55, 290, 85), CRect(40, 88, 290, 118)};
-constexpr UINT kTextFormat = DT_CENTER | DT_SINGLELINE | DT_VCENTER;
+constexpr int kOneLineLeft = 30, kOneLineRight = 300;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlg_StopOnAir, CDialog)
@@ -30,13 +28,18 @@ CDlg_StopOnAir::~CDlg_StopOnAir() {
 
 BOOL CDlg_StopOnAir::OnInitDialog() {
   CDialog::OnInitDialog();
-  MoveWindow(0, 0, 327, 169);
-  CenterWindow();
-  m_pYesButton = kskin::MakeButton(m_hWnd, CRect(59, 124, 140, 150), 0, g_ImgContainer.m_Bmp_Popup_btn_popup_submit[0],
-                                   g_ImgContainer.m_Bmp_Popup_btn_popup_submit[1]);
-  m_pNoButton = kskin::MakeButton(m_hWnd, CRect(191, 124, 272, 150), 1, g_ImgContainer.m_Bmp_Popup_btn_popup_cancel[0],
-                                  g_ImgContainer.m_Bmp_Popup_btn_popup_cancel[1]);
   kskin::CreateTextFont(this, m_Font, L"Microsoft Sans Serif", 800, 13);
+  const int grow = kskin::BoxGrowth(
+      this, m_Font, kskin::QuestionTexts(kOneLineLeft, kOneLineRight, m_nLineMode == 1, m_strText[0], m_strText[1]),
+      kskin::kQuestionGrowRow);
+  MoveWindow(0, 0, kskin::kQuestionWidth, kskin::kQuestionHeight + grow);
+  CenterWindow();
+  m_pYesButton = kskin::MakeButton(m_hWnd, CRect(59, 124 + grow, 140, 150 + grow), 0,
+                                   g_ImgContainer.m_Bmp_Popup_btn_popup_submit[0],
+                                   g_ImgContainer.m_Bmp_Popup_btn_popup_submit[1]);
+  m_pNoButton = kskin::MakeButton(m_hWnd, CRect(191, 124 + grow, 272, 150 + grow), 1,
+                                  g_ImgContainer.m_Bmp_Popup_btn_popup_cancel[0],
+                                  g_ImgContainer.m_Bmp_Popup_btn_popup_cancel[1]);
   return TRUE;
 }
 
@@ -50,19 +53,17 @@ void CDlg_StopOnAir::OnPaint() {
   CPaintDC dc(this);
   dc.SetBkMode(TRANSPARENT);
   CFont* old = dc.SelectObject(&m_Font);
-  kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg_onair, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  kskin::DrawGrownPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg_onair, kskin::kQuestionGrowRow,
+                          client.Height() - kskin::kQuestionHeight);
   for (CBmpButton* b : {m_pYesButton, m_pNoButton})
     if (b) kskin::DrawPicture(&dc, b->m_pBmpNormal, b->m_rcButton.left, b->m_rcButton.top);
   dc.SetTextColor(RGB(0, 0, 0));
-  if (m_nLineMode == 1) {
-    CRect r = kOneLine;
-    dc.DrawText(m_strText[0], &r, kTextFormat);
-  } else {
-    for (int i = 0; i < 2; ++i) {
-      CRect r = kTwoLines[i];
-      dc.DrawText(m_strText[i], &r, kTextFormat);
-    }
-  }
+  std::vector<kskin::BoxText> texts =
+      kskin::QuestionTexts(kOneLineLeft, kOneLineRight, m_nLineMode == 1, m_strText[0], m_strText[1]);
+  kskin::LayOutText(dc, texts);
+  kskin::DrawBoxText(dc, texts, DT_CENTER);
   if (old) dc.SelectObject(old);
 }
 

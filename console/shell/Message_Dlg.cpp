@@ -77,9 +77,11 @@ CMessage_Dlg::~CMessage_Dlg() {
 BOOL CMessage_Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   kskin::CreateTextFont(this, m_Font, L"Century Gothic", 700, m_nFontSize);
-  m_pOkButton = kskin::MakeButton(m_hWnd, CRect(222, 210, 304, 236), 0, g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[0],
+  const int grow = kskin::MessageBoxGrowth(this, m_Font, m_bMultiLine, m_strLine1, m_strLine2);
+  m_pOkButton = kskin::MakeButton(m_hWnd, CRect(222, 210 + grow, 304, 236 + grow), 0,
+                                  g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[0],
                                   g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[1]);
-  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight);
+  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight + grow);
   CenterWindow();
   return TRUE;
 }
@@ -96,7 +98,10 @@ void CMessage_Dlg::DescribeModal(kui::ModalInfo& info) const {
 
 void CMessage_Dlg::OnPaint() {
   CPaintDC dc(this);
-  kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  kskin::DrawGrownPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, kskin::kMessageGrowRow,
+                          client.Height() - kskin::kMessageBoxHeight);
   if (m_pOkButton) kskin::DrawPicture(&dc, m_pOkButton->m_pBmpNormal, m_pOkButton->m_rcButton.left, m_pOkButton->m_rcButton.top);
   kskin::DrawMessageText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);
 }
@@ -151,13 +156,14 @@ CMssage_Dlg::~CMssage_Dlg() {
 BOOL CMssage_Dlg::OnInitDialog() {
   CDialog::OnInitDialog();
   kskin::CreateTextFont(this, m_Font, L"Century Gothic", 700, m_nFontSize);
+  const int grow = kskin::MessageBoxGrowth(this, m_Font, m_bMultiLine, m_strLine1, m_strLine2);
   COnlyBmp* const* ok = m_bAltOkImage ? &g_ImgContainer.m_Bmp_Popup_btn_popup_submit[2]
                                       : &g_ImgContainer.m_Bmp_Scheduler_btn_manager_save[0];
-  m_pOkButton = kskin::MakeButton(m_hWnd, CRect(122, 210, 204, 236), 0, ok[0], ok[1]);
-  m_pCancelButton = kskin::MakeButton(m_hWnd, CRect(222, 210, 304, 236), 1,
+  m_pOkButton = kskin::MakeButton(m_hWnd, CRect(122, 210 + grow, 204, 236 + grow), 0, ok[0], ok[1]);
+  m_pCancelButton = kskin::MakeButton(m_hWnd, CRect(222, 210 + grow, 304, 236 + grow), 1,
                                       g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[0],
                                       g_ImgContainer.m_Bmp_Scheduler_btn_manager_08[1]);
-  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight);
+  MoveWindow(0, 0, kskin::kMessageBoxWidth, kskin::kMessageBoxHeight + grow);
   CenterWindow();
   return TRUE;
 }
@@ -174,7 +180,10 @@ void CMssage_Dlg::DescribeModal(kui::ModalInfo& info) const {
 
 void CMssage_Dlg::OnPaint() {
   CPaintDC dc(this);
-  kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, 0, 0);
+  CRect client;
+  GetClientRect(&client);
+  kskin::DrawGrownPicture(&dc, g_ImgContainer.m_Bmp_Popup_msg_bg, kskin::kMessageGrowRow,
+                          client.Height() - kskin::kMessageBoxHeight);
   for (CBmpButton* b : {m_pOkButton, m_pCancelButton})
     if (b) kskin::DrawPicture(&dc, b->m_pBmpNormal, b->m_rcButton.left, b->m_rcButton.top);
   kskin::DrawMessageText(dc, m_Font, m_bMultiLine, m_strLines, m_rcLines, m_strLine1, m_strLine2);

@@ -1,5 +1,7 @@
 #include "console/shell/SkinDraw.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cwchar>
 
 #include "platform/ui/uihost.h"
@@ -10,6 +12,15 @@ namespace {
 const CRect kLine1(18, 61, 310, 91);
 const CRect kLine2(18, 100, 310, 150);
 constexpr UINT kTextFormat = DT_LEFT | DT_SINGLELINE | DT_VCENTER;
+// Paragraphs wrap by words; a word wider than the line breaks between characters.
+constexpr UINT kWrapFormat = DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX;
+constexpr int kParagraphGap = 4;
+
+std::vector<BoxText> MessageTexts(const CString& line1, const CString& line2) {
+  std::vector<BoxText> texts{{line1, kLine1, CRect()}};
+  if (!line1.IsEmpty()) texts.push_back({line2, kLine2, CRect()});
+  return texts;
+}
 }  // namespace
 
 void CreateTextFont(CWnd* wnd, CFont& font, const wchar_t* face, int weight, int points) {
@@ -52,6 +63,63 @@ void DragByBody(CWnd* wnd, CPoint point) {
   if (client.PtInRect(point)) wnd->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
+int LayOutText(CDC& dc, std::vector<BoxText>& texts) {
+  int bottom = texts.empty() ? 0 : static_cast<int>(texts.front().place.top);
+  bool first = true;
+  for (BoxText& t : texts) {
+    CRect calc(t.place.left, 0, t.place.right, 0);
+    const int height = t.text.IsEmpty() ? 0 : dc.DrawText(t.text, &calc, kWrapFormat | DT_CALCRECT);
+    int top = height <= t.place.Height() ? t.place.top + (t.place.Height() - height) / 2 : t.place.top;
+    if (!first && height > 0) top = std::max(top, bottom + kParagraphGap);
+    t.shown.SetRect(t.place.left, top, t.place.right, top + height);
+    if (height > 0) {
+      bottom = top + height;
+      first = false;
+    }
+  }
+  return bottom;
+}
+
+void DrawBoxText(CDC& dc, const std::vector<BoxText>& texts, UINT align) {
+  for (const BoxText& t : texts) {
+    if (t.text.IsEmpty()) continue;
+    CRect r = t.shown;
+    dc.DrawText(t.text, &r, kWrapFormat | align);
+  }
+}
+
+int BoxGrowth(CWnd* wnd, CFont& font, std::vector<BoxText> texts, int textBottom) {
+  CClientDC dc(wnd);
+  CFont* old = dc.SelectObject(&font);
+  const int bottom = LayOutText(dc, texts);
+  if (old) dc.SelectObject(old);
+  return std::max(0, bottom - textBottom);
+}
+
+void DrawGrownPicture(CDC* dc, COnlyBmp* picture, int at, int grow) {
+  if (!picture) return;
+  picture->Draw(dc, 0, 0);
+  const int width = std::abs(picture->m_bmi.bmiHeader.biWidth), height = std::abs(picture->m_bmi.bmiHeader.biHeight);
+  if (grow <= 0 || picture->m_bUseDefault || !picture->m_pBits || at <= 0 || at >= height) return;
+  // Source rows count from the bottom edge in a bottom-up picture.
+  const bool bottomUp = picture->m_bmi.bmiHeader.biHeight > 0;
+  auto rows = [&](int top, int bottom) {
+    return bottomUp ? CRect(0, height - bottom, width, height - top) : CRect(0, top, width, bottom);
+  };
+  picture->DrawPart(dc, CRect(0, at + grow, width, height + grow), rows(at, height));
+  picture->DrawPart(dc, CRect(0, at, width, at + grow), rows(at - 1, at));
+}
+
+std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CString& first, const CString& second) {
+  if (oneLine) return {{first, CRect(left, 41, right, 119), CRect()}};
+  return {{first, CRect(40, 55, 290, 85), CRect()}, {second, CRect(40, 88, 290, 118), CRect()}};
+}
+
+int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2) {
+  if (multiLine) return 0;
+  return BoxGrowth(wnd, font, MessageTexts(line1, line2), kMessageGrowRow);
+}
+
 void InitMessageLineRects(CRect* rc) {
   for (int n = 0; n < 10; ++n) rc[n].SetRect(20, 38 + 15 * n, 311, 49 + 15 * n);
   rc[10].SetRect(20, 200, 215, 220);
@@ -69,12 +137,9 @@ void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines,
       dc.DrawText(lines[i], &r, kTextFormat);
     }
   } else {
-    CRect r1 = kLine1;
-    dc.DrawText(line1, &r1, kTextFormat);
-    if (!line1.IsEmpty()) {
-      CRect r2 = kLine2;
-      dc.DrawText(line2, &r2, kTextFormat);
-    }
+    std::vector<BoxText> texts = MessageTexts(line1, line2);
+    LayOutText(dc, texts);
+    DrawBoxText(dc, texts, DT_LEFT);
   }
   if (old) dc.SelectObject(old);
 }

@@ -3,6 +3,7 @@
 // fonts, pictures that may be missing, moving a captionless box by its body, and the text layout
 // of the one-button message box.
 #include <functional>
+#include <vector>
 
 #include "console/shell/OnlyBmp.h"
 #include "platform/ui/ui.h"
@@ -21,11 +22,40 @@ void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
 // A press on the client area starts moving the captionless window with the mouse.
 void DragByBody(CWnd* wnd, CPoint point);
 
+// A paragraph of a skinned box and its place in the box. LayOutText wraps each paragraph by
+// words to the width of its place (between characters where a word is wider than a line, as
+// Korean without spaces may be) and sets `shown` to the rectangle it takes: centred in its place
+// when it fits there, else from the place's top, and never above the end of the one before. It
+// returns the bottom of the last paragraph shown.
+struct BoxText {
+  CString text;
+  CRect place;
+  CRect shown;
+};
+int LayOutText(CDC& dc, std::vector<BoxText>& texts);
+// The laid-out paragraphs in the DC's font, left-aligned or centred (DT_LEFT or DT_CENTER).
+void DrawBoxText(CDC& dc, const std::vector<BoxText>& texts, UINT align);
+// How far a box must grow downwards so that its paragraphs, laid out in the font, end above
+// `textBottom`.
+int BoxGrowth(CWnd* wnd, CFont& font, std::vector<BoxText> texts, int textBottom);
+// A box's picture grown by `grow` pixels at row `at`: the rows above as they are, the rows from
+// `at` on moved down, and the row above `at` stretched over the gap.
+void DrawGrownPicture(CDC* dc, COnlyBmp* picture, int at, int grow);
+
+// The yes/no question: its size, and its one or two centred texts between `left` and `right`
+// (one text centred on row 80, two on rows 70 and 103), which wrap inside the box; texts that
+// do not end above its buttons make it grow at row kQuestionGrowRow.
+constexpr int kQuestionWidth = 327, kQuestionHeight = 169, kQuestionGrowRow = 120;
+std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CString& first, const CString& second);
+
 // The message box: its size, its twelve line rectangles, its texts drawn in its font (twelve
-// lines, or line 1 and, only after a non-empty line 1, line 2) and the same texts as one string
-// for the record of what a modal box showed.
-constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262;
+// lines, or line 1 and, only after a non-empty line 1, line 2, each wrapped inside the box) and
+// the same texts as one string for the record of what a modal box showed. Texts longer than the
+// box holds above its button make it grow by MessageBoxGrowth; its picture grows at row
+// kMessageGrowRow, and its button moves down as far.
+constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262, kMessageGrowRow = 205;
 void InitMessageLineRects(CRect* rc);
+int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2);
 void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines, const CRect* rcLines,
                      const CString& line1, const CString& line2);
 CString MessageShownText(BOOL multiLine, const CString* lines, const CString& line1, const CString& line2);

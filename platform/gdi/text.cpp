@@ -78,8 +78,30 @@ std::wstring StripPrefix(std::wstring_view s) {
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t'; }
 
-// Breaks one paragraph into lines no wider than `width` at spaces; a word wider than a line
-// stays whole unless `breakWords` (edit-control style), which cuts it between characters.
+// Hangul, kana, CJK ideographs and full-width forms: scripts whose lines may break between
+// characters where there is no space.
+bool IsWide(wchar_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+         (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// Punctuation that never starts a line, and punctuation that never ends one.
+bool IsClosing(wchar_t c) {
+  return c != 0 && std::wcschr(L".,!?:;)]}%'\"\u3001\u3002\u3009\u300B\u300D\u300F\u3011\uFF09\uFF0C\uFF0E\uFF1A\uFF1B\uFF01\uFF1F", c);
+}
+bool IsOpening(wchar_t c) {
+  return c != 0 && std::wcschr(L"([{'\"\u3008\u300A\u300C\u300E\u3010\uFF08", c);
+}
+
+// Whether a line may break before p[c] inside a run without spaces: next to a wide character,
+// never before closing or after opening punctuation.
+bool CanBreakBefore(std::wstring_view p, std::size_t c) {
+  return c > 0 && c < p.size() && (IsWide(p[c]) || IsWide(p[c - 1])) && !IsClosing(p[c]) && !IsOpening(p[c - 1]);
+}
+
+// Breaks one paragraph into lines no wider than `width` at spaces. A word wider than a line
+// breaks where its wide characters allow (Korean written without spaces); otherwise it stays
+// whole unless `breakWords` (edit-control style), which cuts it between any characters.
 void WrapParagraph(const FontInstance& f, std::wstring_view p, int width, bool breakWords,
                    std::vector<std::wstring>& out) {
   const std::size_t n = p.size();
@@ -102,7 +124,16 @@ void WrapParagraph(const FontInstance& f, std::wstring_view p, int width, bool b
       }
       if (!any) {
         if (!breakWords) {
-          end = we;  // the word alone, wider than the line
+          std::size_t c = k, last = 0;
+          int cw = f.Measure(p.substr(j, k - j));
+          while (c < we) {
+            int a = f.GetGlyph(static_cast<char32_t>(p[c]))->advance;
+            if (cw + a > width) break;
+            cw += a;
+            ++c;
+            if (CanBreakBefore(p, c)) last = c;
+          }
+          end = last > k ? last : we;  // else the word alone, wider than the line
         } else {
           std::size_t c = k;
           int cw = f.Measure(p.substr(j, k - j));

@@ -146,6 +146,40 @@ TEST_F(ClientDialogs, MessageBoxShowsTheLockTextAndClosesWithItsButton) {
   EXPECT_EQ(kclient::ShowMessage(GetLanguageText(31, kLockTextChars)), IDOK);
 }
 
+// Long texts wrap inside the client's boxes, which grow, with their buttons, when the texts need
+// more room than they have.
+TEST_F(ClientDialogs, LongTextsWrapInsideTheBoxesWhichGrowWhenNeeded) {
+  CString text;
+  for (int i = 0; i < 6; ++i) text += L"Some zones were not switched on: their output already plays four other sources. ";
+  struct Box {
+    int height, left, right;  // the box's own height; its text between left and right
+    CPoint button;            // where its OK or No button lies before the box grows
+    COLORREF buttonColour;
+  };
+  // The box open: grown, its text between its sides, its button moved down and then pressed.
+  auto expectGrown = [&](const Box& b) {
+    ui_->OnModal([&, b](const kui::ModalInfo& info) {
+      HWND h = info.hwnd;
+      ui_->Pump();
+      CRect rc;
+      ::GetClientRect(h, &rc);
+      const int grow = rc.Height() - b.height;
+      EXPECT_GT(grow, 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 0, b.left, rc.Height())), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(b.right, 0, rc.Width(), rc.Height())), 0);
+      EXPECT_EQ(Pixel(h, b.button.x, b.button.y + grow), b.buttonColour);
+      ui_->Click(At(h, b.button.x, b.button.y + grow));
+      return ktest::UiDriver::kLetRun;
+    });
+  };
+  expectGrown({262, 18, 310, CPoint(263, 223), kOkUp});
+  EXPECT_EQ(kclient::ShowMessage(text), IDOK);
+  expectGrown({169, 38, 292, CPoint(231, 137), kNoUp});
+  CDlg_StopOnAir question;
+  question.m_strLine[0] = text;
+  EXPECT_EQ(question.DoModal(), IDCANCEL);
+}
+
 TEST_F(ClientDialogs, LanguageTextsByChoiceAndLength) {
   const std::string long120(120, 'x');
   const fs::path file = dir_ / "Language.ini";

@@ -17,7 +17,7 @@ class Sets : public SchedulerTest {
     SchedulerTest::SetUp();
     std::string language = "[ENG]\n";
     for (int n = 147; n <= 164; ++n) language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
-    for (int n : {7, 9, 21, 85, 145}) language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
+    for (int n : {7, 9, 21, 85, 145, 170}) language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
     WriteIni("Language", language);
   }
   void TearDown() override {
@@ -134,6 +134,7 @@ TEST_F(Sets, ASetIsSavedListedLoadedRenamedAndDeleted) {
   fs::create_directories(dir_.path() / "outside");
   ktest::WriteFile(dir_.path() / "outside" / "keep.txt", std::string("keep"));
   RunSets([&](D& d) {
+    Button(d, D::kDeleteId);  // nothing chosen: the English notice of its own, not the viewer's question
     Pick(d, 0);
     const CString listed = d.m_List.GetItemText(0, 1);
     TypeInto(&d.m_Name, L"Week B");
@@ -147,7 +148,7 @@ TEST_F(Sets, ASetIsSavedListedLoadedRenamedAndDeleted) {
     Button(d, D::kDeleteId);
     EXPECT_TRUE(SetRows(d).empty());
   });
-  EXPECT_EQ(Boxes(), (std::vector<CString>{L"T152", L"Reservation Name"}));
+  EXPECT_EQ(Boxes(), (std::vector<CString>{L"T170", L"T152", L"Reservation Name"}));
   EXPECT_FALSE(fs::exists(SaveDir() / "WeekB"));
   EXPECT_EQ(ktest::ReadFile(dir_.path() / "outside" / "keep.txt"), "keep");
 }

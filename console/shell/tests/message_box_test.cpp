@@ -237,6 +237,87 @@ TEST_F(SkinMessageBoxes, ConfirmationAndQuestionLook) {
   }
 }
 
+// Long texts wrap inside the box by words (Korean without spaces between its syllables); texts
+// that need more room than the box has above its buttons make the box, its picture and its
+// buttons move down as far as needed.
+TEST_F(SkinMessageBoxes, LongTextsWrapInsideTheBoxWhichGrowsWhenNeeded) {
+  constexpr COLORREF kBand = RGB(200, 220, 250), kQuestionBand = RGB(220, 200, 250);
+  auto msgBg = dir_ / "msg_bg.bmp", onAirBg = dir_ / "msg_bg_onair.bmp";
+  ktest::WriteFile(msgBg, skintest::PaintedBmp(326, 262, [&](int, int y) { return y < 205 ? kBack : kBand; }));
+  ktest::WriteFile(onAirBg,
+                   skintest::PaintedBmp(327, 169, [&](int, int y) { return y < 120 ? kBackOnAir : kQuestionBand; }));
+  g_ImgContainer.m_Bmp_Popup_msg_bg->LoadFile(CString(kbase::Utf8ToWide(msgBg.string())));
+  g_ImgContainer.m_Bmp_Popup_msg_bg_onair->LoadFile(CString(kbase::Utf8ToWide(onAirBg.string())));
+
+  const CString english(L"The remote-microphone macros are saved.");
+  const CString korean(L"\uC2A4\uCF00\uC904\uC74C\uC6D0\uC774\uC5C6\uC2B5\uB2C8\uB2E4\uD30C\uC77C\uC744"
+                       L"\uC120\uD0DD\uD558\uAC70\uB098\uC74C\uC6D0\uC7A5\uCE58\uB97C\uC124\uC815\uD558"
+                       L"\uC2ED\uC2DC\uC624.");  // one run without a space
+  CString longest;
+  for (int i = 0; i < 6; ++i) longest += english + L" ";
+  struct Case {
+    const char* what;
+    CString line1, line2;
+    bool grows;
+  } cases[] = {{"a line wider than the box", english, CString(), false},
+               {"Korean without spaces", korean, english, false},
+               {"more than the box holds", longest, korean, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui_->OnModal([&](const kui::ModalInfo& info) {
+      HWND h = info.hwnd;
+      ui_->Pump();
+      CRect rc;
+      ::GetClientRect(h, &rc);
+      const int grow = rc.Height() - 262;
+      EXPECT_EQ(rc.Width(), 326);
+      EXPECT_EQ(grow > 0, c.grows);
+      // The text stays inside the box and above the button; it takes more than one line.
+      EXPECT_EQ(DarkPixels(h, CRect(310, 0, 326, rc.Height())), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 206 + grow, 326, 210 + grow)), 0);
+      EXPECT_GT(DarkPixels(h, CRect(18, 61, 310, 76)), 0);
+      EXPECT_GT(DarkPixels(h, CRect(18, 80, 310, 99)), 0);
+      // The picture grew at its row 205, the button moved with its lower part.
+      EXPECT_EQ(Pixel(h, 5, 5), kBack);
+      EXPECT_EQ(Pixel(h, 5, 204 + grow / 2), kBack);  // the row above the growth, stretched
+      EXPECT_EQ(Pixel(h, 5, 205 + grow + 2), kBand);
+      EXPECT_EQ(Pixel(h, 230, 215 + grow), kOkUp);
+      ui_->Click(h, CPoint(263, 223 + grow));
+      return ktest::UiDriver::kLetRun;
+    });
+    CMessage_Dlg dlg;
+    dlg.m_strLine1 = c.line1;
+    dlg.m_strLine2 = c.line2;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+  }
+
+  // The question: one text or two, wrapped between its sides; a long one moves the buttons down.
+  for (int mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    ui_->OnModal([&](const kui::ModalInfo& info) {
+      HWND h = info.hwnd;
+      ui_->Pump();
+      CRect rc;
+      ::GetClientRect(h, &rc);
+      const int grow = rc.Height() - 169;
+      EXPECT_GT(grow, 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 0, 28, rc.Height())), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(302, 0, 327, rc.Height())), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 120 + grow, 327, 124 + grow)), 0);
+      EXPECT_EQ(Pixel(h, 5, 120 + grow + 2), kQuestionBand);
+      EXPECT_EQ(Pixel(h, 65, 130 + grow), kYesUp);
+      EXPECT_EQ(Pixel(h, 200, 130 + grow), kNoUp);
+      ui_->Click(h, CPoint(99, 137 + grow));
+      return ktest::UiDriver::kLetRun;
+    });
+    CDlg_StopOnAir question;
+    question.m_nLineMode = mode;
+    question.m_strText[0] = longest;
+    question.m_strText[1] = korean;
+    EXPECT_EQ(question.DoModal(), IDOK);
+  }
+}
+
 TEST_F(SkinMessageBoxes, BoxesMoveWhenDraggedByTheirBody) {
   for (Kind kind : {Kind::Message, Kind::Confirm, Kind::Question}) {
     CRect before, after;

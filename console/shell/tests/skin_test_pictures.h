@@ -2,6 +2,7 @@
 // Test pictures for the skinned dialogs: solid-colour 24-bit BMP files loaded into the skin
 // store's members that a test names, and given back when the test ends.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,8 @@
 
 namespace skintest {
 
-// A 24-bit bottom-up BMP of side-by-side cells, each cellWidth wide and in its colour.
-inline std::vector<std::uint8_t> CellsBmp(int cellWidth, int height, const std::vector<COLORREF>& colours) {
-  const int width = cellWidth * static_cast<int>(colours.size());
+// A 24-bit bottom-up BMP whose pixel (x, y), y counted from the top, has the colour given.
+inline std::vector<std::uint8_t> PaintedBmp(int width, int height, const std::function<COLORREF(int, int)>& colour) {
   const int stride = (width * 3 + 3) & ~3;
   kbase::ByteWriter b;
   b.Le16(0x4D42);
@@ -29,9 +29,9 @@ inline std::vector<std::uint8_t> CellsBmp(int cellWidth, int height, const std::
   b.Le16(24);
   b.Le32(0);
   b.Zeros(20);
-  for (int y = 0; y < height; ++y) {
+  for (int row = 0; row < height; ++row) {
     for (int x = 0; x < width; ++x) {
-      const COLORREF c = colours[static_cast<std::size_t>(x / cellWidth)];
+      const COLORREF c = colour(x, height - 1 - row);
       b.U8(GetBValue(c));
       b.U8(GetGValue(c));
       b.U8(GetRValue(c));
@@ -39,6 +39,12 @@ inline std::vector<std::uint8_t> CellsBmp(int cellWidth, int height, const std::
     b.Zeros(static_cast<std::size_t>(stride - width * 3));
   }
   return b.Data();
+}
+
+// A 24-bit bottom-up BMP of side-by-side cells, each cellWidth wide and in its colour.
+inline std::vector<std::uint8_t> CellsBmp(int cellWidth, int height, const std::vector<COLORREF>& colours) {
+  return PaintedBmp(cellWidth * static_cast<int>(colours.size()), height,
+                    [&](int x, int) { return colours[static_cast<std::size_t>(x / cellWidth)]; });
 }
 
 inline std::vector<std::uint8_t> SolidBmp(int width, int height, COLORREF c) { return CellsBmp(width, height, {c}); }

@@ -194,6 +194,38 @@ TEST(GdiText, WordBreakAndEditControlBreaking) {
   EXPECT_LE(ink.right, 10 + oneWord + 4);
 }
 
+// Korean written without spaces wraps between its syllables; punctuation stays with the word
+// before it, and a Latin word still wraps whole.
+TEST(GdiText, WideScriptsBreakBetweenCharacters) {
+  Canvas c(400, 300, L"Microsoft Sans Serif", -12);
+  const int lineH = c.Line();
+  const CString korean(L"\uC2A4\uCF00\uC904\uC74C\uC6D0\uC774\uC5C6\uC2B5\uB2C8\uB2E4.");  // no space at all
+  const int whole = c.dc.GetTextExtent(korean).cx;
+  CRect r(0, 0, whole / 2 + 2, 0);
+  const int h = c.dc.DrawText(korean, &r, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_EQ(h, 2 * lineH);
+  EXPECT_LE(r.Width(), whole / 2 + 2);
+  // The full stop never starts the second line: a width that ends just before it moves the
+  // syllable before it down too.
+  const int upToStop = c.dc.GetTextExtent(CString(korean.Left(korean.GetLength() - 1))).cx;
+  CRect tight(0, 0, upToStop, 0);
+  EXPECT_EQ(c.dc.DrawText(korean, &tight, DT_WORDBREAK | DT_CALCRECT), 2 * lineH);
+  EXPECT_LT(tight.Width(), upToStop);
+  // Drawn, the text stays inside the rectangle's width.
+  CRect box(10, 10, 10 + whole / 2 + 2, 290);
+  c.dc.DrawText(korean, &box, DT_WORDBREAK);
+  CRect ink = c.Ink();
+  EXPECT_LE(ink.right, box.right);
+  EXPECT_GT(ink.Height(), lineH);
+  // Words with spaces still break at the spaces only.
+  const CString words(L"Emergency \uBC29\uC1A1");
+  CRect w(0, 0, c.dc.GetTextExtent(CString(L"Emergency")).cx + 2, 0);
+  c.dc.DrawText(words, &w, DT_WORDBREAK | DT_CALCRECT);
+  EXPECT_EQ(w.Height(), 2 * lineH);
+  CRect latin(0, 0, c.dc.GetTextExtent(CString(L"Emergency")).cx / 2, 0);
+  EXPECT_EQ(c.dc.DrawText(CString(L"Emergency"), &latin, DT_WORDBREAK | DT_CALCRECT), lineH);
+}
+
 TEST(GdiText, EndEllipsisFitsTheRectangle) {
   Canvas c(300, 30);
   const CString text(L"A rather long source name that cannot fit");

@@ -254,6 +254,29 @@ TEST_F(UiDialogs, MessageBoxAnswersAreRecorded) {
   EXPECT_EQ(ui.Shown()[2].answer, IDCANCEL);
 }
 
+// A long text wraps inside the plain box, Korean written without spaces between its syllables:
+// the box keeps a readable width and grows in height.
+TEST_F(UiDialogs, MessageBoxWrapsLongTextsInEveryScript) {
+  ktest::UiDriver ui(&clock_);
+  CRect box;
+  ui.OnModal([&](const kui::ModalInfo& info) {
+    ::GetWindowRect(info.hwnd, &box);
+    return IDOK;
+  });
+  ::MessageBox(nullptr, L"Saved.", L"Keldra", MB_OK);
+  const CRect shortBox = box;
+  CString korean;
+  for (int i = 0; i < 16; ++i) korean += L"\uC2A4\uCF00\uC904\uC74C\uC6D0\uC774\uC5C6\uC2B5\uB2C8\uB2E4";
+  CString english;
+  for (int i = 0; i < 8; ++i) english += L"The remote-microphone macros are saved. ";
+  for (const CString& text : {korean, english}) {
+    ::MessageBox(nullptr, text, L"Keldra", MB_OK);
+    SCOPED_TRACE(text.GetLength());
+    EXPECT_LT(box.Width(), 520);
+    EXPECT_GT(box.Height(), shortBox.Height() + 20);
+  }
+}
+
 TEST_F(UiDialogs, MessageBoxKeys) {
   struct Case {
     UINT type;
