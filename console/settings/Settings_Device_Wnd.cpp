@@ -84,7 +84,9 @@ void CSettings_Device_Wnd::Save() {
   } else {
     ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
   }
-  if (HWND manager = g_SystemConfig.g_hWndManager) ::SendMessage(manager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+  // The output save has told the operation screen already.
+  if (HWND manager = g_SystemConfig.g_hWndManager; manager && !outputs)
+    ::SendMessage(manager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
 }
 
 void CSettings_Device_Wnd::ShowSubPage(int sub) {
