@@ -318,6 +318,17 @@ TEST_F(DevicePage, TheScDialogChangesOnlyTheUnitsInUseAndCancelKeepsTheCounts) {
   EXPECT_EQ(g_SystemConfig.m_Monitoring.nSCChannel[0], 16);
 }
 
+// A source name typed past its length stops in the box: what the box shows is what is stored.
+TEST_F(DevicePage, ASourceNameTypedPastItsLengthStopsInTheBoxAsItIsStored) {
+  Open();
+  TypeInto(Inputs().m_pName[0], L"Conference room");
+  CString shown;
+  Inputs().m_pName[0]->GetWindowText(shown);
+  EXPECT_EQ(shown, L"Conference");
+  ClickSave();
+  EXPECT_EQ(Ini("Device_Cfg", L"SOURCE 1", L"Name"), shown);
+}
+
 TEST_F(DevicePage, TheAllOrdersValueIsHeldToOneToTen) {
   Open();
   auto& in = Inputs();
