@@ -84,9 +84,8 @@ void CSettings_Device_Wnd::Save() {
   } else {
     ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
   }
-  // The output save has told the operation screen already.
-  if (HWND manager = g_SystemConfig.g_hWndManager; manager && !outputs)
-    ::SendMessage(manager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+  // The operation screen heard from the sub-pages themselves: the layout from the output save
+  // (which numbers the zones anew), the sources from the input save.
 }
 
 void CSettings_Device_Wnd::ShowSubPage(int sub) {

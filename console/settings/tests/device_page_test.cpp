@@ -213,6 +213,36 @@ TEST_F(DevicePage, SaveWritesTheEditsOfBothSubPagesWhicheverIsShown) {
   }
 }
 
+// The operation screen hears of the layout once per output save (it numbers the zones anew and
+// asks the controller for their state), and not on a save of the inputs alone.
+class CLayoutCounter : public CWnd {
+ public:
+  int layouts = 0;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_OUTPUT_LAYOUT_CHANGED) ++layouts;
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+TEST_F(DevicePage, TheOperationScreenHearsOfTheLayoutOncePerOutputSave) {
+  CLayoutCounter manager;
+  ASSERT_TRUE(manager.CreateEx(0, nullptr, L"manager", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  g_SystemConfig.g_hWndManager = manager.GetSafeHwnd();
+  Open();
+  TypeInto(Inputs().m_pName[1], L"Radio");
+  ClickSave();
+  EXPECT_EQ(manager.layouts, 0);
+  ShowOutputs();
+  ClickOut(ChannelButton(1));
+  ClickOut(Slot(6, 5));
+  ClickSave();
+  EXPECT_EQ(manager.layouts, 1);
+  g_SystemConfig.g_hWndManager = nullptr;
+  manager.DestroyWindow();
+}
+
 // A layout the outputs refuse stops the whole save, from either sub-page, and shows the outputs.
 TEST_F(DevicePage, ARefusedLayoutStopsTheSaveOfTheInputsToo) {
   Open();
