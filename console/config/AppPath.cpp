@@ -1,5 +1,6 @@
 #include "console/config/AppPath.h"
 
+#include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 
 bool InitAppPath() {
@@ -11,4 +12,13 @@ bool InitAppPath() {
   }
   for (DWORD i = 0; i <= n; ++i) g_szAppPath[i] = buf[i];
   return true;
+}
+
+CString DiskPath(const CString& path) {
+  return CString(kbase::Utf8ToWide(kfs::Resolve(std::wstring_view(path.GetString()))).c_str());
+}
+
+bool IsUnreadableFile(const CString& path) {
+  const std::wstring_view p(path.GetString());
+  return kfs::Exists(p) && !kfs::ReadAll(p);
 }

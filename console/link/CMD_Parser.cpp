@@ -48,10 +48,11 @@ void CCMD_Parser::Parse(int n) {
       break;
     case FRAME_SERIAL_OPEN:
       if (n < 9) break;
+      // The audio server answers 0 when it opened the port, anything else when it could not.
       if (d[8] == 0) {
-        g_EventLog.LogDebug(kNetwork, L"Matrix Communication error.");
-        g_EventLog.LogEvent(kNetwork, L"Matrix Communication error.");
+        g_EventLog.LogDebug(kNetwork, L"Serial port opened.");
       } else {
+        g_EventLog.LogDebug(kNetwork, L"USB Comport error. ");
         g_EventLog.LogEvent(kNetwork, L"USB Comport error. ");
         g_GrolbalControl.m_bUnitPolling = 0;
       }

@@ -270,7 +270,14 @@ LRESULT CManagerWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
 }
 
 LRESULT CManagerWnd::OnOutputLayoutChanged(WPARAM, LPARAM) {
+  // The zones were numbered anew in slot order: what the model held under the old numbers
+  // belongs to other places now. Once the controller's state has been known, the zones show
+  // idle at once and the controller is asked again; its answers put back what plays or alarms
+  // where.
+  const bool known = m_bKTableReceived != 0;
+  if (known) m_wndGroup.ShowZonesIdle();
   m_wndGroup.OnOutputLayoutChanged();
+  if (known && m_pNetwork) m_pNetwork->SendStateRequest();
   return 0;
 }
 

@@ -194,6 +194,20 @@ void CManager_Group_Wnd::OnOutputLayoutChanged() {
   Redraw();
 }
 
+void CManager_Group_Wnd::ShowZonesIdle() {
+  for (int z = 0; z < MAX_ZONE; ++z) {
+    _zone_info& zone = g_SystemConfig.m_Zones[z];
+    std::fill(std::begin(zone.bEventOn), std::end(zone.bEventOn), 0);
+    std::fill(std::begin(zone.bEventShown), std::end(zone.bEventShown), 0);
+    zone.bEventShown[9] = z < ZoneCount() ? 1 : 0;
+    zone.wSources = 0;
+    zone.bSelected = 0;
+  }
+  m_bAllSelected = 0;
+  m_bBroadcastOn = 0;
+  std::fill(std::begin(m_bGroupSel), std::end(m_bGroupSel), 0);
+}
+
 LRESULT CManager_Group_Wnd::OnZoneSettingsChanged(WPARAM, LPARAM) {
   RebuildZoneLayout();
   Redraw();

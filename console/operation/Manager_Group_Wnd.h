@@ -62,6 +62,9 @@ class CManager_Group_Wnd : public CWnd {
   void RebuildZoneLayout();
   // The zone settings or the output layout changed: layout and zone area anew.
   void OnOutputLayoutChanged();
+  // The zones were numbered anew: every zone idle (shown with its output's picture), nothing
+  // selected, until the controller reports the state of the new places.
+  void ShowZonesIdle();
 
   // ---- drawing (into the DC given, at (x, y) plus panel coordinates) ----
   void DrawGroupButtons(CDC* pDC, int x, int y);

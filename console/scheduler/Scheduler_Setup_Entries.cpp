@@ -29,7 +29,6 @@ constexpr int kTextAddNoDay = 70, kTextNoName = 71, kTextNoSourceText = 72, kTex
 constexpr int kTextDeleteNothingSelected = 82, kTextDeleteNoDay = 83, kTextDeleteEmptyDay = 84;
 constexpr int kTextTrellFirst = 116, kTextTrellSecond = 117;
 constexpr int kNoteUnmeasured = 184;
-constexpr int kNameChars = 31;
 constexpr int kDaySeconds = 24 * 3600;
 const wchar_t* const kCategory = L"Schedule : ";
 

@@ -191,7 +191,7 @@ void CScheduler_Setup_Wnd::InitControls() {
 
   m_pNameEdit = new CEdit;
   m_pNameEdit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(211, 41, 370, 62), this, kNameId);
-  m_pNameEdit->SetLimitText(40);
+  m_pNameEdit->SetLimitText(kNameChars);
   m_pNameEdit->SetFont(&m_EditFont);
   m_pSourceEdit = new CEdit;
   m_pSourceEdit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | ES_READONLY, CRect(211, 185, 370, 206), this, kSourceId);

@@ -34,6 +34,7 @@ class CScheduler_Setup_Wnd : public CWnd {
   static constexpr int kKindTrell = 0, kKindPC = 1, kKindTimer = 2;
   static constexpr int kRows = 11;
   static constexpr UINT kNameId = 28976, kSourceId = 28977;
+  static constexpr int kNameChars = 31;  // an entry's name; the name box stops there
   static constexpr UINT kStartHourId = 28978, kStartMinuteId = 28979, kStartSecondId = 28980;
   static constexpr UINT kEndHourId = 28981, kEndMinuteId = 28982, kEndSecondId = 28983;
   static constexpr UINT kGroupBarId = 28982, kZoneBarId = 28983;

@@ -134,8 +134,11 @@ int CSettings_Device_Input_Wnd::Number(CWnd* edit) {
   return static_cast<int>(std::wcstol(text.GetString(), nullptr, 10));
 }
 
-bool CSettings_Device_Input_Wnd::IsChanged() {
-  if (!CSettingsPage::QuestionsOn() || !m_bCreated) return false;
+bool CSettings_Device_Input_Wnd::IsChanged() { return CSettingsPage::QuestionsOn() && Differs(); }
+
+bool CSettings_Device_Input_Wnd::Differs() {
+  if (!m_bCreated) return false;
+  const auto& model = g_SystemConfig;
   for (int i = 0; i < kSources; ++i) {
     const _source_info& s = m_Sources[i];
     if (m_bUse[i] != (s.bUse ? 1 : 0)) return true;
@@ -146,8 +149,12 @@ bool CSettings_Device_Input_Wnd::IsChanged() {
       if (Number(m_pOrder[k][i]) != s.byOrder[k]) return true;
     if (m_pPort[i]->GetCurSel() != s.nPort || m_pType[i]->GetCurSel() != s.nType) return true;
   }
-  for (int k = 0; k < kKinds; ++k)
+  for (int k = 0; k < kKinds; ++k) {
     if (m_pCount[k]->GetCurSel() + 1 != m_nMonitorCount[k]) return true;
+    if (m_bMonitorUse[k] != (model.m_Monitoring.bUse[k] ? 1 : 0)) return true;
+  }
+  for (int i = 0; i < MAX_SC; ++i)
+    if (m_nScChannels[i] != model.m_Monitoring.nSCChannel[i]) return true;
   return false;
 }
 

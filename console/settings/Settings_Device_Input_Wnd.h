@@ -21,6 +21,9 @@ class CSettings_Device_Input_Wnd : public CWnd {
   void CreateControls();
   // The controls from the model; unsaved edits are dropped.
   void LoadControls();
+  // The controls differ from what is stored (sources, monitored units, SC channel counts).
+  bool Differs();
+  // Differs, while the unsaved-changes question is on.
   bool IsChanged();
   // Device_Cfg's sources in one replacement, the model reloaded, then the monitoring; false
   // when a file could not be written (the operator was told).

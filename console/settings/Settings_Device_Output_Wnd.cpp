@@ -139,14 +139,19 @@ void CSettings_Device_Output_Wnd::LoadLayout() {
   Redraw();
 }
 
-bool CSettings_Device_Output_Wnd::IsChanged() {
-  if (!CSettingsPage::QuestionsOn()) return false;
+bool CSettings_Device_Output_Wnd::IsChanged() { return CSettingsPage::QuestionsOn() && Differs(); }
+
+bool CSettings_Device_Output_Wnd::Differs() {
   Layout stored;
   int total = 0;
   ReadLayout(stored, total);
-  for (int k = 0; k < kChannels; ++k)
+  for (int k = 0; k < kChannels; ++k) {
     if (stored.bOn[k] != m_bChannelOn[k] || stored.bBrak[k] != m_bBrak[k] || stored.nBrakIndex[k] != m_nBrakIndex[k])
       return true;
+    // The channel chosen for a Brak-served output (its list is usable only then).
+    const int shown = InRange(stored.nBrakIndex[k], kChannels) ? stored.nBrakIndex[k] : CB_ERR;
+    if (m_bBrak[k] && m_pBrakList[k] && m_pBrakList[k]->GetCurSel() != shown) return true;
+  }
   return std::memcmp(stored.nSlot, m_nSlot, sizeof(m_nSlot)) != 0;
 }
 

@@ -22,6 +22,10 @@ class CSettings_Device_Output_Wnd : public CWnd {
   void InitRects();
   // The layout and the Brak assignment from Zone_Cfg; unsaved edits are dropped.
   void LoadLayout();
+  // The layout, switches, Brak checks or the Brak channel of a Brak-served output differ from
+  // Zone_Cfg.
+  bool Differs();
+  // Differs, while the unsaved-changes question is on.
   bool IsChanged();
   // Writes Zone_Cfg in one replacement and brings the model to it; false when the layout is
   // refused or the file could not be written (the operator was told).

@@ -1,9 +1,12 @@
 #include "console/settings/Settings_Device_Wnd.h"
 
 #include "console/config/GrobalControl.h"
+#include "console/config/EventLog.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
+#include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDraw.h"
 #include "platform/ui/paintdc.h"
 
@@ -45,9 +48,7 @@ void CSettings_Device_Wnd::LoadPage() {
   m_OutputWnd.LoadLayout();
 }
 
-bool CSettings_Device_Wnd::IsChanged() {
-  return m_nSubPage == 1 ? m_OutputWnd.IsChanged() : m_InputWnd.IsChanged();
-}
+bool CSettings_Device_Wnd::IsChanged() { return QuestionsOn() && (m_InputWnd.Differs() || m_OutputWnd.Differs()); }
 
 void CSettings_Device_Wnd::DrawScreen(CDC* pDC, int x, int y) {
   auto& skin = g_ImgContainer;
@@ -60,14 +61,31 @@ void CSettings_Device_Wnd::DrawScreen(CDC* pDC, int x, int y) {
 
 void CSettings_Device_Wnd::Save() {
   if (RefuseWhileBusy()) return;
-  const bool outputs = m_nSubPage == 1;
-  const bool saved = outputs ? m_OutputWnd.Save() : m_InputWnd.Save();
-  if (!saved) return;
+  // The sub-page shown, and the other one when it holds edits: switching sub-pages keeps them.
+  const bool outputs = m_nSubPage == 1 || m_OutputWnd.Differs();
+  const bool inputs = m_nSubPage == 0 || m_InputWnd.Differs();
+  // The outputs first: a layout they refuse stops the save before any file is written, and
+  // their sub-page is shown with the refusal.
+  if (outputs && !m_OutputWnd.Save()) {
+    ShowSubPage(1);
+    return;
+  }
+  if (inputs && !m_InputWnd.Save()) return;
   RequestTables({kSysMapTable, kSysConfigTable});
   CString log;
   log.Format(L"It stored of equipment an input and output set.!! (%d)", m_OutputWnd.m_nZoneTotal);
-  ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
-  if (HWND manager = g_SystemConfig.g_hWndManager) ::SendMessage(manager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+  if (inputs && outputs) {
+    CMessage_Dlg box;
+    box.m_nFontSize = 11;
+    box.m_strLine1 = GetLanguageText(kTextOutputsSaved);
+    box.m_strLine2 = GetLanguageText(kTextInputsSaved);
+    box.DoModal();
+    g_EventLog.LogEvent(L" System : ", L"%s", log);
+  } else {
+    ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
+  }
+  // The operation screen heard from the sub-pages themselves: the layout from the output save
+  // (which numbers the zones anew), the sources from the input save.
 }
 
 void CSettings_Device_Wnd::ShowSubPage(int sub) {

@@ -1,6 +1,7 @@
 #pragma once
 // The device page of the settings screen: the device inputs and the device outputs on one area,
-// switched by two tabs; the save writes the one shown, marks the system map and system
+// switched by two tabs. Each sub-page keeps its edits while the other is shown; the save writes
+// the one shown and the other one when it holds edits, marks the system map and system
 // configuration tables for sending and asks the controller for its table keys. In Korean mode
 // it also opens the zone first names dialog.
 #include <memory>

@@ -1,8 +1,12 @@
 #include "console/shell/ImgContainer.h"
 
+#include <set>
+#include <string>
+
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
 #include "console/shell/SkinSlots.h"
+#include "platform/fs/fs.h"
 #include "platform/ui/winuser.h"
 
 namespace {
@@ -37,18 +41,10 @@ CImgContainer::~CImgContainer() = default;  // UnloadAll has freed the pictures
 
 std::span<const CImgContainer::Entry> CImgContainer::List() { return kList; }
 
-CString CImgContainer::FailureText(const Entry& e) {
-  if (e.text) return CString(e.text);
-  std::wstring name(e.pattern);
-  if (e.first >= 0) {
-    std::size_t at = name.find(L'%');
-    std::size_t end = name.find(L'd', at);
-    if (at != std::wstring::npos && end != std::wstring::npos) {
-      name.erase(at, end - at + 1);
-      if (e.shortText && at > 0 && name[at - 1] == L'_') name.erase(at - 1, 1);
-    }
-  }
-  return CString(L"<" + name + L"> loading failed..");
+CString CImgContainer::FailureText(const CString& path) {
+  const bool present = kfs::Exists(std::wstring_view(path.GetString()));
+  return L"<" + DiskPath(path) + (present ? L"> loading failed.. (not a readable 24-bit BMP)"
+                                          : L"> loading failed.. (file missing)");
 }
 
 int CImgContainer::ProgressStepAfter(int pictures) {
@@ -66,13 +62,29 @@ int CImgContainer::ProgressStepAfter(int pictures) {
 
 void CImgContainer::LoadAll() {
   kskin::ForEachSkinSlot(List(), *this, [](const Entry&, int, COnlyBmp*& slot) { slot = new COnlyBmp(); });
-  CString folder;
-  folder.Format(L"%s\\ImageData\\", g_szAppPath);
+  CString dir;
+  dir.Format(L"%s\\ImageData", g_szAppPath);
+  const CString folder = dir + L"\\";
+  // Each file that cannot be used is named once by where it lies; without the folder, the
+  // folder alone is named.
+  const CString system(L" System : ");
+  const bool noFolder = !kfs::IsDirectory(std::wstring_view(dir.GetString()));
+  if (noFolder) {
+    const CString text = L"<" + DiskPath(dir) + L"> folder missing: every skin picture shows the placeholder";
+    g_EventLog.LogEvent(system, L"%s", text);
+    g_EventLog.LogDebug(system, L"%s", text);
+  }
+  std::set<std::wstring> named;
   int loaded = 0;
   kskin::ForEachSkinSlot(List(), *this, [&](const Entry& e, int i, COnlyBmp*& slot) {
-    if (!slot->LoadFile(kskin::SkinFilePath(folder, e.pattern, e.first, i))) {
+    const CString path = kskin::SkinFilePath(folder, e.pattern, e.first, i);
+    if (!slot->LoadFile(path)) {
       slot->LoadDefaultBitmap();
-      g_EventLog.LogEvent(CString(L" System : "), L"%s", FailureText(e));
+      if (!noFolder && named.insert(kfs::FoldCase(path.GetString())).second) {
+        const CString text = FailureText(path);
+        g_EventLog.LogEvent(system, L"%s", text);
+        g_EventLog.LogDebug(system, L"%s", text);
+      }
     }
     int step = ProgressStepAfter(++loaded);
     if (step >= 0) ::SendMessage(m_hWndNotify, WM_STARTUP_PROGRESS, static_cast<WPARAM>(step), 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The skin store: every skin picture of the console, read once from the folder "ImageData" at
 // start-up and read directly by every window. A file that cannot be read shows the built-in
-// placeholder and leaves its failure text in the operation log.
+// placeholder and is named, once, in the operation and debug logs.
 #include <span>
 
 #include "console/config/messages.h"  // WM_STARTUP_PROGRESS, sent to m_hWndNotify while loading
@@ -46,8 +46,9 @@ class CImgContainer {
     COnlyBmp** (*slots)(CImgContainer&);  // the member, or the family's first element
   };
   static std::span<const Entry> List();
-  // "<name> loading failed.." for the entry, the name being its pattern without the number.
-  static CString FailureText(const Entry& e);
+  // The log line for a picture file that could not be loaded: where it lies and whether it is
+  // missing or not a picture the store can read.
+  static CString FailureText(const CString& path);
   // The progress step sent after that many pictures, or -1.
   static int ProgressStepAfter(int pictures);
 };

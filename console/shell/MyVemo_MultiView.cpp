@@ -29,6 +29,8 @@ namespace {
 
 const wchar_t* const kSystem = L" System : ";
 constexpr int kSystemCfg = 0;
+constexpr int kDeviceCfg = 1;
+constexpr int kZoneCfg = 4;
 constexpr int kLanguageFile = 22;
 constexpr UINT kOnAirAnimId = 2405;
 const CRect kOnAirAnimRect(837, 9, 857, 29);
@@ -187,6 +189,25 @@ void CMyVemo_MultiView::RegisterConfigFiles() {
   }
 }
 
+void CMyVemo_MultiView::ReportConfigFiles() {
+  // Without these the console starts as an empty installation (no sources, no zones, blank
+  // texts); the others are written by the screens when the operator first sets them.
+  static constexpr int kNeeded[] = {kSystemCfg, kDeviceCfg, kZoneCfg, kLanguageFile};
+  for (int id = 0; id < CINIManager::kFileCount; ++id) {
+    const CString path = g_INIManager.GetFilePath(id);
+    if (path.IsEmpty()) continue;
+    const wchar_t* trouble = nullptr;
+    if (IsUnreadableFile(path))
+      trouble = L"cannot be read";
+    else if (std::find(std::begin(kNeeded), std::end(kNeeded), id) != std::end(kNeeded) &&
+             !kfs::Exists(std::wstring_view(path.GetString())))
+      trouble = L"is missing";
+    if (!trouble) continue;
+    g_EventLog.LogEvent(kSystem, L"Configuration file %s %s", DiskPath(path), trouble);
+    g_EventLog.LogDebug(kSystem, L"Configuration file %s %s", DiskPath(path), trouble);
+  }
+}
+
 void CMyVemo_MultiView::ReadStartupSettings() {
   const CString language = g_INIManager.GetString(kLanguageFile, L"Lan", L"Type", L"KOR");
   if (language == L"KOR") g_GrolbalControl.m_bEnglish = 0;
@@ -238,9 +259,14 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   RegisterConfigFiles();
   ReadStartupSettings();
 
+  ReportConfigFiles();
+
   m_pBackground = new COnlyBmp();
-  if (!m_pBackground->LoadFile(ProgramFile(L"ImageData\\background_logo.bmp"))) {
-    g_EventLog.LogEvent(kSystem, L"<background_logo.bmp> loading failed..");
+  const CString background = ProgramFile(L"ImageData\\background_logo.bmp");
+  if (!m_pBackground->LoadFile(background)) {
+    const CString text = CImgContainer::FailureText(background);
+    g_EventLog.LogEvent(kSystem, L"%s", text);
+    g_EventLog.LogDebug(kSystem, L"%s", text);
     m_pBackground->LoadDefaultBitmap();
   }
 

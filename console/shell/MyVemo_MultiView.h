@@ -61,6 +61,9 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   static void RenameIniFiles();
   // Sets the path "<program folder>\INI\<name>.QXF" of every file id of the table.
   static void RegisterConfigFiles();
+  // Names in the operation and debug logs, by where it lies, each registered configuration file
+  // that cannot be read and each one missing that an installation cannot run without.
+  static void ReportConfigFiles();
   // The language and the "NETWORK" and "ETC" values the start-up reads; a missing default
   // password setting is noted in the debug log.
   static void ReadStartupSettings();

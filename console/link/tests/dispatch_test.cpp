@@ -60,16 +60,18 @@ TEST_F(DispatchTest, DatagramKindsOfTheAudioServer) {
   Feed(Datagram(0x20, {0, 5}));
   Feed(Datagram(0x24, {1, 3}));
   Feed(Datagram(0x24, {1, 0}));
+  // A serial-open answer of 0 is the port opened: no error anywhere, polling goes on.
+  g_GrolbalControl.m_bUnitPolling = 1;
   Feed(Datagram(0x23, {1, 0}));
   EXPECT_EQ(DebugSince(mark), (std::vector<CString>{L"Success command to Server!", L"Port Value is 03",
-                                                    L"Success ack to Server!", L"Matrix Communication error."}));
-  EXPECT_EQ(EventsSince(mark), (std::vector<CString>{L"Failed command !!(05)", L"Matrix Communication error."}));
+                                                    L"Success ack to Server!", L"Serial port opened."}));
+  EXPECT_EQ(EventsSince(mark), (std::vector<CString>{L"Failed command !!(05)"}));
+  EXPECT_EQ(g_GrolbalControl.m_bUnitPolling, 1);
 
-  g_GrolbalControl.m_bUnitPolling = 1;
   mark = Mark();
   Feed(Datagram(0x23, {1, 1}));
   EXPECT_EQ(EventsSince(mark), (std::vector<CString>{L"USB Comport error. "}));
-  EXPECT_TRUE(DebugSince(mark).empty());
+  EXPECT_EQ(DebugSince(mark), (std::vector<CString>{L"USB Comport error. "}));
   EXPECT_EQ(g_GrolbalControl.m_bUnitPolling, 0);
 
   Feed(Datagram(0x10, {0, 1}));  // a remote client's kind: ignored, but still link activity

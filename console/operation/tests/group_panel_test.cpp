@@ -68,6 +68,42 @@ TEST_F(GroupPanel, AfterAnOnTheNextGroupOrZoneClickClearsTheWholeSelectionFirst)
   }
 }
 
+// The settings screen saved a new layout (the zones numbered anew, two more on a new unit): with
+// the controller's state known, every zone shows at once, idle and unselected (the old numbers'
+// states and selection belong to other places now), takes clicks and "Select all", and the
+// controller is asked for the state of the new places.
+TEST_F(GroupPanel, ASavedLayoutShowsEveryZoneAtOnceAndAsksTheControllerForTheirState) {
+  net_.CreateSocket();
+  ::SendMessage(screen_->m_hWnd, WM_NET_K_TABLE, 0, 0);  // the controller's state arrived
+  ClickGroup(0);
+  g_SystemConfig.m_Zones[4].bEventShown[0] = 1;  // an event held the zone numbered 4 before
+  Sent();
+  Zones(8);
+  g_SystemConfig.m_Zones[7].nLumo = 3;
+  ::SendMessage(g_SystemConfig.g_hWndManager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(CellColour(k), OnAirColour(k)) << "cell " << k;
+  EXPECT_EQ(Panel().m_bGroupSel[0], 0);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0][14], 0x77) << "the state request";
+
+  ClickCell(7);
+  EXPECT_EQ(CellColour(7), PressColour(7));
+  ui_->Click(Panel().m_hWnd, Panel().m_pSelectBtn[0]->m_rcButton.CenterPoint());
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(CellColour(k), PressColour(k)) << "cell " << k;
+}
+
+// Before the controller's state was ever known the zones keep waiting for it, and nothing is
+// asked twice: the link-up asks.
+TEST_F(GroupPanel, ALayoutSavedBeforeTheControllerAnsweredAsksNothing) {
+  net_.CreateSocket();
+  Sent();
+  Zones(8);
+  ::SendMessage(g_SystemConfig.g_hWndManager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
+  EXPECT_TRUE(Sent().empty());
+  EXPECT_EQ(g_SystemConfig.m_Zones[6].bEventShown[9], 0);
+}
+
 TEST_F(GroupPanel, ADoubleClickLeavesAZoneAsItWasAndAGroupSelectedAndDeselected) {
   ui_->DoubleClick(Panel().m_hWnd, CellPoint(4));
   EXPECT_FALSE(Selected(4));

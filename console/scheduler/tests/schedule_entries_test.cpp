@@ -149,11 +149,17 @@ TEST_F(Entries, AddRefusesEachRuleInItsOrderAndChangesNothing) {
                                             L"Success save Scheduler Information!!"}));
 }
 
-TEST_F(Entries, AddRefusesAFullDayAndTakesNoWeekdayAndCutsTheName) {
+// A name typed past the entry's 31 characters stops in the box, so what it shows is stored.
+TEST_F(Entries, AddRefusesAFullDayAndTakesNoWeekdayAndTheNameStopsAtItsLength) {
   ChooseCdTrack();
   ClickGroupRow(1);  // Back: Lobby and Yard
   ClickZoneRow(0);
-  Name(L"A name of forty characters, cut to 31!!");
+  Name(L"");
+  ui_->Click(Editor().m_pNameEdit->GetSafeHwnd());
+  ui_->Type(L"A name of forty characters, cut to 31!!");
+  CString shown;
+  Editor().m_pNameEdit->GetWindowText(shown);
+  EXPECT_EQ(shown, L"A name of forty characters, cut");
   Times(14, 0, 0, 14, 10, 0);
   const int today = screen_->m_nDay;
   screen_->m_nDay = -1;

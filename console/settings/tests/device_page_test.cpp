@@ -172,8 +172,105 @@ TEST_F(DevicePage, OnlyTheLayoutSwitchesAndBrakChecksCountAsChanges) {
   ClickOut(ChannelButton(0));
   ClickOut(Slot(15, 9));
   EXPECT_TRUE(Device().IsChanged());
-  ClickPage(300, 60);  // back to the inputs: only they are asked about
+  ClickPage(300, 60);  // back to the inputs: the outputs keep their edit and still count
+  EXPECT_TRUE(Device().IsChanged());
+}
+
+// Switching sub-pages keeps what was typed on the one left, and Save writes both: the sources
+// set up on the inputs are not dropped by saving with the outputs shown, nor the layout by
+// saving with the inputs shown.
+TEST_F(DevicePage, SaveWritesTheEditsOfBothSubPagesWhicheverIsShown) {
+  struct Case {
+    bool outputsShown;
+    int source, kind, output;  // the source taken into use, the monitored kind, the output painted
+    const wchar_t *name, *section, *zones;
+  };
+  for (const Case& c : {Case{true, 2, 3, 6, L"Deck", L"AFD", L"4"}, Case{false, 3, 1, 7, L"Tape", L"PB", L"5"}}) {
+    SCOPED_TRACE(c.outputsShown ? "outputs shown" : "inputs shown");
+    Open();
+    auto& in = Inputs();
+    ClickInputs(X0(c.source) + 35, 70);
+    TypeInto(in.m_pName[c.source], c.name);
+    ClickInputs(1112, 122 + 69 * c.kind);
+    ShowOutputs();
+    ClickOut(ChannelButton(1));
+    ClickOut(Slot(c.output, 5));
+    if (!c.outputsShown) ClickPage(300, 60);
+    EXPECT_EQ(Device().m_nSubPage, c.outputsShown ? 1 : 0);
+    EXPECT_TRUE(Boxes().empty()) << "switching asks nothing and drops nothing";
+    ClickSave();
+    EXPECT_EQ(Boxes(), std::vector<CString>{L"T118\nT89"});
+    CString section;
+    section.Format(L"SOURCE %d", c.source + 1);
+    EXPECT_EQ(Ini("Device_Cfg", section, L"Name"), c.name);
+    EXPECT_EQ(Ini("Device_Cfg", section, L"Use"), L"1");
+    EXPECT_EQ(Ini("Monitoring_Cfg", c.section, L"Use"), L"1");
+    EXPECT_EQ(Ini("Zone_Cfg", L"ZONE", L"Total"), c.zones);
+    EXPECT_EQ(g_SystemConfig.m_Sources[c.source].bUse, 1);
+    EXPECT_FALSE(Device().IsChanged());
+    EXPECT_EQ(Flags(), (std::vector<int>{0, 9}));
+    for (auto& flag : g_GrolbalControl.m_bSendTable) flag = 0;
+  }
+}
+
+// The operation screen hears of the layout once per output save (it numbers the zones anew and
+// asks the controller for their state), and not on a save of the inputs alone.
+class CLayoutCounter : public CWnd {
+ public:
+  int layouts = 0;
+
+ protected:
+  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_OUTPUT_LAYOUT_CHANGED) ++layouts;
+    return CWnd::WindowProc(m, w, l);
+  }
+};
+
+TEST_F(DevicePage, TheOperationScreenHearsOfTheLayoutOncePerOutputSave) {
+  CLayoutCounter manager;
+  ASSERT_TRUE(manager.CreateEx(0, nullptr, L"manager", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  g_SystemConfig.g_hWndManager = manager.GetSafeHwnd();
+  Open();
+  TypeInto(Inputs().m_pName[1], L"Radio");
+  ClickSave();
+  EXPECT_EQ(manager.layouts, 0);
+  ShowOutputs();
+  ClickOut(ChannelButton(1));
+  ClickOut(Slot(6, 5));
+  ClickSave();
+  EXPECT_EQ(manager.layouts, 1);
+  g_SystemConfig.g_hWndManager = nullptr;
+  manager.DestroyWindow();
+}
+
+// A layout the outputs refuse stops the whole save, from either sub-page, and shows the outputs.
+TEST_F(DevicePage, ARefusedLayoutStopsTheSaveOfTheInputsToo) {
+  Open();
+  const std::string device = FileBytes("Device_Cfg"), zones = FileBytes("Zone_Cfg");
+  TypeInto(Inputs().m_pName[1], L"Radio");
+  ShowOutputs();
+  ClickOut(BrakCheck(1));  // channel 2 feeds zones: refused
+  ClickPage(300, 60);
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"2T86\nT87"});
+  EXPECT_EQ(Device().m_nSubPage, 1);
+  EXPECT_TRUE(Outputs().IsWindowVisible());
+  EXPECT_EQ(FileBytes("Device_Cfg"), device);
+  EXPECT_EQ(FileBytes("Zone_Cfg"), zones);
+  EXPECT_TRUE(Flags().empty());
+}
+
+// The monitored units' Use checks and the SC channel counts are edits too: left unsaved, the
+// page asks about them.
+TEST_F(DevicePage, MonitorChecksAndScCountsCountAsChanges) {
+  Open();
   EXPECT_FALSE(Device().IsChanged());
+  ClickInputs(1112, 122 + 69 * 3);  // AFD into use
+  EXPECT_TRUE(Device().IsChanged());
+  ClickInputs(1112, 122 + 69 * 3);
+  EXPECT_FALSE(Device().IsChanged());
+  Inputs().m_nScChannels[0] = 16;
+  EXPECT_TRUE(Device().IsChanged());
 }
 
 TEST_F(DevicePage, InputSaveWritesTheSourcesAndTheMonitoringOnly) {
@@ -249,6 +346,17 @@ TEST_F(DevicePage, TheScDialogChangesOnlyTheUnitsInUseAndCancelKeepsTheCounts) {
     EXPECT_EQ(Ini("Monitoring_Cfg", section, L"ChannelCnt"), count);
   }
   EXPECT_EQ(g_SystemConfig.m_Monitoring.nSCChannel[0], 16);
+}
+
+// A source name typed past its length stops in the box: what the box shows is what is stored.
+TEST_F(DevicePage, ASourceNameTypedPastItsLengthStopsInTheBoxAsItIsStored) {
+  Open();
+  TypeInto(Inputs().m_pName[0], L"Conference room");
+  CString shown;
+  Inputs().m_pName[0]->GetWindowText(shown);
+  EXPECT_EQ(shown, L"Conference");
+  ClickSave();
+  EXPECT_EQ(Ini("Device_Cfg", L"SOURCE 1", L"Name"), shown);
 }
 
 TEST_F(DevicePage, TheAllOrdersValueIsHeldToOneToTen) {

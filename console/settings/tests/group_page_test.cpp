@@ -83,6 +83,18 @@ TEST_F(GroupPage, GroupsNamedAndFilledAreSavedInZoneOrderAndTellNobody) {
   EXPECT_FALSE(page.IsChanged());
 }
 
+// A name typed past the field's length stops in the box: what the box shows is what is stored.
+TEST_F(GroupPage, ANameTypedPastItsLengthStopsInTheBoxAsItIsStored) {
+  CSettings_Group_Wnd& page = OpenGroups();
+  At(Row(1));
+  TypeInto(page.m_pNameEdit.get(), L"Upstairs");
+  CString shown;
+  page.m_pNameEdit->GetWindowText(shown);
+  EXPECT_EQ(shown, L"Upstair");
+  At(kNameButton);
+  EXPECT_STREQ(page.m_Groups[1].szName, shown);
+}
+
 TEST_F(GroupPage, ABlankNameIsRefusedAndANamedGroupWithoutZonesIsStoredNotInUse) {
   CSettings_Group_Wnd& page = OpenGroups();
   At(Row(2));

@@ -159,6 +159,20 @@ TEST_F(ZonePage, NamesWiderThanTheCellAreRefusedAlsoWhenPendingAtTheSave) {
   EXPECT_FALSE(page.m_pNameEdit->IsWindowVisible());
 }
 
+// A name typed past the field's length stops in the box: what the box shows is what is stored.
+TEST_F(ZonePage, ANameTypedPastItsLengthStopsInTheBoxAsItIsStored) {
+  CSettings_Zone_Wnd& page = OpenZones();
+  Rename(0, L"Upper hall east", false);
+  CString shown;
+  page.m_pNameEdit->GetWindowText(shown);
+  EXPECT_EQ(shown, L"Upper hall");
+  ui_->Key(VK_RETURN);
+  ui_->Pump();
+  ClickSave();
+  EXPECT_EQ(Ini("Zone_Cfg", L"Zone 1", L"name"), shown);
+  EXPECT_STREQ(g_SystemConfig.m_Zones[0].szName, shown);
+}
+
 TEST_F(ZonePage, MovingAndRenamingBackLeavesThePageUnchanged) {
   CSettings_Zone_Wnd& page = OpenZones();
   DragZone(0, Cell(20));

@@ -74,28 +74,6 @@ TEST(SkinStore, ListHoldsEveryPictureUnderItsMemberName) {
   EXPECT_EQ(FileName(Find("m_Bmp_Setting_num_rm_off"), 0), L"num_rm_01_off.bmp");
 }
 
-TEST(SkinStore, FailureTexts) {
-  const std::pair<const char*, const wchar_t*> cases[] = {
-      {"m_Bmp_Top_top_btn_close", L"<top_btn_close_.bmp> loading failed.."},
-      {"m_Bmp_Setting_area_onair_bus", L"<area_onair_bus.bmp> loading failed.."},
-      {"m_Bmp_Manager_area_onair_bus_ex", L"<area_onair_bus_ex.bmp> loading failed.."},
-      {"m_Bmp_Top_lock", L"<lock.bmp> loading failed.."},
-      {"m_Bmp_Top_top_num_yellow", L"<top_num_yellow.bmp> loading failed.."},
-      {"m_Bmp_Setting_num_rm_on", L"<num_rm_on.bmp> loading failed.."},
-      {"m_Bmp_Manager_zone_page_off", L"<zone_page_off.bmp> loading failed.."},
-      {"m_Bmp_Manager_btn_power", L"<btn_power_.bmp> loading failed.."},
-      {"m_Bmp_Scheduler_btn_setup_pause", L"<btn_sch_pause_.bmp> loading failed.."},
-      {"m_Bmp_Scheduler_btn_setup_errordetect", L"<btn_sch_errordetect_.bmp> loading failed.."},
-      {"m_Bmp_Setting_Src_blank", L"<none_slot.bmp> loading failed.."},
-      {"m_Bmp_Setting_setup_box", L"<setup_box> loading failed.."},
-      {"m_Bmp_EMRouter_Extra", L"<m_Bmp_EMRouter_Extra.bmp> loading failed.."},
-      {"m_Bmp_Popup_pc_source_bg", L"<connect_bg.bmp> loading failed.."},
-      {"m_Bmp_Popup_mp3_bg_pcschedule", L"<mp3_bg_schedule.bmp> loading failed.."},
-      {"m_Bmp_Manager_area_error_1", L"<area_error_1.bmp> loading failed.."},
-  };
-  for (const auto& [member, text] : cases) EXPECT_EQ(CImgContainer::FailureText(Find(member)), text) << member;
-}
-
 // A tiny valid 24-bit picture.
 std::vector<std::uint8_t> GoodBmp() {
   kbase::ByteWriter b;
@@ -113,17 +91,22 @@ std::vector<std::uint8_t> GoodBmp() {
   return b.Data();
 }
 
-// Collects the progress steps with the number of log entries written when each arrived.
+// Collects the progress steps with the number of pictures the store had tried when each arrived
+// (every one fails in that test, so they are the ones showing the placeholder).
 class CProgressWnd : public CWnd {
  public:
   std::vector<std::pair<int, int>> steps;
-  int logBase = 0;
+  CImgContainer* store = nullptr;
 
  protected:
   afx_msg LRESULT OnProgress(WPARAM step, LPARAM lParam) {
     EXPECT_EQ(lParam, 0);
-    CSingleLock guard(&g_EventLog.m_Lock, TRUE);
-    steps.emplace_back(static_cast<int>(step), g_EventLog.m_arEventText.GetSize() - logBase);
+    int tried = 0;
+    for (const Entry& e : CImgContainer::List()) {
+      COnlyBmp** slot = e.slots(*store);
+      for (int i = 0; i < Count(e); ++i) tried += slot[i] && slot[i]->m_bmpDefault.GetSafeHandle() != nullptr;
+    }
+    steps.emplace_back(static_cast<int>(step), tried);
     return 0;
   }
   DECLARE_MESSAGE_MAP()
@@ -154,6 +137,10 @@ class SkinStoreLoad : public ::testing::Test {
     CSingleLock guard(&g_EventLog.m_Lock, TRUE);
     return g_EventLog.m_arEventText.GetSize();
   }
+  int DebugSize() {
+    CSingleLock guard(&g_EventLog.m_Lock, TRUE);
+    return g_EventLog.m_arDebugText.GetSize();
+  }
   std::vector<CString> LogSince(int from) {
     CSingleLock guard(&g_EventLog.m_Lock, TRUE);
     std::vector<CString> out;
@@ -163,13 +150,30 @@ class SkinStoreLoad : public ::testing::Test {
     }
     return out;
   }
+  std::vector<CString> DebugSince(int from) {
+    CSingleLock guard(&g_EventLog.m_Lock, TRUE);
+    std::vector<CString> out;
+    for (int i = from; i < g_EventLog.m_arDebugText.GetSize(); ++i) out.push_back(g_EventLog.m_arDebugText[i]);
+    return out;
+  }
+  // The log line of a picture of the installation's folder.
+  CString Missing(const std::string& folder, const std::string& name) {
+    return CString(kbase::Utf8ToWide("<" + (dir_ / folder / name).string() + "> loading failed.. (file missing)").c_str());
+  }
+  CString Unreadable(const std::string& folder, const std::string& name) {
+    return CString(
+        kbase::Utf8ToWide("<" + (dir_ / folder / name).string() + "> loading failed.. (not a readable 24-bit BMP)").c_str());
+  }
   ktest::TempDir dir_;
 };
 
-TEST_F(SkinStoreLoad, MissingAndBrokenFilesShowThePlaceholderAndAreLogged) {
+// Each file that cannot be used is named once, where it lies and why, in both logs; a file that
+// two members load (area_area_ex.bmp) is named once.
+TEST_F(SkinStoreLoad, MissingAndBrokenFilesShowThePlaceholderAndAreNamedOnceByTheirPath) {
   Install("ImageData", [](const std::wstring& name) {
     return name == L"top_num_yellow_3.bmp" || name == L"btn_extraordinary_0.bmp" ||
-           name == L"btn_extraordinary_1.bmp" || name.rfind(L"num_rm_0", 0) == 0 || name == L"setup_box.bmp";
+           name == L"btn_extraordinary_1.bmp" || name.rfind(L"num_rm_0", 0) == 0 || name == L"setup_box.bmp" ||
+           name == L"area_area_ex.bmp";
   });
   // Unpadded remote-microphone numbers are not looked at; a 32-bit file is refused.
   ktest::WriteFile(dir_ / "ImageData" / "num_rm_1_on.bmp", GoodBmp());
@@ -179,7 +183,7 @@ TEST_F(SkinStoreLoad, MissingAndBrokenFilesShowThePlaceholderAndAreLogged) {
 
   CImgContainer store;
   EXPECT_EQ(store.m_Bmp_Top_lock, nullptr);
-  int logStart = LogSize();
+  int logStart = LogSize(), debugStart = DebugSize();
   store.LoadAll();
   EXPECT_TRUE(store.m_bLoaded);
 
@@ -191,20 +195,26 @@ TEST_F(SkinStoreLoad, MissingAndBrokenFilesShowThePlaceholderAndAreLogged) {
   EXPECT_EQ(store.m_Bmp_EMRouter_Extra[0]->m_bUseDefault, 1);
   for (int i = 0; i < 24; ++i)
     EXPECT_EQ(store.m_Bmp_Setting_num_rm_on[i]->m_bUseDefault, i < 9 ? 1 : 0) << i;
-  EXPECT_EQ(store.m_Bmp_Manager_area_area_ex->m_bUseDefault, 0);
+  EXPECT_EQ(store.m_Bmp_Manager_area_area_ex->m_bUseDefault, 1);
+  EXPECT_EQ(store.m_Bmp_Manager_area_area_ex2->m_bUseDefault, 1);
   EXPECT_NE(store.m_Bmp_Manager_area_area_ex, store.m_Bmp_Manager_area_area_ex2);
   EXPECT_EQ(store.m_Bmp_Monitor_bg_pb[1]->m_bmi.bmiHeader.biWidth, 2);  // bg_pb_2.bmp
 
-  std::vector<CString> expect = {L"<lock.bmp> loading failed..", L"<top_num_yellow.bmp> loading failed.."};
-  for (int i = 1; i <= 9; ++i) expect.push_back(L"<num_rm_on.bmp> loading failed..");
-  for (int i = 1; i <= 9; ++i) expect.push_back(L"<num_rm_off.bmp> loading failed..");
-  expect.push_back(L"<setup_box> loading failed..");
-  expect.push_back(L"<m_Bmp_EMRouter_Extra.bmp> loading failed..");
-  expect.push_back(L"<m_Bmp_EMRouter_Extra.bmp> loading failed..");
+  std::vector<CString> expect = {Unreadable("ImageData", "lock.bmp"), Missing("ImageData", "top_num_yellow_3.bmp"),
+                                 Missing("ImageData", "setup_box.bmp"), Missing("ImageData", "area_area_ex.bmp"),
+                                 Missing("ImageData", "btn_extraordinary_0.bmp"),
+                                 Missing("ImageData", "btn_extraordinary_1.bmp")};
+  for (int i = 1; i <= 9; ++i) {
+    expect.push_back(Missing("ImageData", "num_rm_0" + std::to_string(i) + "_on.bmp"));
+    expect.push_back(Missing("ImageData", "num_rm_0" + std::to_string(i) + "_off.bmp"));
+  }
   std::vector<CString> logged = LogSince(logStart);
+  std::vector<CString> debug = DebugSince(debugStart);
   std::sort(expect.begin(), expect.end());
   std::sort(logged.begin(), logged.end());
+  std::sort(debug.begin(), debug.end());
   EXPECT_EQ(logged, expect);
+  EXPECT_EQ(debug, expect);
 
   // A placeholder picture draws; the store's pictures are all there to draw.
   CDC dc;
@@ -231,6 +241,11 @@ TEST_F(SkinStoreLoad, NamesResolveWithoutRegardToCase) {
   int logStart = LogSize();
   store.LoadAll();
   EXPECT_TRUE(LogSince(logStart).empty());
+  EXPECT_EQ(CImgContainer::FailureText(kbase::Utf8ToWide((dir_ / "ImageData" / "control_bk.bmp").string()).c_str()),
+            CString(kbase::Utf8ToWide("<" + (dir_ / "imagedata" / "CONTROL_BK.BMP").string() +
+                                      "> loading failed.. (not a readable 24-bit BMP)")
+                        .c_str()))
+      << "a log line names the file as it lies";
   EXPECT_EQ(store.m_Bmp_Control_Control_bk->m_bUseDefault, 0);
   store.UnloadAll();
 }
@@ -238,13 +253,17 @@ TEST_F(SkinStoreLoad, NamesResolveWithoutRegardToCase) {
 TEST_F(SkinStoreLoad, NoImageFolderMeansEveryPictureIsThePlaceholderAndProgressStillFlows) {
   CProgressWnd w;
   ASSERT_TRUE(w.CreateEx(0, nullptr, L"view", WS_POPUP, 0, 0, 100, 100, nullptr, 0));
-  w.logBase = LogSize();
+  const int logStart = LogSize();
   CImgContainer store;
+  w.store = &store;
   store.m_hWndNotify = w.m_hWnd;
   store.LoadAll();
-  std::vector<CString> logged = LogSince(w.logBase);
-  EXPECT_EQ(logged.size(), 591u);  // one entry per picture, each family's text once per number
-  EXPECT_EQ(std::count(logged.begin(), logged.end(), CString(L"<btn_power_.bmp> loading failed..")), 3);
+  // The folder is named once, not its 591 pictures.
+  EXPECT_EQ(LogSince(logStart),
+            std::vector<CString>{CString(
+                kbase::Utf8ToWide("<" + (dir_ / "ImageData").string() +
+                                  "> folder missing: every skin picture shows the placeholder")
+                    .c_str())});
   for (const Entry& e : CImgContainer::List()) {
     COnlyBmp** slot = e.slots(store);
     for (int i = 0; i < Count(e); ++i) {

@@ -2,6 +2,8 @@
 // language and settings read at start, and the system settings page's reading of "ETC".
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
@@ -130,6 +132,35 @@ TEST_F(ConsoleStartupFiles, MissingDefaultPasswordIsNotedInTheDebugLog) {
     const CString line = g_EventLog.m_arDebugText[g_EventLog.m_arDebugText.GetSize() - 1];
     EXPECT_GE(line.Find(kbase::Utf8ToWide((app_ / "INI" / "System_Cfg.QXF").string()).c_str()), 0) << line.ToUtf8();
   }
+}
+
+// At start each needed file that is missing and each file that cannot be read is named once,
+// where it lies, in both logs; files the screens write later are not asked for.
+TEST_F(ConsoleStartupFiles, MissingAndUnreadableConfigurationFilesAreNamedByTheirPath) {
+  CMyVemo_MultiView::RegisterConfigFiles();
+  WriteIni(app_, "system_cfg.qxf", "[ETC]\nDEFAULT PASSWORD=Kestu\n");  // found without regard to case
+  WriteIni(app_, "Language.QXF", "[Lan]\nType=ENG\n");
+  WriteIni(app_, "Device_Cfg.QXF", "[SOURCE 1]\nUse=1\n");
+  fs::create_directories(Ini("Group_Cfg.QXF"));  // a folder where the file belongs
+  const auto since = [](const CStringArray& lines, int from) {
+    std::vector<CString> out;
+    for (int i = from; i < lines.GetSize(); ++i) out.push_back(lines[i]);
+    return out;
+  };
+  const int events = g_EventLog.m_arEventText.GetSize(), debug = g_EventLog.m_arDebugText.GetSize();
+  CMyVemo_MultiView::ReportConfigFiles();
+  const auto line = [&](const char* name, const char* trouble) {
+    return CString(kbase::Utf8ToWide("Configuration file " + (app_ / "INI" / name).string() + " " + trouble).c_str());
+  };
+  const std::vector<CString> expect = {line("Zone_Cfg.QXF", "is missing"), line("Group_Cfg.QXF", "cannot be read")};
+  std::vector<CString> logged = since(g_EventLog.m_arEventText, events);
+  std::sort(logged.begin(), logged.end());
+  std::vector<CString> sorted = expect;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(logged, sorted);
+  std::vector<CString> debugged = since(g_EventLog.m_arDebugText, debug);
+  std::sort(debugged.begin(), debugged.end());
+  EXPECT_EQ(debugged, sorted);
 }
 
 TEST_F(ConsoleStartupFiles, SystemSettingsPageLoadsEtcIntoTheModel) {

@@ -57,6 +57,15 @@ int StartupDoneLines() {
   return n;
 }
 
+// How many entries of the operation log in memory carry the text.
+int OperationLogLines(const wchar_t* text) {
+  CSingleLock guard(&g_EventLog.m_Lock, TRUE);
+  int n = 0;
+  for (int i = 0; i < g_EventLog.m_arEventText.GetSize(); ++i)
+    if (g_EventLog.m_arEventText[i].Find(text) >= 0) ++n;
+  return n;
+}
+
 int ReadPid(const fs::path& file) {
   std::ifstream in(file);
   int pid = 0;
@@ -163,6 +172,7 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
   EXPECT_EQ(g_GrolbalControl.m_bEnglish, 1);
   EXPECT_TRUE(g_GrolbalControl.m_bStartupPending);
   const int doneBefore = StartupDoneLines();  // (other tests of this process)
+  const int portErrorsBefore = OperationLogLines(L"Comport error") + OperationLogLines(L"Communication error");
 
   // The audio server runs and, asked by the link, opens the simulator's line: its keep-alive
   // answers come back as the link coming up.
@@ -198,12 +208,15 @@ TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered
   EXPECT_FALSE(view->m_pErrorDlg->IsWindowVisible());
   EXPECT_TRUE(app_obj_.m_pMainWnd->IsWindowVisible());
   EXPECT_EQ(StartupDoneLines(), doneBefore + 1);
+  // A working line is no communication error.
+  EXPECT_EQ(OperationLogLines(L"Comport error") + OperationLogLines(L"Communication error"), portErrorsBefore);
 }
 
 TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   PointPortAt((dir_ / "no-such-device").string());
   const auto started = Clock::now();
   const int doneBefore = StartupDoneLines();  // (other tests of this process)
+  const int portErrorsBefore = OperationLogLines(L"USB Comport error.");
   ASSERT_TRUE(app_obj_.InitInstance());
   CMyVemo_MultiView* view = View();
   ASSERT_NE(view, nullptr);
@@ -233,6 +246,7 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_FALSE(::IsWindow(view->m_pProgressDlg->m_hWnd));
   EXPECT_EQ(g_GrolbalControl.m_bLevelsReceived, 0);
   EXPECT_EQ(StartupDoneLines(), doneBefore + 1);
+  EXPECT_GT(OperationLogLines(L"USB Comport error."), portErrorsBefore) << "the port that would not open";
 }
 
 // Starts a program in a folder with this process's environment; its process id.
