@@ -1386,10 +1386,21 @@ LRESULT DispatchMessage(const MSG* m) {
   if (m->message == WM_PAINT) {
     auto w = Find(m->hwnd);
     if (!w) return 0;
-    CRect before = w->invalid;
+    std::uint64_t before;
+    {
+      std::lock_guard lk(TreeMutex());
+      before = w->validations;
+    }
     LRESULT r = CallWndProc(m->hwnd, WM_PAINT, 0, 0);
-    // A handler that never validated would be asked again for ever.
-    if (auto w2 = Find(m->hwnd); w2 && w2->invalid == before) {
+    // A handler that never validated would be asked again for ever. One that did keeps whatever
+    // was invalidated again while it ran (a modal loop it opened disables and enables the
+    // window's owner, which invalidates the window once more: that area must still be painted).
+    bool validated;
+    {
+      std::lock_guard lk(TreeMutex());
+      validated = w->validations != before;
+    }
+    if (auto w2 = Find(m->hwnd); w2 && !validated) {
       w2->ncDirty = false;
       ValidateRect(m->hwnd, nullptr);
     }

@@ -61,6 +61,7 @@ struct Wnd {
   bool destroying = false;
   bool dead = false;
   CRect invalid;  // client coordinates; empty when valid
+  std::uint64_t validations = 0;  // counts every taking of the invalid area (painting, ValidateRect)
   bool erase = false;
   bool redraw = true;
   LONG_PTR userData = 0;
