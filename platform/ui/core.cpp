@@ -1028,15 +1028,15 @@ BOOL DestroyImpl(HWND h) {
 
 // ---- default window procedure -----------------------------------------------------------------
 // The drag starts from where the pointer is now (the point in the message may be anything: the
-// programs post their client point).
+// programs post their client point). The window itself moves: a child (a dialog made as a child
+// of a program's view) inside its parent, not the top-level window that holds it.
 void StartCaptionDrag(HWND h) {
-  HWND top = TopLevelOf(h);
   std::lock_guard lk(TreeMu());
   CPoint screenPt = g_cursor;
   if (!(g_keys[VK_LBUTTON] & 0x80)) return;  // the button is already up: nothing to drag
-  auto w = Find(top);
+  auto w = Find(h);
   if (!w) return;
-  g_move.h = top;
+  g_move.h = h;
   g_move.start = screenPt;
   g_move.startRect = w->rect;
 }

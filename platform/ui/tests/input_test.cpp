@@ -123,7 +123,7 @@ TEST_F(UiInput, CaptureGetsTheReleaseAnywhere) {
   EXPECT_EQ(Kinds(b), std::vector<UINT>{WM_LBUTTONUP});
 }
 
-TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBody) {
+TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBodyAndAChildMovesInsideItsParent) {
   ktest::UiDriver ui(&clock_);
   CMouseWnd w;
   ASSERT_TRUE(w.Make(100, 100, 80, 60));
@@ -142,6 +142,17 @@ TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBody) {
   ui.MoveTo(CPoint(300, 300));
   w.GetWindowRect(&r);
   EXPECT_EQ(r.TopLeft(), CPoint(150, 70));
+  // A child dragged by its body moves inside its parent; the parent stays (a log-in panel of a
+  // program's main window).
+  CMouseWnd panel;
+  ASSERT_TRUE(panel.Make(10, 10, 30, 20, &w));
+  panel.dragByBody = true;
+  clock_.Advance(1000);
+  ui.Drag(ktest::UiDriver::ToScreen(panel.m_hWnd, CPoint(5, 5)), ktest::UiDriver::ToScreen(panel.m_hWnd, CPoint(25, 15)));
+  w.GetWindowRect(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(150, 70));
+  panel.GetWindowRect(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(150 + 30, 70 + 20));
 }
 
 TEST_F(UiInput, KeysGoToTheFocusWithKeyStateAsOfTheMessage) {
