@@ -309,6 +309,13 @@ bool IsVisibleChain(HWND h) {
   return false;
 }
 
+bool IsIconicChain(HWND top) {
+  std::lock_guard lk(TreeMu());
+  for (auto w = Find(top); w && !w->IsChild(); w = Find(w->owner))
+    if (w->iconic) return true;
+  return false;
+}
+
 CRect VisibleClientRect(HWND h) {
   std::lock_guard lk(TreeMu());
   auto w = Find(h);
@@ -1133,6 +1140,8 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // A window disabled under a modal dialog takes no close request; a program that closes in
       // its own way (questions first) handles SC_CLOSE itself.
       if ((wp & 0xFFF0) == SC_CLOSE && !w->IsChild() && ::IsWindowEnabled(h)) ::SendMessage(h, WM_CLOSE, 0, 0);
+      if ((wp & 0xFFF0) == SC_MINIMIZE && !w->IsChild()) ::ShowWindow(h, SW_MINIMIZE);
+      if ((wp & 0xFFF0) == SC_RESTORE && !w->IsChild()) ::ShowWindow(h, SW_RESTORE);
       return 0;
   }
   return 0;
@@ -1539,11 +1548,95 @@ CRect ScreenRectOf(HWND h) {
 
 }  // namespace
 
+namespace {
+
+bool IsOwnedBy(HWND t, HWND top) {
+  std::lock_guard lk(TreeMutex());
+  for (auto w = Find(t); w && !w->IsChild() && w->owner; w = Find(w->owner))
+    if (w->owner == top) return true;
+  return false;
+}
+
+// Tells the presenter that a top-level window and the windows it owns leave or come back to the
+// screen.
+void NoteIconicChange(HWND top) {
+  auto* p = kui::GetPresenter();
+  if (!p) return;
+  std::vector<HWND> tops;
+  {
+    std::lock_guard lk(TreeMutex());
+    tops = Tops();
+  }
+  for (HWND t : tops)
+    if (t == top || IsOwnedBy(t, top)) p->WindowMoved(t);
+}
+
+// Minimising keeps a top-level window visible (IsWindowVisible) but takes it and the windows it
+// owns off the screen: they take no input, and the next window on the screen becomes active.
+void Minimise(HWND h) {
+  auto w = Find(h);
+  if (!w || w->IsChild()) return;
+  {
+    std::lock_guard lk(TreeMutex());
+    if (w->iconic) return;
+    w->iconic = true;
+  }
+  if (!(w->style & WS_VISIBLE)) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  NoteIconicChange(h);
+  HWND active = GetActiveWindow();
+  if (active && IsIconicChain(active)) {
+    HWND next = nullptr;
+    {
+      std::lock_guard lk(TreeMutex());
+      for (auto it = Tops().rbegin(); it != Tops().rend() && !next; ++it)
+        if (auto t = Find(*it); t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !IsIconicChain(*it)) next = *it;
+    }
+    if (next) {
+      SetActiveWindow(next);
+    } else {
+      HWND f = GetFocus();
+      if (f && IsIconicChain(TopLevelOf(f))) SetFocus(nullptr);
+      std::lock_guard lk(TreeMutex());
+      if (g_active == active) g_active = nullptr;
+    }
+  }
+}
+
+void Restore(HWND h, bool activate) {
+  auto w = Find(h);
+  if (!w) return;
+  {
+    std::lock_guard lk(TreeMutex());
+    if (!w->iconic) return;
+    w->iconic = false;
+  }
+  NoteIconicChange(h);
+  InvalidateInternal(h, nullptr, true, true);
+  if (activate) SetActiveWindow(h);
+}
+
+bool IsMinimiseCommand(int cmd) {
+  return cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND h, int cmd) {
   if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Show, cmd);
   auto w = Find(h);
   if (!w) return FALSE;
   bool was = (w->style & WS_VISIBLE) != 0;
+  if (!w->IsChild()) {
+    if (IsMinimiseCommand(cmd)) {
+      Minimise(h);
+      return was;
+    }
+    if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && w->iconic) {
+      if (!was) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      Restore(h, true);
+      return was;
+    }
+  }
   bool show = cmd != SW_HIDE;
   if (was == show) {
     if (show && !w->IsChild() && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) SetActiveWindow(h);
@@ -1885,7 +1978,7 @@ HWND WindowFromPoint(POINT pt) {
   std::lock_guard lk(TreeMutex());
   for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
     auto w = Find(*it);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || IsIconicChain(*it)) continue;
     if (w->rect.PtInRect(pt)) return DeepestChildAt(*it, pt);
   }
   return nullptr;
@@ -1932,7 +2025,11 @@ BOOL BringWindowToTop(HWND h) {
   if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Front, 0);
   return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
-BOOL IsIconic(HWND) { return FALSE; }
+BOOL IsIconic(HWND h) {
+  auto w = Find(h);
+  std::lock_guard lk(TreeMutex());
+  return w && w->iconic ? TRUE : FALSE;
+}
 
 HWND SetActiveWindow(HWND h) {
   h = TopLevelOf(h);
