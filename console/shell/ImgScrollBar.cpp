@@ -21,6 +21,7 @@ BEGIN_MESSAGE_MAP(CImgScrollBar, CWnd)
   ON_WM_MOUSEMOVE()
   ON_WM_SETFOCUS()
   ON_WM_TIMER()
+  ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CImgScrollBar::CImgScrollBar(Notices notices)
@@ -171,6 +172,21 @@ void CImgScrollBar::OnPaint() {
 }
 
 void CImgScrollBar::OnDestroy() { CWnd::OnDestroy(); }
+
+// A notch of the wheel (120) is one step of an arrow; the position goes to the parent as an
+// arrow's does.
+BOOL CImgScrollBar::OnMouseWheel(UINT, short zDelta, CPoint) {
+  if (!m_bInputEnabled || m_nMax == 0 || HoldsCapture()) return FALSE;
+  int notches = -zDelta / 120;
+  if (notches == 0) notches = zDelta > 0 ? -1 : 1;
+  const int before = m_nPos;
+  ScrollBy(notches * m_nLineStep, FALSE);
+  if (m_nPos != before) {
+    Notify(m_notices.scrollBy);
+    RedrawNow();
+  }
+  return TRUE;
+}
 
 void CImgScrollBar::OnLButtonDown(UINT nFlags, CPoint point) {
   if (HoldsCapture() || !m_bInputEnabled) return;

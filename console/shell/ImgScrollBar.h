@@ -2,8 +2,8 @@
 // The skinned vertical scroll bar and fader: a child window drawn from six bitmap resources (up
 // arrow, thumb, down arrow, track, pressed up and pressed down arrows). It keeps a position
 // 0..m_nMax, steps by m_nLineStep on the arrows and by m_nPageStep on the track (repeating every
-// 200 ms while the button is held), follows a dragged thumb, and posts every change of position
-// to its parent.
+// 200 ms while the button is held), follows a dragged thumb, steps by m_nLineStep for each notch
+// of the mouse wheel, and posts every change of position to its parent.
 //
 // The console and the remote client share the class; they differ in the numbers of the messages
 // posted to the parent, which the constructor takes.
@@ -76,6 +76,7 @@ class CImgScrollBar : public CWnd {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1124,6 +1124,9 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      // What a child does not use goes to its parent: the wheel over a list's scroll bar or over
+      // a label inside a panel scrolls the panel's list.
       if (w->IsChild()) return SendTo(w->parent, msg, wp, lp);
       return 0;
     case WM_RBUTTONUP: {

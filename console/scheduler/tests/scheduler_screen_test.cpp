@@ -410,6 +410,47 @@ TEST_F(Screen, TheEditorsDrawingComesBackAfterTheFirstNoticeAndAfterATimeDropDow
   AfxSetMainWnd(nullptr);
 }
 
+// Sixteen zones: the zone list shows eleven rows and a bar; its arrow and the wheel over the list
+// turn to the second page, where zones 12 to 16 can be chosen.
+TEST_F(Screen, TheZoneListScrollsByItsBarAndByTheWheel) {
+  auto& sc = g_SystemConfig;
+  sc.m_nZoneCount = 16;
+  for (int z = 3; z < 16; ++z) {
+    CString name;
+    name.Format(L"Zone %d", z + 1);
+    std::wcsncpy(sc.m_Zones[z].szName, name.GetString(), 31);
+    sc.m_Zones[z].nOut = 2;
+  }
+  Install();
+  Open();
+  CImgScrollBar& bar = Editor().m_ZoneBar;
+  ASSERT_TRUE(::IsWindow(bar.m_hWnd));
+  ASSERT_TRUE(bar.IsWindowVisible());
+  EXPECT_EQ(bar.m_nMax, 1);
+  // The down arrow: rows 12..16.
+  CRect r;
+  bar.GetClientRect(&r);
+  clock_.Advance(1000);
+  ui_->Click(bar.m_hWnd, CPoint(r.CenterPoint().x, r.bottom - 5));
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 1);
+  ClickZoneRow(4);
+  EXPECT_EQ(Editor().m_ZoneSel[15], 1);
+  // The wheel over the list, up and down again.
+  const CPoint overList = ktest::UiDriver::ToScreen(Editor().GetSafeHwnd(), CPoint(700, 100));
+  ui_->Wheel(overList, 120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 0);
+  ui_->Wheel(overList, -120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 1);
+  // Over the bar itself too.
+  ui_->Wheel(ktest::UiDriver::CenterOf(bar.m_hWnd), 120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 0);
+  EXPECT_EQ(bar.m_nPos, 0);
+}
+
 // A window standing for the operation screen's group panel: the schedule messages it gets.
 class CGroupPanel : public CWnd {
  public:
