@@ -244,7 +244,7 @@ void CScheduler_Setup_Wnd::InitControls() {
   m_ZoneBar.m_nMax = ZonePages() - 1;
   m_ZoneBar.SetPos(0);
   for (CImgScrollBar* bar : {&m_GroupBar, &m_ZoneBar}) {
-    bar->m_bInputEnabled = TRUE;
+    bar->m_bInputEnabled = bar->m_bWheel = TRUE;
     if (bar->m_hWnd) bar->ShowWindow(SW_HIDE);
   }
 
@@ -636,12 +636,8 @@ void CScheduler_Setup_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
 
 // The wheel over the group or zone list pages that list, as over its bar.
 BOOL CScheduler_Setup_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
-  CPoint at = pt;
-  ScreenToClient(&at);
-  CImgScrollBar* bar = kGroupArea.PtInRect(at) ? &m_GroupBar : kZoneArea.PtInRect(at) ? &m_ZoneBar : nullptr;
-  if (bar && ::IsWindow(bar->m_hWnd))
-    return static_cast<BOOL>(bar->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, static_cast<WORD>(zDelta)), MAKELPARAM(pt.x, pt.y)));
-  return CWnd::OnMouseWheel(nFlags, zDelta, pt);
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{kGroupArea, &m_GroupBar}, {kZoneArea, &m_ZoneBar}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }
 
 void CScheduler_Setup_Wnd::OnLButtonUp(UINT nFlags, CPoint point) {

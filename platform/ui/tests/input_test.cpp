@@ -155,6 +155,34 @@ TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBodyAndAChildMovesInsideItsParen
   EXPECT_EQ(r.TopLeft(), CPoint(150 + 30, 70 + 20));
 }
 
+// The wheel goes to the window under the pointer; what a child does not use goes on to its
+// parent (the list a label or a bar lies on).
+class CWheelWnd : public CWnd {
+ public:
+  std::vector<short> deltas;
+
+ protected:
+  afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint) {
+    deltas.push_back(delta);
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CWheelWnd, CWnd)
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+TEST_F(UiInput, AWheelAChildDoesNotUseGoesToItsParent) {
+  ktest::UiDriver ui(&clock_);
+  CWheelWnd list;
+  ASSERT_TRUE(list.CreateEx(0, nullptr, L"l", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"x", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 30), &list, 3));
+  ui.Wheel(ktest::UiDriver::CenterOf(label.m_hWnd), -120);
+  ui.Wheel(ktest::UiDriver::ToScreen(list.m_hWnd, CPoint(80, 80)), 240);
+  EXPECT_EQ(list.deltas, (std::vector<short>{-120, 240}));
+}
+
 TEST_F(UiInput, KeysGoToTheFocusWithKeyStateAsOfTheMessage) {
   ktest::UiDriver ui(&clock_);
   CMouseWnd w, other;
