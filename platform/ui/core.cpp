@@ -1701,6 +1701,14 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
         list->insert(it, h);  // just under `after`; at the top when not a sibling
       }
       if (!w->IsChild()) {
+        // The windows a window owns stay above it (its popups and dialogs, a drop-down list).
+        std::vector<HWND> owned;
+        for (HWND t : *list)
+          if (IsOwnedBy(t, h)) owned.push_back(t);
+        if (!owned.empty()) {
+          std::erase_if(*list, [&](HWND t) { return std::find(owned.begin(), owned.end(), t) != owned.end(); });
+          list->insert(std::find(list->begin(), list->end(), h) + 1, owned.begin(), owned.end());
+        }
         // Topmost windows stay above the others.
         std::stable_partition(list->begin(), list->end(), [](HWND t) {
           auto tw = Find(t);

@@ -183,6 +183,36 @@ TEST_F(UiInput, AWheelAChildDoesNotUseGoesToItsParent) {
   EXPECT_EQ(list.deltas, (std::vector<short>{-120, 240}));
 }
 
+// A minimised window stays a visible window of its program but leaves the screen with the
+// windows it owns: no input reaches them and the next window on the screen is active. Restored,
+// it is back and active.
+TEST_F(UiInput, AMinimisedWindowAndItsPopupsLeaveTheScreenAndComeBackActive) {
+  ktest::UiDriver ui(&clock_);
+  CMouseWnd frame, popup, other;
+  ASSERT_TRUE(other.Make(300, 0, 100, 100));
+  ASSERT_TRUE(frame.Make(0, 0, 200, 100));
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, frame.m_hWnd, 0));
+  frame.SetActiveWindow();
+  ui.Pump();
+  frame.PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ui.Pump();
+  EXPECT_TRUE(frame.IsIconic());
+  EXPECT_TRUE(frame.IsWindowVisible());
+  EXPECT_EQ(::WindowFromPoint(CPoint(10, 10)), nullptr);
+  EXPECT_EQ(::WindowFromPoint(CPoint(60, 60)), nullptr);
+  EXPECT_EQ(::GetActiveWindow(), other.m_hWnd);
+  ui.Click(CPoint(10, 10));
+  ui.Key('A');
+  EXPECT_TRUE(frame.events.empty());
+  EXPECT_TRUE(frame.chars.empty());
+  frame.PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  ui.Pump();
+  EXPECT_FALSE(frame.IsIconic());
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(CPoint(10, 10)), frame.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(CPoint(60, 60)), popup.m_hWnd);
+}
+
 TEST_F(UiInput, KeysGoToTheFocusWithKeyStateAsOfTheMessage) {
   ktest::UiDriver ui(&clock_);
   CMouseWnd w, other;
