@@ -1597,10 +1597,19 @@ void Minimise(HWND h) {
     if (next) {
       SetActiveWindow(next);
     } else {
+      // Nothing is left on the screen: no window is active and none has the keyboard.
       HWND f = GetFocus();
       if (f && IsIconicChain(TopLevelOf(f))) SetFocus(nullptr);
-      std::lock_guard lk(TreeMutex());
-      if (g_active == active) g_active = nullptr;
+      bool was;
+      {
+        std::lock_guard lk(TreeMutex());
+        was = g_active == active;
+        if (was) g_active = nullptr;
+      }
+      if (was) {
+        SendTo(active, WM_ACTIVATE, 0, 0);
+        if (auto* p = kui::GetPresenter()) p->WindowActivated(nullptr);
+      }
     }
   }
 }
