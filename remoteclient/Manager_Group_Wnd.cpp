@@ -32,11 +32,14 @@ constexpr COLORREF kNameShadow = RGB(0, 0, 0), kNameText = RGB(250, 250, 250);
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CManager_Group_Wnd, CWnd)
+  ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
   ON_WM_TIMER()
   ON_MESSAGE(WM_CLIENT_IMGSCROLL_TRACK, &CManager_Group_Wnd::OnScrollTrack)
+  // The bar's arrows, track and the wheel page the groups as a drag of its thumb does.
+  ON_MESSAGE(WM_CLIENT_IMGSCROLL_POS, &CManager_Group_Wnd::OnScrollTrack)
 END_MESSAGE_MAP()
 
 CManager_Group_Wnd::CManager_Group_Wnd()
@@ -104,6 +107,7 @@ void CManager_Group_Wnd::CreateGrid(CManagerWnd* pScreen) {
                          kBarDownPressed)) {
     m_ScrollBar.SetRange(3);
     m_ScrollBar.SetSteps(1, 1);
+    m_ScrollBar.m_bInputEnabled = m_ScrollBar.m_bWheel = TRUE;
     m_ScrollBar.ShowWindow(SW_SHOW);
   }
   m_hDrawEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -541,4 +545,10 @@ void CManager_Group_Wnd::DrawBrakPage(CDC* pDC, int x, int y) {
     if (b->m_wSources) DrawCellIcons(pDC, cell, b->m_wSources, o, true);
     DrawCellName(pDC, cell, FieldText(b->m_szName), 35, 55, &m_fontGroup);
   }
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CManager_Group_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(21, 46, 108, 100 + 56 * 7), &m_ScrollBar}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }

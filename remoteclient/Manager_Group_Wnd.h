@@ -100,5 +100,6 @@ class CManager_Group_Wnd : public CWnd {
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnScrollTrack(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 };

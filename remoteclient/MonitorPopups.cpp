@@ -173,7 +173,7 @@ void CMonPopup::ShowPage(int page, bool show) {
     panel->m_bShown = show ? 1 : 0;
     if (show && panel->m_hWnd) {
       panel->BringWindowToTop();
-      panel->Invalidate(FALSE);
+      panel->RedrawWindow();
     }
   }
 }

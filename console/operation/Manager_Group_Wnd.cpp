@@ -41,6 +41,7 @@ CBmpButton* NewButton(HWND owner, int id, const CRect& r, COnlyBmp* normal, COnl
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CManager_Group_Wnd, CWnd)
+  ON_WM_MOUSEWHEEL()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_LBUTTONDBLCLK()
@@ -151,12 +152,15 @@ void CManager_Group_Wnd::CreateControls() {
     m_pChimeBtn[i]->m_strCaption = kChimeCaption[i];
     m_pChimeBtn[i]->CreateCaptionFont();
   }
-  // The group page bar stays hidden: the console shows groups 1..8.
+  // The group page bar beside the eight group buttons: groups 9..32 are on its later pages.
+  kskin::RegisterPlainBarPictures(kScrollUp, kScrollThumb, kScrollDown, kScrollTrack, kScrollUpPressed, kScrollDownPressed,
+                                  56 * kGroupRows - 2);
   if (m_GroupScroll.Create(117, 46, this, kGroupScrollId, kScrollUp, kScrollThumb, kScrollDown, kScrollTrack,
                            kScrollUpPressed, kScrollDownPressed)) {
     m_GroupScroll.SetRange(kGroupPages - 1);
     m_GroupScroll.SetSteps(1, 1);
-    m_GroupScroll.ShowWindow(SW_HIDE);
+    m_GroupScroll.m_bInputEnabled = m_GroupScroll.m_bWheel = TRUE;
+    m_GroupScroll.ShowWindow(SW_SHOW);
   }
   RebuildZoneLayout();
 }
@@ -453,4 +457,10 @@ void CManager_Group_Wnd::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   CWnd::OnTimer(nIDEvent);
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CManager_Group_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(21, 46, 108, 100 + 56 * (kGroupRows - 1)), &m_GroupScroll}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -185,6 +185,7 @@ class CManager_Group_Wnd : public CWnd {
   afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZoneSettingsChanged(WPARAM wParam, LPARAM lParam);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -99,6 +99,7 @@ _mp3_list Record(const CString& path) {
 // ---- shared ----------------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CDlgSourceListBase, CDialog)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -240,6 +241,7 @@ BOOL CDlgSourceListBase::OnInitDialog() {
   m_ScrollBar.SetRange(m_nPageCount);
   m_nPage = 0;
   m_ScrollBar.SetPos(0);
+  m_ScrollBar.m_bInputEnabled = m_ScrollBar.m_bWheel = TRUE;
   m_ScrollBar.ShowWindow(SW_SHOW);
   return TRUE;
 }
@@ -672,4 +674,10 @@ bool CDlgTimerSource::ForgetFile(const CString& path) {
   if (!ShellDeleteFile(path, this)) return false;
   m_nLastRow = -1;
   return true;
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CDlgSourceListBase::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(m_rcRow[0].left, m_rcRow[0].top, m_rcRow[kRows - 1].right, m_rcRow[kRows - 1].bottom), &m_ScrollBar}}) ||
+         CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -110,6 +110,7 @@ class CDlgSourceListBase : public CDialog {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   bool PressButton(CPoint point);
   int ReleaseButton();
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 };
 

@@ -37,7 +37,8 @@ const COLORREF kRowText = RGB(50, 50, 50);
 const CRect kGroupArea(534, 54, 626, 276), kZoneArea(662, 54, 754, 276);
 const CPoint kGroupBarAt{628, 56}, kZoneBarAt{756, 56};
 constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 317, kBarDownPressed = 318,
-               kBarTrack = 346;
+               kBarTrack = 349;           // the track beside the eleven rows of the group and zone lists
+constexpr int kBarHeight = 220;
 
 const CRect kButtonRects[CScheduler_Setup_Wnd::kButtons] = {
     {941, 50, 1028, 82},   {1031, 50, 1118, 82},  {1121, 50, 1208, 82},  {945, 132, 1026, 164},
@@ -120,6 +121,7 @@ BEGIN_MESSAGE_MAP(CScheduler_Setup_Wnd, CWnd)
   ON_WM_TIMER()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
+  ON_WM_MOUSEWHEEL()
   ON_MESSAGE(WM_SCHEDULE_ENTRY_SELECTED, &CScheduler_Setup_Wnd::OnEntrySelected)
   ON_MESSAGE(WM_SCHEDULE_SELECTION_CLEARED, &CScheduler_Setup_Wnd::OnSelectionCleared)
   ON_MESSAGE(WM_SSCOMBO_SELECTED, &CScheduler_Setup_Wnd::OnStartTimeSelected)
@@ -163,6 +165,8 @@ CScheduler_Setup_Wnd::~CScheduler_Setup_Wnd() {
 }
 
 int CScheduler_Setup_Wnd::ZoneCount() const { return std::clamp(g_SystemConfig.m_nZoneCount, 0, MAX_ZONE); }
+
+int CScheduler_Setup_Wnd::ZonePages() const { return std::max(1, (ZoneCount() + kRows - 1) / kRows); }
 
 bool CScheduler_Setup_Wnd::WorkerRunning() const { return IsSaveWorkerRunning(); }
 
@@ -229,16 +233,20 @@ void CScheduler_Setup_Wnd::InitControls() {
     m_pButtons[i]->m_pBmpPressed = ButtonPictures(i)[1];
   }
 
+  // The lists' bars: the arrows step a page of eleven rows, as does a notch of the wheel.
+  kskin::RegisterPlainBarPictures(kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed, kBarDownPressed, kBarHeight);
   m_GroupBar.Create(kGroupBarAt.x, kGroupBarAt.y, this, kGroupBarId, kBarUp, kBarThumb, kBarDown, kBarTrack,
                     kBarUpPressed, kBarDownPressed);
   m_GroupBar.m_nMax = 2;
   m_GroupBar.SetPos(0);
   m_ZoneBar.Create(kZoneBarAt.x, kZoneBarAt.y, this, kZoneBarId, kBarUp, kBarThumb, kBarDown, kBarTrack, kBarUpPressed,
                    kBarDownPressed);
-  m_ZoneBar.m_nMax = ZoneCount() / kRows;
+  m_ZoneBar.m_nMax = ZonePages() - 1;
   m_ZoneBar.SetPos(0);
-  for (CImgScrollBar* bar : {&m_GroupBar, &m_ZoneBar})
+  for (CImgScrollBar* bar : {&m_GroupBar, &m_ZoneBar}) {
+    bar->m_bInputEnabled = bar->m_bWheel = TRUE;
     if (bar->m_hWnd) bar->ShowWindow(SW_HIDE);
+  }
 
   m_bEnable = g_SystemConfig.m_bScheduleEnable;
   m_bPause = g_SystemConfig.m_bSchedulePause;
@@ -255,6 +263,10 @@ void CScheduler_Setup_Wnd::InitControls() {
 
 void CScheduler_Setup_Wnd::ShowEditor() {
   m_bClockOn = 1;
+  // The zones may have changed on the settings screen since the bar was made.
+  m_ZoneBar.m_nMax = ZonePages() - 1;
+  if (m_nZonePage > m_ZoneBar.m_nMax) m_nZonePage = 0;
+  if (::IsWindow(m_ZoneBar.m_hWnd)) m_ZoneBar.SetPos(m_nZonePage);
   for (CWnd* w : std::initializer_list<CWnd*>{&m_GroupBar, &m_ZoneBar, m_pNameEdit, m_pSourceEdit, &m_StartHour,
                                               &m_StartMinute, &m_StartSecond, &m_EndHour, &m_EndMinute, &m_EndSecond})
     if (w && ::IsWindow(w->m_hWnd)) w->ShowWindow(SW_SHOW);
@@ -620,6 +632,12 @@ void CScheduler_Setup_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
     }
   }
   CWnd::OnLButtonDown(nFlags, point);
+}
+
+// The wheel over the group or zone list pages that list, as over its bar.
+BOOL CScheduler_Setup_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{kGroupArea, &m_GroupBar}, {kZoneArea, &m_ZoneBar}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }
 
 void CScheduler_Setup_Wnd::OnLButtonUp(UINT nFlags, CPoint point) {

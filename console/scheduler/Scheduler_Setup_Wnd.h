@@ -155,12 +155,14 @@ class CScheduler_Setup_Wnd : public CWnd {
   void ClickOutput(int o);
   void ShowFirstNote();
   int ZoneCount() const;
+  int ZonePages() const;  // pages of the zone list: at least one
   bool WorkerRunning() const;
 
   afx_msg void OnPaint();
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   afx_msg LRESULT OnEntrySelected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnSelectionCleared(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStartTimeSelected(WPARAM wParam, LPARAM lParam);

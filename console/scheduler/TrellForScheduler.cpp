@@ -37,6 +37,7 @@ COnlyBmp* RowPicture(bool chosen) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTrellForScheduler, CDialog)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_LBUTTONDOWN()
@@ -114,7 +115,7 @@ BOOL CTrellForScheduler::OnInitDialog() {
   m_ItemBar.SetSteps(1, 1);
   for (CImgScrollBar* bar : {&m_SourceBar, &m_ItemBar}) {
     if (!bar->GetSafeHwnd()) continue;
-    bar->m_bInputEnabled = TRUE;
+    bar->m_bInputEnabled = bar->m_bWheel = TRUE;
     bar->SetPos(0);
     bar->ShowWindow(SW_SHOW);
   }
@@ -216,4 +217,10 @@ LRESULT CTrellForScheduler::OnScrollPos(WPARAM wParam, LPARAM lParam) {
   CClientDC dc(this);
   DrawCells(&dc);
   return 0;
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CTrellForScheduler::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(m_rcRow[0].left, m_rcRow[0].top, m_rcRow[kRows - 1].right, m_rcRow[kRows - 1].bottom), &m_SourceBar}, {CRect(m_rcCell[0].left, m_rcCell[0].top, m_rcCell[kRows - 1].right, m_rcCell[kRows - 1].bottom), &m_ItemBar}}) ||
+         CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -47,6 +47,7 @@ void DrawRowText(CDC* dc, const CString& text, const CRect& rc) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlgEMSensorSetup, CDialog)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -128,7 +129,7 @@ BOOL CDlgEMSensorSetup::OnInitDialog() {
       continue;
     b.bar->SetRange(b.max);
     b.bar->SetSteps(1, 1);
-    b.bar->m_bInputEnabled = TRUE;
+    b.bar->m_bInputEnabled = b.bar->m_bWheel = TRUE;
     b.bar->ShowWindow(SW_SHOW);
   }
   return TRUE;
@@ -375,4 +376,10 @@ void CDlgEMSensorSetup::OnButton(int index) {
     case kCancel: OnCancel(); return;
     default: return;
   }
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CDlgEMSensorSetup::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(m_rcStep[0].left, m_rcStep[0].top, m_rcStep[kStepRows - 1].right, m_rcStep[kStepRows - 1].bottom), &m_StepBar}, {CRect(m_rcGroup[0].left, m_rcGroup[0].top, m_rcGroup[kGroupRows - 1].right, m_rcGroup[kGroupRows - 1].bottom), &m_GroupBar}, {CRect(m_rcZone[0].left, m_rcZone[0].top, m_rcZone[kZoneRows - 1].right, m_rcZone[kZoneRows - 1].bottom), &m_ZoneBar}}) ||
+         CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }

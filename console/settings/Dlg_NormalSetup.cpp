@@ -61,6 +61,7 @@ bool InUse(int s) { return g_SystemConfig.m_Sources[s].bUse != 0; }
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CDlg_NormalSetup, CDialog)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -310,4 +311,10 @@ bool CDlg_NormalSetup::SaveNormalMacros() {
     macro.bUsed = std::any_of(std::begin(macro.bZone), std::end(macro.bZone), [](BYTE f) { return f != 0; }) ? 1 : 0;
   }
   return true;
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CDlg_NormalSetup::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(341, 77, 427, 132 + 56 * 7), &m_ScrollBar}}) ||
+         CDialog::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -108,6 +108,7 @@ LRESULT CPreset_Source_Wnd::OnRefresh(WPARAM, LPARAM) {
 // ---- zone panel -------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CPreset_Zone_Wnd, CWnd)
+  ON_WM_MOUSEWHEEL()
   ON_MESSAGE(WM_PRESET_ZONES_REFRESH, &CPreset_Zone_Wnd::OnRefresh)
   ON_MESSAGE(WM_IMGSCROLL_POS, &CPreset_Zone_Wnd::OnScrollPos)
   ON_WM_LBUTTONDOWN()
@@ -152,7 +153,7 @@ void CPreset_Zone_Wnd::CreateControls() {
                            kBarDownPressed)) {
     m_GroupScroll.SetRange(kGroupPages - 1);
     m_GroupScroll.SetSteps(1, 1);
-    m_GroupScroll.m_bInputEnabled = TRUE;
+    m_GroupScroll.m_bInputEnabled = m_GroupScroll.m_bWheel = TRUE;
     m_GroupScroll.ShowWindow(SW_HIDE);
   }
 }
@@ -418,4 +419,10 @@ LRESULT CPresetWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
 LRESULT CPresetWnd::OnPresetsChanged(WPARAM, LPARAM) {
   std::copy(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets), std::begin(m_Presets));
   return 0;
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CPreset_Zone_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(m_rcGroup[0].left, m_rcGroup[0].top, m_rcGroup[kGroupSlots - 1].right, m_rcGroup[kGroupSlots - 1].bottom), &m_GroupScroll}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -70,6 +70,7 @@ void CreateGroupBar(CImgScrollBar& bar, CWnd* parent, int x, int y, UINT id, UIN
   bar.SetRange(3);
   bar.SetSteps(1, 1);
   bar.m_bInputEnabled = 1;
+  bar.m_bWheel = 1;
   if (bar.GetSafeHwnd()) bar.ShowWindow(shown ? SW_SHOW : SW_HIDE);
 }
 

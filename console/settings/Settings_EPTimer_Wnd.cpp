@@ -33,6 +33,7 @@ _eptimer_group& ModelSelection(int s) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSettings_EPTimer_Wnd, CSettingsPage)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -209,4 +210,10 @@ void CSettings_EPTimer_Wnd::Save() {
   RequestTables({kTimerTable, kEpMicTable, kCivilTable});
   Sleep(110);
   ReportSaved(kTextSaved, L"Success save EP and Timer Information!!", true);
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CSettings_EPTimer_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(52, 146, 148, 185 + 53 * 7), &m_ScrollBar}}) ||
+         CSettingsPage::OnMouseWheel(nFlags, zDelta, pt);
 }

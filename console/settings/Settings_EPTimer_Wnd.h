@@ -45,6 +45,7 @@ class CSettings_EPTimer_Wnd : public CSettingsPage {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnGroupToggled(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -69,6 +69,7 @@ void CMyCombo::OnSelEndOk() {
 // ---- the page ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSettings_Fire_Wnd, CSettingsPage)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -397,4 +398,10 @@ void CSettings_Fire_Wnd::SavePage() {
   std::memcpy(g_SystemConfig.m_FireGroupMatrix, m_GroupMatrix, sizeof(m_GroupMatrix));
   RequestTables({kFireSensorTables, kFireFunctionTable});
   ReportSaved(kTextSaved, L"Success save Fire sensor Information!!", true);
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CSettings_Fire_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(334, 198, 430, 237 + 44 * 7), &m_ScrollBar}}) ||
+         CSettingsPage::OnMouseWheel(nFlags, zDelta, pt);
 }

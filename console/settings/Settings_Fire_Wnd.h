@@ -65,6 +65,7 @@ class CSettings_Fire_Wnd : public CSettingsPage {
   afx_msg LRESULT OnGroupToggled(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnComboSelected(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnNormalMacroSaved(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

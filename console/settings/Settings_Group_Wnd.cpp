@@ -29,6 +29,7 @@ constexpr UINT kNameFormat = DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSettings_Group_Wnd, CSettingsPage)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -83,7 +84,7 @@ void CSettings_Group_Wnd::InitPage() {
                          kBarDownPressed)) {
     m_ScrollBar.SetRange(kGroups / kRows - 1);
     m_ScrollBar.SetSteps(1, 1);
-    m_ScrollBar.m_bInputEnabled = TRUE;
+    m_ScrollBar.m_bInputEnabled = m_ScrollBar.m_bWheel = TRUE;
     m_ScrollBar.ShowWindow(SW_HIDE);
   }
 }
@@ -360,4 +361,10 @@ void CSettings_Group_Wnd::SavePage() {
   }
   Invalidate(FALSE);
   ReportSaved(kTextSaved, L"Success save Group Information!!", true);
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CSettings_Group_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(RowRect(0).left, RowRect(0).top, RowRect(kRows - 1).right, RowRect(kRows - 1).bottom), &m_ScrollBar}}) ||
+         CSettingsPage::OnMouseWheel(nFlags, zDelta, pt);
 }

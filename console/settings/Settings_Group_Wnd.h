@@ -56,6 +56,7 @@ class CSettings_Group_Wnd : public CSettingsPage {
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point) { OnLButtonDown(nFlags, point); }
   afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

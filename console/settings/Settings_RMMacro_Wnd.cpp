@@ -54,6 +54,7 @@ void CMyComboBox::OnSelEndOk() {
 // ---- the page ---------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CSettings_RMMacro_Wnd, CSettingsPage)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -353,4 +354,10 @@ void CSettings_RMMacro_Wnd::EndWait(bool confirmed) {
   if (box.DoModal() == IDOK) Sleep(100);
   g_EventLog.LogEvent(kSystem, L"%s", confirmed ? L"Success save RM Macro Information!!"
                                                : L"RM Macro Information saved, not confirmed by the controller!!");
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CSettings_RMMacro_Wnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(307, 92, 403, 131 + 53 * 7), &m_ScrollBar}}) ||
+         CSettingsPage::OnMouseWheel(nFlags, zDelta, pt);
 }

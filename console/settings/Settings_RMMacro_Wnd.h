@@ -67,6 +67,7 @@ class CSettings_RMMacro_Wnd : public CSettingsPage {
   afx_msg void OnTimer(UINT_PTR nIDEvent);
   afx_msg LRESULT OnScrollPos(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnMicrophoneChosen(WPARAM wParam, LPARAM lParam);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:

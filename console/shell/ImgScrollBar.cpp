@@ -21,10 +21,12 @@ BEGIN_MESSAGE_MAP(CImgScrollBar, CWnd)
   ON_WM_MOUSEMOVE()
   ON_WM_SETFOCUS()
   ON_WM_TIMER()
+  ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CImgScrollBar::CImgScrollBar(Notices notices)
     : m_bKeepEnabledLook(FALSE),
+      m_bWheel(FALSE),
       m_nUpWidth(0),
       m_nThumbWidth(0),
       m_nDownWidth(0),
@@ -172,6 +174,21 @@ void CImgScrollBar::OnPaint() {
 
 void CImgScrollBar::OnDestroy() { CWnd::OnDestroy(); }
 
+// A notch of the wheel (120) is one step of an arrow; the position goes to the parent as an
+// arrow's does.
+BOOL CImgScrollBar::OnMouseWheel(UINT, short zDelta, CPoint) {
+  if (!m_bWheel || !m_bInputEnabled || m_nMax == 0 || HoldsCapture()) return FALSE;
+  int notches = -zDelta / 120;
+  if (notches == 0) notches = zDelta > 0 ? -1 : 1;
+  const int before = m_nPos;
+  ScrollBy(notches * m_nLineStep, FALSE);
+  if (m_nPos != before) {
+    Notify(m_notices.scrollBy);
+    RedrawNow();
+  }
+  return TRUE;
+}
+
 void CImgScrollBar::OnLButtonDown(UINT nFlags, CPoint point) {
   if (HoldsCapture() || !m_bInputEnabled) return;
   KillTimer(kTimerHover);
@@ -307,6 +324,18 @@ namespace kskin {
 namespace {
 constexpr int kPlainBarWidth = 17;
 }  // namespace
+
+BOOL WheelToList(CWnd* owner, UINT nFlags, short zDelta, CPoint screenPt, std::initializer_list<WheelList> lists) {
+  if (!owner) return FALSE;
+  CPoint at = screenPt;
+  owner->ScreenToClient(&at);
+  for (const WheelList& l : lists) {
+    if (!l.bar || !::IsWindow(l.bar->m_hWnd) || !l.bar->IsWindowVisible() || !l.area.PtInRect(at)) continue;
+    return static_cast<BOOL>(
+        l.bar->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(nFlags, static_cast<WORD>(zDelta)), MAKELPARAM(screenPt.x, screenPt.y)));
+  }
+  return FALSE;
+}
 
 void RegisterPlainBarPictures(UINT nUp, UINT nThumb, UINT nDown, UINT nTrack, UINT nUpPressed, UINT nDownPressed,
                               int trackHeight) {

@@ -2,11 +2,13 @@
 // The skinned vertical scroll bar and fader: a child window drawn from six bitmap resources (up
 // arrow, thumb, down arrow, track, pressed up and pressed down arrows). It keeps a position
 // 0..m_nMax, steps by m_nLineStep on the arrows and by m_nPageStep on the track (repeating every
-// 200 ms while the button is held), follows a dragged thumb, and posts every change of position
-// to its parent.
+// 200 ms while the button is held), follows a dragged thumb, steps by m_nLineStep for each notch
+// of the mouse wheel, and posts every change of position to its parent.
 //
 // The console and the remote client share the class; they differ in the numbers of the messages
 // posted to the parent, which the constructor takes.
+#include <initializer_list>
+
 #include "platform/ui/ui.h"
 
 // Posted to the parent: wParam = the new position, lParam = the bar's control id.
@@ -50,6 +52,7 @@ class CImgScrollBar : public CWnd {
   }
 
   BOOL m_bKeepEnabledLook;  // draw a disabled bar like an enabled one
+  BOOL m_bWheel;            // the bar of a list: the wheel steps it (a fader takes no wheel); FALSE after construction
   CBitmap m_bmUp, m_bmThumb, m_bmDown, m_bmTrack;
   CBitmap m_bmUpPressed, m_bmDownPressed;
   CDC m_dcImages[6];  // up, thumb, down, track, up pressed, down pressed
@@ -76,6 +79,7 @@ class CImgScrollBar : public CWnd {
   afx_msg void OnMouseMove(UINT nFlags, CPoint point);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
   afx_msg void OnTimer(UINT_PTR nIDEvent);
+  afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -91,6 +95,14 @@ class CImgScrollBar : public CWnd {
 };
 
 namespace kskin {
+// The wheel over a list that an owner draws itself: the bar of the list whose area (the owner's
+// client coordinates) holds the point takes it. TRUE when a bar took it.
+struct WheelList {
+  CRect area;
+  CImgScrollBar* bar;
+};
+BOOL WheelToList(CWnd* owner, UINT nFlags, short zDelta, CPoint screenPt, std::initializer_list<WheelList> lists);
+
 // Plain built-in pictures for a bar of a program that draws its own: 17 x 17 arrows (grey, darker
 // when pressed), a 17 x 40 thumb and a 17 x trackHeight track, each with a grey edge. A picture
 // already registered under its number is kept.

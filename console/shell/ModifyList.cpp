@@ -27,6 +27,7 @@ constexpr int kBarHeight = 461;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CModifyList, CWnd)
+  ON_WM_MOUSEWHEEL()
   ON_WM_PAINT()
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
@@ -47,6 +48,7 @@ void CModifyList::Init() {
                      kBarDownPressed);
   m_ScrollBar.SetSteps(1, kRows);
   m_ScrollBar.m_bInputEnabled = 1;
+  m_ScrollBar.m_bWheel = 1;
   UpdateScrollRange();
   if (m_ScrollBar.GetSafeHwnd()) m_ScrollBar.ShowWindow(SW_HIDE);
 }
@@ -220,4 +222,10 @@ LRESULT CModifyList::OnScrollPos(WPARAM wParam, LPARAM lParam) {
   m_nTopIndex = std::clamp(static_cast<int>(wParam), 0, max);
   DrawRows();
   return 0;
+}
+
+// The wheel over a list pages it, as its bar does.
+BOOL CModifyList::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt) {
+  return kskin::WheelToList(this, nFlags, zDelta, pt, {{CRect(m_rcRows[0].left, m_rcRows[0].top, m_rcRows[kRows - 1].right, m_rcRows[kRows - 1].bottom), &m_ScrollBar}}) ||
+         CWnd::OnMouseWheel(nFlags, zDelta, pt);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/surface.h"
 #include "platform/sys/diag.h"
 #include "platform/ui/uihost.h"
@@ -34,6 +35,7 @@
 
 #if defined(KELDRA_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
 #define KELDRA_PRESENT_X11 1
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
 
@@ -51,7 +53,23 @@ struct Shown {
   std::uint64_t copied = ~0ull;  // change count of the surface last copied
   CRect rect;
   bool visible = false;
+  bool minimised = false;  // handed to the window manager as minimised
 };
+
+// Where a minimised window waits without a window manager: a small captioned tile at the foot of
+// the screen; a click on it restores the window.
+struct Tile {
+  SDL_Window* win = nullptr;
+  std::string title;
+};
+constexpr int kTileWidth = 180, kTileHeight = 26, kTileGap = 4;
+
+// A top-level window minimised, or owned by one: not on the screen.
+bool OffScreen(HWND h) {
+  for (HWND w = h; w; w = ::GetWindow(w, GW_OWNER))
+    if (::IsIconic(w)) return true;
+  return false;
+}
 
 #ifdef KELDRA_PRESENT_X11
 // An X error is logged and the program goes on; Xlib's default handler would end the process
@@ -207,6 +225,9 @@ class SdlPresenter : public kui::Presenter {
     for (auto& [h, s] : shown_)
       if (s.win) SDL_DestroyWindow(s.win);
     shown_.clear();
+    for (auto& [h, t] : tiles_)
+      if (t.win) SDL_DestroyWindow(t.win);
+    tiles_.clear();
     SDL_StopTextInput();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -225,6 +246,12 @@ class SdlPresenter : public kui::Presenter {
       bool alive = ::IsWindow(h);
       auto surface = alive ? kui::GetWindowSurface(h) : nullptr;
       bool visible = alive && surface && ::IsWindowVisible(h);
+      // A minimised window goes to the window manager as minimised; without one it leaves the
+      // screen for its tile. The windows it owns leave the screen with it.
+      const bool iconic = visible && ::IsIconic(h);
+      const bool managed = iconic && HasWindowManager();
+      if (visible && OffScreen(h) && !managed) visible = false;
+      changed |= SyncTile(h, iconic && !managed);
       auto it = shown_.find(h);
       if (!alive || !surface) {
         if (it != shown_.end()) {
@@ -252,6 +279,14 @@ class SdlPresenter : public kui::Presenter {
         changed = true;
       }
       Shown& s = it->second;
+      if (managed != s.minimised) {
+        if (managed)
+          SDL_MinimizeWindow(s.win);
+        else
+          SDL_RestoreWindow(s.win);
+        s.minimised = managed;
+        changed = true;
+      }
       if (visible != s.visible) {
         if (visible)
           SDL_ShowWindow(s.win);
@@ -299,10 +334,10 @@ class SdlPresenter : public kui::Presenter {
   void Arrange(bool changed) {
     std::vector<HWND> order;  // bottom to top
     for (HWND t : kui::TopLevelWindows())
-      if (auto it = shown_.find(t); it != shown_.end() && it->second.visible) order.push_back(t);
+      if (auto it = shown_.find(t); it != shown_.end() && it->second.visible && !it->second.minimised) order.push_back(t);
     HWND active = ::GetActiveWindow();
     auto act = shown_.find(active);
-    bool activeShown = act != shown_.end() && act->second.visible;
+    bool activeShown = act != shown_.end() && act->second.visible && !act->second.minimised;
     if (activeShown && active != focused_) SDL_RaiseWindow(act->second.win);  // a window manager activates it
     if (changed || order != stacked_ || (activeShown && active != focused_)) {
       for (HWND t : order) Raise(shown_[t]);
@@ -327,6 +362,100 @@ class SdlPresenter : public kui::Presenter {
     }
 #endif
     SDL_RaiseWindow(s.win);
+  }
+
+  // True when a window manager runs on the display (it then minimises and restores windows and
+  // keeps them in its task list). Without X11 a compositor always manages the windows.
+  bool HasWindowManager() {
+#ifdef KELDRA_PRESENT_X11
+    if (!display_) return true;
+    Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                    &count, &after, &data) == Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+#else
+    return true;
+#endif
+  }
+
+  // Shows or removes the tile of a minimised window; true when a native window came or went.
+  bool SyncTile(HWND h, bool want) {
+    auto it = tiles_.find(h);
+    if (!want) {
+      if (it == tiles_.end()) return false;
+      if (it->second.win) SDL_DestroyWindow(it->second.win);
+      tiles_.erase(it);
+      PlaceTiles();
+      return true;
+    }
+    std::string title = kui::WindowTitle(h).ToUtf8();
+    if (it != tiles_.end() && it->second.title == title) return false;
+    bool created = it == tiles_.end();
+    if (created) {
+      Tile t;
+      t.win = SDL_CreateWindow(title.c_str(), 0, 0, kTileWidth, kTileHeight, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+      if (!t.win) return false;
+      it = tiles_.emplace(h, t).first;
+    }
+    it->second.title = title;
+    DrawTile(it->second, kui::WindowTitle(h));
+    PlaceTiles();
+    return created;
+  }
+
+  void PlaceTiles() {
+    const CSize screen = kui::GetScreenSize();
+    int x = kTileGap;
+    for (auto& [h, t] : tiles_) {
+      SDL_SetWindowPosition(t.win, x, screen.cy - kTileHeight - kTileGap);
+      x += kTileWidth + kTileGap;
+    }
+  }
+
+  void DrawTile(Tile& t, const CString& title) {
+    auto surface = std::make_shared<kgdi::Surface>(kTileWidth, kTileHeight, kgdi::ToPixel(RGB(0, 84, 166)));
+    {
+      CDC dc;
+      dc.AttachToSurface(surface, CPoint(), CRect(0, 0, kTileWidth, kTileHeight));
+      CRect r(0, 0, kTileWidth, kTileHeight);
+      dc.Draw3dRect(&r, RGB(227, 227, 227), RGB(64, 64, 64));
+      CFont font;
+      font.CreatePointFont(90, L"MS Shell Dlg");
+      CFont* old = dc.SelectObject(&font);
+      dc.SetBkMode(TRANSPARENT);
+      dc.SetTextColor(RGB(255, 255, 255));
+      r.DeflateRect(8, 0);
+      dc.DrawText(title, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+      dc.SelectObject(old);
+      dc.DetachSurface();
+    }
+    Blit(t.win, *surface);
+  }
+
+  // Copies a surface into a native window; false when the window has no surface.
+  static bool Blit(SDL_Window* win, kgdi::Surface& surface) {
+    SDL_Surface* dst = SDL_GetWindowSurface(win);
+    if (!dst) return false;
+    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(surface.data(), surface.width(), surface.height(), 32,
+                                                          surface.stride() * 4, SDL_PIXELFORMAT_RGB888);
+    if (!src) return false;
+    SDL_BlitSurface(src, nullptr, dst, nullptr);
+    SDL_FreeSurface(src);
+    SDL_UpdateWindowSurface(win);
+    return true;
+  }
+
+  HWND TileOwner(Uint32 windowId) {
+    for (auto& [h, t] : tiles_)
+      if (t.win && SDL_GetWindowID(t.win) == windowId) return h;
+    return nullptr;
   }
 
   void Copy(HWND h, Shown& s, kgdi::Surface& surface) {
@@ -421,7 +550,18 @@ class SdlPresenter : public kui::Presenter {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
+        if (HWND h = TileOwner(e.button.windowID)) {
+          // A click on a minimised window's tile brings the window back.
+          if (e.type == SDL_MOUSEBUTTONUP) ::PostMessage(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+          break;
+        }
         if (Owner(e.button.windowID, &org)) {
+          // A press gives the display's keyboard to this program's active window and raises its
+          // windows, as a window manager would: another program may have taken the keyboard.
+          if (e.type == SDL_MOUSEBUTTONDOWN) {
+            focused_ = nullptr;
+            arrange_ = true;
+          }
           int vk = e.button.button == SDL_BUTTON_RIGHT ? VK_RBUTTON : e.button.button == SDL_BUTTON_MIDDLE ? VK_MBUTTON : VK_LBUTTON;
           kui::InjectMouseButton(CPoint(org.x + e.button.x, org.y + e.button.y), vk, e.type == SDL_MOUSEBUTTONDOWN);
         }
@@ -455,7 +595,14 @@ class SdlPresenter : public kui::Presenter {
           if (HWND h = Owner(e.window.windowID, nullptr)) {
             auto s = kui::GetWindowSurface(h);
             if (s) Copy(h, shown_[h], *s);
+          } else if (HWND t = TileOwner(e.window.windowID)) {
+            DrawTile(tiles_[t], kui::WindowTitle(t));
           }
+        } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_RESTORED) {
+          // The window manager's minimise and restore (its task list): the window's own path.
+          const bool minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
+          if (HWND h = Owner(e.window.windowID, nullptr); h && (::IsIconic(h) != FALSE) != minimised)
+            ::PostMessage(h, WM_SYSCOMMAND, minimised ? SC_MINIMIZE : SC_RESTORE, 0);
         }
         break;
     }
@@ -475,6 +622,7 @@ class SdlPresenter : public kui::Presenter {
   std::map<HWND, std::uint64_t> copiedOf_;
   // Presenter thread only.
   std::map<HWND, Shown> shown_;
+  std::map<HWND, Tile> tiles_;
   std::vector<HWND> stacked_;  // the order last given to the native windows, bottom to top
   HWND focused_ = nullptr;     // the window last given the keyboard focus of the display
   int xfd_ = -1;               // SDL's X connection, once known

@@ -309,6 +309,13 @@ bool IsVisibleChain(HWND h) {
   return false;
 }
 
+bool IsIconicChain(HWND top) {
+  std::lock_guard lk(TreeMu());
+  for (auto w = Find(top); w && !w->IsChild(); w = Find(w->owner))
+    if (w->iconic) return true;
+  return false;
+}
+
 CRect VisibleClientRect(HWND h) {
   std::lock_guard lk(TreeMu());
   auto w = Find(h);
@@ -1028,15 +1035,15 @@ BOOL DestroyImpl(HWND h) {
 
 // ---- default window procedure -----------------------------------------------------------------
 // The drag starts from where the pointer is now (the point in the message may be anything: the
-// programs post their client point).
+// programs post their client point). The window itself moves: a child (a dialog made as a child
+// of a program's view) inside its parent, not the top-level window that holds it.
 void StartCaptionDrag(HWND h) {
-  HWND top = TopLevelOf(h);
   std::lock_guard lk(TreeMu());
   CPoint screenPt = g_cursor;
   if (!(g_keys[VK_LBUTTON] & 0x80)) return;  // the button is already up: nothing to drag
-  auto w = Find(top);
+  auto w = Find(h);
   if (!w) return;
-  g_move.h = top;
+  g_move.h = h;
   g_move.start = screenPt;
   g_move.startRect = w->rect;
 }
@@ -1117,6 +1124,9 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_CONTEXTMENU:
+    case WM_MOUSEWHEEL:
+      // What a child does not use goes to its parent: the wheel over a list's scroll bar or over
+      // a label inside a panel scrolls the panel's list.
       if (w->IsChild()) return SendTo(w->parent, msg, wp, lp);
       return 0;
     case WM_RBUTTONUP: {
@@ -1133,6 +1143,8 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // A window disabled under a modal dialog takes no close request; a program that closes in
       // its own way (questions first) handles SC_CLOSE itself.
       if ((wp & 0xFFF0) == SC_CLOSE && !w->IsChild() && ::IsWindowEnabled(h)) ::SendMessage(h, WM_CLOSE, 0, 0);
+      if ((wp & 0xFFF0) == SC_MINIMIZE && !w->IsChild()) ::ShowWindow(h, SW_MINIMIZE);
+      if ((wp & 0xFFF0) == SC_RESTORE && !w->IsChild()) ::ShowWindow(h, SW_RESTORE);
       return 0;
   }
   return 0;
@@ -1386,10 +1398,21 @@ LRESULT DispatchMessage(const MSG* m) {
   if (m->message == WM_PAINT) {
     auto w = Find(m->hwnd);
     if (!w) return 0;
-    CRect before = w->invalid;
+    std::uint64_t before;
+    {
+      std::lock_guard lk(TreeMutex());
+      before = w->validations;
+    }
     LRESULT r = CallWndProc(m->hwnd, WM_PAINT, 0, 0);
-    // A handler that never validated would be asked again for ever.
-    if (auto w2 = Find(m->hwnd); w2 && w2->invalid == before) {
+    // A handler that never validated would be asked again for ever. One that did keeps whatever
+    // was invalidated again while it ran (a modal loop it opened disables and enables the
+    // window's owner, which invalidates the window once more: that area must still be painted).
+    bool validated;
+    {
+      std::lock_guard lk(TreeMutex());
+      validated = w->validations != before;
+    }
+    if (auto w2 = Find(m->hwnd); w2 && !validated) {
       w2->ncDirty = false;
       ValidateRect(m->hwnd, nullptr);
     }
@@ -1528,11 +1551,104 @@ CRect ScreenRectOf(HWND h) {
 
 }  // namespace
 
+namespace {
+
+bool IsOwnedBy(HWND t, HWND top) {
+  std::lock_guard lk(TreeMutex());
+  for (auto w = Find(t); w && !w->IsChild() && w->owner; w = Find(w->owner))
+    if (w->owner == top) return true;
+  return false;
+}
+
+// Tells the presenter that a top-level window and the windows it owns leave or come back to the
+// screen.
+void NoteIconicChange(HWND top) {
+  auto* p = kui::GetPresenter();
+  if (!p) return;
+  std::vector<HWND> tops;
+  {
+    std::lock_guard lk(TreeMutex());
+    tops = Tops();
+  }
+  for (HWND t : tops)
+    if (t == top || IsOwnedBy(t, top)) p->WindowMoved(t);
+}
+
+// Minimising keeps a top-level window visible (IsWindowVisible) but takes it and the windows it
+// owns off the screen: they take no input, and the next window on the screen becomes active.
+void Minimise(HWND h) {
+  auto w = Find(h);
+  if (!w || w->IsChild()) return;
+  {
+    std::lock_guard lk(TreeMutex());
+    if (w->iconic) return;
+    w->iconic = true;
+  }
+  if (!(w->style & WS_VISIBLE)) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  NoteIconicChange(h);
+  HWND active = GetActiveWindow();
+  if (active && IsIconicChain(active)) {
+    HWND next = nullptr;
+    {
+      std::lock_guard lk(TreeMutex());
+      for (auto it = Tops().rbegin(); it != Tops().rend() && !next; ++it)
+        if (auto t = Find(*it); t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED) && !IsIconicChain(*it)) next = *it;
+    }
+    if (next) {
+      SetActiveWindow(next);
+    } else {
+      // Nothing is left on the screen: no window is active and none has the keyboard.
+      HWND f = GetFocus();
+      if (f && IsIconicChain(TopLevelOf(f))) SetFocus(nullptr);
+      bool was;
+      {
+        std::lock_guard lk(TreeMutex());
+        was = g_active == active;
+        if (was) g_active = nullptr;
+      }
+      if (was) {
+        SendTo(active, WM_ACTIVATE, 0, 0);
+        if (auto* p = kui::GetPresenter()) p->WindowActivated(nullptr);
+      }
+    }
+  }
+}
+
+void Restore(HWND h, bool activate) {
+  auto w = Find(h);
+  if (!w) return;
+  {
+    std::lock_guard lk(TreeMutex());
+    if (!w->iconic) return;
+    w->iconic = false;
+  }
+  NoteIconicChange(h);
+  InvalidateInternal(h, nullptr, true, true);
+  if (activate) SetActiveWindow(h);
+}
+
+bool IsMinimiseCommand(int cmd) {
+  return cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND h, int cmd) {
   if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Show, cmd);
   auto w = Find(h);
   if (!w) return FALSE;
   bool was = (w->style & WS_VISIBLE) != 0;
+  if (!w->IsChild()) {
+    if (IsMinimiseCommand(cmd)) {
+      Minimise(h);
+      return was;
+    }
+    if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && w->iconic) {
+      if (!was) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+      Restore(h, true);
+      return was;
+    }
+  }
   bool show = cmd != SW_HIDE;
   if (was == show) {
     if (show && !w->IsChild() && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE) SetActiveWindow(h);
@@ -1594,6 +1710,14 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
         list->insert(it, h);  // just under `after`; at the top when not a sibling
       }
       if (!w->IsChild()) {
+        // The windows a window owns stay above it (its popups and dialogs, a drop-down list).
+        std::vector<HWND> owned;
+        for (HWND t : *list)
+          if (IsOwnedBy(t, h)) owned.push_back(t);
+        if (!owned.empty()) {
+          std::erase_if(*list, [&](HWND t) { return std::find(owned.begin(), owned.end(), t) != owned.end(); });
+          list->insert(std::find(list->begin(), list->end(), h) + 1, owned.begin(), owned.end());
+        }
         // Topmost windows stay above the others.
         std::stable_partition(list->begin(), list->end(), [](HWND t) {
           auto tw = Find(t);
@@ -1874,7 +1998,7 @@ HWND WindowFromPoint(POINT pt) {
   std::lock_guard lk(TreeMutex());
   for (auto it = Tops().rbegin(); it != Tops().rend(); ++it) {
     auto w = Find(*it);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
+    if (!w || !(w->style & WS_VISIBLE) || IsIconicChain(*it)) continue;
     if (w->rect.PtInRect(pt)) return DeepestChildAt(*it, pt);
   }
   return nullptr;
@@ -1921,7 +2045,11 @@ BOOL BringWindowToTop(HWND h) {
   if (IsRemoteWindow(h)) return RemoteWindowRequest(h, ksys::TitleRequest::Front, 0);
   return SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
-BOOL IsIconic(HWND) { return FALSE; }
+BOOL IsIconic(HWND h) {
+  auto w = Find(h);
+  std::lock_guard lk(TreeMutex());
+  return w && w->iconic ? TRUE : FALSE;
+}
 
 HWND SetActiveWindow(HWND h) {
   h = TopLevelOf(h);

@@ -60,7 +60,9 @@ struct Wnd {
   std::unique_ptr<ClassProc> proc;  // class behaviour
   bool destroying = false;
   bool dead = false;
+  bool iconic = false;  // a minimised top-level window: visible, but not on the screen
   CRect invalid;  // client coordinates; empty when valid
+  std::uint64_t validations = 0;  // counts every taking of the invalid area (painting, ValidateRect)
   bool erase = false;
   bool redraw = true;
   LONG_PTR userData = 0;
@@ -144,6 +146,7 @@ CPoint WindowOriginScreen(HWND h);
 // The part of the window's client area (client coordinates) not hidden by its ancestors' edges.
 CRect VisibleClientRect(HWND h);
 bool IsVisibleChain(HWND h);  // the window and all its ancestors are visible
+bool IsIconicChain(HWND top);  // a top-level window minimised, or owned by one (neither on the screen)
 HWND TopLevelOf(HWND h);
 
 // Painting hooks (paint.cpp).

@@ -112,22 +112,31 @@ struct PaintBegin {
   bool frame = false;
 };
 
+// Takes the invalid area for painting. What the window paints now covers its children there, so
+// they are due again after it: also a child that was painted since the area became invalid (one
+// brought to the top and redrawn at once, before its parent's turn came).
 PaintBegin TakeInvalid(HWND h) {
   PaintBegin b;
   auto w = Find(h);
   if (!w) return b;
+  std::vector<HWND> kids;
   {
     std::lock_guard lk(TreeMutex());
     b.paint = w->invalid;
     b.erase = w->erase;
     b.frame = w->ncDirty;
+    ++w->validations;
     w->invalid.SetRectEmpty();
     w->erase = false;
     w->ncDirty = false;
+    if (!b.paint.IsRectEmpty()) kids = w->children;
   }
-  auto q = w->queue;
-  std::lock_guard lk(q->m);
-  std::erase(q->paints, h);
+  {
+    auto q = w->queue;
+    std::lock_guard lk(q->m);
+    std::erase(q->paints, h);
+  }
+  for (HWND k : kids) InvalidateChildArea(k, b.paint);
   return b;
 }
 
@@ -355,6 +364,7 @@ BOOL ValidateRect(HWND h, const RECT* r) {
     std::lock_guard lk(TreeMutex());
     CRect u;
     if (!r || (u.UnionRect(w->invalid, *r) && u == *r)) {
+      ++w->validations;
       w->invalid.SetRectEmpty();
       w->erase = false;
       cleared = true;

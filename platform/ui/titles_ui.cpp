@@ -80,6 +80,8 @@ void WithdrawWindowTitle(HWND h) {
 LRESULT RunTitleRequest(HWND h, WPARAM request, LPARAM arg) {
   switch (static_cast<ksys::TitleRequest>(request)) {
     case ksys::TitleRequest::Front:
+      // A program started again while it runs minimised brings it back to the screen.
+      if (::IsIconic(h)) ::ShowWindow(h, SW_RESTORE);
       ::SetForegroundWindow(h);
       ::BringWindowToTop(h);
       return 1;

@@ -392,7 +392,7 @@ BOOL CWnd::ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
 BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
 BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
 BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::IsIconic() const { return FALSE; }
+BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 
 void CWnd::CenterWindow(CWnd* alternateOwner) {
   auto w = Find(m_hWnd);

@@ -46,6 +46,26 @@ TEST_F(Grid, PagesShowTheZonesByTheirPositions) {
   EXPECT_TRUE(server_.Silent(50));  // paging sends nothing
 }
 
+// The group list shows eight of the 32 groups: its bar's arrow and the wheel over the group
+// buttons page it.
+TEST_F(Grid, TheGroupListScrollsByItsBarAndTheWheel) {
+  Mirror(6);
+  Open();
+  CImgScrollBar& bar = grid().m_ScrollBar;
+  ASSERT_TRUE(bar.IsWindowVisible());
+  CRect r;
+  bar.GetClientRect(&r);
+  Click(bar, CPoint(r.CenterPoint().x, r.bottom - 5));
+  EXPECT_EQ(grid().m_nGroupPage, 1);
+  const CPoint overGroups = ui_->ToScreen(grid().m_hWnd, CPoint(60, 100));
+  ui_->Wheel(overGroups, -240);
+  ui_->Pump();
+  EXPECT_EQ(grid().m_nGroupPage, 3);
+  ui_->Wheel(overGroups, 120);
+  ui_->Pump();
+  EXPECT_EQ(grid().m_nGroupPage, 2);
+}
+
 TEST_F(Grid, AUserOfRoleTwoSeesAndSelectsOnlyTheZonesOfItsOutput) {
   g_SystemConfig.m_nUserOutput = 1;
   Mirror(6, 2, 2);

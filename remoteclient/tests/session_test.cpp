@@ -173,6 +173,21 @@ TEST_F(Session, EachReportOfTheLogInShowsItsText) {
   EXPECT_EQ(g_SystemControl.m_bAudioLinkOK, 0);
 }
 
+// The log-in dialog is dragged by its body: it moves over the client's window, which stays.
+TEST_F(Session, DraggingTheLogInDialogMovesTheDialogNotTheClientsWindow) {
+  CWnd* frame = app_->m_pMainWnd;
+  CRect frameBefore, loginBefore, r;
+  frame->GetWindowRect(&frameBefore);
+  login_->GetWindowRect(&loginBefore);
+  const CPoint from = ui_->ToScreen(login_->m_hWnd, CPoint(20, 10));
+  ui_->Drag(from, CPoint(from.x + 40, from.y + 30));
+  ui_->Pump();
+  frame->GetWindowRect(&r);
+  EXPECT_EQ(r, frameBefore);
+  login_->GetWindowRect(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(loginBefore.left + 40, loginBefore.top + 30));
+}
+
 TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
   struct Case {
     const wchar_t *address, *port, *id, *password, *status;

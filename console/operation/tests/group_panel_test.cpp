@@ -46,6 +46,31 @@ TEST_F(GroupPanel, AGroupSelectsItsZonesAndAClickOnOneOfThemDeselectsTheZoneAndT
   EXPECT_EQ(CellColour(1), PressColour(1));
 }
 
+// The panel shows eight of the 32 groups: its bar and the wheel over the group buttons turn to the
+// later pages, where group 9 is chosen.
+TEST_F(GroupPanel, TheGroupListScrollsByItsBarAndTheWheelToTheLaterGroups) {
+  Group(8, L"Annex", {5});
+  CImgScrollBar& bar = Panel().m_GroupScroll;
+  ASSERT_TRUE(::IsWindow(bar.m_hWnd));
+  ASSERT_TRUE(bar.IsWindowVisible());
+  CRect r;
+  bar.GetClientRect(&r);
+  ui_->Click(bar.m_hWnd, CPoint(r.CenterPoint().x, r.bottom - 5));
+  ui_->Pump();
+  EXPECT_EQ(Panel().m_nGroupPage, 1);
+  clock_.Advance(1000);
+  ClickGroup(0);
+  EXPECT_EQ(Panel().m_bGroupSel[8], 1);
+  EXPECT_EQ(SelectedZones(), (std::vector<int>{5}));
+  const CPoint overGroups = ktest::UiDriver::ToScreen(Panel().m_hWnd, Panel().m_pGroupBtn[3]->m_rcButton.CenterPoint());
+  ui_->Wheel(overGroups, -240);
+  ui_->Pump();
+  EXPECT_EQ(Panel().m_nGroupPage, 3);
+  ui_->Wheel(overGroups, 360);
+  ui_->Pump();
+  EXPECT_EQ(Panel().m_nGroupPage, 0);
+}
+
 TEST_F(GroupPanel, AfterAnOnTheNextGroupOrZoneClickClearsTheWholeSelectionFirst) {
   struct Case {
     bool group;

@@ -137,9 +137,9 @@ class SchedulerTest : public envtest::EnvTest {
   }
 
   // The screen as the main view makes it at start-up and then shows it.
-  CSchedulerWnd& Open() {
+  CSchedulerWnd& Open(CWnd* host = nullptr) {
     screen_ = std::make_unique<CSchedulerWnd>();
-    EXPECT_TRUE(screen_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 87, 1280, 768), &host_,
+    EXPECT_TRUE(screen_->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 87, 1280, 768), host ? host : &host_,
                                 CSchedulerWnd::kControlId));
     screen_->m_pNetwork = net_.get();
     g_SystemConfig.GetWeekSchedule(screen_->m_Week);

@@ -357,6 +357,100 @@ TEST_F(Screen, StartTimeFieldsKeepDigitsAndTheirNoticeGoesOnlyToAnOwner) {
   EXPECT_EQ(Editor().m_EndMinute.GetCurSel(), 1);
 }
 
+// The main view paints the whole screen, the editor's area included, whenever it is repainted;
+// the editor's own drawing (outputs, group and zone rows, kind and on/off marks) must come back
+// over it after every popup: the first notice (shown from the editor's first paint) and a time
+// drop-down that closes.
+class CPaintingView : public CWnd {
+ public:
+  static constexpr COLORREF kFill = RGB(1, 2, 3);
+
+ protected:
+  afx_msg void OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    dc.FillSolidRect(&r, kFill);
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPaintingView, CWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(Screen, TheEditorsDrawingComesBackAfterTheFirstNoticeAndAfterATimeDropDownCloses) {
+  Install();
+  CPaintingView view;
+  ASSERT_TRUE(view.CreateEx(0, nullptr, L"view", WS_CHILD | WS_VISIBLE, CRect(0, 0, 1280, 768), &host_, 0));
+  AfxSetMainWnd(&host_);  // the notice's owner, disabled while it is up
+  Open(&view);
+  auto drawn = [&](const char* when) {
+    ui_->Pump();
+    auto surface = kui::GetWindowSurface(host_.m_hWnd);
+    CScheduler_Setup_Wnd& e = Editor();
+    const CRect parts[] = {e.m_rcOutput[0], e.m_rcOutput[7], e.m_rcGroup[0], e.m_rcZone[10], e.m_rcKind[0],
+                           e.m_rcEnableOn};
+    for (const CRect& r : parts) {
+      const CPoint at = ktest::UiDriver::ToScreen(e.GetSafeHwnd(), r.CenterPoint());
+      EXPECT_NE(surface->GetColor(at.x, at.y), CPaintingView::kFill) << when << " at " << at.x << "," << at.y;
+    }
+  };
+  drawn("after the first notice");
+  CSSCombo& hour = Editor().m_StartHour;
+  CRect field;
+  hour.GetClientRect(&field);
+  ui_->Click(hour.GetSafeHwnd(), CPoint(field.right - 4, field.CenterPoint().y));
+  ui_->Pump();
+  ASSERT_TRUE(hour.GetDroppedState());
+  ui_->Key(VK_DOWN);
+  ui_->Key(VK_RETURN);
+  ASSERT_FALSE(hour.GetDroppedState());
+  drawn("after the drop-down closed");
+  screen_.reset();
+  AfxSetMainWnd(nullptr);
+}
+
+// Sixteen zones: the zone list shows eleven rows and a bar; its arrow and the wheel over the list
+// turn to the second page, where zones 12 to 16 can be chosen.
+TEST_F(Screen, TheZoneListScrollsByItsBarAndByTheWheel) {
+  auto& sc = g_SystemConfig;
+  sc.m_nZoneCount = 16;
+  for (int z = 3; z < 16; ++z) {
+    CString name;
+    name.Format(L"Zone %d", z + 1);
+    std::wcsncpy(sc.m_Zones[z].szName, name.GetString(), 31);
+    sc.m_Zones[z].nOut = 2;
+  }
+  Install();
+  Open();
+  CImgScrollBar& bar = Editor().m_ZoneBar;
+  ASSERT_TRUE(::IsWindow(bar.m_hWnd));
+  ASSERT_TRUE(bar.IsWindowVisible());
+  EXPECT_EQ(bar.m_nMax, 1);
+  // The down arrow: rows 12..16.
+  CRect r;
+  bar.GetClientRect(&r);
+  clock_.Advance(1000);
+  ui_->Click(bar.m_hWnd, CPoint(r.CenterPoint().x, r.bottom - 5));
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 1);
+  ClickZoneRow(4);
+  EXPECT_EQ(Editor().m_ZoneSel[15], 1);
+  // The wheel over the list, up and down again.
+  const CPoint overList = ktest::UiDriver::ToScreen(Editor().GetSafeHwnd(), CPoint(700, 100));
+  ui_->Wheel(overList, 120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 0);
+  ui_->Wheel(overList, -120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 1);
+  // Over the bar itself too.
+  ui_->Wheel(ktest::UiDriver::CenterOf(bar.m_hWnd), 120);
+  ui_->Pump();
+  EXPECT_EQ(Editor().m_nZonePage, 0);
+  EXPECT_EQ(bar.m_nPos, 0);
+}
+
 // A window standing for the operation screen's group panel: the schedule messages it gets.
 class CGroupPanel : public CWnd {
  public:

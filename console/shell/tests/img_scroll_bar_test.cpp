@@ -287,4 +287,29 @@ TEST_F(ImgScrollBarTest, ThumbWithoutRoomToTravelIgnoresDrags) {
   EXPECT_EQ(bar.m_rcThumb.top, 17);
 }
 
+// A list's bar steps by a line for each notch of the wheel, over the bar itself or over the list
+// its owner draws (the remote client's numbers too); a fader takes no wheel; nothing moves past
+// the ends.
+TEST_F(ImgScrollBarTest, AListsBarStepsByTheWheelOverItselfAndOverItsListAFaderDoesNot) {
+  CImgScrollBar& bar = Make(CImgScrollBar::kRemoteNotices);
+  bar.m_bInputEnabled = TRUE;
+  bar.m_nMax = 3;
+  ui_->Wheel(At(100), -120);
+  EXPECT_TRUE(parent_.got.empty()) << "a fader moved by the wheel";
+  bar.m_bWheel = TRUE;
+  ui_->Wheel(At(100), -120);
+  ui_->Wheel(At(100), -240);
+  ui_->Wheel(At(100), -120);  // at the end: no notice
+  EXPECT_EQ(parent_.got, (std::vector<Notice>{{WM_USER + 6, 1, kId}, {WM_USER + 6, 3, kId}}));
+  EXPECT_EQ(bar.m_nPos, 3);
+  // The owner's list beside the bar: the owner hands the wheel to the bar.
+  const CRect list(40, 20, 110, 220);
+  const CPoint overList = ktest::UiDriver::ToScreen(parent_.m_hWnd, CPoint(60, 100));
+  EXPECT_TRUE(kskin::WheelToList(&parent_, 0, 120, overList, {{list, &bar}}));
+  ui_->Pump();
+  EXPECT_EQ(bar.m_nPos, 2);
+  EXPECT_FALSE(kskin::WheelToList(&parent_, 0, 120, ktest::UiDriver::ToScreen(parent_.m_hWnd, CPoint(60, 250)), {{list, &bar}}));
+  EXPECT_EQ(bar.m_nPos, 2);
+}
+
 }  // namespace

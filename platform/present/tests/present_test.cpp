@@ -557,6 +557,79 @@ TEST_F(SdlOnXvfb, PopupsShowAboveTheirOwnerAndTheKeyboardFollowsTheActiveWindow)
   frame.DestroyWindow();
 }
 
+// Without a window manager: a press on a window gives it the display's keyboard back from another
+// program that took it, and the minimise of a window takes it off the screen to a tile at the foot
+// of the screen, a click on which brings it back active, with the keyboard.
+TEST_F(SdlOnXvfb, APressTakesTheKeyboardBackAndAMinimisedWindowComesBackFromItsTile) {
+  XView x(server_.display());
+  ASSERT_TRUE(x.ok());
+  Display* d = XOpenDisplay(server_.display().c_str());
+  ASSERT_NE(d, nullptr);
+  CSolid frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, 0));
+  kui::PumpUntilIdle();
+  const Window main = NativeShown(frame.m_hWnd);
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(PumpUntil([&] { return x.Focus() == main; }, 5000));
+  auto viewable = [&](Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+  };
+
+  // Another program's window takes the keyboard; a press on ours takes it back.
+  Window other = XCreateSimpleWindow(d, DefaultRootWindow(d), 600, 0, 100, 100, 0, 0, 0);
+  XMapRaised(d, other);
+  XSync(d, False);
+  ASSERT_TRUE(PumpUntil([&] { return viewable(other); }, 5000));
+  XSetInputFocus(d, other, RevertToNone, CurrentTime);
+  XSync(d, False);
+  ASSERT_EQ(x.Focus(), other);
+  x.Click(main, 50, 50);
+  EXPECT_TRUE(PumpUntil([&] { return x.Focus() == main; }, 5000)) << "the keyboard stayed with the other program";
+
+  // Minimised: still a visible window of the program, off the screen, no longer active.
+  frame.ShowWindow(SW_MINIMIZE);
+  EXPECT_TRUE(frame.IsIconic());
+  EXPECT_TRUE(frame.IsWindowVisible());
+  EXPECT_NE(::GetActiveWindow(), frame.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(CPoint(50, 50)), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return !viewable(main); }, 5000));
+  // Its tile lies at the foot of the screen.
+  Window tile = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n; ++i) {
+        XWindowAttributes a;
+        if (kids[i] != other && XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && a.y > 700)
+          tile = kids[i];
+      }
+      if (kids) XFree(kids);
+    }
+    return tile != 0;
+  }, 5000));
+  x.Click(tile, 20, 10);
+  EXPECT_TRUE(PumpUntil([&] { return !frame.IsIconic() && viewable(main) && x.Focus() == main; }, 5000));
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  // The tile is gone (asked for by the list of the screen's windows: the tile's own id may
+  // already name nothing).
+  EXPECT_TRUE(PumpUntil([&] {
+    Window root, parent, *kids = nullptr;
+    unsigned n = 0;
+    bool there = false;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) {
+      for (unsigned i = 0; i < n; ++i) there |= kids[i] == tile;
+      if (kids) XFree(kids);
+    }
+    return !there;
+  }, 5000));
+  EXPECT_EQ(xErrors_.count(), 0);
+  XDestroyWindow(d, other);
+  XCloseDisplay(d);
+  frame.DestroyWindow();
+}
+
 // Notes the close requests it gets; closes its own way (not at all) when asked to.
 class CCloseTarget : public CWnd {
  public:

@@ -123,7 +123,7 @@ TEST_F(UiInput, CaptureGetsTheReleaseAnywhere) {
   EXPECT_EQ(Kinds(b), std::vector<UINT>{WM_LBUTTONUP});
 }
 
-TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBody) {
+TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBodyAndAChildMovesInsideItsParent) {
   ktest::UiDriver ui(&clock_);
   CMouseWnd w;
   ASSERT_TRUE(w.Make(100, 100, 80, 60));
@@ -142,6 +142,75 @@ TEST_F(UiInput, ACaptionlessWindowIsDraggedByItsBody) {
   ui.MoveTo(CPoint(300, 300));
   w.GetWindowRect(&r);
   EXPECT_EQ(r.TopLeft(), CPoint(150, 70));
+  // A child dragged by its body moves inside its parent; the parent stays (a log-in panel of a
+  // program's main window).
+  CMouseWnd panel;
+  ASSERT_TRUE(panel.Make(10, 10, 30, 20, &w));
+  panel.dragByBody = true;
+  clock_.Advance(1000);
+  ui.Drag(ktest::UiDriver::ToScreen(panel.m_hWnd, CPoint(5, 5)), ktest::UiDriver::ToScreen(panel.m_hWnd, CPoint(25, 15)));
+  w.GetWindowRect(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(150, 70));
+  panel.GetWindowRect(&r);
+  EXPECT_EQ(r.TopLeft(), CPoint(150 + 30, 70 + 20));
+}
+
+// The wheel goes to the window under the pointer; what a child does not use goes on to its
+// parent (the list a label or a bar lies on).
+class CWheelWnd : public CWnd {
+ public:
+  std::vector<short> deltas;
+
+ protected:
+  afx_msg BOOL OnMouseWheel(UINT, short delta, CPoint) {
+    deltas.push_back(delta);
+    return TRUE;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CWheelWnd, CWnd)
+  ON_WM_MOUSEWHEEL()
+END_MESSAGE_MAP()
+
+TEST_F(UiInput, AWheelAChildDoesNotUseGoesToItsParent) {
+  ktest::UiDriver ui(&clock_);
+  CWheelWnd list;
+  ASSERT_TRUE(list.CreateEx(0, nullptr, L"l", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+  CStatic label;
+  ASSERT_TRUE(label.Create(L"x", WS_CHILD | WS_VISIBLE, CRect(10, 10, 50, 30), &list, 3));
+  ui.Wheel(ktest::UiDriver::CenterOf(label.m_hWnd), -120);
+  ui.Wheel(ktest::UiDriver::ToScreen(list.m_hWnd, CPoint(80, 80)), 240);
+  EXPECT_EQ(list.deltas, (std::vector<short>{-120, 240}));
+}
+
+// A minimised window stays a visible window of its program but leaves the screen with the
+// windows it owns: no input reaches them and the next window on the screen is active. Restored,
+// it is back and active.
+TEST_F(UiInput, AMinimisedWindowAndItsPopupsLeaveTheScreenAndComeBackActive) {
+  ktest::UiDriver ui(&clock_);
+  CMouseWnd frame, popup, other;
+  ASSERT_TRUE(other.Make(300, 0, 100, 100));
+  ASSERT_TRUE(frame.Make(0, 0, 200, 100));
+  ASSERT_TRUE(popup.CreateEx(0, nullptr, L"p", WS_POPUP | WS_VISIBLE, 50, 50, 40, 40, frame.m_hWnd, 0));
+  frame.SetActiveWindow();
+  ui.Pump();
+  frame.PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  ui.Pump();
+  EXPECT_TRUE(frame.IsIconic());
+  EXPECT_TRUE(frame.IsWindowVisible());
+  EXPECT_EQ(::WindowFromPoint(CPoint(10, 10)), nullptr);
+  EXPECT_EQ(::WindowFromPoint(CPoint(60, 60)), nullptr);
+  EXPECT_EQ(::GetActiveWindow(), other.m_hWnd);
+  ui.Click(CPoint(10, 10));
+  ui.Key('A');
+  EXPECT_TRUE(frame.events.empty());
+  EXPECT_TRUE(frame.chars.empty());
+  frame.PostMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+  ui.Pump();
+  EXPECT_FALSE(frame.IsIconic());
+  EXPECT_EQ(::GetActiveWindow(), frame.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(CPoint(10, 10)), frame.m_hWnd);
+  EXPECT_EQ(::WindowFromPoint(CPoint(60, 60)), popup.m_hWnd);
 }
 
 TEST_F(UiInput, KeysGoToTheFocusWithKeyStateAsOfTheMessage) {

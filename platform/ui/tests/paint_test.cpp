@@ -9,6 +9,7 @@
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/wnd.h"
+#include "platform/testkit/ui_driver.h"
 
 namespace {
 
@@ -189,6 +190,71 @@ TEST(UiPaint, TheSurfaceFollowsTheWindowSize) {
   EXPECT_EQ(surf->height(), 50);
   EXPECT_EQ(At(h, 59, 49), kRed);
   EXPECT_EQ(kui::GetWindowSurface(s.child.m_hWnd), nullptr);
+}
+
+// A window that opens a message box from its paint handler (a first-time notice): the box
+// disables and enables the owner, which invalidates the whole owner again while the handler
+// runs. That area is still painted afterwards, the child over its parent.
+class CNoticeOnPaintWnd : public CFillWnd {
+ public:
+  bool noticeDue = true;
+
+ protected:
+  afx_msg void OnPaint() {
+    {
+      CPaintDC dc(this);
+      ++paints;
+      CRect r;
+      GetClientRect(&r);
+      dc.FillSolidRect(&r, color);
+    }
+    if (noticeDue) {
+      noticeDue = false;
+      ::MessageBox(GetTopLevelParent()->m_hWnd, L"First notice", L"T", MB_OK);
+    }
+  }
+  DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CNoticeOnPaintWnd, CFillWnd)
+  ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(UiPaint, WhatIsInvalidatedWhileAPaintHandlerRunsIsPaintedAfterIt) {
+  ktest::UiDriver ui;  // answers the box
+  CFillWnd top;
+  top.CreateEx(0, nullptr, L"t", WS_POPUP, 0, 0, 40, 30, nullptr, 0);
+  CNoticeOnPaintWnd child;
+  child.color = kBlue;
+  child.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 30), &top, 1);
+  top.ShowWindow(SW_SHOW);
+  ui.Pump();
+  ASSERT_EQ(ui.Shown().size(), 1u);
+  EXPECT_EQ(At(top.m_hWnd, 5, 5), kBlue);
+  EXPECT_EQ(At(top.m_hWnd, 39, 29), kBlue);
+  EXPECT_GE(child.paints, 2);
+  EXPECT_TRUE(kui::IsIdle());
+}
+
+// A child brought to the top and redrawn at once, before its parent had its turn to paint the
+// area the move uncovered: the parent's later paint must not leave it covered.
+TEST(UiPaint, AChildBroughtToTheTopAndRedrawnAtOnceStaysOverItsParent) {
+  CFillWnd top;
+  top.color = RGB(0, 0, 0);
+  top.CreateEx(0, nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 60, 30, nullptr, 0);
+  CFillWnd lower, upper;
+  lower.color = kGreen;
+  upper.color = kBlue;
+  upper.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(10, 5, 40, 25), &top, 1);
+  lower.CreateEx(0, nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(20, 5, 50, 25), &top, 2);
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(top.m_hWnd, 30, 10), kGreen);
+  upper.BringWindowToTop();
+  upper.RedrawWindow();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(At(top.m_hWnd, 15, 10), kBlue);
+  EXPECT_EQ(At(top.m_hWnd, 30, 10), kBlue);
+  EXPECT_EQ(At(top.m_hWnd, 45, 10), kGreen);
+  EXPECT_EQ(At(top.m_hWnd, 5, 10), RGB(0, 0, 0));
 }
 
 }  // namespace
