@@ -502,6 +502,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       case Align::Centre: Text(c.dc, text, r, colour, 14, DT_CENTER); break;
       case Align::Right: Text(c.dc, text, r, colour, 14, DT_RIGHT); break;
       case Align::Title: Text(c.dc, text, r, colour, 17, DT_LEFT); break;
+      case Align::Key: Face(c.dc, r, ToneColour(Tone::Neutral, 0), 0, text); break;
     }
   }
   return {c.surface};

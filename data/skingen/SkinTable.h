@@ -71,8 +71,9 @@ struct SkinPicture {
 };
 
 // Something a background carries: a picture drawn at (x, y) in its first look (a button's
-// normal look), or a label in the rectangle (x, y, w, h).
-enum class Align { Left, Centre, Right, Title };
+// normal look), or a label in the rectangle (x, y, w, h); Key: the label on a raised face, for a
+// spot of a background that takes clicks without a picture of its own.
+enum class Align { Left, Centre, Right, Title, Key };
 struct SkinMark {
   const wchar_t* background;  // file name of the background picture
   int x, y, w, h;

@@ -54,6 +54,23 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   EXPECT_EQ(pixel(console, 1130, 665), pixel(client, 1130, 665));  // close
   EXPECT_NE(pixel(console, 620, 670), pixel(client, 620, 670));    // save
   EXPECT_NE(pixel(console, 300, 670), pixel(client, 300, 670));    // enter
+  // The first tab carries no text of its own: the view writes the console's address on it.
+  COnlyBmp tab;
+  ASSERT_TRUE(tab.LoadFile(CString((dir.str() + "/Monitor_img/menu_tap_1.bmp").c_str())));
+  for (int y = 6; y < 33; ++y)
+    for (int x = 4; x < 127; ++x) ASSERT_EQ(pixel(tab, x, y), pixel(tab, 4, y)) << "a text on the tab at " << x << "," << y;
+  // The system panel (at 12, 562 of the operation screen) names the kinds of its unit lamps
+  // above each lamp, on the client's background only (the console's panel writes its own).
+  COnlyBmp consoleScreen, clientScreen;
+  ASSERT_TRUE(consoleScreen.LoadFile(CString((dir.str() + "/ImageData/background_manager_new.bmp").c_str())));
+  ASSERT_TRUE(clientScreen.LoadFile(CString((dir.str() + "/Monitor_img/background_manager_new.bmp").c_str())));
+  const CPoint lamps[4] = {{284, 53}, {320, 53}, {284, 86}, {320, 86}};
+  for (const CPoint& lamp : lamps) {
+    int label = 0;
+    for (int y = 562 + lamp.y - 15; y < 562 + lamp.y; ++y)
+      for (int x = 12 + lamp.x - 8; x < 12 + lamp.x + 23; ++x) label += pixel(clientScreen, x, y) != pixel(consoleScreen, x, y);
+    EXPECT_GT(label, 10) << "no label above the lamp at " << lamp.x << "," << lamp.y;
+  }
   // The log-in's wait animation beside the program.
   EXPECT_EQ(ktest::ReadFile(dir / "loading.gif").substr(0, 6), "GIF89a");
 }
