@@ -82,6 +82,8 @@ void CManager_Control_Tuner::LoadPreset() {
   m_strFreq = ktuner::ReadText(m_nPreset, L"Freq", L"87.5");
   m_strName = ktuner::ReadText(m_nPreset, L"Name", L"No Name");
   m_nTyped = 0;
+  // What the console shows is what a client that logs in later is told.
+  if (m_pNetwork) m_pNetwork->KeepTunerText(static_cast<BYTE>(m_nPreset), m_bFM, m_strName, m_strFreq);
 }
 
 void CManager_Control_Tuner::SendPreset() {

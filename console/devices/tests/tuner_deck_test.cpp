@@ -130,6 +130,14 @@ TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
   Tab3();
   EXPECT_EQ(Tuner().m_nPreset, 73);  // "Last" is taken as it is
   EXPECT_EQ(Tuner().m_byPort, kTunerPort);
+  // What the panel shows is kept for the clients that log in later (FM 87.5 by default).
+  {
+    CSingleLock lock(&net_.m_csLock, TRUE);
+    EXPECT_TRUE(net_.m_TunerText.known);
+    EXPECT_EQ(net_.m_TunerText.value, 73);
+    EXPECT_EQ(net_.m_TunerText.flag, 1);
+    EXPECT_EQ(net_.m_TunerText.text2, L"87.5");
+  }
   // Typing: 5, 7 gives 40; a third digit starts a new number.
   Preset("57");
   EXPECT_EQ(Tuner().m_nPreset, 40);
