@@ -97,10 +97,11 @@ constexpr SkinPicture kPictures[] = {
     {L"DECK_bk.bmp", -1, -1, 319, 65, L"Deck", Panel},
     {L"PC_bk.bmp", -1, -1, 319, 65, L"PC", Panel},
     {L"Blank_bk.bmp", -1, -1, 90, 19, nullptr, Bar},
-    // Keys 0..9, clear, play the typed track; previous, stop, next, medium; the repeat button's
+    // Keys 0..9, clear, enter (the CD player plays the typed track, the tuner takes the typed
+    // preset); previous, stop, next, medium; the repeat button's
     // 76-pixel cells by mode (1, 2, 0, 3, 4).
     {L"Control_num.bmp", -1, -1, 620, 26,
-     L"0|1|2|3|4|5|6|7|8|9|C|>|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
+     L"0|1|2|3|4|5|6|7|8|9|C|E|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
      T::Neutral, 1, 15},
     {L"CDP_Num.bmp", -1, -1, 60, 10, L"0|1|2|3|4|5|6|7|8|9", Strip},
     {L"disk_num.bmp", -1, -1, 290, 6, L"CD@36|@36|@36|@36|@36|@36|@1|USB@36|@1|DRP@36", Strip},
@@ -338,9 +339,11 @@ constexpr SkinPicture kPictures[] = {
     // client's other pictures are the console's, written there too).
     // The first tab: the view writes the console's address on it.
     {L"menu_tap_%d.bmp", 0, 1, 131, 39, nullptr, Tab, T::Neutral, -1, 0, L"Monitor_img"},
-    // The client's top bar has its link lamp where the console's has its on-air list, and its
-    // operation screen labels the system panel's unit lamps.
+    // The client's top bar has its link lamp where the console's has its on-air list, its menu
+    // bar none of the console's tabs, and its operation screen labels the system panel's unit
+    // lamps.
     {L"top_info_bk.bmp", -1, -1, 1280, 37, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"top_menu_bk.bmp", -1, -1, 1280, 50, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
     {L"background_manager_new.bmp", -1, -1, 1280, 681, L"Operation", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     {L"close_%d.bmp", 0, 1, 81, 26, L"Close", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
@@ -397,13 +400,13 @@ constexpr SkinMark kFixedMarks[] = {
     {L"background_manager_new.bmp", 12 + 310, 562 + 38, 35, 15, L"PB", Align::Centre, nullptr, L"Monitor_img"},
     {L"background_manager_new.bmp", 12 + 274, 562 + 71, 35, 15, L"SC", Align::Centre, nullptr, L"Monitor_img"},
     {L"background_manager_new.bmp", 12 + 310, 562 + 71, 35, 15, L"AFD", Align::Centre, nullptr, L"Monitor_img"},
-    {L"top_menu_bk.bmp", 17, 11, 0, 0, nullptr, Align::Left, L"menu_tap_01_0.bmp"},
-    {L"top_menu_bk.bmp", 157, 11, 0, 0, nullptr, Align::Left, L"menu_tap_02_0.bmp"},
-    {L"top_menu_bk.bmp", 297, 11, 0, 0, nullptr, Align::Left, L"menu_tap_03_0.bmp"},
-    {L"top_menu_bk.bmp", 437, 11, 0, 0, nullptr, Align::Left, L"menu_tap_04_0.bmp"},
-    {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp"},
-    {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp"},
-    {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp"},
+    {L"top_menu_bk.bmp", 17, 11, 0, 0, nullptr, Align::Left, L"menu_tap_01_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 157, 11, 0, 0, nullptr, Align::Left, L"menu_tap_02_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 297, 11, 0, 0, nullptr, Align::Left, L"menu_tap_03_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 437, 11, 0, 0, nullptr, Align::Left, L"menu_tap_04_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp", L"ImageData"},
     // The settings screen and its device page draw the save and first-names buttons only when
     // pressed; the first names dialog draws none of its buttons' normal looks.
     {L"Setting_Menu_bk.bmp", 1153, 15, 0, 0, nullptr, Align::Left, L"btn_setup_save_0.bmp"},

@@ -56,7 +56,8 @@ class DevicePanels : public ControlPageTest {
     for (const char* c = digits; *c; ++c) TunerKey(*c == '0' ? 9 : *c - '1');
   }
   void DeckButton(int b) { ui_->Click(DeckPanel().m_hWnd, DeckPanel().m_rcButton[b].CenterPoint()); }
-  // The tuner texts the clients were told ('I': preset, FM, name, frequency).
+  // The tuner texts the clients were told ('I': preset, FM, frequency, name: the client shows the
+  // first large and the second below it, as the console shows them).
   struct TunerText {
     int preset, fm;
     CString name, freq;
@@ -68,8 +69,8 @@ class DevicePanels : public ControlPageTest {
       if (n[0] != 'I') continue;
       std::size_t at = 3;
       TunerText t{n[1], n[2], {}, {}};
-      t.name = Utf16At(n, at);
       t.freq = Utf16At(n, at);
+      t.name = Utf16At(n, at);
       out.push_back(t);
     }
     return out;
@@ -136,7 +137,7 @@ TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
     EXPECT_TRUE(net_.m_TunerText.known);
     EXPECT_EQ(net_.m_TunerText.value, 73);
     EXPECT_EQ(net_.m_TunerText.flag, 1);
-    EXPECT_EQ(net_.m_TunerText.text2, L"87.5");
+    EXPECT_EQ(net_.m_TunerText.text1, L"87.5");
   }
   // Typing: 5, 7 gives 40; a third digit starts a new number.
   Preset("57");

@@ -59,6 +59,12 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   ASSERT_TRUE(tab.LoadFile(CString((dir.str() + "/Monitor_img/menu_tap_1.bmp").c_str())));
   for (int y = 6; y < 33; ++y)
     for (int x = 4; x < 127; ++x) ASSERT_EQ(pixel(tab, x, y), pixel(tab, 4, y)) << "a text on the tab at " << x << "," << y;
+  // The client's menu bar carries none of the console's tabs (the client has no such screens).
+  COnlyBmp consoleMenu, clientMenu;
+  ASSERT_TRUE(consoleMenu.LoadFile(CString((dir.str() + "/ImageData/top_menu_bk.bmp").c_str())));
+  ASSERT_TRUE(clientMenu.LoadFile(CString((dir.str() + "/Monitor_img/top_menu_bk.bmp").c_str())));
+  EXPECT_NE(pixel(consoleMenu, 220, 30), pixel(consoleMenu, 5, 30));
+  EXPECT_EQ(pixel(clientMenu, 220, 30), pixel(clientMenu, 5, 30));
   // The system panel (at 12, 562 of the operation screen) names the kinds of its unit lamps
   // above each lamp, on the client's background only (the console's panel writes its own).
   COnlyBmp consoleScreen, clientScreen;
