@@ -302,7 +302,9 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
     const bool pressed = !text.empty() && text[0] == L'*';
     if (pressed) text.erase(0, 1);
     if (lamps) {
-      LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(i), text);
+      // An alarm first: red, green, then grey for a lamp with nothing to show.
+      const int colour = p.tone == Tone::Alert && i < 3 ? 2 - i : i;
+      LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(colour), text);
     } else if (keys) {
       // State 1: the pressed row below, for programs that take rows 0.. from the bottom of the
       // file, as a bottom-up picture's own coordinates count them.

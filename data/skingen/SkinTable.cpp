@@ -21,7 +21,9 @@ constexpr SkinPicture kPictures[] = {
     {L"loading.dat", -1, -1, 29, 29, nullptr, Animation, T::Info, -1, 8, L""},
 
     // Top bar and main menu.
-    {L"com_icon.bmp", -1, -1, 45, 15, L"||", LampStrip},
+    // The link lamp (0 off, 1 on) and the remote client's unit lamps (0 alert, 1 normal, 2 kind
+    // not in use).
+    {L"com_icon.bmp", -1, -1, 45, 15, L"||", LampStrip, T::Alert},
     {L"top_info_bk.bmp", -1, -1, 1280, 37, nullptr, Bar},
     {L"top_menu_bk.bmp", -1, -1, 1280, 50, nullptr, Bar},
     {L"top_num_yellow_%d.bmp", 0, 9, 10, 16, L"%d", Figure, T::Warn},

@@ -77,6 +77,13 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
       for (int x = 12 + lamp.x - 8; x < 12 + lamp.x + 23; ++x) label += pixel(clientScreen, x, y) != pixel(consoleScreen, x, y);
     EXPECT_GT(label, 10) << "no label above the lamp at " << lamp.x << "," << lamp.y;
   }
+  // Its unit lamps: an alert red, normal green, a kind not in use grey (cells 0, 1, 2).
+  COnlyBmp lampCells;
+  ASSERT_TRUE(lampCells.LoadFile(CString((dir.str() + "/Monitor_img/com_icon.bmp").c_str())));
+  const COLORREF alert = pixel(lampCells, 7, 10), normal = pixel(lampCells, 22, 10), unused = pixel(lampCells, 37, 10);
+  EXPECT_GT(GetRValue(alert), GetGValue(alert) + 60);
+  EXPECT_GT(GetGValue(normal), GetRValue(normal) + 60);
+  EXPECT_LT(std::abs(GetRValue(unused) - GetGValue(unused)), 30);
   // The log-in's wait animation beside the program.
   EXPECT_EQ(ktest::ReadFile(dir / "loading.gif").substr(0, 6), "GIF89a");
 }
