@@ -100,8 +100,8 @@ constexpr SkinPicture kPictures[] = {
     {L"PC_bk.bmp", -1, -1, 319, 65, L"PC", Panel},
     {L"Blank_bk.bmp", -1, -1, 90, 19, nullptr, Bar},
     // Keys 0..9, clear, enter (the CD player plays the typed track, the tuner takes the typed
-    // preset); previous, stop, next, medium; the repeat button's
-    // 76-pixel cells by mode (1, 2, 0, 3, 4).
+    // preset); previous, stop, next, medium; the repeat button's 76-pixel cells by mode (1, 2,
+    // 0, 3, 4).
     {L"Control_num.bmp", -1, -1, 620, 26,
      L"0|1|2|3|4|5|6|7|8|9|C|E|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
      T::Neutral, 1, 15},
@@ -565,13 +565,14 @@ constexpr SkinMark kFixedMarks[] = {
     {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 0},
     {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 0},
     {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 0},
-    // The source file list dialogs: the file list's column heads (a click on them checks every
-    // file), and the pool dialog's play list.
-    // The on-air list draws its stop and OK buttons only when pressed.
+    // The on-air list: its column heads, and its stop and OK buttons, which it draws only when
+    // pressed.
     {L"pc_source_bg.bmp", 12, 36, 265, 24, L"User ID"},
     {L"pc_source_bg.bmp", 286, 36, 138, 24, L"Address", Align::Centre},
     {L"pc_source_bg.bmp", 236, 352, 0, 0, nullptr, Align::Left, L"disconnect_0.bmp"},
     {L"pc_source_bg.bmp", 343, 352, 0, 0, nullptr, Align::Left, L"btn_manager_08_0.bmp"},
+    // The source file list dialogs: the file list's column heads (a click on them checks every
+    // file), and the pool dialog's play list.
     {L"mp3_bg.bmp", 10, 36, 260, 24, L"File name"},
     {L"mp3_bg.bmp", 284, 36, 138, 24, L"Length", Align::Centre},
     {L"mp3_bg_pcschedule.bmp", 10, 36, 260, 24, L"File name"},
