@@ -40,7 +40,9 @@ CSetupKov::CSetupKov(CKovexDlg* owner) : CDialog(IDD_SETUP_KOV, owner), m_pOwner
 CSetupKov::~CSetupKov() = default;
 
 void CSetupKov::RegisterTemplate() {
-  kui::DialogTemplate t{WS_POPUP | DS_SETFONT | DS_MODALFRAME, 0, 0, 0, 230, 268, L"Setup", L"MS Shell Dlg", 9, {}};
+  // Dialog units of the 8-point dialog font: the window is 350 x 450 pixels with its picture
+  // buttons placed in pixels, and the controls fit between them only at that size.
+  kui::DialogTemplate t{WS_POPUP | DS_SETFONT | DS_MODALFRAME, 0, 0, 0, 230, 268, L"Setup", L"MS Shell Dlg", 8, {}};
   t.items = {{L"BUTTON", L"Channel", -1, BS_GROUPBOX, 0, 7, 55, 214, 142},
              {L"STATIC", L"Serial Connect", -1, SS_LEFT, 0, 42, 66, 49, 8},
              {L"STATIC", L"Trell Connect", -1, SS_LEFT, 0, 143, 66, 65, 12}};

@@ -3,7 +3,7 @@
 #include "remoteclient/SystemConfig.h"
 
 // Timer 7910: the zone grid (RebuildAndDraw), the source panel (RebuildButtons), the preset panel
-// (Redraw); the input and output strips, the CD player and the deck panels with their panels.
+// (Redraw); the input and output strips, the CD player, deck and tuner panels with their panels.
 void CNorrinMonitorView::RefreshPanelsFromMirror() {
   if (!m_bManagerCreated) return;
   m_ManagerWnd.m_wndGroup.RebuildAndDraw();
@@ -17,6 +17,9 @@ void CNorrinMonitorView::RefreshPanelsFromMirror() {
   page.m_pOutput->LoadLevels();
   page.m_pCD->LoadStatus();
   page.m_pDeck->SetRunning(g_SystemControl.m_nDeckState);
+  // The tuner's state, which the console sends after the download's end: at the first download
+  // it may come before this screen exists, and so only into the mirror.
+  if (page.m_pTuner) page.m_pTuner->OnTunerText();
   // The EQ faders free again for this session (a role above 1 holds them right after).
   page.m_pEQ->EnableFaders(!g_SystemControl.m_bSystemLock);
 }

@@ -82,11 +82,15 @@ void CManager_Control_Tuner::LoadPreset() {
   m_strFreq = ktuner::ReadText(m_nPreset, L"Freq", L"87.5");
   m_strName = ktuner::ReadText(m_nPreset, L"Name", L"No Name");
   m_nTyped = 0;
+  // What the console shows is what a client that logs in later is told.
+  if (m_pNetwork) m_pNetwork->KeepTunerText(static_cast<BYTE>(m_nPreset), m_bFM, m_strFreq, m_strName);
 }
 
 void CManager_Control_Tuner::SendPreset() {
   if (m_strFreq == L"00.0") return;
-  if (m_pNetwork) m_pNetwork->SendTunerTextToClients(static_cast<BYTE>(m_nPreset), m_bFM, m_strName, m_strFreq);
+  // The client shows its first text large and the second below it, as this panel shows the
+  // frequency and the name.
+  if (m_pNetwork) m_pNetwork->SendTunerTextToClients(static_cast<BYTE>(m_nPreset), m_bFM, m_strFreq, m_strName);
   if (m_byPort == kdev::kNoPort || !m_pNetwork) return;
   if (m_nPreset > 9) {
     m_pNetwork->SendTunerKey(m_nPreset / 10, m_byPort);

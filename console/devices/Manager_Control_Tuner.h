@@ -27,7 +27,8 @@ class CManager_Control_Tuner : public CWnd {
   // The port of the first tuner among sources 1..10 (Port 1..4; another Port: none); no tuner
   // source: no port.
   void LoadPort();
-  // The current preset's band, frequency and name from Tuner_Cfg; typed digits 0.
+  // The current preset's band, frequency and name from Tuner_Cfg (kept by the link for the remote
+  // clients that log in later); typed digits 0.
   void LoadPreset();
   // The preset's texts to the remote clients and its number to the tuner.
   void SendPreset();

@@ -269,7 +269,13 @@ void CNetwork_Wnd::SendSourceAnswerToClients(const BYTE* bytes, int count, BYTE 
   PushToClients('H', d, count + 6, count + 2);
 }
 
+void CNetwork_Wnd::KeepTunerText(BYTE value, BYTE flag, const CString& text1, const CString& text2) {
+  CSingleLock lk(&m_csLock, TRUE);
+  m_TunerText = {true, value, flag, text1, text2};
+}
+
 void CNetwork_Wnd::SendTunerTextToClients(BYTE value, BYTE flag, const CString& text1, const CString& text2) {
+  KeepTunerText(value, flag, text1, text2);
   // The client keeps 20 bytes of the first text and 64 of the second: longer texts are cut.
   std::size_t p = 0, q = 0;
   std::vector<std::uint8_t> t1 = Utf16Cut(text1, 10, p);
@@ -718,6 +724,11 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       ::Sleep(100);
       SendZoneStateToClients();
       for (auto& pushed : m_bNoDataPushed) pushed = false;  // the new client has seen no unit yet
+      // The tuner's state, which the download does not carry.
+      CSingleLock lk(&m_csLock, TRUE);
+      const TunerText tuner = m_TunerText;
+      lk.Unlock();
+      if (tuner.known) SendTunerTextToClients(tuner.value, tuner.flag, tuner.text1, tuner.text2);
       gc.m_bMonitorToClients = 1;
       break;
     }

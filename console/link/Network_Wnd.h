@@ -287,6 +287,9 @@ class CNetwork_Wnd {
   void SendLevelsToClients(const BYTE* outputs, const BYTE* inputs);
   void SendSourceAnswerToClients(const BYTE* bytes, int count, BYTE value);
   void SendTunerTextToClients(BYTE value, BYTE flag, const CString& text1, const CString& text2);
+  // The tuner state the console shows, kept for the clients that end their download later
+  // (they are sent it after the download's end); SendTunerTextToClients keeps it too.
+  void KeepTunerText(BYTE value, BYTE flag, const CString& text1, const CString& text2);
   void SendPcPlayerStateToClients(WORD length, WORD position, BYTE flag, const CString& text);
   void SendDeckKeyToClients(BYTE key);
   void SendSourceBitsToClients(WORD value);
@@ -362,6 +365,12 @@ class CNetwork_Wnd {
   BYTE m_PbNames[kPbUnits][40] = {};
   BYTE m_ScChannelNames[kScUnits][kScChannels][24] = {};
   BYTE m_AfdChannelNames[kAfdUnits][kAfdChannels][40] = {};
+  // The tuner state for clients that download later (KeepTunerText).
+  struct TunerText {
+    bool known = false;
+    BYTE value = 0, flag = 0;
+    CString text1, text2;
+  } m_TunerText;
 
   // Protocol objects of the monitored units.
   std::unique_ptr<CZRProtocolCtrl> m_pPdCtrl[kPdUnits];

@@ -62,8 +62,8 @@ BOOL CConnectDlg::OnInitDialog() {
 }
 
 BOOL CConnectDlg::PreTranslateMessage(MSG* pMsg) {
-  // Only the OK button closes the list.
-  if (pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) return TRUE;
+  // Enter does not close the list; Esc closes it as a cancel.
+  if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) return TRUE;
   return CDialog::PreTranslateMessage(pMsg);
 }
 

@@ -2,7 +2,8 @@
 // The on-air list: the remote clients connected to the console (g_SystemConfig.m_OnAirList, at
 // most ten rows of user ID and address). Its stop button asks before it hands the chosen entry
 // to the owner (the main view) as m_StopOnAirRequest with WM_STOP_ONAIR_REQUEST; the view asks
-// the audio server to end that user's sessions. Only the OK button closes the dialog.
+// the audio server to end that user's sessions. The OK button closes the dialog, and Esc as a
+// cancel; Enter does not.
 //
 // The list is rewritten by the link's receiver; rows and selection are checked against its size
 // whenever they are used.

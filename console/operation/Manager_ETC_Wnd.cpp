@@ -253,6 +253,14 @@ void CManager_ETC_Wnd::SetPdPowerLamp(bool switching, bool on) {
   RedrawPower();
 }
 
+void CManager_ETC_Wnd::PdFollowSystemPower() {
+  auto& gc = g_GrolbalControl;
+  if (!PdMonitored() || gc.m_bPDPowerSwitching == 1 || gc.m_nPDPower[0] != -1) return;
+  gc.m_byPDPowerValue = m_bPower ? 1 : 0;
+  gc.m_bPDPowerRepeat = 1;
+  gc.m_bPDPowerPending = 1;
+}
+
 void CManager_ETC_Wnd::SetPdPowerState(bool switching, bool on) {
   SetPdPowerLamp(switching, on);
   if (!switching) g_GrolbalControl.m_nLastPD = on ? 1 : 0;

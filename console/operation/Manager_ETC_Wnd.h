@@ -42,6 +42,10 @@ class CManager_ETC_Wnd : public CWnd {
   // The PD dialog's reports: a switch-over running, or whether some unit is on.
   void SetPdPowerLamp(bool switching, bool on);
   void SetPdPowerState(bool switching, bool on);
+  // PD monitoring came into use: units that have not reported yet are switched to the system
+  // power as it stands (the power set before could not reach them), so that their reports, which
+  // the power button follows, agree with the controller's power.
+  void PdFollowSystemPower();
   // Kinds no longer in use show no lamp.
   void ResetMonitorLamps();
   // The device monitor's report of a unit that stopped answering (kind -1: the whole poll).

@@ -302,7 +302,9 @@ void PaintStrip(Canvas& c, const SkinPicture& p, const std::wstring& captions, b
     const bool pressed = !text.empty() && text[0] == L'*';
     if (pressed) text.erase(0, 1);
     if (lamps) {
-      LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(i), text);
+      // An alarm first: red, green, then grey for a lamp with nothing to show.
+      const int colour = p.tone == Tone::Alert && i < 3 ? 2 - i : i;
+      LampFace(c.dc, CRect(x, 0, x + cw, c.h), LampColour(colour), text);
     } else if (keys) {
       // State 1: the pressed row below, for programs that take rows 0.. from the bottom of the
       // file, as a bottom-up picture's own coordinates count them.
@@ -502,6 +504,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       case Align::Centre: Text(c.dc, text, r, colour, 14, DT_CENTER); break;
       case Align::Right: Text(c.dc, text, r, colour, 14, DT_RIGHT); break;
       case Align::Title: Text(c.dc, text, r, colour, 17, DT_LEFT); break;
+      case Align::Key: Face(c.dc, r, ToneColour(Tone::Neutral, 0), 0, text); break;
     }
   }
   return {c.surface};

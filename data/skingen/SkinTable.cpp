@@ -21,7 +21,9 @@ constexpr SkinPicture kPictures[] = {
     {L"loading.dat", -1, -1, 29, 29, nullptr, Animation, T::Info, -1, 8, L""},
 
     // Top bar and main menu.
-    {L"com_icon.bmp", -1, -1, 45, 15, L"||", LampStrip},
+    // The link lamp (0 off, 1 on) and the remote client's unit lamps (0 alert, 1 normal, 2 kind
+    // not in use).
+    {L"com_icon.bmp", -1, -1, 45, 15, L"||", LampStrip, T::Alert},
     {L"top_info_bk.bmp", -1, -1, 1280, 37, nullptr, Bar},
     {L"top_menu_bk.bmp", -1, -1, 1280, 50, nullptr, Bar},
     {L"top_num_yellow_%d.bmp", 0, 9, 10, 16, L"%d", Figure, T::Warn},
@@ -79,7 +81,9 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_source_7_%d.bmp", 0, 1, 72, 59, nullptr, Button},
     {L"btn_source_8_%d.bmp", 0, 1, 72, 59, nullptr, Button},
     {L"btn_source_9_%d.bmp", 0, 1, 72, 59, nullptr, Button},
-    {L"btn_power_%d.bmp", 0, 2, 87, 32, L"Power|Power on|PD switch", Button, T::Accept},
+    // The system power as a lamp: off grey, on green, a PD switch-over amber.
+    {L"btn_power_%d.bmp", 0, 1, 87, 32, L"Power off|Power on", Lamp},
+    {L"btn_power_2.bmp", -1, -1, 87, 32, L"PD switch", Lamp, T::Neutral, 3},
     {L"btn_source_em_%d.bmp", 0, 1, 72, 57, L"PCEM", Button, T::Alert},
     // The console's lamps use the states 0..10; the remote client's also 11, a Brak unit playing.
     {L"event_bg.bmp", -1, -1, 588, 18, L"|PCEM|EP|FIRE|CIVIL|TIMER|RM1|RM2|RM3|RM4|SRC|BRAK", LampStrip},
@@ -95,10 +99,11 @@ constexpr SkinPicture kPictures[] = {
     {L"DECK_bk.bmp", -1, -1, 319, 65, L"Deck", Panel},
     {L"PC_bk.bmp", -1, -1, 319, 65, L"PC", Panel},
     {L"Blank_bk.bmp", -1, -1, 90, 19, nullptr, Bar},
-    // Keys 0..9, clear, play the typed track; previous, stop, next, medium; the repeat button's
-    // 76-pixel cells by mode (1, 2, 0, 3, 4).
+    // Keys 0..9, clear, enter (the CD player plays the typed track, the tuner takes the typed
+    // preset); previous, stop, next, medium; the repeat button's 76-pixel cells by mode (1, 2,
+    // 0, 3, 4).
     {L"Control_num.bmp", -1, -1, 620, 26,
-     L"0|1|2|3|4|5|6|7|8|9|C|>|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
+     L"0|1|2|3|4|5|6|7|8|9|C|E|<<|[]|>>|M|Repeat one@76|Repeat all@76|No repeat@76|Repeat 3@76|Repeat 4@76", KeyStrip,
      T::Neutral, 1, 15},
     {L"CDP_Num.bmp", -1, -1, 60, 10, L"0|1|2|3|4|5|6|7|8|9", Strip},
     {L"disk_num.bmp", -1, -1, 290, 6, L"CD@36|@36|@36|@36|@36|@36|@1|USB@36|@1|DRP@36", Strip},
@@ -334,7 +339,14 @@ constexpr SkinPicture kPictures[] = {
 
     // The remote client's pictures that the console has none of (folder "Monitor_img"; the
     // client's other pictures are the console's, written there too).
-    {L"menu_tap_%d.bmp", 0, 1, 131, 39, L"Server", Tab, T::Neutral, -1, 0, L"Monitor_img"},
+    // The first tab: the view writes the console's address on it.
+    {L"menu_tap_%d.bmp", 0, 1, 131, 39, nullptr, Tab, T::Neutral, -1, 0, L"Monitor_img"},
+    // The client's top bar has its link lamp where the console's has its on-air list, its menu
+    // bar none of the console's tabs, and its operation screen labels the system panel's unit
+    // lamps.
+    {L"top_info_bk.bmp", -1, -1, 1280, 37, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"top_menu_bk.bmp", -1, -1, 1280, 50, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"background_manager_new.bmp", -1, -1, 1280, 681, L"Operation", Screen, T::Neutral, -1, 0, L"Monitor_img"},
     {L"close_%d.bmp", 0, 1, 81, 26, L"Close", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"exit_%d.bmp", 0, 1, 81, 26, L"Exit", Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"btn_pc_mic_%d.bmp", 0, 1, 72, 57, L"PC MIC", Button, T::Info, -1, 0, L"Monitor_img"},
@@ -352,6 +364,8 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_setup_1.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 0, 0, L"image"},
     {L"btn_setup_2.bmp", -1, -1, 61, 23, L"Setup", Button, T::Neutral, 1, 0, L"image"},
     {L"Setup_Title.bmp", -1, -1, 350, 30, L"Kov setup", Panel, T::Neutral, -1, 0, L"image"},
+    // The setup dialog's OK, which applies the choices.
+    {L"btn_manager_08_%d.bmp", 0, 1, 82, 26, L"OK", Button, T::Accept, -1, 0, L"image"},
     // The setup dialog's module tabs: the console's output channel buttons by name, at the
     // tool's own size.
     {L"rmmacro_bus_%d_off.bmp", 0, 3, 70, 30, L"Kov 1|Kov 2|Kov 3|Kov 4", Tab, T::Neutral, 0, 0, L"image"},
@@ -381,13 +395,20 @@ constexpr SkinMark kFixedMarks[] = {
     // The top bar shows the buttons' and tabs' normal look; the view draws only the pressed.
     {L"top_info_bk.bmp", 1197, 1, 0, 0, nullptr, Align::Left, L"top_btn_minus_0.bmp"},
     {L"top_info_bk.bmp", 1239, 1, 0, 0, nullptr, Align::Left, L"top_btn_close_0.bmp"},
-    {L"top_menu_bk.bmp", 17, 11, 0, 0, nullptr, Align::Left, L"menu_tap_01_0.bmp"},
-    {L"top_menu_bk.bmp", 157, 11, 0, 0, nullptr, Align::Left, L"menu_tap_02_0.bmp"},
-    {L"top_menu_bk.bmp", 297, 11, 0, 0, nullptr, Align::Left, L"menu_tap_03_0.bmp"},
-    {L"top_menu_bk.bmp", 437, 11, 0, 0, nullptr, Align::Left, L"menu_tap_04_0.bmp"},
-    {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp"},
-    {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp"},
-    {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp"},
+    // The console's spot that opens the on-air list.
+    {L"top_info_bk.bmp", 865, 9, 43, 19, L"On air", Align::Key, nullptr, L"ImageData"},
+    // The remote client's system panel (at 12, 562): the kinds of its four unit lamps, above each.
+    {L"background_manager_new.bmp", 12 + 274, 562 + 38, 35, 15, L"PD", Align::Centre, nullptr, L"Monitor_img"},
+    {L"background_manager_new.bmp", 12 + 310, 562 + 38, 35, 15, L"PB", Align::Centre, nullptr, L"Monitor_img"},
+    {L"background_manager_new.bmp", 12 + 274, 562 + 71, 35, 15, L"SC", Align::Centre, nullptr, L"Monitor_img"},
+    {L"background_manager_new.bmp", 12 + 310, 562 + 71, 35, 15, L"AFD", Align::Centre, nullptr, L"Monitor_img"},
+    {L"top_menu_bk.bmp", 17, 11, 0, 0, nullptr, Align::Left, L"menu_tap_01_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 157, 11, 0, 0, nullptr, Align::Left, L"menu_tap_02_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 297, 11, 0, 0, nullptr, Align::Left, L"menu_tap_03_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 437, 11, 0, 0, nullptr, Align::Left, L"menu_tap_04_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 577, 11, 0, 0, nullptr, Align::Left, L"menu_tap_05_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 717, 11, 0, 0, nullptr, Align::Left, L"menu_tap_06_0.bmp", L"ImageData"},
+    {L"top_menu_bk.bmp", 857, 11, 0, 0, nullptr, Align::Left, L"menu_tap_07_0.bmp", L"ImageData"},
     // The settings screen and its device page draw the save and first-names buttons only when
     // pressed; the first names dialog draws none of its buttons' normal looks.
     {L"Setting_Menu_bk.bmp", 1153, 15, 0, 0, nullptr, Align::Left, L"btn_setup_save_0.bmp"},
@@ -527,26 +548,6 @@ constexpr SkinMark kFixedMarks[] = {
     {L"background_manager_new.bmp", 110, 56, 0, 0, nullptr, Align::Left, L"btn_vol2_0.bmp"},
     {L"background_manager_new.bmp", 188, 56, 0, 0, nullptr, Align::Left, L"btn_vol3_0.bmp"},
     {L"background_manager_new.bmp", 266, 56, 0, 0, nullptr, Align::Left, L"btn_vol4_0.bmp"},
-    // The device panels draw only what changes; their backgrounds carry the normal looks' labels
-    // of the player buttons, the keypads and the transport buttons.
-    {L"CDP_bk.bmp", 4, 26, 15, 13, L"1", Align::Centre},
-    {L"CDP_bk.bmp", 20, 26, 15, 13, L"2", Align::Centre},
-    {L"CDP_bk.bmp", 36, 26, 15, 13, L"3", Align::Centre},
-    {L"CDP_bk.bmp", 4, 40, 15, 13, L"4", Align::Centre},
-    {L"CDP_bk.bmp", 20, 40, 15, 13, L"5", Align::Centre},
-    {L"CDP_bk.bmp", 36, 40, 15, 13, L"6", Align::Centre},
-    {L"CDP_bk.bmp", 153, 6, 15, 13, L"M", Align::Centre},
-    {L"CDP_bk.bmp", 214, 6, 15, 13, L"[]", Align::Centre},
-    {L"CDP_bk.bmp", 153, 23, 15, 13, L"<<", Align::Centre},
-    {L"CDP_bk.bmp", 214, 23, 15, 13, L">>", Align::Centre},
-    {L"CDP_bk.bmp", 236, 6, 72, 13, L"1  2  3  4", Align::Centre},
-    {L"CDP_bk.bmp", 236, 23, 72, 13, L"5  6  7  8", Align::Centre},
-    {L"CDP_bk.bmp", 236, 40, 72, 13, L"9  0  C  >", Align::Centre},
-    {L"Tuner_bk.bmp", 139, 6, 72, 13, L"1  2  3  4", Align::Centre},
-    {L"Tuner_bk.bmp", 139, 23, 72, 13, L"5  6  7  8", Align::Centre},
-    {L"Tuner_bk.bmp", 139, 40, 72, 13, L"9  0  C  E", Align::Centre},
-    {L"DECK_bk.bmp", 152, 7, 53, 30, L"PLAY", Align::Centre},
-    {L"DECK_bk.bmp", 152, 41, 53, 13, L"<<  []  >>", Align::Centre},
     // The EQ's seven band faders, labelled above each.
     {L"eq_bk.bmp", 16, 4, 50, 14, L"Band 1", Align::Centre},
     {L"eq_bk.bmp", 98, 4, 50, 14, L"Band 2", Align::Centre},
@@ -564,6 +565,12 @@ constexpr SkinMark kFixedMarks[] = {
     {L"PC_bk.bmp", 273, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 45, 0},
     {L"PC_bk.bmp", 291, 36, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 60, 0},
     {L"PC_bk.bmp", 18, 42, 15, 13, nullptr, Align::Left, L"pc_control.bmp", nullptr, 75, 0},
+    // The on-air list: its column heads, and its stop and OK buttons, which it draws only when
+    // pressed.
+    {L"pc_source_bg.bmp", 12, 36, 265, 24, L"User ID"},
+    {L"pc_source_bg.bmp", 286, 36, 138, 24, L"Address", Align::Centre},
+    {L"pc_source_bg.bmp", 236, 352, 0, 0, nullptr, Align::Left, L"disconnect_0.bmp"},
+    {L"pc_source_bg.bmp", 343, 352, 0, 0, nullptr, Align::Left, L"btn_manager_08_0.bmp"},
     // The source file list dialogs: the file list's column heads (a click on them checks every
     // file), and the pool dialog's play list.
     {L"mp3_bg.bmp", 10, 36, 260, 24, L"File name"},
@@ -779,10 +786,52 @@ constexpr std::size_t kPanelFaceMarks = [] {
   return n;
 }();
 
+// The control page's CD, tuner and deck panels (the console's and the remote client's) draw a
+// key only while it is pressed or chosen: their backgrounds carry every key's resting face, cut
+// from the key pictures' normal row, exactly where the panels take the key's clicks.
+struct PanelKey {
+  const wchar_t* background;
+  int x, y, w, h;
+  const wchar_t* picture;
+  int cellX;
+};
+constexpr PanelKey kConsoleKeys[] = {
+    {L"CDP_bk.bmp", 4, 26, 15, 13, L"Control_num.bmp", 15},  // the six player buttons
+    {L"CDP_bk.bmp", 20, 26, 15, 13, L"Control_num.bmp", 30},
+    {L"CDP_bk.bmp", 36, 26, 15, 13, L"Control_num.bmp", 45},
+    {L"CDP_bk.bmp", 4, 40, 15, 13, L"Control_num.bmp", 60},
+    {L"CDP_bk.bmp", 20, 40, 15, 13, L"Control_num.bmp", 75},
+    {L"CDP_bk.bmp", 36, 40, 15, 13, L"Control_num.bmp", 90},
+    {L"CDP_bk.bmp", 153, 6, 15, 13, L"Control_num.bmp", 225},  // medium, stop, previous, next
+    {L"CDP_bk.bmp", 214, 6, 15, 13, L"Control_num.bmp", 195},
+    {L"CDP_bk.bmp", 153, 23, 15, 13, L"Control_num.bmp", 180},
+    {L"CDP_bk.bmp", 214, 23, 15, 13, L"Control_num.bmp", 210},
+    {L"DECK_bk.bmp", 152, 7, 53, 30, L"deck_play.bmp", 0},
+    {L"DECK_bk.bmp", 152, 41, 15, 13, L"Deck_Control.bmp", 0},
+    {L"DECK_bk.bmp", 171, 41, 15, 13, L"Deck_Control.bmp", 15},
+    {L"DECK_bk.bmp", 190, 41, 15, 13, L"Deck_Control.bmp", 30},
+};
+// The twelve-key keypads: key k at (left + 19 (k mod 4), 6 + 17 (k div 4)), 15 x 13; faces 1..9,
+// 0, clear, enter.
+struct Keypad {
+  const wchar_t* background;
+  int left;
+};
+constexpr Keypad kConsoleKeypads[] = {{L"CDP_bk.bmp", 236}, {L"Tuner_bk.bmp", 139}};
+constexpr int KeypadFaceX(int k) { return k <= 8 ? 15 * (k + 1) : k == 9 ? 0 : k == 10 ? 150 : 165; }
+
 constexpr auto kMarks = [] {
-  std::array<SkinMark, std::size(kFixedMarks) + kScChannelCells + kAfdChannelCells + kPanelFaceMarks> all{};
+  std::array<SkinMark, std::size(kFixedMarks) + std::size(kConsoleKeys) + 12 * std::size(kConsoleKeypads) +
+                           kScChannelCells + kAfdChannelCells + kPanelFaceMarks>
+      all{};
   std::size_t n = 0;
   for (const SkinMark& m : kFixedMarks) all[n++] = m;
+  for (const PanelKey& k : kConsoleKeys)
+    all[n++] = {k.background, k.x, k.y, k.w, k.h, nullptr, Align::Left, k.picture, L"ImageData", k.cellX, 0};
+  for (const Keypad& pad : kConsoleKeypads)
+    for (int k = 0; k < 12; ++k)
+      all[n++] = {pad.background, pad.left + 19 * (k % 4), 6 + 17 * (k / 4), 15, 13, nullptr, Align::Left,
+                  L"Control_num.bmp", L"ImageData", KeypadFaceX(k), 0};
   for (const PanelFaces& f : kPanelFaces) {
     auto key = [&](int x, int y, int column) {
       all[n++] = {f.background, x, y, 15, 13, nullptr, Align::Left, L"Control_num.bmp", L"image", 15 * column, 0};

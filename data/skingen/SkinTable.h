@@ -41,7 +41,7 @@ enum class Kind {
   Strip,     // cells side by side, one caption each ('|' between); '*' before one = pressed
   KeyStrip,  // the same with two rows: the upper pressed, the lower released
   Stack,     // cells one above the other (as Strip); cell: width of the rows after the first
-  LampStrip, // lamp cells side by side, cell i in lamp colour i
+  LampStrip, // lamp cells side by side, cell i in lamp colour i; Tone::Alert: red, green, grey
   Icons,     // a grid of small source icons, one row per output channel colour
   Lock,      // the lock icon: a closed and an open padlock, 18 pixels apart
   Animation, // an animated GIF of `cell` frames (a blinking or turning mark)
@@ -71,8 +71,9 @@ struct SkinPicture {
 };
 
 // Something a background carries: a picture drawn at (x, y) in its first look (a button's
-// normal look), or a label in the rectangle (x, y, w, h).
-enum class Align { Left, Centre, Right, Title };
+// normal look), or a label in the rectangle (x, y, w, h); Key: the label on a raised face, for a
+// spot of a background that takes clicks without a picture of its own.
+enum class Align { Left, Centre, Right, Title, Key };
 struct SkinMark {
   const wchar_t* background;  // file name of the background picture
   int x, y, w, h;

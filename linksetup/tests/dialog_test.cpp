@@ -2,8 +2,10 @@
 // hidden log openers, received module frames, channel kind changes and the traffic log's file.
 #include "linksetup/CDHelper.h"
 #include "linksetup/Dialog_User_Setup.h"
+#include "linksetup/KovexPictures.h"
 #include "linksetup/SetupKov.h"
 #include "linksetup/tests/kovex_fixture.h"
+#include "platform/base/codepage.h"
 
 namespace {
 
@@ -306,6 +308,56 @@ TEST_F(KovexSetup, TabsKeepTheirChoicesUntilOkAndOkReleasedOutsideDoesNothing) {
   Ok();
   EXPECT_EQ(dlg_->m_Channel[1][0].kind, KOV_KIND_DECK);
   EXPECT_EQ(dlg_->m_nModule, 1);
+}
+
+// Every control of the setup dialog lies inside it, clear of the title, the module tabs and OK,
+// and no two controls (other than the boxes that frame them) overlap.
+TEST_F(KovexSetup, EveryControlIsInsideAndClearOfTheOthers) {
+  Open(Config(0));
+  OpenSetup();
+  CRect client;
+  ::GetClientRect(S(), &client);
+  EXPECT_EQ(client, CRect(0, 0, CSetupKov::kWidth, CSetupKov::kHeight));
+  std::vector<CRect> pictures = {CRect(0, 0, 350, 30)};
+  for (const kovpic::ButtonPicture& b : kovpic::kSetupButtons) pictures.emplace_back(b.left, b.top, b.right, b.bottom);
+  struct Control {
+    HWND h;
+    CRect r;
+    bool frame;  // a group box or the dividing line
+  };
+  std::vector<Control> controls;
+  for (HWND h = ::GetWindow(S(), GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(h)) continue;
+    CRect r;
+    ::GetWindowRect(h, &r);
+    Setup()->ScreenToClient(&r);
+    const DWORD style = static_cast<DWORD>(::GetWindowLong(h, GWL_STYLE));
+    CString text;
+    CWnd::FromHandle(h)->GetWindowText(text);
+    const DWORD type = style & BS_TYPEMASK;
+    const bool frame = type == BS_GROUPBOX || (type == SS_BLACKRECT && text.IsEmpty());
+    controls.push_back({h, r, frame});
+  }
+  ASSERT_GE(controls.size(), 35u);
+  for (const Control& c : controls) {
+    CString text;
+    CWnd::FromHandle(c.h)->GetWindowText(text);
+    const std::string what = kbase::WideToUtf8(text.GetString()) + " at " + std::to_string(c.r.left) + "," +
+                             std::to_string(c.r.top) + "-" + std::to_string(c.r.right) + "," + std::to_string(c.r.bottom);
+    CRect inside;
+    EXPECT_TRUE(inside.IntersectRect(c.r, client) && inside == c.r) << what << " is cut";
+    for (const CRect& p : pictures) {
+      CRect both;
+      EXPECT_FALSE(both.IntersectRect(c.r, p)) << what << " lies under a picture button";
+    }
+    if (c.frame) continue;
+    for (const Control& o : controls) {
+      CRect both;
+      if (&o != &c && !o.frame) {
+        EXPECT_FALSE(both.IntersectRect(c.r, o.r)) << what << " overlaps another control";
+      }
+    }
+  }
 }
 
 TEST_F(KovexSetup, ANewBaudRateClosesAndReopensThePort) {

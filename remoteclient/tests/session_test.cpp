@@ -359,6 +359,11 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   g_SystemConfig.m_bRemoteLock = 0;
   g_SystemConfig.m_nPDCount = 1;
   std::copy_n(u"Lobby", 5, reinterpret_cast<char16_t*>(g_SystemConfig.m_PDTable[0]));
+  // The console's tuner state, come into the mirror before the operation screen existed.
+  g_SystemConfig.m_nTunerValue = 7;
+  g_SystemConfig.m_bTunerFlag = 1;
+  std::copy_n(u"Jazz", 4, reinterpret_cast<char16_t*>(g_SystemConfig.m_TunerText1));
+  std::copy_n(u"87.5", 4, reinterpret_cast<char16_t*>(g_SystemConfig.m_TunerText2));
   tell(0x6F, 99);
   EXPECT_EQ(g_SystemConfig.m_bRemoteLock, 1);
   EXPECT_EQ(view_->m_pProgressDlg, nullptr);
@@ -376,6 +381,10 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_EQ(pd.m_Panels[0].m_bInUse, 1);
   EXPECT_EQ(pd.m_Panels[0].m_strName, CString(L"Lobby"));
   EXPECT_EQ(pd.m_Panels[1].m_bInUse, 0);
+  // The tuner panel shows the console's tuner: FM, its texts.
+  EXPECT_EQ(page.m_pTuner->m_bFM, 1);
+  EXPECT_EQ(page.m_pTuner->m_strText1, CString(L"Jazz"));
+  EXPECT_EQ(page.m_pTuner->m_strText2, CString(L"87.5"));
   // The console's lock holds every fader; its release frees them.
   for (BYTE locked : {1, 0}) {
     g_SystemControl.m_bSystemLock = locked;

@@ -56,7 +56,8 @@ class DevicePanels : public ControlPageTest {
     for (const char* c = digits; *c; ++c) TunerKey(*c == '0' ? 9 : *c - '1');
   }
   void DeckButton(int b) { ui_->Click(DeckPanel().m_hWnd, DeckPanel().m_rcButton[b].CenterPoint()); }
-  // The tuner texts the clients were told ('I': preset, FM, name, frequency).
+  // The tuner texts the clients were told ('I': preset, FM, frequency, name: the client shows the
+  // first large and the second below it, as the console shows them).
   struct TunerText {
     int preset, fm;
     CString name, freq;
@@ -68,8 +69,8 @@ class DevicePanels : public ControlPageTest {
       if (n[0] != 'I') continue;
       std::size_t at = 3;
       TunerText t{n[1], n[2], {}, {}};
-      t.name = Utf16At(n, at);
       t.freq = Utf16At(n, at);
+      t.name = Utf16At(n, at);
       out.push_back(t);
     }
     return out;
@@ -130,6 +131,14 @@ TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
   Tab3();
   EXPECT_EQ(Tuner().m_nPreset, 73);  // "Last" is taken as it is
   EXPECT_EQ(Tuner().m_byPort, kTunerPort);
+  // What the panel shows is kept for the clients that log in later (FM 87.5 by default).
+  {
+    CSingleLock lock(&net_.m_csLock, TRUE);
+    EXPECT_TRUE(net_.m_TunerText.known);
+    EXPECT_EQ(net_.m_TunerText.value, 73);
+    EXPECT_EQ(net_.m_TunerText.flag, 1);
+    EXPECT_EQ(net_.m_TunerText.text1, L"87.5");
+  }
   // Typing: 5, 7 gives 40; a third digit starts a new number.
   Preset("57");
   EXPECT_EQ(Tuner().m_nPreset, 40);

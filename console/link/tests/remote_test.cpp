@@ -430,6 +430,13 @@ TEST_F(RemoteTest, DownloadAnswersFollowTheTables) {
   EXPECT_EQ(a[2][8], 0x41);
   EXPECT_EQ(a[2].size(), 6u * 60 + 12);
   EXPECT_EQ(gc.m_bMonitorToClients, 1);
+  // Once the console's tuner has a state, a client's download end is followed by it too: the
+  // download itself does not carry it.
+  net_->KeepTunerText(7, 1, L"Jazz", L"87.5");
+  a = ask('o');
+  ASSERT_EQ(a.size(), 4u);
+  EXPECT_EQ(a[3], Push(26, 'I', a[3][9], 18,
+                       {7, 1, 0, 8, 'J', 0, 'a', 0, 'z', 0, 'z', 0, 0, 8, '8', 0, '7', 0, '.', 0, '5', 0}));
 }
 
 TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {

@@ -2,7 +2,8 @@
 // threads and its device monitor, on the real clock: a PD unit switched off from its dialog (the
 // write on the line, the unit's register in the simulator, the dialog following the unit's
 // next status), an SC line fault lighting the SC lamp and a silent SC unit's return logged, and
-// a fire input lighting its output's event lamp and switching the system power on.
+// a fire input lighting its output's event lamp and switching the system power on, and the PD
+// units following the system power when PD monitoring comes into use.
 #include "console/config/EventLog.h"
 #include "console/monitor/Dlg_Mon_PDPB.h"
 #include "console/monitor/Dlg_Mon_SC.h"
@@ -128,6 +129,28 @@ TEST_F(MonitorZorn, UnitsAreSwitchedAndWatchedAndAFireSwitchesThePowerOn) {
   EXPECT_EQ(OnLine(0x38).back(), Bytes{0});  // 0: on
   EXPECT_TRUE(Eventually([&] { return sim_.Command("status").find("power=1") != std::string::npos; }));
   EXPECT_EQ(Etc().m_bPower, 1);
+}
+
+// The system power was switched on before PD monitoring came into use: once it does, the PD
+// units are switched on too, so that their reports, which the power button follows, agree with
+// the controller's power, and the button stays on.
+TEST_F(MonitorZorn, PdMonitoringComingIntoUseBringsTheUnitsToTheSystemPower) {
+  auto& sc = g_SystemConfig;
+  sc.m_Monitoring.bUse[0] = 0;
+  ASSERT_NO_FATAL_FAILURE(StartLine());
+  g_GrolbalControl.m_nLinkLampState = 1;
+  g_GrolbalControl.m_bUnitPolling = 1;
+  screen_->SendMessage(WM_LAST_STATE_LOADED, 0, 0);  // without PD monitoring: power on
+  EXPECT_TRUE(Eventually([&] { return sim_.Command("status").find("power=1") != std::string::npos; }));
+  ASSERT_EQ(sim_.Command("read pd 1 29 1"), "ok 00");
+  sc.m_Monitoring.bUse[0] = 1;
+  screen_->SendMessage(WM_MONITOR_CONFIG_CHANGED, 0, 0);
+  EXPECT_TRUE(Eventually([&] { return sim_.Command("read pd 1 29 1") == "ok 01"; }, 10000));
+  CDlg_Mon_PD& pd = Pd();
+  ASSERT_TRUE(Eventually([&] { return pd.m_Panels[0].m_bAnswering && pd.m_Panels[0].m_nPowerState == 2; }, 10000));
+  kui::PumpUntilIdle();
+  EXPECT_EQ(Etc().m_bPower, 1);
+  EXPECT_NE(sim_.Command("status").find("power=1"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The on-air list: rows from the client list, selection, the stop asked about and handed to the
 // owner (whose disconnect request names exactly that user), the emptied list told to the view,
-// and the keys that do not close it.
+// and the keys: Esc closes it as a cancel, Enter does not close it.
 #include "console/operation/ConnectDlg.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/Dlg_StopOnAir.h"
@@ -54,7 +54,7 @@ class OnAirList : public OperationTest {
     g_SystemConfig.m_OnAirList.Add(c);
   }
   // Runs the list; `drive` acts on it while it is open; question answers come from `answers`.
-  void Run(CConnectDlg& dlg, std::function<void(CConnectDlg&)> drive) {
+  INT_PTR Run(CConnectDlg& dlg, std::function<void(CConnectDlg&)> drive) {
     dlg.m_hWndOwner = owner_.m_hWnd;
     ui_->OnModal([&](const kui::ModalInfo& info) {
       if (info.dialog == &dlg) {
@@ -66,7 +66,7 @@ class OnAirList : public OperationTest {
       if (!answers_.empty()) answers_.erase(answers_.begin());
       return answer;
     });
-    dlg.DoModal();
+    return dlg.DoModal();
   }
   void ClickRow(CConnectDlg& d, int r) { ui_->Click(d.m_hWnd, d.m_rcRow[r].CenterPoint()); }
   void Stop(CConnectDlg& d) { ui_->Click(d.m_hWnd, d.m_rcStop.CenterPoint()); }
@@ -100,9 +100,8 @@ TEST_F(OnAirList, AStopEndsExactlyTheChosenUsersSessions) {
     answers_ = {IDOK};
     Stop(d);
     EXPECT_EQ(d.m_nSelRow, -1);
-    ui_->Key(VK_ESCAPE);
     ui_->Key(VK_RETURN);
-    EXPECT_TRUE(::IsWindow(d.m_hWnd)) << "Enter and Esc do not close the list";
+    EXPECT_TRUE(::IsWindow(d.m_hWnd)) << "Enter does not close the list";
     Ok(d);
   });
   EXPECT_EQ(questions_, (std::vector<std::string>{"[10.0.0.5]kim\nStop this client?", "[10.0.0.5]kim\nStop this client?"}));
@@ -117,6 +116,21 @@ TEST_F(OnAirList, AStopEndsExactlyTheChosenUsersSessions) {
   std::vector<BYTE> got = sent[0];
   got[0] = 0;  // the frame kind is the link's
   EXPECT_EQ(got, expected);
+}
+
+TEST_F(OnAirList, EscClosesTheListAsACancelAndStopsNothing) {
+  Client(1, L"10.0.0.5", L"kim");
+  CConnectDlg dlg;
+  EXPECT_EQ(Run(dlg,
+                [&](CConnectDlg& d) {
+                  ClickRow(d, 0);
+                  ui_->Key(VK_ESCAPE);
+                  if (::IsWindowVisible(d.m_hWnd)) Ok(d);  // still open: end it, as the OK it is not
+                }),
+            IDCANCEL);
+  EXPECT_TRUE(questions_.empty());
+  EXPECT_TRUE(owner_.got.empty());
+  EXPECT_EQ(g_SystemConfig.m_OnAirList.GetSize(), 1);
 }
 
 TEST_F(OnAirList, StoppingTheLastClientTellsTheViewTheListIsEmpty) {

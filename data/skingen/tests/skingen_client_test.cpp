@@ -54,6 +54,36 @@ TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   EXPECT_EQ(pixel(console, 1130, 665), pixel(client, 1130, 665));  // close
   EXPECT_NE(pixel(console, 620, 670), pixel(client, 620, 670));    // save
   EXPECT_NE(pixel(console, 300, 670), pixel(client, 300, 670));    // enter
+  // The first tab carries no text of its own: the view writes the console's address on it.
+  COnlyBmp tab;
+  ASSERT_TRUE(tab.LoadFile(CString((dir.str() + "/Monitor_img/menu_tap_1.bmp").c_str())));
+  for (int y = 6; y < 33; ++y)
+    for (int x = 4; x < 127; ++x) ASSERT_EQ(pixel(tab, x, y), pixel(tab, 4, y)) << "a text on the tab at " << x << "," << y;
+  // The client's menu bar carries none of the console's tabs (the client has no such screens).
+  COnlyBmp consoleMenu, clientMenu;
+  ASSERT_TRUE(consoleMenu.LoadFile(CString((dir.str() + "/ImageData/top_menu_bk.bmp").c_str())));
+  ASSERT_TRUE(clientMenu.LoadFile(CString((dir.str() + "/Monitor_img/top_menu_bk.bmp").c_str())));
+  EXPECT_NE(pixel(consoleMenu, 220, 30), pixel(consoleMenu, 5, 30));
+  EXPECT_EQ(pixel(clientMenu, 220, 30), pixel(clientMenu, 5, 30));
+  // The system panel (at 12, 562 of the operation screen) names the kinds of its unit lamps
+  // above each lamp, on the client's background only (the console's panel writes its own).
+  COnlyBmp consoleScreen, clientScreen;
+  ASSERT_TRUE(consoleScreen.LoadFile(CString((dir.str() + "/ImageData/background_manager_new.bmp").c_str())));
+  ASSERT_TRUE(clientScreen.LoadFile(CString((dir.str() + "/Monitor_img/background_manager_new.bmp").c_str())));
+  const CPoint lamps[4] = {{284, 53}, {320, 53}, {284, 86}, {320, 86}};
+  for (const CPoint& lamp : lamps) {
+    int label = 0;
+    for (int y = 562 + lamp.y - 15; y < 562 + lamp.y; ++y)
+      for (int x = 12 + lamp.x - 8; x < 12 + lamp.x + 23; ++x) label += pixel(clientScreen, x, y) != pixel(consoleScreen, x, y);
+    EXPECT_GT(label, 10) << "no label above the lamp at " << lamp.x << "," << lamp.y;
+  }
+  // Its unit lamps: an alert red, normal green, a kind not in use grey (cells 0, 1, 2).
+  COnlyBmp lampCells;
+  ASSERT_TRUE(lampCells.LoadFile(CString((dir.str() + "/Monitor_img/com_icon.bmp").c_str())));
+  const COLORREF alert = pixel(lampCells, 7, 10), normal = pixel(lampCells, 22, 10), unused = pixel(lampCells, 37, 10);
+  EXPECT_GT(GetRValue(alert), GetGValue(alert) + 60);
+  EXPECT_GT(GetGValue(normal), GetRValue(normal) + 60);
+  EXPECT_LT(std::abs(GetRValue(unused) - GetGValue(unused)), 30);
   // The log-in's wait animation beside the program.
   EXPECT_EQ(ktest::ReadFile(dir / "loading.gif").substr(0, 6), "GIF89a");
 }

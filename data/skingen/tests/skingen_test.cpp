@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstring>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
+#include "console/devices/PanelCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "data/skingen/SkinGen.h"
 #include "platform/base/codepage.h"
@@ -167,6 +169,8 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
       {L"PC_bk.bmp", L"pc_control.bmp", 255, 36, 90, 0, 15, 13},  // the PC player's pause key, released
       {L"PC_bk.bmp", L"pc_control.bmp", 18, 24, 0, 0, 15, 13},    // and its files key
       {L"mp3_bg_pcschedule.bmp", L"popup_btn_delete_0.bmp", 120, 352},
+      {L"pc_source_bg.bmp", L"disconnect_0.bmp", 236, 352},  // the on-air list's stop and OK
+      {L"pc_source_bg.bmp", L"btn_manager_08_0.bmp", 343, 352},
   };
   for (const Carried& c : cases) {
     auto background = generator.Picture(c.background);
@@ -179,36 +183,93 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
         differ += background->GetColor(c.x + x, c.y + y) != button->GetColor(c.srcX + x, c.srcY + y);
     EXPECT_EQ(differ, 0) << kbase::WideToUtf8(c.button) << " on " << kbase::WideToUtf8(c.background);
   }
+  // The spot of the console's top bar that opens the on-air list shows a face of its own; the
+  // remote client's top bar keeps its link lamp there.
+  auto console = generator.PictureIn(L"ImageData", L"top_info_bk.bmp");
+  auto client = generator.PictureIn(L"Monitor_img", L"top_info_bk.bmp");
+  ASSERT_TRUE(console && client);
+  std::set<COLORREF> spot, clientSpot;
+  for (int y = 9; y < 28; ++y)
+    for (int x = 865; x < 908; ++x) {
+      spot.insert(console->GetColor(x, y));
+      clientSpot.insert(client->GetColor(x, y));
+    }
+  EXPECT_GT(spot.size(), 4u) << "the on-air spot shows nothing";
+  EXPECT_EQ(clientSpot.size(), 1u);
 }
 
-// The PC player's keys as its panel cuts them (rows 0..13 of the bottom-up file pressed, 13..26
-// released): the released pause key looks as the panel's background shows it at rest, the
-// pressed one differs.
-TEST_F(DemoSkin, ThePcPlayerKeysHoldThePressedLookWhereThePanelCutsIt) {
+// The system power button: off a dull face, on a lit green one, so that a glance tells them apart.
+TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
+  skingen::SkinGenerator generator;
+  auto mean = [&](const wchar_t* name) {
+    auto p = generator.Picture(name);
+    long r = 0, g = 0, b = 0, n = 0;
+    for (int y = 2; p && y < p->height() - 2; ++y)
+      for (int x = 2; x < p->width() - 2; ++x, ++n) {
+        const COLORREF c = p->GetColor(x, y);
+        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+      }
+    return std::array<long, 3>{r / std::max(n, 1L), g / std::max(n, 1L), b / std::max(n, 1L)};
+  };
+  const auto off = mean(L"btn_power_0.bmp"), on = mean(L"btn_power_1.bmp");
+  EXPECT_GT(on[1], on[0] + 40);
+  EXPECT_GT(on[1], on[2] + 40);
+  EXPECT_LT(off[1], off[2]) << "off must not look green";
+  EXPECT_GT(on[1], off[1] + 30) << "on is the brighter";
+}
+
+// The control page's device panels draw a key only while it is pressed, cut from the key
+// picture as the panels cut it (rows 0..13 of the bottom-up file pressed, 13..26 released): at
+// every key's place, where the panel takes its clicks, the released face looks exactly as the
+// background shows it at rest, and the pressed one differs.
+TEST_F(DemoSkin, ThePanelsKeysRestWhereThePanelsTakeTheirClicks) {
   skingen::SkinGenerator generator;
   std::string failed;
   ASSERT_GT(generator.WriteAll(dir_.str(), &failed), 0) << failed;
-  COnlyBmp background, keys;
-  ASSERT_TRUE(background.LoadFile(CString((dir_.str() + "/ImageData/PC_bk.bmp").c_str())));
-  ASSERT_TRUE(keys.LoadFile(CString((dir_.str() + "/ImageData/pc_control.bmp").c_str())));
-  auto changed = [&](int top) {
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CBitmap bmp;
-    bmp.CreateCompatibleBitmap(&dc, 319, 65);
-    dc.SelectObject(&bmp);
-    background.Draw(&dc, 0, 0);
-    std::vector<COLORREF> before;
-    for (int y = 36; y < 49; ++y)
-      for (int x = 255; x < 270; ++x) before.push_back(dc.GetPixel(x, y));
-    keys.DrawPart(&dc, CRect(255, 36, 270, 49), CRect(90, top, 105, top + 13));
-    int n = 0, i = 0;
-    for (int y = 36; y < 49; ++y)
-      for (int x = 255; x < 270; ++x) n += dc.GetPixel(x, y) != before[static_cast<std::size_t>(i++)];
-    return n;
+  struct Key {
+    const char *background, *picture;
+    CRect at;
+    int cellX;
+    int pressedTop = 0, releasedTop = 13;  // rows as the panel cuts them
   };
-  EXPECT_EQ(changed(13), 0);
-  EXPECT_GT(changed(0), 0);
+  std::vector<Key> keys = {
+      {"PC_bk.bmp", "pc_control.bmp", CRect(255, 36, 270, 49), 90},  // the PC player's pause
+      {"CDP_bk.bmp", "Control_num.bmp", CRect(4, 26, 19, 39), 15},   // player 1
+      {"CDP_bk.bmp", "Control_num.bmp", CRect(36, 40, 51, 53), 90},  // player 6
+      {"CDP_bk.bmp", "Control_num.bmp", CRect(153, 6, 168, 19), 225},
+      {"CDP_bk.bmp", "Control_num.bmp", CRect(214, 23, 229, 36), 210},
+      {"DECK_bk.bmp", "Deck_Control.bmp", CRect(171, 41, 186, 54), 15},
+      {"DECK_bk.bmp", "deck_play.bmp", CRect(152, 7, 205, 37), 0, 0, 0},  // a strip: pressed at x 53
+  };
+  for (int k = 0; k < 12; ++k) {
+    keys.push_back({"Tuner_bk.bmp", "Control_num.bmp", kdev::KeypadKeyRect(k, 139), kdev::KeypadCellX(k)});
+    keys.push_back({"CDP_bk.bmp", "Control_num.bmp", kdev::KeypadKeyRect(k, 236), kdev::KeypadCellX(k)});
+  }
+  for (const Key& key : keys) {
+    SCOPED_TRACE(std::string(key.background) + " " + std::to_string(key.at.left) + "," + std::to_string(key.at.top));
+    COnlyBmp background, picture;
+    ASSERT_TRUE(background.LoadFile(CString((dir_.str() + "/ImageData/" + key.background).c_str())));
+    ASSERT_TRUE(picture.LoadFile(CString((dir_.str() + "/ImageData/" + key.picture).c_str())));
+    auto changed = [&](int cellX, int top) {
+      CDC dc;
+      dc.CreateCompatibleDC(nullptr);
+      CBitmap bmp;
+      bmp.CreateCompatibleBitmap(&dc, 319, 65);
+      dc.SelectObject(&bmp);
+      background.Draw(&dc, 0, 0);
+      std::vector<COLORREF> before;
+      for (int y = key.at.top; y < key.at.bottom; ++y)
+        for (int x = key.at.left; x < key.at.right; ++x) before.push_back(dc.GetPixel(x, y));
+      picture.DrawPart(&dc, key.at, CRect(cellX, top, cellX + key.at.Width(), top + key.at.Height()));
+      int n = 0, i = 0;
+      for (int y = key.at.top; y < key.at.bottom; ++y)
+        for (int x = key.at.left; x < key.at.right; ++x) n += dc.GetPixel(x, y) != before[static_cast<std::size_t>(i++)];
+      return n;
+    };
+    EXPECT_EQ(changed(key.cellX, key.releasedTop), 0);
+    const bool strip = key.pressedTop == key.releasedTop;
+    EXPECT_GT(changed(strip ? key.cellX + key.at.Width() : key.cellX, key.pressedTop), 0);
+  }
 }
 
 TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
