@@ -304,6 +304,51 @@ TEST(PresentSdl, ShowsAWindowUnderXvfbAndTakesAClick) {
   kpresent::Stop();
 }
 
+// KELDRA_SCREEN_AREA gives the program a part of the display: the program's screen has the
+// area's size (so it centres its windows there), each window is shown shifted by the area's
+// origin (counted from the right and bottom edges when negative), and clicks reach it all the
+// same.
+TEST(PresentSdl, TheScreenAreaPlacesTheProgramsWindowsInItsPartOfTheDisplay) {
+  if (Xvfb::Binary().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  EnvGuard guard({"DISPLAY", "SDL_VIDEODRIVER", "KELDRA_SCREEN_AREA"});
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("KELDRA_SCREEN_AREA", "-400,-300,400,300", 1);  // the bottom right corner of 1280 x 800
+  std::string error;
+  ASSERT_EQ(kpresent::Start(kpresent::Kind::Sdl, &error), kpresent::Kind::Sdl) << error;
+  EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), 400);
+  EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), 300);
+
+  CClickTarget w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 10, 20, 200, 120, nullptr, 0));
+  CButton button;
+  ASSERT_TRUE(button.Create(L"Go", WS_VISIBLE | BS_PUSHBUTTON, CRect(50, 40, 150, 80), &w, 7));
+  kui::PumpUntilIdle();
+  ASSERT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(w.m_hWnd) != 0; }, 5000));
+  auto native = static_cast<Window>(kpresent::NativeWindowOf(w.m_hWnd));
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  int x = -1, y = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    Window child;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, native, &a) || a.map_state != IsViewable) return false;
+    XTranslateCoordinates(d, native, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return x == 880 + 10 && y == 500 + 20;
+  }, 10000)) << x << "," << y;
+
+  SendPointer(d, native, EnterNotify, 100, 60);
+  SendPointer(d, native, MotionNotify, 100, 60);
+  SendPointer(d, native, ButtonPress, 100, 60);
+  SendPointer(d, native, ButtonRelease, 100, 60);
+  EXPECT_TRUE(PumpUntil([&] { return w.clicks == 1; }, 10000));
+  XCloseDisplay(d);
+  w.DestroyWindow();
+  kpresent::Stop();
+}
+
 // Counts the X errors the presenter logs while it lives.
 class XErrorLines {
  public:
