@@ -23,6 +23,7 @@
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/devices/Manager_Control_CDP.h"
+#include "platform/audio/audio.h"
 #include "console/shell/MyVemo_Multi.h"
 #include "console/shell/MyVemo_MultiView.h"
 #include "console/shell/tests/console_fixture.h"
@@ -65,6 +66,7 @@ class DemoSystem : public ::testing::Test {
       }
     }
     ::setenv("KELDRA_COM3", sim_.DevicePath().c_str(), 1);  // port 3 of the demo's System_Cfg
+    ::setenv("KELDRA_AUDIO_SINK", "record", 1);  // the chime and the audio servers play silently
   }
   void TearDown() override {
     remote_.Stop();
@@ -77,6 +79,7 @@ class DemoSystem : public ::testing::Test {
     kui::PumpUntilIdle();
     app_obj_.ExitInstance();
     ::unsetenv("KELDRA_COM3");
+    ::unsetenv("KELDRA_AUDIO_SINK");
     sim_.Stop();
   }
   CMyVemo_MultiView* View() {
@@ -140,10 +143,16 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerLogsInFromARemotePc) 
   EXPECT_TRUE(VerifyPassword(users[1].pwd, L"mgr1234", L"Kestu"));
   EXPECT_TRUE(VerifyPassword(users[2].pwd, L"user1234", L"Kestu"));
 
-  // Logged in (the console starts locked), the Lobby goes on the air with the CD.
+  // Logged in (the console starts locked), the start chime plays, and the Lobby goes on the air
+  // with the CD.
   g_GrolbalControl.m_bLocked = 0;
   ktest::UiDriver ui;
   CManager_Group_Wnd& panel = screen.m_wndGroup;
+  ui.Click(panel.m_hWnd, panel.m_pChimeBtn[0]->m_rcButton.CenterPoint());
+  EXPECT_TRUE(PumpUntil([&] {
+    kaudio::PlayerStatus status;
+    return screen.m_pChimePlayer && screen.m_pChimePlayer->GetStatus(&status) && status.playing;
+  }, 5000));
   ui.Click(panel.m_hWnd, panel.m_rcCell[panel.m_nZoneSlot[0]].CenterPoint());
   ui.Click(screen.m_wndSource.m_hWnd, screen.m_wndSource.m_pSourceBtn[0]->m_rcButton.CenterPoint());
   ui.Click(panel.m_hWnd, panel.m_pOnAirBtn[0]->m_rcButton.CenterPoint());
