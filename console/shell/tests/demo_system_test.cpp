@@ -1,8 +1,8 @@
 // The demo installation end to end: scripts/lay-out-demo lays the demo building out in a folder of
 // this test, the console runs there in this process (headless) against the controller simulator
 // with the demo's source devices, and starts the real audio server; the operation screen shows
-// the building, a zone broadcast reaches the controller, and the demo's manager account logs in
-// from a remote PC.
+// the building, a zone broadcast reaches the controller, and the demo's manager and user
+// accounts log in from remote PCs.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "audioserver/tests/orvex_process.h"
 #include "console/config/Accounts.h"
@@ -69,7 +70,7 @@ class DemoSystem : public ::testing::Test {
     ::setenv("KELDRA_AUDIO_SINK", "record", 1);  // the chime and the audio servers play silently
   }
   void TearDown() override {
-    remote_.Stop();
+    for (orvextest::RemotePc& remote : remote_) remote.Stop();
     const int pid = ReadPid(app_ / "orvex.pid");
     if (CMyVemo_MultiView* view = View()) view->g_Network.SendConsoleClosing();
     const auto end = Clock::now() + std::chrono::seconds(3);
@@ -98,11 +99,11 @@ class DemoSystem : public ::testing::Test {
   fs::path app_ = folder_.path();
   zornsim::SimProcess sim_;
   CMyVemo_MultiApp app_obj_;
-  orvextest::RemotePc remote_;
-  ktest::TempDir remoteDir_;
+  orvextest::RemotePc remote_[2];
+  ktest::TempDir remoteDir_[2];
 };
 
-TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerLogsInFromARemotePc) {
+TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemotePcs) {
   // What the programs need beside the settings: the audio, generated at lay-out time.
   for (const char* file : {"startchime.wav", "endchime.wav", "MP3 Source/Morning_Bell.wav"})
     EXPECT_GT(fs::exists(app_ / file) ? fs::file_size(app_ / file) : 0, 1000u) << file;
@@ -168,13 +169,18 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerLogsInFromARemotePc) 
     return std::regex_search(SimLog(), std::regex(R"(\n\d\d:\d\d:\d\d\.\d{3} rx +33 bytes  5A 91 00 77 19 00 05 [0-9A-F ]+  zone\n)"));
   }, 5000)) << SimLog().substr(0, 2000);
 
-  // The manager logs in from a remote PC and gets its user record.
-  remote_.pump = [] { kui::PumpUntilIdle(); };
-  ASSERT_TRUE(remote_.Start(ORVEX_PROGRAM, remoteDir_.path(), orvextest::NextLoopback(ktest::LoopbackAddress())));
-  const auto status = remote_.LogIn("Manager", "mgr1234", ktest::LoopbackAddress());
-  ASSERT_TRUE(status.has_value());
-  EXPECT_EQ((*status)[9], 1);
-  EXPECT_TRUE(remote_.Next(0x30, 0x11, 15000).has_value());
+  // The manager, and the user, log in from a remote PC each and get their user records.
+  const std::pair<const char*, const char*> accounts[] = {{"Manager", "mgr1234"}, {"Lobby", "user1234"}};
+  std::string address = ktest::LoopbackAddress();
+  for (int k = 0; k < 2; ++k) {
+    address = orvextest::NextLoopback(address);
+    remote_[k].pump = [] { kui::PumpUntilIdle(); };
+    ASSERT_TRUE(remote_[k].Start(ORVEX_PROGRAM, remoteDir_[k].path(), address));
+    const auto status = remote_[k].LogIn(accounts[k].first, accounts[k].second, ktest::LoopbackAddress());
+    ASSERT_TRUE(status.has_value()) << accounts[k].first;
+    EXPECT_EQ((*status)[9], 1) << accounts[k].first;
+    EXPECT_TRUE(remote_[k].Next(0x30, 0x11, 15000).has_value()) << accounts[k].first;
+  }
 }
 
 }  // namespace
