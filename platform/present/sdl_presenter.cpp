@@ -15,10 +15,12 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -69,6 +71,24 @@ bool OffScreen(HWND h) {
   for (HWND w = h; w; w = ::GetWindow(w, GW_OWNER))
     if (::IsIconic(w)) return true;
   return false;
+}
+
+// The part of the display this program's windows live in: KELDRA_SCREEN_AREA="x,y,w,h" in
+// display pixels (x or y below 0 counts from the right or bottom edge; w or h 0 or missing: to
+// the edge). The program sees a screen of that size and centres its windows in it, and each
+// window is shown shifted by the area's origin, so two programs on one display (a console and a
+// remote client) can each be given a side. Without the variable: the whole display.
+SDL_Rect ScreenArea(const SDL_Rect& display) {
+  const char* v = std::getenv("KELDRA_SCREEN_AREA");
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!v || std::sscanf(v, "%d,%d,%d,%d", &x, &y, &w, &h) < 2) return display;
+  if (x < 0) x += display.w;
+  if (y < 0) y += display.h;
+  x = std::clamp(x, 0, std::max(display.w - 1, 0));
+  y = std::clamp(y, 0, std::max(display.h - 1, 0));
+  if (w <= 0 || w > display.w - x) w = display.w - x;
+  if (h <= 0 || h > display.h - y) h = display.h - y;
+  return SDL_Rect{display.x + x, display.y + y, w, h};
 }
 
 #ifdef KELDRA_PRESENT_X11
@@ -204,7 +224,11 @@ class SdlPresenter : public kui::Presenter {
     if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string(driver) == "x11") XSetErrorHandler(LogXError);
 #endif
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) kui::SetScreenSize(bounds.w, bounds.h);
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+      const SDL_Rect area = ScreenArea(bounds);
+      origin_ = CPoint(area.x, area.y);
+      kui::SetScreenSize(area.w, area.h);
+    }
     SDL_StartTextInput();
     kui::SetPresenter(this);
     {
@@ -270,8 +294,8 @@ class SdlPresenter : public kui::Presenter {
         if (!visible) continue;
         Shown s;
         std::string t = kui::WindowTitle(h).ToUtf8();
-        s.win = SDL_CreateWindow(t.c_str(), r.left, r.top, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1),
-                                 SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        s.win = SDL_CreateWindow(t.c_str(), origin_.x + r.left, origin_.y + r.top, std::max<int>(r.Width(), 1),
+                                 std::max<int>(r.Height(), 1), SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         if (!s.win) continue;
         s.rect = r;
         s.visible = true;
@@ -296,7 +320,7 @@ class SdlPresenter : public kui::Presenter {
         changed = true;
       }
       if (!visible) continue;
-      if (r.TopLeft() != s.rect.TopLeft()) SDL_SetWindowPosition(s.win, r.left, r.top);
+      if (r.TopLeft() != s.rect.TopLeft()) SDL_SetWindowPosition(s.win, origin_.x + r.left, origin_.y + r.top);
       if (r.Size() != s.rect.Size()) SDL_SetWindowSize(s.win, std::max<int>(r.Width(), 1), std::max<int>(r.Height(), 1));
       s.rect = r;
       SDL_SetWindowTitle(s.win, kui::WindowTitle(h).ToUtf8().c_str());
@@ -414,7 +438,7 @@ class SdlPresenter : public kui::Presenter {
     const CSize screen = kui::GetScreenSize();
     int x = kTileGap;
     for (auto& [h, t] : tiles_) {
-      SDL_SetWindowPosition(t.win, x, screen.cy - kTileHeight - kTileGap);
+      SDL_SetWindowPosition(t.win, origin_.x + x, origin_.y + screen.cy - kTileHeight - kTileGap);
       x += kTileWidth + kTileGap;
     }
   }
@@ -616,6 +640,7 @@ class SdlPresenter : public kui::Presenter {
   std::atomic<bool> arrange_{false};  // the active window changed
   bool failed_ = false;
   std::string error_;
+  CPoint origin_{0, 0};  // of the screen area on the display (presenter thread only)
   int wakeFd_ = -1;
   std::set<HWND> dirty_;
   std::map<HWND, std::uint64_t> nativeOf_;

@@ -43,6 +43,65 @@ std::uint16_t TableKey(const std::uint8_t* p, std::size_t n, std::uint16_t init)
   return crc;
 }
 
+const char* FrameName(std::uint8_t c, bool received) {
+  if (!received) {
+    switch (c) {
+      case code::kAck: return "ack";
+      case code::kAlive: return "alive";
+      case code::kSourceAnswer: return "source answer";
+      case code::kLamps: return "macro lamps";
+      case code::kLumoChange: return "lumo change";
+      case code::kTableKeys: return "table keys";
+      case code::kLumoState: return "lumo state";
+      case code::kPreset: return "preset";
+      case code::kEpMic: return "ep mic";
+      case code::kFireScenario: return "fire scenario";
+      case code::kText: return "text";
+      case code::kLevels: return "levels";
+      case code::kScenarioKeys: return "scenario keys";
+      case code::kOutputFlags: return "output flags";
+      case code::kDevice: return "device answer";
+      default: return nullptr;
+    }
+  }
+  switch (c) {
+    case code::kZone: return "zone";
+    case code::kOutputLevels: return "output levels";
+    case code::kOutputLevel: return "output level";
+    case code::kInputLevels: return "input levels";
+    case code::kInputLevel: return "input level";
+    case code::kSourceKey: return "source key";
+    case code::kDeckKey: return "deck key";
+    case code::kMixMatrix: return "mix matrix";
+    case code::kEmRouterAll: return "em router reset";
+    case code::kOutputEq: return "output eq";
+    case code::kMixRow: return "mix row";
+    case code::kMixLevel: return "mix level";
+    case code::kPower: return "power";
+    case code::kPresetRun: return "preset run";
+    case code::kTableKeyRequest: return "table key request";
+    case code::kLevelRequest: return "level request";
+    case code::kLumoRequest: return "lumo request";
+    case code::kScenarioKeyRequest: return "scenario key request";
+    case code::kStateRequest: return "state request";
+    case code::kDevice: return "device relay";
+    case code::kGroupTable: return "group table";
+    case code::kFireSensorTable: return "fire sensor table";
+    case code::kRmMacroTable: return "rm macro table";
+    case code::kEmRouterTable: return "em router table";
+    case code::kEpMicTable: return "ep mic table";
+    case code::kTimerTable: return "timer table";
+    case code::kSysMapTable: return "system map table";
+    case code::kCivilTable: return "civil table";
+    case code::kSysConfigTable: return "system config table";
+    case code::kPresetTable: return "preset table";
+    case code::kFireFunctionTable: return "fire function table";
+    case code::kNormalMacroTable: return "normal macro table";
+    case code::kLinkAck: return "link ack";
+    default: return nullptr;
+  }
+}
+
 Bytes EncodeCtrlFrame(std::uint8_t code, std::uint8_t seq, const Bytes& payload) {
   Bytes f(kHead, kHead + 4);
   PutLe16(f, static_cast<std::uint16_t>(payload.size() + 2));

@@ -55,6 +55,10 @@ struct CtrlFrame {
 };
 
 Bytes EncodeCtrlFrame(std::uint8_t code, std::uint8_t seq, const Bytes& payload);
+// A short name of a frame code for the traffic log, as the frame travels: received (a command
+// or table from the console's side) or sent (an answer of the controller); nullptr for a code
+// the controller does not know.
+const char* FrameName(std::uint8_t code, bool received);
 // Decodes exactly one whole frame of n bytes; false when any fixed byte, LEN or SUM is wrong.
 bool DecodeCtrlFrame(const std::uint8_t* p, std::size_t n, CtrlFrame& out);
 // The audio server's link acknowledgement of a frame with sequence byte seq.

@@ -3,6 +3,9 @@
 //
 //   zorn-sim [--pty | --port COMn|PATH] [--control SOCKET] [--alive-ms N] [--verbose]
 //
+// With --verbose every frame received and sent goes to standard error as one line: the local
+// time, "rx" or "tx", the length, the bytes in hex and the frame's name where it is known.
+//
 // First prints the device it serves (the pty's slave path, which the audio server opens as its
 // port) on a line of its own. Then answers the frames that arrive, sends the keep-alive answer
 // every N ms (default 1000, 0 none) and takes control lines (control.h) from standard input and
@@ -16,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -44,10 +48,25 @@ std::string Hex(const zornsim::Bytes& b) {
   std::string s;
   char h[4];
   for (auto c : b) {
-    std::snprintf(h, sizeof h, "%02X ", c);
+    std::snprintf(h, sizeof h, s.empty() ? "%02X" : " %02X", c);
     s += h;
   }
   return s;
+}
+
+// One line of the traffic log: "14:03:07.250 rx  29 bytes  5A 91 ... 95  zone".
+void LogFrame(bool received, const zornsim::Bytes& frame) {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  const long ms = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm local{};
+  localtime_r(&t, &local);
+  // A controller frame carries its code at byte 6.
+  const char* name = frame.size() > 6 ? zornsim::FrameName(frame[6], received) : nullptr;
+  std::fprintf(stderr, "%02d:%02d:%02d.%03ld %s %4zu bytes  %s%s%s\n", local.tm_hour, local.tm_min, local.tm_sec, ms,
+               received ? "rx" : "tx", frame.size(), Hex(frame).c_str(), name ? "  " : "", name ? name : "");
+  std::fflush(stderr);
 }
 
 
@@ -87,7 +106,7 @@ int main(int argc, char** argv) {
 
   auto send = [&](const std::vector<zornsim::Bytes>& frames) {
     for (const auto& f : frames) {
-      if (verbose) std::fprintf(stderr, "tx %s\n", Hex(f).c_str());
+      if (verbose) LogFrame(false, f);
       line.Write(f);
     }
   };
@@ -96,7 +115,7 @@ int main(int argc, char** argv) {
     reader.Feed(data, size);
     zornsim::CtrlFrame f;
     while (reader.Next(f)) {
-      if (verbose) std::fprintf(stderr, "rx %s\n", Hex(zornsim::EncodeCtrlFrame(f.code, f.seq, f.payload)).c_str());
+      if (verbose) LogFrame(true, zornsim::EncodeCtrlFrame(f.code, f.seq, f.payload));
       send(ctl.OnFrame(f));
     }
   };

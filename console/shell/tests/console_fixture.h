@@ -1,9 +1,15 @@
 #pragma once
 // What the console's start-up tests share: a program folder of their own with its INI files,
 // and reading back what the console wrote.
+#include <signal.h>
+
+#include <chrono>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "console/config/AppPath.h"
@@ -11,6 +17,7 @@
 #include "platform/base/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/testkit/testkit.h"
+#include "platform/ui/uihost.h"
 
 namespace consoletest {
 
@@ -46,6 +53,35 @@ inline void WriteIni(const std::filesystem::path& folder, const std::string& fil
   }
   ktest::WriteFile(folder / "INI" / file, ktest::Utf16Le(crlf));
   kprofile::FlushCache();
+}
+
+// Runs the calling thread's messages until the condition holds or the time is up.
+inline bool PumpUntil(const std::function<bool()>& done, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    kui::PumpUntilIdle();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  kui::PumpUntilIdle();
+  return done();
+}
+
+// The process id a program noted in a file; 0 when there is none.
+inline int ReadPid(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  int pid = 0;
+  in >> pid;
+  return pid;
+}
+
+// A process that has ended but was not yet collected by its parent counts as gone.
+inline bool Alive(int pid) {
+  if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string id, name, state;
+  stat >> id >> name >> state;
+  return state != "Z";
 }
 
 inline CString Wide(const std::filesystem::path& p) { return CString(kbase::Utf8ToWide(p.string())); }

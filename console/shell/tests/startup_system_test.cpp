@@ -36,18 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSerialPort = 4;
 
-// Runs the calling thread's messages until the condition holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (Clock::now() < end) {
-    kui::PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kui::PumpUntilIdle();
-  return done();
-}
-
 // How often the service log says the start-up is done (the run command waits for that line).
 int StartupDoneLines() {
   CSingleLock guard(&g_EventLog.m_Lock, TRUE);
@@ -66,21 +54,9 @@ int OperationLogLines(const wchar_t* text) {
   return n;
 }
 
-int ReadPid(const fs::path& file) {
-  std::ifstream in(file);
-  int pid = 0;
-  in >> pid;
-  return pid;
-}
-
-// A process that has ended but was not yet collected by its parent counts as gone.
-bool Alive(int pid) {
-  if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string id, name, state;
-  stat >> id >> name >> state;
-  return state != "Z";
-}
+using consoletest::Alive;
+using consoletest::PumpUntil;
+using consoletest::ReadPid;
 
 // An installation as delivered: the configuration files still named .INI, and the audio server
 // in the program folder (a script that notes its process id and becomes the real program).

@@ -244,6 +244,18 @@ void SendPointer(Display* d, Window w, int type, int x, int y) {
   XFlush(d);
 }
 
+// A window at (x, y) with the button the clicks of the tests go to, at (50,40)-(150,80).
+void MakeClickTarget(CClickTarget& w, CButton& button, int x, int y) {
+  ASSERT_TRUE(w.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, x, y, 200, 120, nullptr, 0));
+  ASSERT_TRUE(button.Create(L"Go", WS_VISIBLE | BS_PUSHBUTTON, CRect(50, 40, 150, 80), &w, 7));
+  kui::PumpUntilIdle();
+}
+
+// A click at a point of a window as the pointer makes it: in, over, press, release.
+void ClickAt(Display* d, Window w, int x, int y) {
+  for (int type : {EnterNotify, MotionNotify, ButtonPress, ButtonRelease}) SendPointer(d, w, type, x, y);
+}
+
 TEST(PresentSdl, ShowsAWindowUnderXvfbAndTakesAClick) {
   if (Xvfb::Binary().empty()) GTEST_SKIP() << "Xvfb is not installed";
   Xvfb server;
@@ -257,10 +269,8 @@ TEST(PresentSdl, ShowsAWindowUnderXvfbAndTakesAClick) {
   EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), 800);
 
   CClickTarget w;
-  ASSERT_TRUE(w.CreateEx(0, nullptr, L"Keldra", WS_POPUP | WS_VISIBLE, 100, 100, 200, 120, nullptr, 0));
   CButton button;
-  ASSERT_TRUE(button.Create(L"Go", WS_VISIBLE | BS_PUSHBUTTON, CRect(50, 40, 150, 80), &w, 7));
-  kui::PumpUntilIdle();
+  ASSERT_NO_FATAL_FAILURE(MakeClickTarget(w, button, 100, 100));
   ASSERT_TRUE(kpresent::WaitShown(10000));
   ASSERT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(w.m_hWnd) != 0; }, 5000));
   auto native = static_cast<Window>(kpresent::NativeWindowOf(w.m_hWnd));
@@ -293,12 +303,49 @@ TEST(PresentSdl, ShowsAWindowUnderXvfbAndTakesAClick) {
   EXPECT_EQ(pixel, 0xFF0000u);
 
   // A click on the button, through the X server, SDL and the window layer.
-  SendPointer(d, native, EnterNotify, 100, 60);
-  SendPointer(d, native, MotionNotify, 100, 60);
-  SendPointer(d, native, ButtonPress, 100, 60);
-  SendPointer(d, native, ButtonRelease, 100, 60);
+  ClickAt(d, native, 100, 60);
   EXPECT_TRUE(PumpUntil([&] { return w.clicks == 1; }, 10000));
   EXPECT_EQ(xErrors, 0);
+  XCloseDisplay(d);
+  w.DestroyWindow();
+  kpresent::Stop();
+}
+
+// KELDRA_SCREEN_AREA gives the program a part of the display: the program's screen has the
+// area's size (so it centres its windows there), each window is shown shifted by the area's
+// origin (counted from the right and bottom edges when negative), and clicks reach it all the
+// same.
+TEST(PresentSdl, TheScreenAreaPlacesTheProgramsWindowsInItsPartOfTheDisplay) {
+  if (Xvfb::Binary().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server;
+  ASSERT_TRUE(server.Start()) << "Xvfb did not start";
+  EnvGuard guard({"DISPLAY", "SDL_VIDEODRIVER", "KELDRA_SCREEN_AREA"});
+  setenv("DISPLAY", server.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("KELDRA_SCREEN_AREA", "-400,-300,400,300", 1);  // the bottom right corner of 1280 x 800
+  std::string error;
+  ASSERT_EQ(kpresent::Start(kpresent::Kind::Sdl, &error), kpresent::Kind::Sdl) << error;
+  EXPECT_EQ(::GetSystemMetrics(SM_CXSCREEN), 400);
+  EXPECT_EQ(::GetSystemMetrics(SM_CYSCREEN), 300);
+
+  CClickTarget w;
+  CButton button;
+  ASSERT_NO_FATAL_FAILURE(MakeClickTarget(w, button, 10, 20));
+  ASSERT_TRUE(PumpUntil([&] { return kpresent::NativeWindowOf(w.m_hWnd) != 0; }, 5000));
+  auto native = static_cast<Window>(kpresent::NativeWindowOf(w.m_hWnd));
+  Display* d = XOpenDisplay(server.display().c_str());
+  ASSERT_NE(d, nullptr);
+  int x = -1, y = -1;
+  ASSERT_TRUE(PumpUntil([&] {
+    Window child;
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, native, &a) || a.map_state != IsViewable) return false;
+    XTranslateCoordinates(d, native, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    return x == 880 + 10 && y == 500 + 20;
+  }, 10000)) << x << "," << y;
+
+  ClickAt(d, native, 100, 60);
+  EXPECT_TRUE(PumpUntil([&] { return w.clicks == 1; }, 10000));
   XCloseDisplay(d);
   w.DestroyWindow();
   kpresent::Stop();
