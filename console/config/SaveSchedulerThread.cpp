@@ -64,7 +64,9 @@ DWORD RunSaveThread(LPVOID param) { return SaveSchedulerThreadProc(param); }
 UINT SaveSchedulerThreadProc(LPVOID param) {
   auto* config = static_cast<CSystemConfig*>(param);
   const int day = config->m_nSaveDay;
-  const bool written = day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day) : config->SaveScheduler();
+  const _week_schedule* week = config->m_pSaveWeek;
+  const bool written =
+      day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day, week) : config->SaveScheduler(week);
   return written ? 0 : 1;
 }
 

@@ -31,15 +31,17 @@ void CSystemConfig::LoadMonitoring() {
   }
 }
 
-bool CSystemConfig::SaveMonitoring() {
+bool CSystemConfig::SaveMonitoring() { return SaveMonitoring(m_Monitoring); }
+
+bool CSystemConfig::SaveMonitoring(const _monitoring_info& monitoring) {
   // The keys are overwritten in place; everything else of the file stays.
   kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kMonitoringCfg), kprofile::ProfileRewrite::Start::Existing);
-  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Use", Decimal(m_Monitoring.bUse[k]));
-  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Count", Decimal(m_Monitoring.nCount[k]));
+  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Use", Decimal(monitoring.bUse[k]));
+  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Count", Decimal(monitoring.nCount[k]));
   for (int n = 1; n <= MAX_SC; ++n) {
     CString section;
     section.Format(L"SC %d", n);
-    file.WriteString(section, L"ChannelCnt", Decimal(m_Monitoring.nSCChannel[n - 1]));
+    file.WriteString(section, L"ChannelCnt", Decimal(monitoring.nSCChannel[n - 1]));
   }
   return file.Commit();
 }
