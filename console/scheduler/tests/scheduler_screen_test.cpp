@@ -447,6 +447,20 @@ TEST_F(Screen, PauseAsksFirstAndTheStopButtonEndsTheRunningEntryAsItsEndWould) {
   EXPECT_EQ(g_SystemConfig.m_bSchedulePause, 1);
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Pause"), L"1");
   EXPECT_EQ(Boxes(), (std::vector<CString>{L"T145", L"T145"}));
+  // A pause that cannot be written (a folder stands at the file's path) is no pause: the button,
+  // the model and the file stay, the operator is told.
+  {
+    ktest::FolderInPlace blocked(dir_.path() / "INI" / "Scheduler_Cfg.QXF");
+    ClickButton(CScheduler_Setup_Wnd::kPause);
+    EXPECT_EQ(Editor().m_bPause, 1);
+    EXPECT_EQ(g_SystemConfig.m_bSchedulePause, 1);
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].Find(L"could not be saved"), -1);
+    EXPECT_TRUE(WasLogged(kFailed));
+  }
+  kprofile::FlushCache();
+  EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Pause"), L"1");
 
   CGroupPanel panel;
   ASSERT_TRUE(panel.CreateEx(0, nullptr, L"group", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
