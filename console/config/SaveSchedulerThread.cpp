@@ -47,7 +47,7 @@ bool FileFound(const CString& path) {
 const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
   const CString section = Decimal(entry.nListIndex);
   const CString first = ReadString(section, L"0", L"", path);
-  const int count = ReadInt(section, L"Count", 0, path);
+  const int count = kmodel::ReadPlayListCount(section, path);
   const CString name = first.Mid(first.ReverseFind(L'\\') + 1);
   if (count == 0 || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
   if (!FileFound(first)) return &kNotFound;

@@ -1,4 +1,6 @@
 // Monitored units (Monitoring_Cfg), input sources (Device_Cfg), zones and Brak units (Zone_Cfg).
+#include <cwchar>
+
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
@@ -23,11 +25,14 @@ void CSystemConfig::LoadMonitoring() {
   for (int k = 0; k < MONITOR_KINDS; ++k) {
     m_Monitoring.bUse[k] = ReadInt(kMonitorKinds[k], L"Use", 0, path) != 0 ? 1 : 0;
   }
-  for (int k = 0; k < MONITOR_KINDS; ++k) m_Monitoring.nCount[k] = ReadInt(kMonitorKinds[k], L"Count", 0, path);
+  for (int k = 0; k < MONITOR_KINDS; ++k) {
+    const int units = std::wcscmp(kMonitorKinds[k], L"SC") == 0 ? MAX_SC : MAX_MONITOR_UNIT;
+    m_Monitoring.nCount[k] = kmodel::ReadIntIn(kMonitorKinds[k], L"Count", 0, 0, units, 0, path);
+  }
   for (int n = 1; n <= MAX_SC; ++n) {
     CString section;
     section.Format(L"SC %d", n);
-    m_Monitoring.nSCChannel[n - 1] = ReadInt(section, L"ChannelCnt", 24, path);
+    m_Monitoring.nSCChannel[n - 1] = kmodel::ReadIntIn(section, L"ChannelCnt", 24, 0, 24, 24, path);
   }
 }
 
@@ -69,6 +74,7 @@ void CSystemConfig::LoadZones() {
   if (path.IsEmpty()) return;
   m_nZoneCount = ReadInt(L"ZONE", L"Total", 0, path);
   if (m_nZoneCount > MAX_ZONE) m_nZoneCount = MAX_ZONE;
+  if (m_nZoneCount < 0) m_nZoneCount = 0;
 
   // Sections whose "out" is -1 (or missing) hold no zone: the zones are numbered by their order
   // in the file, without gaps.
@@ -76,15 +82,16 @@ void CSystemConfig::LoadZones() {
   for (int n = 1; n <= MAX_ZONE && j < m_nZoneCount; ++n) {
     CString section;
     section.Format(L"Zone %d", n);
-    const int out = ReadInt(section, L"out", -1, path);
+    // Every number is checked here, once: an "out" that names no output channel holds no zone.
+    const int out = kmodel::ReadIntIn(section, L"out", -1, -1, MAX_OUTPUT - 1, -1, path);
     if (out == -1) continue;
     _zone_info& zone = m_Zones[j];
     zone.nOut = out;
-    zone.nLumo = ReadInt(section, L"Lumo", -1, path);
+    zone.nLumo = kmodel::ReadIntIn(section, L"Lumo", -1, -1, MAX_LUMO - 1, -1, path);
     CopyCut(zone.szName, ReadString(section, L"name", section, path));
-    zone.nIndex = ReadInt(section, L"index", 0, path);
-    zone.nNewSlot = ReadInt(section, L"New Slot", n - 1, path);
-    zone.nFirstSlot = ReadInt(section, L"First Slot", n - 1, path);
+    zone.nIndex = kmodel::ReadIntIn(section, L"index", 0, 0, MAX_LUMO_OUTPUT - 1, 0, path);
+    zone.nNewSlot = kmodel::ReadIntIn(section, L"New Slot", n - 1, 0, MAX_ZONE - 1, n - 1, path);
+    zone.nFirstSlot = kmodel::ReadIntIn(section, L"First Slot", n - 1, 0, MAX_ZONE - 1, n - 1, path);
     zone.bEnabled = 1;
     if (zone.nLumo >= 0 && zone.nLumo < MAX_LUMO) {
       m_bLumoUsed[zone.nLumo] = 1;

@@ -203,7 +203,8 @@ int CSystemConfig::LoadScheduler() {
     m_bScheduleEnable = ReadInt(L"Schedule", L"Enable", 1, path) == 1 ? 1 : 0;
     m_bSchedulePause = ReadInt(L"Schedule", L"Pause", 0, path) == 1 ? 1 : 0;
     if (ReadInt(L"Schedule", L"Version", 0, path) == 0) MigrateSchedulerZones();
-    const int count = ReadInt(L"Holiday", L"Cnt", 0, path);
+    // A date a key: no more than the days of a year.
+    const int count = kmodel::ReadIntIn(L"Holiday", L"Cnt", 0, 0, 366, 0, path);
     for (int h = 1; h <= count; ++h) {
       const int value = ReadInt(L"Holiday", Decimal(h), 0, path);
       SYSTEMTIME date{};

@@ -258,6 +258,16 @@ TEST_F(Screen, ARefusedOrFailedSaveLeavesTheFilesAndADaySaveWritesOnlyItsDay) {
   EXPECT_EQ(g_SystemConfig.m_bScheduleEnable, 0);
 }
 
+// A play list whose "Count" is damaged shows the files its section holds, at once.
+TEST_F(Screen, ADamagedPlayListCountShowsTheFilesTheListHolds) {
+  Entry(kWednesday, 0, L"A", 8, 0, 0, 8, 30, 0, SCHEDULE_TYPE_PC, {0}, 1);
+  Install();
+  WriteIni("Sch_mp3_Cfg", "[1]\nCount=50000000\n0=C:\\a.mp3\n1=C:\\b.mp3\n");
+  Open();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Row(0, 5), L", b.mp3");
+}
+
 TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedWhenTheDialogCloses) {
   Install();
   Open();
