@@ -1,6 +1,7 @@
 // Monitored units (Monitoring_Cfg), input sources (Device_Cfg), zones and Brak units (Zone_Cfg).
 #include <cwchar>
 
+#include "console/config/EventLog.h"
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
@@ -87,7 +88,12 @@ void CSystemConfig::LoadZones() {
     if (out == -1) continue;
     _zone_info& zone = m_Zones[j];
     zone.nOut = out;
-    zone.nLumo = kmodel::ReadIntIn(section, L"Lumo", -1, -1, MAX_LUMO - 1, -1, path);
+    zone.nLumo = ReadInt(section, L"Lumo", -1, path);
+    if (zone.nLumo != LUMO_NONE && (zone.nLumo < -1 || zone.nLumo >= MAX_LUMO)) {
+      g_EventLog.LogDebug(L" System : ", L"%s [%s] Lumo=%d names no unit, read as %d", path, section, zone.nLumo,
+                          LUMO_NONE);
+      zone.nLumo = LUMO_NONE;
+    }
     CopyCut(zone.szName, ReadString(section, L"name", section, path));
     zone.nIndex = kmodel::ReadIntIn(section, L"index", 0, 0, MAX_LUMO_OUTPUT - 1, 0, path);
     zone.nNewSlot = kmodel::ReadIntIn(section, L"New Slot", n - 1, 0, MAX_ZONE - 1, n - 1, path);
@@ -103,6 +109,11 @@ void CSystemConfig::LoadZones() {
     m_ZoneAddr[j][3] = static_cast<BYTE>(zone.nNewSlot);
     ++j;
     Sleep(1);
+  }
+  // A total beyond the zones the file holds counts only those: no zone record stays unread.
+  if (j < m_nZoneCount) {
+    g_EventLog.LogDebug(L" System : ", L"Zone_Cfg: Total %d, %d zones read", m_nZoneCount, j);
+    m_nZoneCount = j;
   }
 
   for (int z = 0; z < m_nZoneCount; ++z) {

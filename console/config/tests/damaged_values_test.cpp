@@ -56,8 +56,7 @@ class DamagedValues : public ModelTest {
       const _zone_info& zone = m.m_Zones[z];
       EXPECT_GE(zone.nOut, 0);
       EXPECT_LT(zone.nOut, MAX_OUTPUT);
-      EXPECT_GE(zone.nLumo, -1);
-      EXPECT_LT(zone.nLumo, MAX_LUMO);
+      EXPECT_TRUE(zone.nLumo == LUMO_NONE || (zone.nLumo >= -1 && zone.nLumo < MAX_LUMO)) << zone.nLumo;
       EXPECT_GE(zone.nIndex, 0);
       EXPECT_LT(zone.nIndex, MAX_LUMO_OUTPUT);
       EXPECT_GE(zone.nNewSlot, 0);
