@@ -227,7 +227,9 @@ void COrvexView::OnClientSession(const BYTE* p, int n) {
         !ReadText(r, address, kLoginAddressBytes))
       return;
     std::uint32_t port = r.Be32();
-    if (!r.Ok()) return;
+    // The session uses the base port and the two above it: a base outside 1..65533 names no
+    // server and is dropped like any other malformed request.
+    if (!r.Ok() || port < 1 || port > 65533) return;
     GUIINFO_ClientStart(m_hWnd, id, password, address, static_cast<int>(port));
   } else if (p[8] == 2) {
     StopClientSession();

@@ -18,6 +18,9 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "audioserver/AudioControler.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
@@ -158,8 +161,15 @@ bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms,
     std::error_code ec;
     std::filesystem::create_directories(TransferFolder(), ec);
     path = TransferFolder() + "/" + name;
-    temp = TransferFolder() + "/." + name + ".part";
-    f.reset(std::fopen(temp.c_str(), "wb"));
+    // A temporary file of this upload's own: two sessions sending the same name never write
+    // into one file; the last complete one is renamed into place.
+    temp = TransferFolder() + "/." + name + ".part.XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd >= 0) {
+      ::fchmod(fd, 0644);  // as a file the server creates by name
+      f.reset(::fdopen(fd, "wb"));
+      if (!f) ::close(fd);
+    }
   }
   std::vector<BYTE> chunk(kRemoteFileChunk);
   bool ok = true;

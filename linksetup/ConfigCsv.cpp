@@ -1,5 +1,6 @@
 #include "linksetup/ConfigCsv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -19,14 +20,44 @@ constexpr KindEntry kKinds[] = {{KOV_KIND_NONE, "NONE"},  {KOV_KIND_TUNER, "TUNE
                                 {KOV_KIND_CDK2, "CD-K2"}, {KOV_KIND_CDK3, "CD-K3"}, {KOV_KIND_CDK4, "CD-K4"},
                                 {KOV_KIND_DECK, "DECK"},  {KOV_KIND_USER, "USER1"}};
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The fields of a line. A field that starts with a double quote runs to its closing quote (two
+// quotes inside stand for one) and may hold commas; any other field ends at the next comma.
+std::vector<std::string> SplitFields(std::string_view line) {
+  std::vector<std::string> fields;
   for (;;) {
+    std::string field;
+    if (!line.empty() && line.front() == '"') {
+      std::size_t i = 1;
+      for (; i < line.size(); ++i) {
+        if (line[i] != '"') {
+          field += line[i];
+        } else if (i + 1 < line.size() && line[i + 1] == '"') {
+          field += '"';
+          ++i;
+        } else {
+          break;
+        }
+      }
+      line.remove_prefix(std::min(i + 1, line.size()));
+    }
     const std::size_t comma = line.find(',');
-    fields.push_back(line.substr(0, comma));
+    field += line.substr(0, comma);
+    fields.push_back(std::move(field));
     if (comma == std::string_view::npos) return fields;
     line.remove_prefix(comma + 1);
   }
+}
+
+// A text field as written: in double quotes (inner quotes doubled) when it holds the separator
+// or a quote, as it stands otherwise, so that plain names read as before.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 bool Decimal(std::string_view s, int& out) {
@@ -90,10 +121,10 @@ std::string FormatConfigCsv(const ModuleConfig& c) {
     out += "\r\n";
   }
   std::snprintf(buf, sizeof buf, "%d", c.baud);
-  out += "ComPort," + c.port + ",BaudRate," + buf + "\r\n";
+  out += "ComPort," + CsvField(c.port) + ",BaudRate," + buf + "\r\n";
   for (int i = 0; i < 10; ++i) {
     std::snprintf(buf, sizeof buf, ",%d,", i + 1);
-    out += c.userDevice + buf;
+    out += CsvField(c.userDevice) + buf;
     for (std::size_t b = 0; b < c.userCmd[i].size(); ++b) {
       std::snprintf(buf, sizeof buf, b ? ",%02x" : "%02x", c.userCmd[i][b]);
       out += buf;
@@ -111,7 +142,7 @@ void ParseConfigCsv(std::string_view text, ModuleConfig& c) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
     const int n = number++;
-    const std::vector<std::string_view> f = SplitFields(line);
+    const std::vector<std::string> f = SplitFields(line);
     if (n == 0) {
       int module = 0;
       if (f.size() > 1 && Decimal(f[1], module) && module >= 0 && module < kModules) c.module = module;

@@ -308,8 +308,12 @@ void CKovexDlg::ReadConfigCsv() {
   for (int i = 0; i < 10; ++i) m_UserCmd[i] = config.userCmd[i];
 }
 
-void CKovexDlg::WriteConfigCsv() {
-  kov::WriteConfigFile(KovDataFolder() + L"\\Config.csv", ConfigOfDialog());  // silent when it fails
+bool CKovexDlg::WriteConfigCsv() {
+  if (kov::WriteConfigFile(KovDataFolder() + L"\\Config.csv", ConfigOfDialog())) return true;
+  // The old file stays as it was; the operator is told and the log keeps it.
+  AddLog(L"Config.csv could not be written ", 1);
+  ::AfxMessageBox(L"Config.csv could not be written.");
+  return false;
 }
 
 // ---- drawing and the mouse ----
@@ -367,10 +371,8 @@ void CKovexDlg::OnLButtonUp(UINT nFlags, CPoint point) {
   } else if (i == kClose) {
     DrawButton(i, false);
     m_nPressed = -1;
-    if (on) {
-      WriteConfigCsv();
-      PostMessage(WM_CLOSE, 0, 0);
-    }
+    // A choice that could not be kept leaves the tool open, so that nothing is lost unnoticed.
+    if (on && WriteConfigCsv()) PostMessage(WM_CLOSE, 0, 0);
   } else if (i < kov::kModules) {
     if (on) {
       m_nModule = i;

@@ -63,7 +63,8 @@ class CKovexDlg : public CDialog {
   void ShowPage();
   void ShowChannelLabels(int page);
   void ReadConfigCsv();
-  void WriteConfigCsv();
+  // Config.csv from the dialog; false (after the box and the log line) when it could not be written.
+  bool WriteConfigCsv();
 
   // Called on the port's watch thread with each received chunk; user is the dialog.
   static void OnSerialData(const BYTE* data, int length, void* user);

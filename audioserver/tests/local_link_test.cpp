@@ -513,6 +513,18 @@ TEST_F(LocalLink, InClientModeTheSerialSideAndTheServerListsAreAbsent) {
     d.insert(d.end(), {0, 0, 0x10, 0x04});
     return D(0x10, 0, d);
   };
+  // The base port is taken only within 1..65533 (the session connects to base + 2).
+  for (std::uint32_t port : {0u, 65534u, 65535u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    Bytes bad = session;
+    bad[2] = 0x02;
+    bad[13] = static_cast<BYTE>(port >> 24), bad[14] = static_cast<BYTE>(port >> 16);
+    bad[15] = static_cast<BYTE>(port >> 8), bad[16] = static_cast<BYTE>(port);
+    Send(D(0x10, 0, bad));
+    EXPECT_TRUE(Quiet()) << port;
+  }
+  Bytes highest = session;
+  highest[2] = 0x02, highest[15] = 0xFF, highest[16] = 0xFD;
+  EXPECT_EQ(Ask(D(0x10, 0, highest)), Status(3, 17, 0));
   const Bytes longest = login(63, 63);
   ASSERT_GT(longest.size(), 270u);
   EXPECT_EQ(Ask(longest), Status(3, 17, 0));

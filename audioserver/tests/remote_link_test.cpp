@@ -227,6 +227,37 @@ TEST_F(RemoteLinkTest, UploadsLandOnlyInTheDataFolderUnderPlainNames) {
   EXPECT_EQ(data, (std::vector<std::string>{"chime.mp3", "empty.mp3"}));
 }
 
+// Two sessions sending one file name at once: each upload writes a temporary file of its own, so
+// the file in place is one of the two whole, never their bytes mixed.
+TEST_F(RemoteLinkTest, TwoUploadsOfOneNameNeverMixTheirBytes) {
+  auto announce = [](Peer& p, const std::string& id, std::size_t size) {
+    if (p.LogIn(id, "pw") != kAccepted) return false;
+    const std::string dest = "x\\same.mp3";
+    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, 0, static_cast<BYTE>(2 * dest.size())};
+    for (char c : dest) d.insert(d.end(), {static_cast<BYTE>(c), 0});
+    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
+    return p.Send({static_cast<BYTE>(size >> 24), static_cast<BYTE>(size >> 16), static_cast<BYTE>(size >> 8),
+                   static_cast<BYTE>(size)});
+  };
+  const std::size_t size = 200000;
+  Peer a, b;
+  ASSERT_TRUE(announce(a, "user0", size));
+  ASSERT_TRUE(a.Send(Bytes(size / 2, 'a')));
+  ASSERT_TRUE(announce(b, "user1", size));
+  ASSERT_TRUE(b.Send(Bytes(size, 'b')));
+  auto f = b.Read(3000);
+  ASSERT_TRUE(f && *f == kKeepAlive);
+  ASSERT_TRUE(a.Send(Bytes(size - size / 2, 'a')));
+  f = a.Read(3000);
+  ASSERT_TRUE(f && *f == kKeepAlive);
+  const std::string content = ktest::ReadFile(dir_.path() / "Data" / "same.mp3");
+  ASSERT_EQ(content.size(), size);
+  EXPECT_TRUE(content == std::string(size, 'a') || content == std::string(size, 'b'));
+  std::vector<std::string> data;
+  for (auto& e : std::filesystem::directory_iterator(dir_.path() / "Data")) data.push_back(e.path().filename().string());
+  EXPECT_EQ(data, std::vector<std::string>{"same.mp3"});  // no temporary file stays
+}
+
 TEST_F(RemoteLinkTest, RemoveClientByIdEndsThatSessionOnly) {
   Peer a, b;
   ASSERT_EQ(a.LogIn("kim", "Secret"), kAccepted);

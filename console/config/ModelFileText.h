@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "console/config/EventLog.h"
 #include "platform/base/CString.h"
 #include "platform/profile/profile.h"
 
@@ -22,6 +23,17 @@ inline CString ReadString(const wchar_t* section, const wchar_t* key, const wcha
 
 inline int ReadInt(const wchar_t* section, const wchar_t* key, int def, const CString& path) {
   return static_cast<int>(GetPrivateProfileIntW(section, key, def, path));
+}
+
+// A number of an installation file checked against its range where it is read: a value outside
+// lo..hi is named in the debug log and read as `otherwise`, so that no later use meets it.
+inline int ReadIntIn(const wchar_t* section, const wchar_t* key, int def, int lo, int hi, int otherwise,
+                     const CString& path) {
+  const int v = ReadInt(section, key, def, path);
+  if (v >= lo && v <= hi) return v;
+  g_EventLog.LogDebug(L" System : ", L"%s [%s] %s=%d outside %d..%d, read as %d", path, section, key, v, lo, hi,
+                      otherwise);
+  return otherwise;
 }
 
 // Copies at most maxChars characters (and never more than the field holds) and terminates the
@@ -69,6 +81,29 @@ inline std::vector<CString> SplitNonEmpty(const CString& text) {
     if (!piece.IsEmpty()) pieces.push_back(std::move(piece));
   }
   return pieces;
+}
+
+// A play list's "Count" (in Sch_mp3_Cfg), bounded by the keys its section holds: at most one
+// more than its highest file key ("0", "1", ...), so that a damaged count never makes a reader
+// walk keys that are not there. A negative count is 0.
+inline int ReadPlayListCount(const wchar_t* section, const CString& path) {
+  const int count = ReadInt(section, L"Count", 0, path);
+  if (count <= 0) return 0;
+  std::vector<wchar_t> keys(4096);
+  // A list that filled the buffer may have been cut: read it again into a larger one.
+  while (GetPrivateProfileStringW(section, nullptr, L"", keys.data(), static_cast<DWORD>(keys.size()), path) + 2 >=
+         keys.size())
+    keys.resize(keys.size() * 4);
+  long long held = 0;
+  for (const wchar_t* key = keys.data(); *key; key += std::wcslen(key) + 1) {
+    const std::size_t length = std::wcslen(key);
+    if (length > 9 || (length > 1 && key[0] == L'0')) continue;  // no file key of a play list
+    long long k = 0;
+    const wchar_t* c = key;
+    for (; *c >= L'0' && *c <= L'9'; ++c) k = k * 10 + (*c - L'0');
+    if (*c == L'\0' && k + 1 > held) held = k + 1;
+  }
+  return count < held ? count : static_cast<int>(held);
 }
 
 inline CString Decimal(long long v) {

@@ -10,6 +10,7 @@
 // Extents of the model's tables.
 constexpr int MAX_ZONE = 160;          // zones of the installation
 constexpr int MAX_LUMO = 10;           // Lumo zone output units
+constexpr int LUMO_NONE = 200;         // a zone's Lumo unit when it is on none
 constexpr int MAX_LUMO_OUTPUT = 16;    // outputs of one Lumo unit
 constexpr int MAX_GROUP = 32;          // zone groups
 constexpr int MAX_PRESET = 12;         // presets

@@ -47,7 +47,7 @@ bool FileFound(const CString& path) {
 const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
   const CString section = Decimal(entry.nListIndex);
   const CString first = ReadString(section, L"0", L"", path);
-  const int count = ReadInt(section, L"Count", 0, path);
+  const int count = kmodel::ReadPlayListCount(section, path);
   const CString name = first.Mid(first.ReverseFind(L'\\') + 1);
   if (count == 0 || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
   if (!FileFound(first)) return &kNotFound;
@@ -64,7 +64,9 @@ DWORD RunSaveThread(LPVOID param) { return SaveSchedulerThreadProc(param); }
 UINT SaveSchedulerThreadProc(LPVOID param) {
   auto* config = static_cast<CSystemConfig*>(param);
   const int day = config->m_nSaveDay;
-  const bool written = day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day) : config->SaveScheduler();
+  const _week_schedule* week = config->m_pSaveWeek;
+  const bool written =
+      day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day, week) : config->SaveScheduler(week);
   return written ? 0 : 1;
 }
 

@@ -21,8 +21,9 @@ class CSystemConfig {
 
   // Monitored units, sources, Brak units and zones.
   void LoadMonitoring();
-  // False when Monitoring_Cfg could not be written.
+  // False when Monitoring_Cfg could not be written; the second form writes the given values.
   bool SaveMonitoring();
+  bool SaveMonitoring(const _monitoring_info& monitoring);
   void LoadSources();
   void LoadZones();
   // False when Zone_Cfg could not be written.
@@ -37,16 +38,19 @@ class CSystemConfig {
   // False when Preset_Cfg could not be written.
   bool SavePresets();
 
-  // Remote-microphone macros and the routing blocks built from them.
+  // Remote-microphone macros and the routing blocks built from them; a save answers false when
+  // its file could not be written.
   void LoadRM1Macros();
   void LoadRM2Macros();
   void LoadRM3Macros();
   void LoadRM4Macros();
-  void SaveRM1Macros();
-  void SaveRM2Macros();
-  void SaveRM3Macros();
-  void SaveRM4Macros();
+  bool SaveRM1Macros();
+  bool SaveRM2Macros();
+  bool SaveRM3Macros();
+  bool SaveRM4Macros();
   void BuildRMRouting();
+  // RMn_Cfg (n = 1..4) from the model's macros; false when it could not be written.
+  bool SaveRMMacros(int n);
 
   // Schedule, scenarios, play lists, EP/timer/civil groups, fire inputs and normal macros.
   int LoadScheduler();
@@ -113,6 +117,9 @@ class CSystemConfig {
   HWND g_hWndVersion = nullptr;
   std::atomic<int> m_nUnitMissCount[MONITOR_KINDS][MAX_MONITOR_UNIT] = {};
   int m_nSaveDay = 0;
+  // The week the week-save thread writes (the model's own when null): a screen's edits reach
+  // m_WeekSchedule only after they were written. Set before the thread starts, read by it alone.
+  const _week_schedule* m_pSaveWeek = nullptr;
   std::atomic<int> m_nLumoFaultLeft[MAX_LUMO] = {};
   int m_nLumoFaultCount = 0;
   int m_nLumoFaultCheckTime = 0;
@@ -158,14 +165,14 @@ class CSystemConfig {
   _fire_input m_FireInputs[MAX_LUMO][MAX_LUMO_OUTPUT] = {};
   _normal_macro m_NormalMacros[MAX_NORMAL_MACRO] = {};
 
-  // Scheduler_Cfg and then all seven day files; false when a file could not be written (each
-  // file is either replaced whole or left as it was).
-  bool SaveScheduler();
+  // Scheduler_Cfg and then all seven day files from `week` (the model's week when null); false
+  // when a file could not be written (each file is either replaced whole or left as it was).
+  bool SaveScheduler(const _week_schedule* week = nullptr);
   // Section "Holiday" of Scheduler_Cfg rewritten from the holidays; the rest of the file stays.
   bool SaveHolidays();
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
-  bool SaveSchedulerDay(int day);
+  bool SaveSchedulerDay(int day, const _week_schedule* week = nullptr);
   void LoadSchedulerSUN();
   void LoadSchedulerMON();
   void LoadSchedulerTUE();
@@ -183,6 +190,8 @@ class CSystemConfig {
   // The week table with the counts, and the holidays, as whole blocks under m_csWeekSchedule.
   void GetWeekSchedule(_week_schedule& week) const;
   void SetWeekSchedule(const _week_schedule& week);
+  // Weekday d (count and entries) of week into the model, under the same lock.
+  void SetWeekScheduleDay(const _week_schedule& week, int d);
   void GetHolidays(CArray<SYSTEMTIME>& holidays) const;
   void SetHolidays(const CArray<SYSTEMTIME>& holidays);
   BOOL IsHoliday(int month, int day) const;
@@ -201,7 +210,6 @@ class CSystemConfig {
 
  private:
   void LoadRMMacros(int n);
-  void SaveRMMacros(int n);
   void ResetBrakInfo();
   int ZoneLimit() const;
 };

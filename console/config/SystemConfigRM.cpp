@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "console/config/EventLog.h"
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
@@ -56,9 +57,9 @@ void CSystemConfig::LoadRMMacros(int n) {
   }
 }
 
-void CSystemConfig::SaveRMMacros(int n) {
+bool CSystemConfig::SaveRMMacros(int n) {
   const CString path = g_INIManager.GetFilePath(kRMFileBase + n);
-  if (path.IsEmpty()) return;
+  if (path.IsEmpty()) return false;
   const _rm_macro* macros = m_RMMacros[n - 1];
   std::vector<int> saved;
   for (int v = 1; v <= MAX_RM_MACRO; ++v) {
@@ -81,17 +82,19 @@ void CSystemConfig::SaveRMMacros(int n) {
     file.WriteString(section, L"Zone_cnt", Decimal(static_cast<long long>(zones.size())));
     file.WriteString(section, L"ZONE", JoinDecimal(zones));
   }
-  file.Commit();
+  if (file.Commit()) return true;
+  g_EventLog.LogDebug(L" System : ", L"RM%d_Cfg could not be written", n);
+  return false;
 }
 
 void CSystemConfig::LoadRM1Macros() { LoadRMMacros(1); }
 void CSystemConfig::LoadRM2Macros() { LoadRMMacros(2); }
 void CSystemConfig::LoadRM3Macros() { LoadRMMacros(3); }
 void CSystemConfig::LoadRM4Macros() { LoadRMMacros(4); }
-void CSystemConfig::SaveRM1Macros() { SaveRMMacros(1); }
-void CSystemConfig::SaveRM2Macros() { SaveRMMacros(2); }
-void CSystemConfig::SaveRM3Macros() { SaveRMMacros(3); }
-void CSystemConfig::SaveRM4Macros() { SaveRMMacros(4); }
+bool CSystemConfig::SaveRM1Macros() { return SaveRMMacros(1); }
+bool CSystemConfig::SaveRM2Macros() { return SaveRMMacros(2); }
+bool CSystemConfig::SaveRM3Macros() { return SaveRMMacros(3); }
+bool CSystemConfig::SaveRM4Macros() { return SaveRMMacros(4); }
 
 void CSystemConfig::BuildRMRouting() {
   // Block: [0] 6 present / 7 absent, [1] 1 when BGM is off, then per macro and Lumo unit the

@@ -1,4 +1,7 @@
 // Monitored units (Monitoring_Cfg), input sources (Device_Cfg), zones and Brak units (Zone_Cfg).
+#include <cwchar>
+
+#include "console/config/EventLog.h"
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
@@ -23,23 +26,28 @@ void CSystemConfig::LoadMonitoring() {
   for (int k = 0; k < MONITOR_KINDS; ++k) {
     m_Monitoring.bUse[k] = ReadInt(kMonitorKinds[k], L"Use", 0, path) != 0 ? 1 : 0;
   }
-  for (int k = 0; k < MONITOR_KINDS; ++k) m_Monitoring.nCount[k] = ReadInt(kMonitorKinds[k], L"Count", 0, path);
+  for (int k = 0; k < MONITOR_KINDS; ++k) {
+    const int units = std::wcscmp(kMonitorKinds[k], L"SC") == 0 ? MAX_SC : MAX_MONITOR_UNIT;
+    m_Monitoring.nCount[k] = kmodel::ReadIntIn(kMonitorKinds[k], L"Count", 0, 0, units, 0, path);
+  }
   for (int n = 1; n <= MAX_SC; ++n) {
     CString section;
     section.Format(L"SC %d", n);
-    m_Monitoring.nSCChannel[n - 1] = ReadInt(section, L"ChannelCnt", 24, path);
+    m_Monitoring.nSCChannel[n - 1] = kmodel::ReadIntIn(section, L"ChannelCnt", 24, 0, 24, 24, path);
   }
 }
 
-bool CSystemConfig::SaveMonitoring() {
+bool CSystemConfig::SaveMonitoring() { return SaveMonitoring(m_Monitoring); }
+
+bool CSystemConfig::SaveMonitoring(const _monitoring_info& monitoring) {
   // The keys are overwritten in place; everything else of the file stays.
   kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kMonitoringCfg), kprofile::ProfileRewrite::Start::Existing);
-  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Use", Decimal(m_Monitoring.bUse[k]));
-  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Count", Decimal(m_Monitoring.nCount[k]));
+  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Use", Decimal(monitoring.bUse[k]));
+  for (int k = 0; k < MONITOR_KINDS; ++k) file.WriteString(kMonitorKinds[k], L"Count", Decimal(monitoring.nCount[k]));
   for (int n = 1; n <= MAX_SC; ++n) {
     CString section;
     section.Format(L"SC %d", n);
-    file.WriteString(section, L"ChannelCnt", Decimal(m_Monitoring.nSCChannel[n - 1]));
+    file.WriteString(section, L"ChannelCnt", Decimal(monitoring.nSCChannel[n - 1]));
   }
   return file.Commit();
 }
@@ -67,6 +75,7 @@ void CSystemConfig::LoadZones() {
   if (path.IsEmpty()) return;
   m_nZoneCount = ReadInt(L"ZONE", L"Total", 0, path);
   if (m_nZoneCount > MAX_ZONE) m_nZoneCount = MAX_ZONE;
+  if (m_nZoneCount < 0) m_nZoneCount = 0;
 
   // Sections whose "out" is -1 (or missing) hold no zone: the zones are numbered by their order
   // in the file, without gaps.
@@ -74,15 +83,21 @@ void CSystemConfig::LoadZones() {
   for (int n = 1; n <= MAX_ZONE && j < m_nZoneCount; ++n) {
     CString section;
     section.Format(L"Zone %d", n);
-    const int out = ReadInt(section, L"out", -1, path);
+    // Every number is checked here, once: an "out" that names no output channel holds no zone.
+    const int out = kmodel::ReadIntIn(section, L"out", -1, -1, MAX_OUTPUT - 1, -1, path);
     if (out == -1) continue;
     _zone_info& zone = m_Zones[j];
     zone.nOut = out;
     zone.nLumo = ReadInt(section, L"Lumo", -1, path);
+    if (zone.nLumo != LUMO_NONE && (zone.nLumo < -1 || zone.nLumo >= MAX_LUMO)) {
+      g_EventLog.LogDebug(L" System : ", L"%s [%s] Lumo=%d names no unit, read as %d", path, section, zone.nLumo,
+                          LUMO_NONE);
+      zone.nLumo = LUMO_NONE;
+    }
     CopyCut(zone.szName, ReadString(section, L"name", section, path));
-    zone.nIndex = ReadInt(section, L"index", 0, path);
-    zone.nNewSlot = ReadInt(section, L"New Slot", n - 1, path);
-    zone.nFirstSlot = ReadInt(section, L"First Slot", n - 1, path);
+    zone.nIndex = kmodel::ReadIntIn(section, L"index", 0, 0, MAX_LUMO_OUTPUT - 1, 0, path);
+    zone.nNewSlot = kmodel::ReadIntIn(section, L"New Slot", n - 1, 0, MAX_ZONE - 1, n - 1, path);
+    zone.nFirstSlot = kmodel::ReadIntIn(section, L"First Slot", n - 1, 0, MAX_ZONE - 1, n - 1, path);
     zone.bEnabled = 1;
     if (zone.nLumo >= 0 && zone.nLumo < MAX_LUMO) {
       m_bLumoUsed[zone.nLumo] = 1;
@@ -94,6 +109,11 @@ void CSystemConfig::LoadZones() {
     m_ZoneAddr[j][3] = static_cast<BYTE>(zone.nNewSlot);
     ++j;
     Sleep(1);
+  }
+  // A total beyond the zones the file holds counts only those: no zone record stays unread.
+  if (j < m_nZoneCount) {
+    g_EventLog.LogDebug(L" System : ", L"Zone_Cfg: Total %d, %d zones read", m_nZoneCount, j);
+    m_nZoneCount = j;
   }
 
   for (int z = 0; z < m_nZoneCount; ++z) {

@@ -45,10 +45,15 @@ void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_Ti
 void CSystemConfig::LoadFireInputs() {
   const CString path = g_INIManager.GetFilePath(kFireCfg);
   const int zoneLimit = ZoneLimit();
-  const int count = ReadInt(L"FIRE", L"Count", 0, path);
+  // At most one section for each fire input. A count beyond that is damaged: then only the
+  // sections that are there are read (a missing one would read as unit 0, input 0).
+  const int stored = ReadInt(L"FIRE", L"Count", 0, path);
+  const int count = kmodel::ReadIntIn(L"FIRE", L"Count", 0, 0, MAX_FIRE_INPUT, stored < 0 ? 0 : MAX_FIRE_INPUT, path);
+  const bool cut = count != stored;
   for (int n = 1; n <= count; ++n) {
     CString section;
     section.Format(L"FIRE %d", n);
+    if (cut && ReadInt(section, L"Lumo", -1, path) == -1) continue;
     const int unit = ReadInt(section, L"Lumo", 0, path);
     const int input = ReadInt(section, L"Offset", 0, path);
     if (unit < 0 || unit >= MAX_LUMO || input < 0 || input >= MAX_LUMO_OUTPUT) {
@@ -61,7 +66,9 @@ void CSystemConfig::LoadFireInputs() {
     fire.nLumo = unit;
     fire.nOffset = input;
     fire.byType = static_cast<BYTE>(ReadInt(section, L"Type", 0, path));
-    fire.nNum = ReadInt(section, L"Num", 0, path);
+    // The number of the normal macro (type 1) or the preset (type 3 and up) the input runs.
+    const int numbers = fire.byType >= 3 ? MAX_PRESET : MAX_NORMAL_MACRO;
+    fire.nNum = kmodel::ReadIntIn(section, L"Num", 0, 0, numbers - 1, 0, path);
     const CString where = CString(L"FIRE_Cfg [") + section + L"]";
     ReadGroups(path, section, m_FireGroupMatrix[unit * MAX_LUMO_OUTPUT + input], where);
     ReadZones(path, section, 0, zoneLimit, fire.bZone, where);

@@ -148,7 +148,7 @@ void CSystemConfig::CompactSchMp3Lists() {
   for (int n = 1; n <= MAX_PLAY_LIST; ++n) {
     const CString section = Decimal(n);
     PlayList& list = lists[n];
-    list.count = ReadInt(section, L"Count", 0, cfgPath);
+    list.count = kmodel::ReadPlayListCount(section, cfgPath);
     list.files = ReadListFiles(cfgPath, section, list.count, buf);
   }
 

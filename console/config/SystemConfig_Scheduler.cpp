@@ -10,6 +10,7 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/ListFlags.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/ZoneBitmap.h"
 
@@ -202,7 +203,8 @@ int CSystemConfig::LoadScheduler() {
     m_bScheduleEnable = ReadInt(L"Schedule", L"Enable", 1, path) == 1 ? 1 : 0;
     m_bSchedulePause = ReadInt(L"Schedule", L"Pause", 0, path) == 1 ? 1 : 0;
     if (ReadInt(L"Schedule", L"Version", 0, path) == 0) MigrateSchedulerZones();
-    const int count = ReadInt(L"Holiday", L"Cnt", 0, path);
+    // A date a key: no more than the days of a year.
+    const int count = kmodel::ReadIntIn(L"Holiday", L"Cnt", 0, 0, 366, 0, path);
     for (int h = 1; h <= count; ++h) {
       const int value = ReadInt(L"Holiday", Decimal(h), 0, path);
       SYSTEMTIME date{};
@@ -222,30 +224,44 @@ int CSystemConfig::LoadScheduler() {
   return 0;
 }
 
-bool CSystemConfig::SaveScheduler() {
+bool CSystemConfig::SaveScheduler(const _week_schedule* given) {
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
   if (path.IsEmpty()) return false;
   auto week = NewWeek();
   CArray<SYSTEMTIME> holidays;
   {
     CSingleLock lock(&m_csWeekSchedule, TRUE);
-    std::memcpy(week->nListNum, m_nListNum, sizeof(week->nListNum));
-    std::memcpy(week->List, m_WeekSchedule, sizeof(week->List));
+    if (given) {
+      *week = *given;
+    } else {
+      std::memcpy(week->nListNum, m_nListNum, sizeof(week->nListNum));
+      std::memcpy(week->List, m_WeekSchedule, sizeof(week->List));
+    }
     holidays.Copy(m_Holidays);
   }
 
+  // The eight files are replaced one by one; when one cannot be written, those replaced before
+  // it get their old bytes back, so that the files stay the week they were.
+  kmodel::FileRollback replaced;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Schedule", L"");
   file.WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
   file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
   file.WriteString(L"Schedule", L"Version", L"1");
   WriteHolidays(file, holidays);
-  bool written = file.Commit();
-  if (!written) g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
-
+  replaced.Keep(path);
+  if (!file.Commit()) {
+    g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
+    return false;
+  }
   const int zoneLimit = ZoneLimit();
-  for (int d = 0; d < WEEK_DAYS; ++d) written = WriteDayFile(d, zoneLimit, *week) && written;
-  return written;
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    replaced.Keep(g_INIManager.GetFilePath(kFirstDayFile + d));
+    if (WriteDayFile(d, zoneLimit, *week)) continue;
+    replaced.Restore();
+    return false;
+  }
+  return true;
 }
 
 bool CSystemConfig::SaveHolidays() {
@@ -269,8 +285,9 @@ void CSystemConfig::LoadSchedulerDay(int d) {
   for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week->List[n][d];
 }
 
-bool CSystemConfig::SaveSchedulerDay(int d) {
+bool CSystemConfig::SaveSchedulerDay(int d, const _week_schedule* given) {
   if (d < 0 || d >= WEEK_DAYS) return false;
+  if (given) return WriteDayFile(d, ZoneLimit(), *given);
   auto week = NewWeek();
   {
     CSingleLock lock(&m_csWeekSchedule, TRUE);
@@ -278,6 +295,13 @@ bool CSystemConfig::SaveSchedulerDay(int d) {
     for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) week->List[n][d] = m_WeekSchedule[n][d];
   }
   return WriteDayFile(d, ZoneLimit(), *week);
+}
+
+void CSystemConfig::SetWeekScheduleDay(const _week_schedule& week, int d) {
+  if (d < 0 || d >= WEEK_DAYS) return;
+  CSingleLock lock(&m_csWeekSchedule, TRUE);
+  m_nListNum[d] = week.nListNum[d];
+  for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week.List[n][d];
 }
 
 void CSystemConfig::LoadSchedulerSUN() { LoadSchedulerDay(0); }

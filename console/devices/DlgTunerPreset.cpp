@@ -1,9 +1,12 @@
 #include "console/devices/DlgTunerPreset.h"
 
+#include <algorithm>
+
 #include "console/config/GrobalControl.h"
 #include "console/config/ModelFileText.h"
 #include "console/devices/TunerCfg.h"
 #include "console/shell/LanguageText.h"
+#include "console/shell/Message_Dlg.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -186,19 +189,24 @@ void CDlgTunerPreset::OnModify() {
   m_editFreq.GetWindowText(freq);
   m_editName.GetWindowText(name);
   if (!CheckFields(freq, name, m_nSelected)) return;
-  _tuner_preset& e = m_Presets[m_nSelected];
+  _tuner_preset e = m_Presets[m_nSelected];
   e.bFM = static_cast<BYTE>(m_nBand);
   kmodel::CopyCut(e.szFreq, freq);
   kmodel::CopyCut(e.szName, name);
-  SetRow(m_nSelected, e);
-  // Only this entry's section changes; "Preset" and the other entries stay as they are.
+  // Only this entry's section changes; "Preset" and the other entries stay as they are. The list
+  // takes the entry once it was written.
   kprofile::ProfileRewrite file(ktuner::FilePath(), kprofile::ProfileRewrite::Start::Existing);
   const CString section = Number(m_nSelected + 1);
   file.WriteSection(section, L"");
   file.WriteString(section, L"Band", BandText(e.bFM));
   file.WriteString(section, L"Freq", e.szFreq);
   file.WriteString(section, L"Name", e.szName);
-  file.Commit();
+  if (!file.Commit()) {
+    ShowWriteFailedBox(L"Tuner_Cfg");
+    return;
+  }
+  m_Presets[m_nSelected] = e;
+  SetRow(m_nSelected, e);
 }
 
 void CDlgTunerPreset::OnAdd() {
@@ -210,23 +218,28 @@ void CDlgTunerPreset::OnAdd() {
   m_editFreq.GetWindowText(freq);
   m_editName.GetWindowText(name);
   if (!CheckFields(freq, name, -1)) return;
-  _tuner_preset& e = m_Presets[m_nCount++];
-  e.nNumber = m_nCount;
+  _tuner_preset e{};
+  e.nNumber = m_nCount + 1;
   e.bFM = static_cast<BYTE>(m_nBand);
   kmodel::CopyCut(e.szFreq, freq);
   kmodel::CopyCut(e.szName, name);
+  std::vector<_tuner_preset> presets(m_Presets, m_Presets + m_nCount);
+  presets.push_back(e);
+  if (!SaveAll(presets)) return;
+  m_Presets[m_nCount++] = e;
   m_List.InsertItem(m_nCount - 1, Number(m_nCount));
   SetRow(m_nCount - 1, e);
-  SaveAll();
 }
 
 void CDlgTunerPreset::OnDelete() {
   if (m_nSelected < 0 || m_nSelected >= m_nCount || m_nCount == 0) return;
+  std::vector<_tuner_preset> presets(m_Presets, m_Presets + m_nCount);
+  presets.erase(presets.begin() + m_nSelected);
+  if (!SaveAll(presets)) return;
   --m_nCount;
-  for (int i = m_nSelected; i < m_nCount; ++i) m_Presets[i] = m_Presets[i + 1];
+  std::copy(presets.begin(), presets.end(), m_Presets);
   m_List.DeleteItem(m_nSelected);
   m_nSelected = -1;
-  SaveAll();
   ClearFields();
 }
 
@@ -240,19 +253,21 @@ void CDlgTunerPreset::ClearFields() {
   m_radioFM.SetCheck(BST_UNCHECKED);
 }
 
-bool CDlgTunerPreset::SaveAll() {
+bool CDlgTunerPreset::SaveAll(const std::vector<_tuner_preset>& presets) {
   // The whole file anew, sections numbered by list position; the old file stays until the one
   // rename at the end.
   kprofile::ProfileRewrite file(ktuner::FilePath());
   file.WriteSection(L"Preset", L"");
   file.WriteString(L"Preset", L"Last", Number(m_nLast));
-  file.WriteString(L"Preset", L"Max", Number(m_nCount));
-  for (int i = 0; i < m_nCount; ++i) {
-    const CString section = Number(i + 1);
+  file.WriteString(L"Preset", L"Max", Number(static_cast<int>(presets.size())));
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    const CString section = Number(static_cast<int>(i) + 1);
     file.WriteSection(section, L"");
-    file.WriteString(section, L"Band", BandText(m_Presets[i].bFM));
-    file.WriteString(section, L"Freq", m_Presets[i].szFreq);
-    file.WriteString(section, L"Name", m_Presets[i].szName);
+    file.WriteString(section, L"Band", BandText(presets[i].bFM));
+    file.WriteString(section, L"Freq", presets[i].szFreq);
+    file.WriteString(section, L"Name", presets[i].szName);
   }
-  return file.Commit();
+  if (file.Commit()) return true;
+  ShowWriteFailedBox(L"Tuner_Cfg");
+  return false;
 }

@@ -2,6 +2,8 @@
 // The tuner preset dialog (template 349, "Tuner Preset Info"), opened from the tuner panel: the
 // entries of Tuner_Cfg listed, added, changed and deleted. Every change is written at once (a
 // change rewrites its own section, an add or a delete the whole file), so closing saves nothing.
+#include <vector>
+
 #include "platform/ui/controls.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/ui.h"
@@ -66,5 +68,6 @@ class CDlgTunerPreset : public CDialog {
   // The checks of modify and add against every entry but `except`; false after its message.
   bool CheckFields(const CString& freq, const CString& name, int except);
   void SetRow(int row, const _tuner_preset& e);
-  bool SaveAll();
+  // The file anew with these entries; false (after the failure box) when it could not be written.
+  bool SaveAll(const std::vector<_tuner_preset>& presets);
 };

@@ -8,6 +8,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 #include "platform/net/net.h"
 #include "platform/sys/clock.h"
@@ -344,7 +345,7 @@ void CNetwork_Wnd::ExpandGroupsToZones(const BYTE* groupFlags, BYTE* zoneFlags) 
 int CNetwork_Wnd::GetPlayListCount(int list) {
   CString section;
   section.Format(L"%d", list);
-  return g_INIManager.GetInt(23, section, L"Count", 0);
+  return kmodel::ReadPlayListCount(section, g_INIManager.GetFilePath(23));
 }
 
 // ---- reading the mirrors ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "console/config/GrobalControl.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/VolumeSteps.h"
 #include "console/config/messages.h"
@@ -370,9 +371,14 @@ void CManagerWnd::RedrawLampsAfterPreset() {
 
 // ---- presets ----------------------------------------------------------------------------------
 
-void CManagerWnd::StorePreset(int p) {
-  if (p < 0 || p >= MAX_PRESET) return;
+bool CManagerWnd::StorePreset(int p) {
+  if (p < 0 || p >= MAX_PRESET) return false;
   CSystemConfig& sc = g_SystemConfig;
+  // The preset is built in the model for the write and taken back if Preset_Cfg cannot be written.
+  kmodel::ModelRollback rollback;
+  rollback.Keep(sc.m_Presets[p]);
+  rollback.Keep(sc.m_bPresetUsed[p]);
+  rollback.Keep(sc.m_nPresetCount);
   _preset_info& preset = sc.m_Presets[p];
   std::fill(std::begin(preset.bZone), std::end(preset.bZone), 0);
   std::fill(std::begin(preset.wOutputSource), std::end(preset.wOutputSource), 0);
@@ -415,8 +421,13 @@ void CManagerWnd::StorePreset(int p) {
     all = static_cast<WORD>(all | preset.wOutputSource[o]);
   }
   preset.wSource = all;
-  sc.SavePresets();
+  if (!sc.SavePresets()) {
+    rollback.Restore();
+    ShowWriteFailedBox(L"Preset_Cfg");
+    return false;
+  }
   if (m_pNetwork) m_pNetwork->SendPresetTable(p, FALSE);
+  return true;
 }
 
 void CManagerWnd::RunPreset(int p) {

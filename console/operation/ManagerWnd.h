@@ -57,7 +57,9 @@ class CManagerWnd : public CWnd {
   // Paints the screen into the view's DC at (0, 87); nothing until m_bShown.
   void DrawScreen(CDC* pDC);
   // Stores the live broadcast state as preset p (0..11), and runs preset p.
-  void StorePreset(int preset);
+  // The operation's state as preset `preset`, written and sent; false (after the failure box)
+  // when Preset_Cfg could not be written, the model then as it was.
+  bool StorePreset(int preset);
   void RunPreset(int preset);
 
   // The PCEM switch on the zones selected on the group panel (ManagerWnd_Events.cpp); with

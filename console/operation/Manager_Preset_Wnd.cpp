@@ -4,6 +4,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
@@ -230,7 +231,7 @@ void CManager_Preset_Wnd::OnPresetAdd() {
     Box(GetLanguageText(kTextBrakBusy));
     return;
   }
-  if (m_pManager) m_pManager->StorePreset(t);
+  if (m_pManager && !m_pManager->StorePreset(t)) return;
   // A queued table frame leaves the panel busy until its acknowledgement; free it after 4 s
   // should none come.
   if (g_GrolbalControl.m_bPresetReady == 0) StartReadyTimer();
@@ -268,6 +269,11 @@ void CManager_Preset_Wnd::OnPresetRemove() {
     Box(line);
     return;
   }
+  // Emptied in the model for the write and taken back if Preset_Cfg cannot be written.
+  kmodel::ModelRollback rollback;
+  rollback.Keep(sc.m_Presets[p]);
+  rollback.Keep(sc.m_bPresetUsed[p]);
+  rollback.Keep(sc.m_nPresetCount);
   _preset_info& preset = sc.m_Presets[p];
   sc.m_bPresetUsed[p] = 0;
   preset.wSource = 0;
@@ -277,7 +283,11 @@ void CManager_Preset_Wnd::OnPresetRemove() {
   std::fill(std::begin(preset.bGroup), std::end(preset.bGroup), 0);
   preset.szName[0] = 0;
   --sc.m_nPresetCount;
-  sc.SavePresets();
+  if (!sc.SavePresets()) {
+    rollback.Restore();
+    ShowWriteFailedBox(L"Preset_Cfg");
+    return;
+  }
   if (m_pNetwork) m_pNetwork->SendPresetTable(p, TRUE);
   if (g_GrolbalControl.m_bPresetReady == 0) StartReadyTimer();
   CString line;

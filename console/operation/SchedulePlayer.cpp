@@ -8,6 +8,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/devices/Manager_Control_PC.h"
@@ -32,7 +33,7 @@ CString ListPath() { return g_INIManager.GetFilePath(kSchMp3Cfg); }
 int ListCount(int list) {
   wchar_t section[16];
   swprintf(section, 16, L"%d", list);
-  return static_cast<int>(::GetPrivateProfileIntW(section, L"Count", 0, ListPath()));
+  return kmodel::ReadPlayListCount(section, ListPath());
 }
 
 CString ListFile(int list, int index) {

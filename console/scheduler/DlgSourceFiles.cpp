@@ -9,6 +9,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
+#include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
@@ -83,8 +84,9 @@ void RegisterOnce() {
   });
 }
 
+// The name after the last separator, '\\' or '/'.
 CString FileNameOf(const CString& path) {
-  const int slash = path.ReverseFind(L'\\');
+  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
   return slash < 0 ? path : path.Mid(slash + 1);
 }
 
@@ -624,12 +626,19 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   CString folder;
   folder.Format(L"%s%s", g_szAppPath, L"\\MP3 Source\\");
   CStringArray sources, targets;
-  bool duplicate = false;
-  const int listedBefore = GetListCount(m_nListType);
+  std::vector<int> lengths;
+  bool duplicate = false, refused = false;
   for (int i = 0; i < paths.GetSize(); ++i) {
     const CString& path = paths[i];
     if (path.GetLength() > kMaxPath) continue;
-    const CString target = folder + FileNameOf(path);
+    // Only the file's own name is joined to the folder: a typed path never leads out of it nor
+    // into a tree below it, and a name that is no file's name is refused.
+    const CString name = FileNameOf(path);
+    if (name.IsEmpty() || name == L"." || name == L"..") {
+      refused = true;
+      continue;
+    }
+    const CString target = folder + name;
     if (!IsNewFile(target)) {
       duplicate = true;
       continue;
@@ -638,34 +647,37 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
     targets.Add(target);
     _mp3_list measured = Record(path);
     MeasurePlayLength(measured);
-    _mp3_list item = Record(target);
-    item.nValue = measured.nValue;
-    AddListItem(m_nListType, item);
-    ShowLastPage();
+    lengths.push_back(measured.nValue);
+  }
+  if (refused) {
+    CMessage_Dlg box;
+    box.m_nFontSize = 12;
+    box.m_strLine1 = g_GrolbalControl.m_bEnglish ? L"This is not the name of a file." : L"파일 이름이 아닙니다.";
+    box.DoModal();
   }
   if (sources.GetSize() == 0) {
-    ShowText(kTextDuplicate);
+    if (duplicate) ShowText(kTextDuplicate);
     return;
   }
   const BOOL copied = ShellCopyFiles(this, sources, targets);
   if (duplicate) ShowText(kTextDuplicate);
+  // The listing names only files the folder holds: a copy may have failed after others were made.
+  for (int i = 0; i < targets.GetSize(); ++i) {
+    if (!kfs::IsFile(targets[i].GetString())) continue;
+    _mp3_list item = Record(targets[i]);
+    item.nValue = lengths[static_cast<std::size_t>(i)];
+    AddListItem(m_nListType, item);
+  }
+  ShowLastPage();
+  CClientDC dc(this);
+  DrawRows(&dc);
   if (!copied) {
-    // The listing names only files the folder holds: the records of files that did not get
-    // there go again (a copy may have failed after others were made).
-    Mp3Array& list = *ListOf(m_nListType);
-    for (int i = static_cast<int>(list.GetSize()) - 1; i >= listedBefore; --i)
-      if (!kfs::IsFile(list[i].szText)) list.RemoveAt(i);
-    ShowLastPage();
-    CClientDC dc(this);
-    DrawRows(&dc);
     CMessage_Dlg box;
     box.m_nFontSize = 12;
     box.m_strLine1 = L"The files could not be copied.";
     box.DoModal();
     return;
   }
-  CClientDC dc(this);
-  DrawRows(&dc);
   g_EventLog.LogDebug(kSystem, L"Mp3 Source file saved.");
 }
 

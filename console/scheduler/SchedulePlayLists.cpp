@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -18,9 +19,7 @@ CString Decimal(int n) {
   return t;
 }
 
-int Count(const CString& path, int n) {
-  return static_cast<int>(GetPrivateProfileIntW(Decimal(n), L"Count", 0, path));
-}
+int Count(const CString& path, int n) { return kmodel::ReadPlayListCount(Decimal(n), path); }
 
 }  // namespace
 

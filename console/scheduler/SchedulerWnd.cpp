@@ -59,18 +59,22 @@ CSchedulerWnd::CSchedulerWnd()
       m_bShown(0),
       m_nDay(TodayWeekday()),
       m_nSelected(-1),
+      m_nSelectedDay(-1),
       m_pWeek(std::make_unique<_week_schedule>()),
       m_Week(*m_pWeek),
       m_pNetwork(nullptr),
       m_nWatchedSave(-1),
-      m_bSwitchesFailed(false) {
+      m_bSwitchesFailed(false),
+      m_bSwitchesChanged(false),
+      m_pSavingWeek(std::make_unique<_week_schedule>()) {
   m_ListWnd.m_pScreen = this;
   m_SetupWnd.m_pScreen = this;
 }
 
 CSchedulerWnd::~CSchedulerWnd() {
-  // A save still writing finishes first: its thread reads the model, not this screen.
+  // A save still writing finishes first: its thread reads the week this screen holds.
   if (m_nWatchedSave >= 0 && g_hSaveThread) ::WaitForSingleObject(g_hSaveThread, INFINITE);
+  if (g_SystemConfig.m_pSaveWeek == m_pSavingWeek.get()) g_SystemConfig.m_pSaveWeek = nullptr;
   if (::IsWindow(m_ListWnd.m_hWnd)) m_ListWnd.DestroyWindow();
   if (::IsWindow(m_SetupWnd.m_hWnd)) m_SetupWnd.DestroyWindow();
 }
@@ -95,9 +99,16 @@ void CSchedulerWnd::DrawScreen(CDC* pDC) {
 void CSchedulerWnd::OnPaint() { CPaintDC validate(this); }
 
 void CSchedulerWnd::EditSelectedEntry() {
+  m_nSelectedDay = m_nDay;
   if (m_nDay >= 0 && m_nDay < WEEK_DAYS && m_nSelected >= 0 && m_nSelected < MAX_SCHEDULE_ENTRY)
     m_SetupWnd.LoadEntry(m_Week.List[m_nSelected][m_nDay]);
   ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_ENTRY_SELECTED, 0, 0);
+}
+
+void CSchedulerWnd::ClearSelection() {
+  m_nSelected = -1;
+  m_nSelectedDay = -1;
+  if (::IsWindow(m_SetupWnd.m_hWnd)) ::SendMessage(m_SetupWnd.m_hWnd, WM_SCHEDULE_SELECTION_CLEARED, 0, 0);
 }
 
 void CSchedulerWnd::OpenScheduleViewer() {
@@ -117,12 +128,12 @@ void CSchedulerWnd::OpenScheduleViewer() {
 
 // ---- saving -----------------------------------------------------------------------------------
 
-bool CSchedulerWnd::WriteSwitches() {
+bool CSchedulerWnd::WriteSwitches(BYTE enable, BYTE pause) {
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
   if (path.IsEmpty()) return false;
   kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
-  file.WriteString(L"Schedule", L"Enable", g_SystemConfig.m_bScheduleEnable ? L"1" : L"0");
-  file.WriteString(L"Schedule", L"Pause", g_SystemConfig.m_bSchedulePause ? L"1" : L"0");
+  file.WriteString(L"Schedule", L"Enable", enable ? L"1" : L"0");
+  file.WriteString(L"Schedule", L"Pause", pause ? L"1" : L"0");
   return file.Commit();
 }
 
@@ -131,10 +142,17 @@ LRESULT CSchedulerWnd::OnSaveSchedule(WPARAM, LPARAM lParam) {
   FinishRunningSave();
   const int day = lParam >= 0 && lParam < WEEK_DAYS ? static_cast<int>(lParam) : kWholeWeek;
   CSystemConfig& sc = g_SystemConfig;
-  sc.m_bScheduleEnable = m_SetupWnd.m_bEnable ? 1 : 0;
-  sc.m_bSchedulePause = m_SetupWnd.m_bPause ? 1 : 0;
-  m_bSwitchesFailed = !WriteSwitches();
-  sc.SetWeekSchedule(m_Week);
+  // The switches and the week reach the model only once their files were written: the running
+  // schedule never plays a week the operator was told is not saved.
+  const BYTE enable = m_SetupWnd.m_bEnable ? 1 : 0, pause = m_SetupWnd.m_bPause ? 1 : 0;
+  m_bSwitchesFailed = !WriteSwitches(enable, pause);
+  m_bSwitchesChanged = !m_bSwitchesFailed && (enable != sc.m_bScheduleEnable || pause != sc.m_bSchedulePause);
+  if (!m_bSwitchesFailed) {
+    sc.m_bScheduleEnable = enable;
+    sc.m_bSchedulePause = pause;
+  }
+  *m_pSavingWeek = m_Week;
+  sc.m_pSaveWeek = m_pSavingWeek.get();
   sc.m_nSaveDay = day;
   if (!StartSaveSchedulerThread(&sc)) {
     m_nWatchedSave = day;
@@ -143,8 +161,6 @@ LRESULT CSchedulerWnd::OnSaveSchedule(WPARAM, LPARAM lParam) {
   }
   m_nWatchedSave = day;
   SetTimer(kSaveEndTimer, 200, nullptr);
-  g_GrolbalControl.m_bSendTable[kSystemTable] = 1;
-  if (m_pNetwork) m_pNetwork->SendTableKeyRequest();
   if (day != kWholeWeek) Sleep(kSavePause);
   return 0;
 }
@@ -167,12 +183,26 @@ void CSchedulerWnd::EndSave() {
   m_nWatchedSave = -1;
   DWORD code = 1;
   if (g_hSaveThread) ::GetExitCodeThread(g_hSaveThread, &code);
+  g_SystemConfig.m_pSaveWeek = nullptr;
+  if (code == 0) {
+    if (day == kWholeWeek) g_SystemConfig.SetWeekSchedule(*m_pSavingWeek);
+    else g_SystemConfig.SetWeekScheduleDay(*m_pSavingWeek, day);
+  }
+  // The controller is asked for its keys only when something new reached the model.
+  if (code == 0 || m_bSwitchesChanged) {
+    g_GrolbalControl.m_bSendTable[kSystemTable] = 1;
+    if (m_pNetwork) m_pNetwork->SendTableKeyRequest();
+  }
   if (code == 0 && !m_bSwitchesFailed) {
     if (day == kWholeWeek && ShowBox(GetLanguageText(kTextWeekSaved))) Sleep(kSavePause);
     g_EventLog.LogEvent(kSystem, L"Success save Scheduler Information!!");
     return;
   }
   // The files that could not be written are as they were; the screen keeps the edits.
+  ShowSaveFailed();
+}
+
+void CSchedulerWnd::ShowSaveFailed() {
   const bool english = g_GrolbalControl.m_bEnglish != 0;
   ShowBox(english ? L"The schedule could not be saved." : L"스케줄을 저장하지 못했습니다.",
           english ? L"Check the disk and save again." : L"디스크를 확인한 뒤 다시 저장하십시오.");

@@ -36,6 +36,10 @@ class CSchedulerWnd : public CWnd {
   void DrawScreen(CDC* pDC);
   // The day list's row m_nSelected of m_nDay into the editor, which then fills its form.
   void EditSelectedEntry();
+  // A schedule file could not be written: the screen's failure box and its log entry.
+  static void ShowSaveFailed();
+  // No row selected any more: the editor's form is emptied.
+  void ClearSelection();
   // The editor's List button: the schedule viewer (it comes with its dialog).
   void OpenScheduleViewer();
   // A save's thread still running is waited for and its outcome told.
@@ -48,6 +52,7 @@ class CSchedulerWnd : public CWnd {
   BYTE m_bShown;
   int m_nDay;       // the weekday edited, 0 = Sunday
   int m_nSelected;  // the day list's selected row, -1 none
+  int m_nSelectedDay;  // the weekday that row (and the editor's form) was taken from, -1 none
   // The editable week: entry i of weekday d is m_Week.List[i][d], d's count m_Week.nListNum[d].
   std::unique_ptr<_week_schedule> m_pWeek;
   _week_schedule& m_Week;
@@ -57,9 +62,12 @@ class CSchedulerWnd : public CWnd {
   // The save whose thread is watched: its weekday or 7; -1 none.
   int m_nWatchedSave;
   bool m_bSwitchesFailed;  // the switches of that save could not be written
+  bool m_bSwitchesChanged;  // they were written and differ from what the model had
+  // The week as that save writes it; it becomes the model's week once written.
+  std::unique_ptr<_week_schedule> m_pSavingWeek;
 
  protected:
-  bool WriteSwitches();
+  bool WriteSwitches(BYTE enable, BYTE pause);
   // The watched save's thread has ended: its outcome to the operator and the log.
   void EndSave();
   afx_msg void OnPaint();

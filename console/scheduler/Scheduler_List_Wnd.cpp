@@ -355,6 +355,9 @@ void CScheduler_List_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
       kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Scheduler_btn_day_on[d], m_rcDay[d].left, m_rcDay[d].top);
       m_nPressed = d;
       m_pScreen->m_nDay = d;
+      // A row of the day left is no choice on the new one: Delete and Modify must not reach the
+      // entry of that number there.
+      m_pScreen->ClearSelection();
       break;
     }
   }

@@ -117,7 +117,8 @@ const CArray<_scheduler_list2, _scheduler_list2>* CScheduler_Setup_Wnd::Selected
                                                                                       int emptyDay) {
   if (!m_pScreen) return nullptr;
   const int selected = m_pScreen->m_nSelected, day = m_pScreen->m_nDay;
-  if (selected < 0) {
+  // Only the entry the form was loaded from is changed or deleted.
+  if (selected < 0 || m_pScreen->m_nSelectedDay != day) {
     ShowLanguageMessage(noRow);
     return nullptr;
   }

@@ -619,9 +619,13 @@ void CScheduler_Setup_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
     } else if (hit == kPause) {
       if (ConfirmUnsavedChanges()) {
         m_bPause = m_bPause ? 0 : 1;
+        // A pause that could not be written is no pause: the button goes back and says so.
+        if (!SavePause()) {
+          m_bPause = m_bPause ? 0 : 1;
+          CSchedulerWnd::ShowSaveFailed();
+        }
         CClientDC again(this);
         if (m_bShown) DrawButton(&again, kPause, m_bPause);
-        SavePause();
       }
     } else {
       for (int o = 0; o < 8; ++o)
@@ -694,10 +698,10 @@ bool CScheduler_Setup_Wnd::SaveHolidays() {
 
 bool CScheduler_Setup_Wnd::SavePause() {
   if (m_pScreen) m_pScreen->FinishRunningSave();
-  g_SystemConfig.m_bSchedulePause = m_bPause;
   const CString path = SchedulerCfgPath();
-  if (path.IsEmpty()) return false;
-  return WritePrivateProfileStringW(L"Schedule", L"Pause", Decimal(m_bPause), path) != FALSE;
+  if (path.IsEmpty() || !WritePrivateProfileStringW(L"Schedule", L"Pause", Decimal(m_bPause), path)) return false;
+  g_SystemConfig.m_bSchedulePause = m_bPause;
+  return true;
 }
 
 void CScheduler_Setup_Wnd::RequestSave(int day) {

@@ -256,7 +256,7 @@ void CDlgEMSensorSetup::OnLButtonDown(UINT, CPoint point) {
       if (!m_bGroup[n]) continue;
       const CArray<int, int>& zones = g_SystemConfig.m_Groups[n].arZones;
       for (int i = 0; i < zones.GetSize(); ++i)
-        if (zones[i] >= 0 && zones[i] < MAX_ZONE) m_bZone[zones[i]] = 1;
+        if (zones[i] >= 0 && zones[i] < ZoneTotal()) m_bZone[zones[i]] = 1;
     }
     Redraw();
     return;

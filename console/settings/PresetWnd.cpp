@@ -1,3 +1,4 @@
+#include "console/config/ModelRollback.h"
 #include "console/settings/PresetWnd.h"
 
 #include <algorithm>
@@ -401,10 +402,16 @@ void CPresetWnd::ApplyPresetName() {
 
 void CPresetWnd::Save() {
   auto& sc = g_SystemConfig;
+  // The model takes the editor's presets for the write and gives them back if it fails.
+  kmodel::ModelRollback rollback;
+  rollback.Keep(sc.m_nPresetCount);
+  rollback.Keep(sc.m_Presets);
+  rollback.Keep(sc.m_bPresetUsed);
   sc.m_nPresetCount = MAX_PRESET;
   std::copy(std::begin(m_Presets), std::end(m_Presets), std::begin(sc.m_Presets));
   for (int i = 0; i < MAX_PRESET; ++i) sc.m_bPresetUsed[i] = m_Presets[i].szName[0] != L'\0' ? 1 : 0;
   if (!sc.SavePresets()) {
+    rollback.Restore();
     CSettingsPage::ReportWriteFailed(L"Preset_Cfg");
     return;
   }

@@ -134,14 +134,17 @@ int CSettingWnd::SaveChangedPage(int page) {
   if (!CSettingsPage::QuestionsOn() || !p) return 0;
   if (!p->IsChanged()) return 0;
   if (!ConfirmUnsavedChanges()) return 0;
-  p->SavePage();
-  TellClients();
+  SaveAndTellClients(p);
   return 0;
 }
 
-void CSettingWnd::SaveCurrentPage() {
-  if (CSettingsPage* p = Page(m_nCurPage)) p->SavePage();
-  TellClients();
+void CSettingWnd::SaveCurrentPage() { SaveAndTellClients(Page(m_nCurPage)); }
+
+void CSettingWnd::SaveAndTellClients(CSettingsPage* page) {
+  const int failures = CSettingsPage::WriteFailures();
+  if (page) page->SavePage();
+  // A save whose file could not be written changed nothing the clients would have to reload.
+  if (CSettingsPage::WriteFailures() == failures) TellClients();
 }
 
 void CSettingWnd::OnPaint() { ValidateRect(nullptr); }

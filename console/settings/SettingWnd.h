@@ -57,4 +57,6 @@ class CSettingWnd : public CWnd {
  private:
   void BringUpCurrentPage();
   void TellClients();
+  // The page's save, then the clients told unless a file could not be written.
+  void SaveAndTellClients(CSettingsPage* page);
 };

@@ -50,11 +50,9 @@ INT_PTR CSettingsPage::ShowSavedBox(int text, int fontSize) {
   return box.DoModal();
 }
 
+int CSettingsPage::s_nWriteFailures = 0;
+
 void CSettingsPage::ReportWriteFailed(const CString& what) {
-  CMessage_Dlg box;
-  box.m_nFontSize = 11;
-  box.m_strLine1 = L"The settings could not be written.";
-  box.m_strLine2 = what;
-  box.DoModal();
-  g_EventLog.LogEvent(kSystemCategory, L"%s save failed!", what);
+  ++s_nWriteFailures;
+  ShowWriteFailedBox(what);
 }

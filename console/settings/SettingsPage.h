@@ -43,4 +43,9 @@ class CSettingsPage : public CWnd {
   static INT_PTR ShowSavedBox(int text, int fontSize = 11);
   // A configuration file could not be written: the operator is told, the log says which.
   static void ReportWriteFailed(const CString& what);
+  // How many writes failed so far (the screen tells the clients of a save only when none did).
+  static int WriteFailures() { return s_nWriteFailures; }
+
+ private:
+  static int s_nWriteFailures;
 };

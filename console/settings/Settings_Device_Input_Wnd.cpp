@@ -4,6 +4,7 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/settings/SettingsPage.h"
@@ -173,7 +174,8 @@ bool CSettings_Device_Input_Wnd::Save() {
     s.nType = m_pType[i]->GetCurSel();
   }
   // The other sections of Device_Cfg (the kept levels above all) stay as they are.
-  kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kDeviceCfg), kprofile::ProfileRewrite::Start::Existing);
+  const CString devicePath = g_INIManager.GetFilePath(kDeviceCfg);
+  kprofile::ProfileRewrite file(devicePath, kprofile::ProfileRewrite::Start::Existing);
   for (int n = 1; n <= kSources; ++n) {
     const _source_info& s = sources[n - 1];
     CString section;
@@ -189,25 +191,34 @@ bool CSettings_Device_Input_Wnd::Save() {
       file.WriteString(section, key, Decimal(s.byOrder[k]));
     }
   }
+  _monitoring_info monitoring = model.m_Monitoring;
+  int counts[kKinds];
+  for (int k = 0; k < kKinds; ++k) {
+    counts[k] = m_pCount[k]->GetCurSel() + 1;
+    monitoring.nCount[k] = counts[k];
+    monitoring.bUse[k] = m_bMonitorUse[k];
+  }
+  for (int i = 0; i < MAX_SC; ++i) monitoring.nSCChannel[i] = m_nScChannels[i];
+
+  // Both files are written before the model, the sources and the screens hear of the save; when
+  // Monitoring_Cfg cannot be written, Device_Cfg goes back as it was.
+  kmodel::FileRollback files;
+  files.Keep(devicePath);
   if (!file.Commit()) {
     CSettingsPage::ReportWriteFailed(L"Device_Cfg");
+    return false;
+  }
+  if (!model.SaveMonitoring(monitoring)) {
+    files.Restore();
+    CSettingsPage::ReportWriteFailed(L"Monitoring_Cfg");
     return false;
   }
   for (int i = 0; i < kSources; ++i) m_Sources[i] = sources[i];
   model.LoadSources();
   for (HWND target : {model.g_hWndManager, model.g_hWndPreset, model.g_hWndSetting})
     if (target) ::PostMessage(target, WM_SOURCE_CONFIG_CHANGED, 0, 0);
-
-  for (int k = 0; k < kKinds; ++k) {
-    m_nMonitorCount[k] = m_pCount[k]->GetCurSel() + 1;
-    model.m_Monitoring.nCount[k] = m_nMonitorCount[k];
-    model.m_Monitoring.bUse[k] = m_bMonitorUse[k];
-  }
-  for (int i = 0; i < MAX_SC; ++i) model.m_Monitoring.nSCChannel[i] = m_nScChannels[i];
-  if (!model.SaveMonitoring()) {
-    CSettingsPage::ReportWriteFailed(L"Monitoring_Cfg");
-    return false;
-  }
+  for (int k = 0; k < kKinds; ++k) m_nMonitorCount[k] = counts[k];
+  model.m_Monitoring = monitoring;
   if (model.g_hWndManager) ::PostMessage(model.g_hWndManager, WM_MONITOR_CONFIG_CHANGED, 0, 0);
   return true;
 }

@@ -1,3 +1,4 @@
+#include "console/config/ModelRollback.h"
 #include "console/settings/Settings_Group_Wnd.h"
 
 #include <algorithm>
@@ -334,6 +335,10 @@ void CSettings_Group_Wnd::SavePage() {
   }
   if (RefuseWhileBusy()) return;
   auto& model = g_SystemConfig;
+  // The model takes the page's groups for the write and gives them back if it fails.
+  kmodel::ModelRollback rollback;
+  rollback.Keep(model.m_Groups);
+  rollback.Keep(model.m_GroupMasks);
   for (int g = 0; g < kGroups; ++g) {
     Group& group = m_Groups[g];
     _group_info& stored = model.m_Groups[g];
@@ -356,6 +361,7 @@ void CSettings_Group_Wnd::SavePage() {
     kmodel::CopyCut(stored.szName, group.szName);
   }
   if (!model.SaveGroups()) {
+    rollback.Restore();
     ReportWriteFailed(L"Group_Cfg");
     return;
   }

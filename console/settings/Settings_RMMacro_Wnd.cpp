@@ -7,6 +7,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/settings/SettingsZones.h"
@@ -25,6 +26,7 @@ using ksetzone::ZonesInUse;
 namespace {
 
 constexpr int kDeviceCfg = 1;
+constexpr int kRMFileBase = 7;  // RMn_Cfg is file id 7 + n
 constexpr int kTextSaved = 100;
 constexpr UINT kBarTrack = 319;  // the group bar's track picture
 constexpr COLORREF kGroupOff = 0x963232;
@@ -278,7 +280,13 @@ void CSettings_RMMacro_Wnd::RecountZones() {
 void CSettings_RMMacro_Wnd::SavePage() {
   if (RefuseWhileBusy()) return;
   auto& sc = g_SystemConfig;
-  kprofile::ProfileRewrite device(g_INIManager.GetFilePath(kDeviceCfg), kprofile::ProfileRewrite::Start::Existing);
+  // Device_Cfg's flags and the four macro files are written before anything else happens; when
+  // one of them cannot be written, the files written before it and the model go back as they
+  // were, and nothing goes to the controller.
+  kmodel::FileRollback files;
+  kmodel::ModelRollback model;
+  const CString devicePath = g_INIManager.GetFilePath(kDeviceCfg);
+  kprofile::ProfileRewrite device(devicePath, kprofile::ProfileRewrite::Start::Existing);
   for (int n = 1; n <= MAX_RM; ++n) {
     CString key;
     key.Format(L"RM %d", n);
@@ -289,10 +297,32 @@ void CSettings_RMMacro_Wnd::SavePage() {
     key.Format(L"BGM %d", n);
     device.WriteString(L"SYSTEM", key, Decimal(m_bBGMFlag[n - 1] ? 1 : 0));
   }
+  files.Keep(devicePath);
   if (!device.Commit()) {
     ReportWriteFailed(L"Device_Cfg");
     return;
   }
+  model.Keep(sc.m_bBGMUse);
+  model.Keep(sc.m_bRMUse);
+  model.Keep(sc.m_RMMacros);
+  model.Keep(sc.m_nRMTotal);
+  for (int n = 0; n < MAX_RM; ++n) {
+    sc.m_bBGMUse[n] = m_bBGMFlag[n];
+    sc.m_bRMUse[n] = m_bRMFlag[n];
+  }
+  RecountZones();
+  std::memcpy(sc.m_RMMacros, m_RMMacros, sizeof(m_RMMacros));
+  for (int n = 1; n <= MAX_RM; ++n) {
+    files.Keep(g_INIManager.GetFilePath(kRMFileBase + n));
+    if (sc.SaveRMMacros(n)) continue;
+    files.Restore();
+    model.Restore();
+    CString name;
+    name.Format(L"RM%d_Cfg", n);
+    ReportWriteFailed(name);
+    return;
+  }
+  sc.BuildRMRouting();
   g_GrolbalControl.m_bRMTableDone = 0;
   // A save while an earlier one still waits starts the wait over with the same popup.
   if (!m_pDownload) {
@@ -301,19 +331,6 @@ void CSettings_RMMacro_Wnd::SavePage() {
   }
   m_pDownload->ShowWindow(SW_SHOW);
   m_pDownload->DrawBackground();
-  for (int n = 0; n < MAX_RM; ++n) {
-    sc.m_RMRouting[n][0] = m_bRMFlag[n] ? 6 : 7;
-    sc.m_RMRouting[n][1] = m_bBGMFlag[n] ? 0 : 1;
-    sc.m_bBGMUse[n] = m_bBGMFlag[n];
-    sc.m_bRMUse[n] = m_bRMFlag[n];
-  }
-  RecountZones();
-  std::memcpy(sc.m_RMMacros, m_RMMacros, sizeof(m_RMMacros));
-  sc.SaveRM1Macros();
-  sc.SaveRM2Macros();
-  sc.SaveRM3Macros();
-  sc.SaveRM4Macros();
-  sc.BuildRMRouting();
   m_nAckTicks = 0;
   SetTimer(kAckTimer, 1000, nullptr);
   RequestTables({kRmMacroTables, kSysConfigTable});

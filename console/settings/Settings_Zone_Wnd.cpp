@@ -1,3 +1,4 @@
+#include "console/config/ModelRollback.h"
 #include "console/settings/Settings_Zone_Wnd.h"
 
 #include <algorithm>
@@ -301,6 +302,13 @@ void CSettings_Zone_Wnd::SavePage() {
   if (RefuseWhileBusy()) return;
   if (m_bEditOpen && !TakeEditedName()) return;
   auto& model = g_SystemConfig;
+  // The model takes the page's zones for the write and gives them back if it fails.
+  kmodel::ModelRollback rollback;
+  rollback.Keep(model.m_nZoneCount);
+  rollback.Keep(model.m_Zones);
+  rollback.Keep(model.m_ZoneAddr);
+  for (wchar_t* entry : model.m_ZoneNames)
+    if (entry) rollback.Keep(*reinterpret_cast<wchar_t(*)[ZONE_NAME_CHARS]>(entry));
   model.m_nZoneCount = m_nZoneCount;
   for (int i = 0; i < kCells; ++i) {
     if (!m_Cell[i].bUsed) continue;
@@ -316,6 +324,7 @@ void CSettings_Zone_Wnd::SavePage() {
     }
   }
   if (!model.SaveZones()) {
+    rollback.Restore();
     ReportWriteFailed(L"Zone_Cfg");
     return;
   }

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "console/config/EventLog.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
@@ -213,6 +214,15 @@ void CMssage_Dlg::OnLButtonUp(UINT nFlags, CPoint point) {
     OnCancel();
   }
   CDialog::OnLButtonUp(nFlags, point);
+}
+
+void ShowWriteFailedBox(const CString& what) {
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  box.m_strLine1 = L"The settings could not be written.";
+  box.m_strLine2 = what;
+  box.DoModal();
+  g_EventLog.LogEvent(L" System : ", L"%s save failed!", what);
 }
 
 void ShowLockedBox() {

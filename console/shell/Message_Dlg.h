@@ -36,6 +36,10 @@ class CMessage_Dlg : public CDialog {
   DECLARE_MESSAGE_MAP()
 };
 
+// A configuration file could not be written: the box names it (`what`, "Preset_Cfg" say) and the
+// operation log says "<what> save failed!" under " System : ".
+void ShowWriteFailedBox(const CString& what);
+
 // The console's "locked" answer (language texts 3 and 4, font size 12) to an operator's click
 // while the console is locked.
 void ShowLockedBox();

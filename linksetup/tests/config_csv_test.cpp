@@ -97,6 +97,26 @@ TEST(ConfigCsv, RoundTripThroughTheFile) {
   ExpectSame(read, unnamed);
 }
 
+// A name holding the separator or quotes is written in quotes and read back as typed, with no
+// byte more for the module; a plain name is written as it stands.
+TEST(ConfigCsv, NamesWithCommasAndQuotesComeBackAsTyped) {
+  for (const char* name : {"Amp, rack 2", "\"Main\" amp", ",", "\"", "a\"\",b", "Amp"}) {
+    ModuleConfig c = Sample();
+    c.userDevice = name;
+    c.port = name;
+    const std::string text = kov::FormatConfigCsv(c);
+    ModuleConfig back;
+    kov::ParseConfigCsv(text, back);
+    ExpectSame(back, c);
+  }
+  ModuleConfig c = Sample();
+  c.userDevice = "Amp, rack 2";
+  const std::string text = kov::FormatConfigCsv(c);
+  EXPECT_NE(text.find("\"Amp, rack 2\",1,0a,ff,00\r\n"), std::string::npos) << text;
+  const std::string plain = kov::FormatConfigCsv(Sample());
+  EXPECT_NE(plain.find("\nAmp,1,0a,ff,00\r\n"), std::string::npos) << plain;
+}
+
 TEST(ConfigCsv, DamagedFilesKeepTheDefaultsForWhatTheyLack) {
   const std::string full = kov::FormatConfigCsv(Sample());
   struct Case {

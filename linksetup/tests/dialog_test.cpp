@@ -175,15 +175,19 @@ TEST_F(KovexDialog, ChannelKindChangesAndTheLogFile) {
   dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
   EXPECT_TRUE(fs::exists(dir_ / "Log.txt"));
   EXPECT_EQ(ktest::ReadFile(dir_ / "Log.txt"), "");
-  // A log file that cannot be written, and a Config.csv that cannot: nothing is said.
+  // A log file that cannot be written: nothing is said. A Config.csv that cannot: the operator is
+  // told and the log keeps it.
   fs::remove(dir_ / "Log.txt");
   fs::create_directory(dir_ / "Log.txt");
-  fs::remove(dir_ / "Config.csv");
-  fs::create_directory(dir_ / "Config.csv");
   dlg_->m_pLogDlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOG_SAVE, BN_CLICKED), 0);
-  dlg_->WriteConfigCsv();
   EXPECT_TRUE(fs::is_directory(dir_ / "Log.txt"));
   EXPECT_TRUE(ui_->Shown().empty());
+  fs::remove(dir_ / "Config.csv");
+  fs::create_directory(dir_ / "Config.csv");
+  EXPECT_FALSE(dlg_->WriteConfigCsv());
+  ASSERT_EQ(ui_->Shown().size(), 1u);
+  EXPECT_NE(ui_->Shown()[0].text.Find(L"Config.csv could not be written"), -1);
+  EXPECT_NE(dlg_->m_pLogDlg->GetLogText().Find(L"Config.csv could not be written"), -1);
 }
 
 TEST(KovexLog, KeepsItsNewestLinesWithinItsLimit) {

@@ -225,6 +225,19 @@ int EndDescendants() {
   return found;
 }
 
+FolderInPlace::FolderInPlace(const std::filesystem::path& file)
+    : file_(file), bytes_(ReadFile(file)), existed_(std::filesystem::is_regular_file(file)) {
+  std::error_code ec;
+  std::filesystem::remove(file_, ec);
+  std::filesystem::create_directories(file_ / "in the way", ec);
+}
+
+FolderInPlace::~FolderInPlace() {
+  std::error_code ec;
+  std::filesystem::remove_all(file_, ec);
+  if (existed_) WriteFile(file_, bytes_);
+}
+
 }  // namespace ktest
 
 // With a sanitizer linked in, it calls this when it stops the process.

@@ -30,6 +30,20 @@ std::string ReadFile(const std::filesystem::path& p);
 // Sets or clears the file system's immutable mark of a file or folder (which stops even root
 // from changing it); false where the file system or the user cannot.
 bool SetImmutable(const std::filesystem::path& p, bool on);
+// A folder standing where a file was, so that no write can replace the file (not even root's):
+// the file's bytes are kept and come back when the object goes.
+class FolderInPlace {
+ public:
+  explicit FolderInPlace(const std::filesystem::path& file);
+  ~FolderInPlace();
+  FolderInPlace(const FolderInPlace&) = delete;
+  FolderInPlace& operator=(const FolderInPlace&) = delete;
+
+ private:
+  std::filesystem::path file_;
+  std::string bytes_;
+  bool existed_;
+};
 // The UTF-16LE bytes of a UTF-8 text, with the byte-order mark first when bom is set.
 std::string Utf16Le(const std::string& utf8, bool bom = true);
 

@@ -1,6 +1,10 @@
 // The weekly schedule on disk: Scheduler_Cfg, the day files, the week-save thread, the week lock
 // and the schedule source check.
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -525,6 +529,46 @@ TEST(DayNameText, LabelsInBothLanguages) {
   GetDayNameText(7, text);
   EXPECT_TRUE(text.IsEmpty());
   g_GrolbalControl.m_bEnglish = english;
+}
+
+// A whole-week save that cannot write Wednesday's file puts back the files it replaced before;
+// killed at any moment of that (writing or putting back), every file is still whole: each day is
+// the old day or the new one, never a part.
+TEST_F(ModelTest, AWeekSaveKilledAnywhereLeavesEveryFileWhole) {
+  auto before = NewWeek();
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    before->nListNum[d] = 1;
+    std::wcscpy(before->List[0][d].szName, L"old");
+  }
+  const auto after = FullWeek();
+  ASSERT_TRUE(model_->SaveScheduler(before.get()));
+  ktest::FolderInPlace blocked(NativePath(kWED));
+  EXPECT_FALSE(model_->SaveScheduler(after.get()));
+  for (int delayMs : {0, 2, 5, 9, 14, 20, 30}) {
+    SCOPED_TRACE(delayMs);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) model_->SaveScheduler(after.get());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    kprofile::FlushCache();
+    Restart();
+    for (int d = 0; d < WEEK_DAYS; ++d) {
+      if (d == 3) continue;
+      SCOPED_TRACE(d);
+      model_->LoadSchedulerDay(d);
+      const auto week = NewWeek();
+      model_->GetWeekSchedule(*week);
+      const int count = week->nListNum[d];
+      ASSERT_TRUE(count == 1 || count == MAX_SCHEDULE_ENTRY) << count;
+      const _week_schedule& expected = count == 1 ? *before : *after;
+      for (int n = 0; n < count; ++n) EXPECT_STREQ(week->List[n][d].szName, expected.List[n][d].szName) << n;
+    }
+  }
 }
 
 }  // namespace

@@ -36,10 +36,10 @@ TEST_F(ModelTest, ZonesAreNumberedInFileOrder) {
   EXPECT_STREQ(m.m_Zones[1].szName, L"Zone 3");  // named after its section
   EXPECT_EQ(m.m_Zones[1].nNewSlot, 2);           // defaults: section number - 1
   EXPECT_EQ(m.m_Zones[1].nFirstSlot, 2);
-  EXPECT_EQ(m.m_Zones[2].nLumo, 12);  // unknown unit: still a zone
+  EXPECT_EQ(m.m_Zones[2].nLumo, LUMO_NONE);  // unknown unit: still a zone, on none
   EXPECT_EQ(m.m_Zones[2].bEnabled, 1);
   EXPECT_EQ(m.m_Zones[2].nNewSlot, 40);
-  const BYTE addr[4] = {12, 3, 2, 40};
+  const BYTE addr[4] = {LUMO_NONE, 3, 2, 40};
   EXPECT_EQ(std::memcmp(m.m_ZoneAddr[2], addr, 4), 0);
   for (BYTE b : m.m_ZoneAddr[3]) EXPECT_EQ(b, 0xFF);  // section 5 not read
   EXPECT_EQ(m.m_Zones[3].bEnabled, 0);
@@ -91,7 +91,7 @@ TEST_F(ModelTest, LongZoneNamesAreCutAndSavedFromTheUnitOutputNames) {
   EXPECT_EQ(Value(kZoneCfg, L"Zone 1", L"name"), CString(wide.substr(0, 15)));
   EXPECT_EQ(std::wstring(model_->m_Zones[0].szName), wide.substr(0, 15));
   EXPECT_EQ(Value(kZoneCfg, L"Zone 2", L"name"), L"밖");  // unit 11 has no unit output name
-  EXPECT_EQ(Value(kZoneCfg, L"Zone 2", L"Lumo"), L"11");
+  EXPECT_EQ(Value(kZoneCfg, L"Zone 2", L"Lumo"), L"200");  // and was read as on none
   // Sections above the count and the Brak sections stay as they were.
   EXPECT_EQ(Value(kZoneCfg, L"Zone 3", L"name"), L"C");
   EXPECT_EQ(Value(kZoneCfg, L"Zone 4", L"name"), L"beyond");

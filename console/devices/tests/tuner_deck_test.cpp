@@ -256,6 +256,40 @@ TEST_F(DevicePanels, PresetDialogEditsTunerCfgAndRefusesDuplicatesAndEmptyFields
   EXPECT_EQ(Tuner().m_strName, L"No Name");
 }
 
+// Tuner_Cfg cannot be replaced (a folder stands at its path): modify, add and delete each show
+// the failure and leave the list as it was.
+TEST_F(DevicePanels, PresetDialogChangesNothingWhenTunerCfgCannotBeWritten) {
+  TunerFile("[Preset]\nLast=1\nMax=2\n[1]\nBand=FM\nFreq=89.1\nName=One\n[2]\nBand=AM\nFreq=603\nName=Two\n");
+  Page();
+  Tab3();
+  WithDialog([&](Dlg& dlg, HWND h) {
+    ktest::FolderInPlace blocked(app_ / "INI" / "Tuner_Cfg.QXF");
+    auto unchanged = [&] {
+      ASSERT_EQ(dlg.m_nCount, 2);
+      ASSERT_EQ(dlg.m_List.GetItemCount(), 2);
+      EXPECT_EQ(CString(dlg.m_Presets[0].szName), L"One");
+      EXPECT_EQ(CString(dlg.m_Presets[1].szName), L"Two");
+      EXPECT_EQ(dlg.m_List.GetItemText(0, 3), L"One");
+      EXPECT_EQ(dlg.m_List.GetItemText(1, 3), L"Two");
+    };
+    Fields(h, L"91.0", L"New", 1);
+    Press(h, Dlg::IDC_ADD);
+    unchanged();
+    Row(dlg, 0);
+    Fields(h, L"88.8", L"Renamed", 1);
+    Press(h, IDOK);
+    unchanged();
+    Row(dlg, 1);
+    Press(h, Dlg::IDC_DELETE);
+    unchanged();
+  });
+  ASSERT_EQ(boxes_.size(), 3u);
+  for (const CString& box : boxes_) EXPECT_NE(box.Find(L"Tuner_Cfg"), -1) << box.GetString();
+  kprofile::FlushCache();
+  EXPECT_EQ(Read(L"1", L"Name"), L"One");
+  EXPECT_EQ(Read(L"Preset", L"Max"), L"2");
+}
+
 TEST_F(DevicePanels, ADamagedTunerCfgLoadsWithDefaultsAndLosesNothingElse) {
   // A section missing, lines without '=', a "Max" beyond the dialog's room, texts too long.
   std::string text = "[Preset]\nLast=2\nMax=500\ngarbage line\n[1]\nBand=FM\nFreq=101.15\nName=A name far too long "

@@ -154,7 +154,7 @@ TEST_F(RequestTest, SchedulePlayFileFromThePlayList) {
     expect.push_back(0);
   }
   EXPECT_EQ(server_.Next(), expect);
-  EXPECT_EQ(net_->GetPlayListCount(7), 2);
+  EXPECT_EQ(net_->GetPlayListCount(7), 1);  // "Count=2", but the list holds one file key
   EXPECT_EQ(net_->GetPlayListCount(8), 0);
 }
 

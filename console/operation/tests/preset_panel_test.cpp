@@ -1,6 +1,9 @@
 // The preset panel: selection and pages, running and switching off with and without the
 // controller's acknowledgement (the 4 s give-up), storing and removing through the menu with
 // Preset_Cfg written and the table frame queued, and the refusals.
+#include <filesystem>
+#include <string>
+
 #include "console/config/INIManager.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
@@ -227,6 +230,38 @@ TEST_F(PresetPanel, StoringWritesTheFileQueuesTheTableAndFreesThePanelAfterFourS
   ui_->Advance(4000);
   EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 1);
   editor.DestroyWindow();
+}
+
+// Preset_Cfg cannot be replaced (a folder stands at its path): a store and a remove show the
+// failure, leave the presets of the model as they were and send the controller nothing.
+TEST_F(PresetPanel, AStoreOrRemoveThatCannotBeWrittenChangesNothing) {
+  Named(2, L"Evening");
+  ASSERT_TRUE(g_SystemConfig.SavePresets());
+  const std::filesystem::path file = app_ / "INI" / "Preset_Cfg.QXF";
+  ASSERT_TRUE(std::filesystem::is_regular_file(file));
+  g_SystemConfig.m_Zones[1].bEventOn[9] = 1;
+  auto model = [] {
+    const auto& sc = g_SystemConfig;
+    return std::string(reinterpret_cast<const char*>(sc.m_Presets), sizeof(sc.m_Presets)) +
+           std::string(reinterpret_cast<const char*>(sc.m_bPresetUsed), sizeof(sc.m_bPresetUsed)) +
+           std::to_string(sc.m_nPresetCount);
+  };
+  const std::string before = model();
+  Queued();
+  ktest::FolderInPlace blocked(file);
+  for (int cell : {3, 2}) {
+    SCOPED_TRACE(cell);
+    boxes_.clear();
+    ClickCell(cell);
+    Menu(cell, cell == 3 ? CManager_Preset_Wnd::kAddCommand : CManager_Preset_Wnd::kRemoveCommand);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("could not be written"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("Preset_Cfg"), std::string::npos) << boxes[0];
+    EXPECT_TRUE(model() == before);
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 1);
+  }
 }
 
 TEST_F(PresetPanel, StoreAndRemoveRefuseWithTheirTexts) {

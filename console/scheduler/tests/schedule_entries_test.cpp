@@ -253,6 +253,7 @@ TEST_F(Entries, DeleteRefusesWithoutARowOrADayAndFreesTheEntrysPlayList) {
     SCOPED_TRACE(c.what);
     screen_->m_nSelected = c.selected;
     screen_->m_nDay = c.day;
+    screen_->m_nSelectedDay = c.day;  // as if the row had been chosen on that day
     ClickButton(Setup::kDelete);
     EXPECT_EQ(Boxes(), (std::vector<CString>{c.box}));
   }

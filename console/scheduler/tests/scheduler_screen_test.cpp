@@ -125,15 +125,17 @@ TEST_F(Screen, TheWeekIsSavedOnItsThreadWhileTheScheduleReadsItAndASecondSaveWai
   std::atomic<bool> stop{false}, mixed{false}, sawNew{false};
   std::thread reader([&] {
     while (!stop) {
+      // Each day is whole: its count and all its entries old, or all new (a day save gives the
+      // model its own day before the whole week follows).
       CSingleLock lock(&g_SystemConfig.m_csWeekSchedule, TRUE);
-      const CString first = g_SystemConfig.m_WeekSchedule[0][0].szName;
-      const int count = first == L"new" ? 4 : 3;
       for (int d = 0; d < WEEK_DAYS; ++d) {
+        const CString first = g_SystemConfig.m_WeekSchedule[0][d].szName;
+        const int count = first == L"new" ? 4 : 3;
         if (g_SystemConfig.m_nListNum[d] != count) mixed = true;
         for (int i = 0; i < count; ++i)
           if (first != g_SystemConfig.m_WeekSchedule[i][d].szName) mixed = true;
       }
-      if (first == L"new") sawNew = true;
+      if (CString(g_SystemConfig.m_WeekSchedule[0][0].szName) == L"new") sawNew = true;
     }
   });
   const std::string tuesday = DayFile(2);
@@ -142,6 +144,8 @@ TEST_F(Screen, TheWeekIsSavedOnItsThreadWhileTheScheduleReadsItAndASecondSaveWai
   screen_->PostMessage(WM_SCHEDULER_SAVE, 0, CSchedulerWnd::kWholeWeek);
   ui_->Pump();
   FinishSave();
+  // The model takes the week once it is written: the reader meets it then.
+  EXPECT_TRUE(ktest::PumpUntil([&] { return sawNew.load(); }, 5000));
   stop = true;
   reader.join();
 
@@ -214,7 +218,29 @@ TEST_F(Screen, ARefusedOrFailedSaveLeavesTheFilesAndADaySaveWritesOnlyItsDay) {
   kprofile::FlushCache();
   EXPECT_EQ(files(), before);
 
-  // A day save writes Wednesday's file and the switches; the model takes the whole week.
+  // Wednesday's file cannot be replaced (a folder stands at its path): the operator is told, the
+  // files written before it get their old bytes back, the model keeps the old week and the
+  // controller is asked for nothing.
+  Editor().m_bEnable = 1;
+  {
+    ktest::FolderInPlace blocked(dir_.path() / "INI" / "Scheduler_WED.QXF");
+    Sent();
+    screen_->SendMessage(WM_SCHEDULER_SAVE, 0, CSchedulerWnd::kWholeWeek);
+    FinishSave();
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find(L"could not be saved"), -1);
+    EXPECT_TRUE(WasLogged(kFailed));
+    EXPECT_EQ(modelName(kWednesday), L"old");
+    EXPECT_EQ(modelName(1), L"old");
+    EXPECT_TRUE(Sent().empty());
+  }
+  kprofile::FlushCache();
+  EXPECT_EQ(files(), before);
+  Editor().m_bEnable = 0;
+
+  // A day save writes Wednesday's file and the switches; the model takes that day alone (the
+  // other days' edits are not written yet).
   screen_->SendMessage(WM_SCHEDULER_SAVE, 0, kWednesday);
   FinishSave();
   EXPECT_TRUE(Boxes().empty());
@@ -227,8 +253,19 @@ TEST_F(Screen, ARefusedOrFailedSaveLeavesTheFilesAndADaySaveWritesOnlyItsDay) {
   EXPECT_EQ(Ini("Scheduler_WED", L"WED 0", L"Name"), L"new");
   EXPECT_EQ(Ini("Scheduler_MON", L"MON 0", L"Name"), L"old");
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Enable"), L"0");
-  EXPECT_EQ(modelName(1), L"new");
+  EXPECT_EQ(modelName(kWednesday), L"new");
+  EXPECT_EQ(modelName(1), L"old");
   EXPECT_EQ(g_SystemConfig.m_bScheduleEnable, 0);
+}
+
+// A play list whose "Count" is damaged shows the files its section holds, at once.
+TEST_F(Screen, ADamagedPlayListCountShowsTheFilesTheListHolds) {
+  Entry(kWednesday, 0, L"A", 8, 0, 0, 8, 30, 0, SCHEDULE_TYPE_PC, {0}, 1);
+  Install();
+  WriteIni("Sch_mp3_Cfg", "[1]\nCount=50000000\n0=C:\\a.mp3\n1=C:\\b.mp3\n");
+  Open();
+  ASSERT_EQ(Rows(), 1);
+  EXPECT_EQ(Row(0, 5), L", b.mp3");
 }
 
 TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedWhenTheDialogCloses) {
@@ -314,20 +351,52 @@ TEST_F(Screen, TheDayListKeepsTimeOrderAndTheBannerNamesTheNextEntryUntilItStart
   List().DeleteEntry(2);
   EXPECT_EQ(List().NextScheduleText(), L"Next Schedule: [Start Time] 12:00:00 [End Time] 12:30:00  [Type] TTS");
 
-  // Thursday's tab: its empty day on release; a click off the rows clears the selection.
+  // Thursday's tab: its empty day on release, no row selected and the form emptied; a click off
+  // the rows clears the selection too.
   ClickRow(0);
   EXPECT_EQ(screen_->m_nSelected, 0);
   const CRect tab = List().m_rcDay[4];
   ui_->Click(List().GetSafeHwnd(), tab.CenterPoint());
   EXPECT_EQ(screen_->m_nDay, 4);
   EXPECT_EQ(Rows(), 0);
-  EXPECT_EQ(screen_->m_nSelected, 0);  // the editor is not told
-  ui_->Click(List().m_pList->GetSafeHwnd(), CPoint(400, 200));
-  ui_->Pump();
   EXPECT_EQ(screen_->m_nSelected, -1);
   CString name;
   Editor().m_pNameEdit->GetWindowText(name);
   EXPECT_TRUE(name.IsEmpty());
+  ClickRow(0);
+  ui_->Click(List().m_pList->GetSafeHwnd(), CPoint(400, 200));
+  ui_->Pump();
+  EXPECT_EQ(screen_->m_nSelected, -1);
+}
+
+// A row chosen on one weekday is no choice on another: after the tab switch Delete and Modify
+// ask for a row and leave the new day's entry of that number, its play list and its file alone.
+TEST_F(Screen, AfterAWeekdaySwitchDeleteAndModifyTouchNoEntryOfTheNewDay) {
+  Entry(kWednesday, 0, L"Wed", 8, 0, 0, 8, 30, 0, SCHEDULE_TYPE_TTS);
+  Entry(1, 0, L"Mon", 9, 0, 0, 9, 30, 0, SCHEDULE_TYPE_PC, {0}, 1);
+  Install();
+  Open();
+  const std::string monday = DayFile(1);
+  const std::string lists = FileBytes(L"Sch_mp3_Cfg");
+  ClickRow(0);
+  ui_->Click(List().GetSafeHwnd(), List().m_rcDay[1].CenterPoint());
+  ui_->Pump();
+  ASSERT_EQ(Rows(), 1);
+  Boxes();
+  ClickButton(CScheduler_Setup_Wnd::kDelete);
+  ClickButton(CScheduler_Setup_Wnd::kModify);
+  EXPECT_EQ(Boxes(), (std::vector<CString>{L"T82", L"T61"}));
+  ASSERT_EQ(screen_->m_Week.nListNum[1], 1);
+  EXPECT_STREQ(screen_->m_Week.List[0][1].szName, L"Mon");
+  EXPECT_EQ(screen_->m_Week.List[0][1].nListIndex, 1);
+  EXPECT_FALSE(IsSaveWorkerRunning());
+  EXPECT_EQ(DayFile(1), monday);
+  EXPECT_EQ(FileBytes(L"Sch_mp3_Cfg"), lists);
+  // The day's own row, chosen there, is deleted.
+  ClickRow(0);
+  ClickButton(CScheduler_Setup_Wnd::kDelete);
+  FinishSave();
+  EXPECT_EQ(screen_->m_Week.nListNum[1], 0);
 }
 
 TEST_F(Screen, StartTimeFieldsKeepDigitsAndTheirNoticeGoesOnlyToAnOwner) {
@@ -482,6 +551,20 @@ TEST_F(Screen, PauseAsksFirstAndTheStopButtonEndsTheRunningEntryAsItsEndWould) {
   EXPECT_EQ(g_SystemConfig.m_bSchedulePause, 1);
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Pause"), L"1");
   EXPECT_EQ(Boxes(), (std::vector<CString>{L"T145", L"T145"}));
+  // A pause that cannot be written (a folder stands at the file's path) is no pause: the button,
+  // the model and the file stay, the operator is told.
+  {
+    ktest::FolderInPlace blocked(dir_.path() / "INI" / "Scheduler_Cfg.QXF");
+    ClickButton(CScheduler_Setup_Wnd::kPause);
+    EXPECT_EQ(Editor().m_bPause, 1);
+    EXPECT_EQ(g_SystemConfig.m_bSchedulePause, 1);
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[1].Find(L"could not be saved"), -1);
+    EXPECT_TRUE(WasLogged(kFailed));
+  }
+  kprofile::FlushCache();
+  EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Pause"), L"1");
 
   CGroupPanel panel;
   ASSERT_TRUE(panel.CreateEx(0, nullptr, L"group", WS_POPUP, 0, 0, 10, 10, nullptr, 0));

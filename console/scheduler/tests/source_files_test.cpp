@@ -308,6 +308,39 @@ TEST_F(SourceFiles, ACopyOntoAnUnlistedFileOfTheFolderAsksAndADeclinedCopyLeaves
   EXPECT_FALSE(shown_.empty());
 }
 
+// A typed name that leads elsewhere is reduced to its file name before it meets the folder: the
+// file is copied into "MP3 Source" itself, its record names that copy, and deleting the record
+// removes that copy only, never the file the path led to.
+TEST_F(SourceFiles, TypedPathsAreReducedToTheirFileNamesInTheFolder) {
+  const fs::path folder = app_ / "MP3 Source";
+  Wav(app_ / "INI" / "victim.wav", 2);
+  fs::create_directories(source_ / "deep" / "er");
+  Wav(source_ / "deep" / "er" / "tree.wav", 3);
+  CDlgTimerSource dlg;
+  operate_ = [&](CDlgSourceListBase& d, HWND h) {
+    names_ = L"../INI/victim.wav";
+    Button(h, d, 1);
+    names_ = consoletest::Wide(source_ / "deep" / "er" / "tree.wav");  // a full path, written with '/'
+    Button(h, d, 1);
+    ASSERT_EQ(g_SystemConfig.m_Mp3SourceList.GetSize(), 2);
+    for (const _mp3_list& item : g_SystemConfig.m_Mp3SourceList) {
+      const CString text = item.szText;
+      EXPECT_EQ(text.Find(L".."), -1) << text.GetString();
+      const CString inFolder = consoletest::Wide(app_) + L"\\MP3 Source\\";
+      EXPECT_TRUE(text == inFolder + L"victim.wav" || text == inFolder + L"tree.wav") << text.GetString();
+    }
+    Row(h, d, 0);
+    Button(h, d, 2);  // the checked record's file deleted
+    Button(h, d, 4);
+  };
+  dlg.DoModal();
+  EXPECT_EQ(atest::ReadBytes(app_ / "INI" / "victim.wav").size(), 44u + 2 * 8000 * 2);
+  EXPECT_TRUE(fs::exists(folder / "tree.wav"));
+  EXPECT_FALSE(fs::exists(folder / "deep"));
+  EXPECT_FALSE(fs::exists(folder / "victim.wav"));  // the copy the record named was deleted
+  EXPECT_TRUE(fs::exists(source_ / "deep" / "er" / "tree.wav"));
+}
+
 // A copy that fails (the "MP3 Source" folder cannot be made: a file of that name stands there)
 // shows its box and lists nothing that is not in the folder.
 TEST_F(SourceFiles, AFailedCopyListsNoFileThatDidNotReachTheFolder) {

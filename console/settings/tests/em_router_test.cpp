@@ -343,6 +343,25 @@ TEST_F(EmRouter, TheControllersEmergencyStatesReachTheirAreasAndTheLumoUnitsRelo
   g_SystemConfig.m_bLumoUsed[5] = 0;
 }
 
+// A group whose zones are all beyond the zones in use (the outputs shrank) gives a step no zone:
+// the step is refused, never saved without an audible zone.
+TEST_F(EmRouter, AGroupOfZonesNoLongerInUseGivesTheStepNoZone) {
+  _scenario_info record{};
+  g_SystemConfig.m_Groups[2].bUse = 1;
+  g_SystemConfig.m_Groups[2].arZones.Add(5);
+  g_SystemConfig.m_Groups[2].arZones.Add(7);
+  EXPECT_EQ(RunDialog(record,
+                      [&](CDlgEMSensorSetup& d) {
+                        GroupRow(d, 2);
+                        EXPECT_EQ(std::count(std::begin(d.m_bZone), std::end(d.m_bZone), 1), 0);
+                        Add(d);
+                        Ok(d);
+                      }),
+            IDOK);
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T13"});
+  EXPECT_EQ(record.byStepCnt, 0);
+}
+
 TEST_F(EmRouter, TheDialogRefusesStepsItCannotTakeAndKeepsTimeOrder) {
   _scenario_info record{};
   g_SystemConfig.m_Groups[3].bUse = 0;

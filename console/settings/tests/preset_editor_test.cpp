@@ -3,6 +3,8 @@
 // and Preset_Cfg without a word to the controller, a failed write reported, and the notices that
 // reload the presets and the sources.
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "console/config/messages.h"
 #include "console/settings/PresetWnd.h"
@@ -141,8 +143,15 @@ TEST_F(PresetEditor, ChangedSourcesReachTheButtonsAtTheirNotice) {
 
 TEST_F(PresetEditor, AFileThatCannotBeWrittenIsReportedNotPraised) {
   Open();
+  ApplyName(L"Draft");
+  const std::vector<_preset_info> before(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets));
+  const int count = g_SystemConfig.m_nPresetCount;
   g_INIManager.SetFilePath(kPresetCfg, IniPath(L"Missing\\Preset_Cfg"));
   ClickSave();
+  // The model keeps the stored presets: nothing unsaved reaches the controller at the next link-up.
+  EXPECT_EQ(g_SystemConfig.m_nPresetCount, count);
+  for (int p = 0; p < MAX_PRESET; ++p)
+    EXPECT_EQ(std::memcmp(&g_SystemConfig.m_Presets[p], &before[p], sizeof(_preset_info)), 0) << p;
   const std::vector<CString> boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();

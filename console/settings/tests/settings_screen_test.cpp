@@ -11,6 +11,7 @@ namespace settest {
 namespace {
 
 constexpr int kKeyRequest = 0x71, kSysMap = 0x34, kSysConfig = 0x3B, kConfigChanged = 0x13;
+constexpr int kGroupCfg = 5;
 
 int ShownPage(CSettingWnd& screen) {
   int shown = -1;
@@ -118,15 +119,17 @@ TEST_F(SettingsTest, SaveWhileAChannelIsBusyWritesNothingButStillTellsTheClients
 }
 
 TEST_F(SettingsTest, SaveOnAPageThatSetsNoTableSendsNothingButTellsTheClients) {
+  g_INIManager.SetFilePath(kGroupCfg, IniPath(CINIManager::GetFileName(kGroupCfg)));
   Open();
   ClickTab(2);  // the group page: its saves set no table flag
   ClickSave();
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(Flags().empty());
   EXPECT_EQ(Notices(), std::vector<int>{kConfigChanged});
+  g_INIManager.SetFilePath(kGroupCfg, CString());
 }
 
-TEST_F(SettingsTest, AFailedWriteSetsNoFlagAsksNothingAndTellsTheOperator) {
+TEST_F(SettingsTest, AFailedWriteSetsNoFlagAsksNothingTellsNoClientAndTellsTheOperator) {
   Open();
   TypeInto(Inputs().m_pName[0], L"Deck A");
   // Device_Cfg cannot be replaced: a folder stands where the new file would go.
@@ -138,7 +141,7 @@ TEST_F(SettingsTest, AFailedWriteSetsNoFlagAsksNothingAndTellsTheOperator) {
   EXPECT_TRUE(Flags().empty());
   EXPECT_TRUE(Sent().empty());
   EXPECT_TRUE(WasLogged(L"Device_Cfg save failed!"));
-  EXPECT_EQ(Notices(), std::vector<int>{kConfigChanged});
+  EXPECT_TRUE(Notices().empty()) << "nothing changed that the clients would reload";
 }
 
 TEST_F(SettingsTest, TheKeyAnswerAfterASaveBringsTheZoneMapAndSystemConfigurationOnce) {

@@ -195,6 +195,9 @@ TEST_F(ZonePage, MovingAndRenamingBackLeavesThePageUnchanged) {
   EXPECT_EQ(Grid(1), std::vector<int>{0}) << "shown again: the stored places";
 }
 
+// Numbers outside their ranges are read within them by the model's loader (a place outside the
+// grid as the section's own place, an unknown unit as none, a zone without an output channel as no
+// zone); a place that is taken sends the zone to the first free cell; the save loses nothing else.
 TEST_F(ZonePage, DamagedPlacesAndValuesAreShownInFreeCellsAndSavedWithoutLoss) {
   WriteIni("Zone_Cfg",
            "[ZONE]\nTotal=5\n"
@@ -202,17 +205,17 @@ TEST_F(ZonePage, DamagedPlacesAndValuesAreShownInFreeCellsAndSavedWithoutLoss) {
            "[Zone 2]\nout=1\nLumo=0\nname=Lobby\nindex=1\nNew Slot=200\n"
            "[Zone 3]\nout=2\nLumo=1\nname=Yard\nindex=2\nNew Slot=3\n"
            "[Zone 4]\nout=3\nLumo=200\nname=Paging\nindex=0\nNew Slot=0\n"
-           "[Zone 5]\nout=9\nLumo=1\nname=Odd\nindex=3\nNew Slot=1\n");
+           "[Zone 5]\nout=9\nLumo=1\nname=Odd\nindex=3\nNew Slot=4\n"
+           "[Zone 6]\nout=4\nLumo=2147483647\nname=Far\nindex=2\n");
   g_SystemConfig.LoadZones();
+  EXPECT_EQ(g_SystemConfig.m_nZoneCount, 5);
+  EXPECT_TRUE(DebugLogged(L"[Zone 2] New Slot=200 outside 0..159, read as 1"));
+  EXPECT_TRUE(DebugLogged(L"[Zone 5] out=9 outside -1..7, read as -1"));
+  EXPECT_TRUE(DebugLogged(L"[Zone 6] Lumo=2147483647 names no unit, read as 200"));
   CSettings_Zone_Wnd& page = OpenZones();
-  EXPECT_EQ(Grid(5), (std::vector<int>{3, 4, 1, 0, 2})) << "zones 2 and 3 in the first free cells";
-  EXPECT_TRUE(DebugLogged(L"Zone 2: New Slot 200"));
+  EXPECT_EQ(Grid(6), (std::vector<int>{3, 1, 2, 0, -1, 4})) << "zone 3 in the first free cell";
   EXPECT_TRUE(DebugLogged(L"Zone 3: New Slot 3"));
-  EXPECT_TRUE(DebugLogged(L"Zone 5: output channel 9 has no picture"));
   EXPECT_TRUE(DebugLogged(L"Zone 4: unit 200 output 0 has no entry in the name table"));
-  EXPECT_EQ(PixelAt(page, Corner(1)), kEmpty) << "output channel 9: the empty picture";
-  PressHoldRelease(page, Cell(1), 300, Cell(9));
-  EXPECT_EQ(Grid(5), (std::vector<int>{3, 4, 1, 0, 2})) << "no picture to drag";
 
   ui_->Advance(1000);
   ui_->DoubleClick(OnScreen(page, Cell(0)));
@@ -221,13 +224,10 @@ TEST_F(ZonePage, DamagedPlacesAndValuesAreShownInFreeCellsAndSavedWithoutLoss) {
   const CString unitZero = g_SystemConfig.m_ZoneNames[0];
   ClickSave();
   EXPECT_EQ(Boxes(), std::vector<CString>{L"T102"});
-  ExpectStored({{L"Zone 1", L"3", L"Hall"},
-                {L"Zone 2", L"2", L"Lobby"},
-                {L"Zone 3", L"4", L"Yard"},
-                {L"Zone 4", L"0", L"Paging"},
-                {L"Zone 5", L"1", L"Odd"}});
+  ExpectStored({{L"Zone 1", L"3", L"Hall"}, {L"Zone 2", L"1", L"Lobby"}, {L"Zone 3", L"2", L"Yard"},
+                {L"Zone 4", L"0", L"Paging"}, {L"Zone 5", L"5", L"Far"}});
   EXPECT_EQ(Ini("Zone_Cfg", L"Zone 4", L"Lumo"), L"200");
-  EXPECT_EQ(Ini("Zone_Cfg", L"Zone 5", L"out"), L"9");
+  EXPECT_EQ(Ini("Zone_Cfg", L"Zone 5", L"Lumo"), L"200");
   EXPECT_EQ(CString(g_SystemConfig.m_ZoneNames[0]), unitZero) << "unit 1 output 1 is Hall's, not Paging's";
   EXPECT_FALSE(page.IsChanged());
 }
