@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/mp3scan.h"
 
 namespace kaudio {
 
@@ -181,8 +182,16 @@ class Mpg123Decoder : public Decoder {
     return mpg123_feed(h_, data, size) == MPG123_OK;
   }
 
-  bool ReadFileFacts(std::int64_t fileBytes) {
-    // A full scan gives the exact length also for VBR files without a length tag.
+  bool ReadFileFacts(const std::string& path, std::int64_t fileBytes) {
+    // The frame headers give the exact length also for VBR files without a length tag, without
+    // decoding; what the header walk does not know (free-format streams) the decoder scans.
+    Mp3Facts facts;
+    if (ScanMp3File(path, &facts) && facts.rate == rate_ && facts.frames > 0) {
+      frames_ = facts.frames;
+      vbr_ = facts.vbr;
+      bitrate_ = AverageKbps(fileBytes, frames_, rate_);
+      return true;
+    }
     if (mpg123_scan(h_) != MPG123_OK) return false;
     off_t len = mpg123_length(h_);
     if (len <= 0) return false;
@@ -205,7 +214,7 @@ std::unique_ptr<Decoder> OpenMp3File(const std::string& path) {
   auto dec = std::make_unique<Mpg123Decoder>(h);
   if (mpg123_open(h, path.c_str()) != MPG123_OK) return nullptr;
   if (!dec->TakeFormat()) return nullptr;
-  if (!dec->ReadFileFacts(FileSize(path))) return nullptr;
+  if (!dec->ReadFileFacts(path, FileSize(path))) return nullptr;
   if (!dec->SeekFrame(0)) return nullptr;
   return dec;
 }

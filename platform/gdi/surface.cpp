@@ -1,14 +1,33 @@
 #include "platform/gdi/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kgdi {
+
+namespace {
+
+// n pixels of one value: new pixels are zeroed at allocation, and any other value is laid down by
+// doubling copies, which the library vectorises where a loop of 32-bit stores is not.
+std::vector<std::uint32_t> FilledPixels(std::size_t n, std::uint32_t fill) {
+  std::vector<std::uint32_t> px(n);
+  if (fill == 0 || n == 0) return px;
+  px[0] = fill;
+  for (std::size_t done = 1; done < n;) {
+    const std::size_t k = std::min(done, n - done);
+    std::memcpy(px.data() + done, px.data(), k * sizeof(std::uint32_t));
+    done += k;
+  }
+  return px;
+}
+
+}  // namespace
 
 Surface::Surface(int width, int height, std::uint32_t fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   stride_ = width_;
-  pixels_.assign(static_cast<std::size_t>(width_) * height_, fill);
+  pixels_ = FilledPixels(static_cast<std::size_t>(width_) * height_, fill);
 }
 
 void Surface::Resize(int width, int height, std::uint32_t fill) {
@@ -16,7 +35,7 @@ void Surface::Resize(int width, int height, std::uint32_t fill) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
-  std::vector<std::uint32_t> next(static_cast<std::size_t>(width) * height, fill);
+  std::vector<std::uint32_t> next = FilledPixels(static_cast<std::size_t>(width) * height, fill);
   int w = std::min(width, width_), h = std::min(height, height_);
   for (int y = 0; y < h; ++y) std::copy_n(Row(y), w, next.data() + static_cast<std::size_t>(y) * width);
   pixels_.swap(next);
