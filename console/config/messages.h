@@ -56,8 +56,13 @@ constexpr UINT WM_NET_EXT_EVENT_ON = WM_CONSOLE_USER + 158;      // sent
 constexpr UINT WM_NET_EXT_EVENT_OFF = WM_CONSOLE_USER + 159;     // sent
 constexpr UINT WM_NET_LUMO_STATE = WM_CONSOLE_USER + 163;        // sent to the view: unit
 
-// Remote-client requests.
+// Remote-client requests. Each message carries every value of its request (the receiver keeps
+// none of them for the screen to read later), or a record valid during a sent message's call.
+// 'p': wParam on/off; lParam bit 0 "all zones", bit 1 a source value is carried, bits 16..31
+// the value.
 constexpr UINT WM_NET_REMOTE_ZONES = WM_CONSOLE_USER + 107;
+// 'q' (sent): wParam bit 0 on/off, bits 8..15 the Brak units selected (one bit each); lParam
+// points to the source mask.
 constexpr UINT WM_NET_REMOTE_SOURCES = WM_CONSOLE_USER + 108;
 constexpr UINT WM_NET_REMOTE_R = WM_CONSOLE_USER + 110;
 constexpr UINT WM_NET_REMOTE_POWER = WM_CONSOLE_USER + 112;
@@ -68,6 +73,7 @@ constexpr UINT WM_NET_REMOTE_SOURCE_SELECT = WM_CONSOLE_USER + 118;
 constexpr UINT WM_NET_REMOTE_USER = WM_CONSOLE_USER + 119;
 constexpr UINT WM_NET_REMOTE_ZONE_MASK = WM_CONSOLE_USER + 120;
 constexpr UINT WM_NET_REMOTE_TRANSPORT = WM_CONSOLE_USER + 134;
+// '.': lParam bytes 0..3 the unit command (kind, unit, switch, value).
 constexpr UINT WM_NET_REMOTE_DEVICE_CMD = WM_CONSOLE_USER + 141;
 constexpr UINT WM_NET_REMOTE_INPUT_LEVEL = WM_CONSOLE_USER + 142;
 constexpr UINT WM_NET_REMOTE_OUTPUT_LEVEL = WM_CONSOLE_USER + 143;

@@ -122,7 +122,7 @@ CNetwork_Wnd::ZoneSelection SelectZones(const BYTE* masks, const _listmember& ac
 // ---- sending ------------------------------------------------------------------------------------
 
 int CNetwork_Wnd::GetOnAirCount() const {
-  CSingleLock lk(&m_csClients, TRUE);
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   return g_SystemConfig.m_OnAirList.GetSize();
 }
 
@@ -332,12 +332,12 @@ void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& s
 void CNetwork_Wnd::OnConnectList() {
   CArray<_connect_info> connected;
   {
-    CSingleLock lk(&m_csClients, TRUE);
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
     connected.Copy(g_SystemConfig.m_ConnectList);
   }
   CArray<_connect_info> known;
   {
-    CSingleLock lk(&m_csClients, TRUE);
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
     known.Copy(g_SystemConfig.m_OnAirList);
   }
   for (int i = 0; i < connected.GetSize(); ++i) {
@@ -359,7 +359,7 @@ void CNetwork_Wnd::OnConnectList() {
       break;
     }
   }
-  CSingleLock lk(&m_csClients, TRUE);
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   g_SystemConfig.m_OnAirList.Copy(g_SystemConfig.m_ConnectList);
 }
 
@@ -427,8 +427,8 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
   HWND manager = g_SystemConfig.g_hWndManager;
   switch (opcode) {
     case '.':
-      for (int i = 0; i < 4; ++i) g_GrolbalControl.m_RemoteUnitCmd[i] = d[i];
-      ::PostMessage(manager, WM_NET_REMOTE_DEVICE_CMD, 0, 0);
+      ::PostMessage(manager, WM_NET_REMOTE_DEVICE_CMD, 0,
+                    static_cast<LPARAM>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<DWORD>(d[3]) << 24));
       break;
     case 'N':
       ::PostMessage(manager, WM_NET_REMOTE_PCPLAY, message[2], 0);
@@ -443,18 +443,19 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
       SendPresetRun(d[0]);
       break;
     case 'p': {
-      if (d[0]) g_SystemConfig.m_wRemoteZoneValue = Le16(d + 22);
+      // An ON carries its source value in the message; an OFF carries none.
+      const LPARAM value = d[0] ? static_cast<LPARAM>(2 | Le16(d + 22) << 16) : 0;
       if (d[1] == 0)
-        PostWithSelection(WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 0, SelectZones(d + 2, account));
+        PostWithSelection(WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, value, SelectZones(d + 2, account));
       else
-        ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 1);
+        ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, value | 1);
       break;
     }
     case 'q': {
-      const WORD mask = Be16(d + 1);
-      for (int i = 0; i < MAX_BRAK; ++i) g_SystemConfig.m_BrakInfo[i].nBrakSel = (mask >> i) & 1;
+      const WORD brak = static_cast<WORD>(Be16(d + 1) & ((1u << MAX_BRAK) - 1));
       WORD value = Be16(d + 3);
-      ::SendMessage(manager, WM_NET_REMOTE_SOURCES, d[0] ? 1 : 0, reinterpret_cast<LPARAM>(&value));
+      ::SendMessage(manager, WM_NET_REMOTE_SOURCES, static_cast<WPARAM>((d[0] ? 1 : 0) | brak << 8),
+                    reinterpret_cast<LPARAM>(&value));
       break;
     }
     case 'r':

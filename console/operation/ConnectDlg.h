@@ -4,8 +4,9 @@
 // to the owner (the main view) as m_StopOnAirRequest with WM_STOP_ONAIR_REQUEST; the view asks
 // the audio server to end that user's sessions. Only the OK button closes the dialog.
 //
-// The list is rewritten by the link's receiver; rows and selection are checked against its size
-// whenever they are used.
+// The list is rewritten by the link's receiver: every read and the removal take
+// g_SystemConfig.m_csClients, and rows and selection are checked against its size whenever they
+// are used.
 #include "platform/ui/ui.h"
 
 class COnlyBmp;

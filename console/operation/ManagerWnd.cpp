@@ -294,7 +294,6 @@ LRESULT CManagerWnd::OnMonitorConfigChanged(WPARAM, LPARAM) {
   // of kinds no longer in use go out.
   for (int kind = 0; kind < CManager_ETC_Wnd::kMonitorKinds; ++kind)
     if (CMonDlgFrame* dialog = m_wndEtc.MonitorDialog(kind)) dialog->ResetUnits();
-  if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   m_wndEtc.ResetMonitorLamps();
   if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   return 0;

@@ -2,6 +2,9 @@
 // clock: the zone commands an operator's clicks queue (golden bytes written from the command's
 // format), the zone-command handshake, the controller's events switching zones, outputs, lamps
 // and the system power, overlapping events, and the chimes.
+#include <atomic>
+#include <thread>
+
 #include "console/link/tests/command_fixture.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
@@ -210,6 +213,37 @@ TEST_F(Broadcast, SelectAllAndOffSwitchEveryUnblockedZoneAndTheWholeMatrix) {
   EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, s + 1);
 }
 
+// The device monitor queues unit polls while the on and off buttons broadcast: the zone command
+// handshake waits for the sequence byte of its own mixing frame, and that frame's
+// acknowledgement releases it.
+TEST_F(Broadcast, TheHandshakeWaitsForItsOwnMixingFrameWhileTheDeviceMonitorQueues) {
+  ClickCell(0);
+  screen_->m_wSourceMask = 0x0001;
+  g_GrolbalControl.m_nLinkLampState = 1;  // the device monitor polls only while the lamp is lit
+  for (int round = 0; round < 40; ++round) {
+    std::atomic<bool> go{false};
+    std::thread monitor([&] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 20; ++i)
+        net_.SendDeviceRequest(CNetwork_Wnd::kStatusRegister, nullptr, DEVICE_ADDRESS_PD, 1, CNetwork_Wnd::kDeviceRead,
+                               DEVICE_ADDRESS_PD, 4);
+    });
+    go = true;
+    if (round % 2 == 0)
+      On();
+    else
+      Off();
+    monitor.join();
+    int mixing = -1;
+    for (const Bytes& f : Sent())
+      if (f.size() > 15 && (f[14] == 0x35 || f[14] == 0x28)) mixing = f[15];
+    ASSERT_NE(mixing, -1) << "round " << round;
+    EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, mixing) << "round " << round;
+    Acknowledge(static_cast<BYTE>(mixing));
+    EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1) << "round " << round;
+  }  g_GrolbalControl.m_nLinkLampState = 0;
+}
+
 TEST_F(Broadcast, PriorityAndTheFourSourceLimitOfAnOutput) {
   g_SystemConfig.m_Sources[0].byOrder[0] = 3;
   g_SystemConfig.m_Sources[1].byOrder[0] = 1;
@@ -350,14 +384,12 @@ TEST_F(Broadcast, ARefusedQueueAndARemoteOnWithoutSourcesLeaveTheButtonsReady) {
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1);
   Sent();
 
-  // A remote client's on without a source selected.
-  g_SystemConfig.m_wRemoteZoneValue = 0;
-  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 0);
+  // A remote client's on without a source selected (the value rides in the message).
+  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 2);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1);
   // With a source it broadcasts the selected zones and waits.
-  g_SystemConfig.m_wRemoteZoneValue = 0x0002;
-  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 0);
+  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 2 | 0x0002 << 16);
   EXPECT_EQ(Commands(Sent()), (std::vector<int>{0x05, 0x35}));
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 0);
 }
