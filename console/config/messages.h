@@ -161,6 +161,9 @@ constexpr UINT WM_SCHEDULE_SOURCE_RELEASE = WM_CONSOLE_USER + 151;
 constexpr UINT WM_SCHEDULE_PREPARE_LIST = WM_CONSOLE_USER + 155;
 // Posted to the operation screen: show the refused play list's message.
 constexpr UINT WM_SCHEDULE_MESSAGE = WM_CONSOLE_USER + 167;
+// Sent by the weekly scheduler thread to the operation screen at each wake: the screen runs the
+// schedule pass on its own thread, where the configuration and the panels live.
+constexpr UINT WM_SCHEDULER_PASS = WM_CONSOLE_USER + 169;
 // Posted to the system panel: wParam the PCEM state.
 constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
 // Posted to the monitor dialogs for a remote client's unit command (wParam unit).

@@ -85,6 +85,7 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_NET_K_TABLE, &CManagerWnd::OnKTable)
   ON_MESSAGE(WM_CHIME_PLAY, &CManagerWnd::OnChimePlay)
   ON_MESSAGE(WM_SCHEDULE_MESSAGE, &CManagerWnd::OnScheduleMessage)
+  ON_MESSAGE(WM_SCHEDULER_PASS, &CManagerWnd::OnSchedulerPass)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
