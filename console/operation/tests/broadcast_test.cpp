@@ -213,35 +213,47 @@ TEST_F(Broadcast, SelectAllAndOffSwitchEveryUnblockedZoneAndTheWholeMatrix) {
   EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, s + 1);
 }
 
-// The device monitor queues unit polls while the on and off buttons broadcast: the zone command
-// handshake waits for the sequence byte of its own mixing frame, and that frame's
-// acknowledgement releases it.
+// The device monitor queues unit polls and the sender takes frames while the on and off buttons
+// broadcast: the zone command handshake waits for the sequence byte of its own mixing frame, and
+// that frame's acknowledgement releases it.
 TEST_F(Broadcast, TheHandshakeWaitsForItsOwnMixingFrameWhileTheDeviceMonitorQueues) {
   ClickCell(0);
   screen_->m_wSourceMask = 0x0001;
   g_GrolbalControl.m_nLinkLampState = 1;  // the device monitor polls only while the lamp is lit
   for (int round = 0; round < 40; ++round) {
-    std::atomic<bool> go{false};
+    std::atomic<bool> stop{false};
     std::thread monitor([&] {
-      while (!go) std::this_thread::yield();
-      for (int i = 0; i < 20; ++i)
-        net_.SendDeviceRequest(CNetwork_Wnd::kStatusRegister, nullptr, DEVICE_ADDRESS_PD, 1, CNetwork_Wnd::kDeviceRead,
-                               DEVICE_ADDRESS_PD, 4);
+      // Never more than half the queue, so that the broadcast's frames always find room.
+      while (!stop)
+        if (net_.m_pQueue->GetCount() < CQue::kSlots / 2)
+          net_.SendDeviceRequest(CNetwork_Wnd::kStatusRegister, nullptr, DEVICE_ADDRESS_PD, 1,
+                                 CNetwork_Wnd::kDeviceRead, DEVICE_ADDRESS_PD, 4);
     });
-    go = true;
+    int mixing = -1;  // the sequence byte of the last mixing frame taken
+    auto take = [&] {
+      std::vector<BYTE> buf(CQue::kMaxLength);
+      int length = 0;
+      BYTE type = 0;
+      while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+        if (length > 15 && (buf[14] == 0x35 || buf[14] == 0x28)) mixing = buf[15];
+    };
+    std::thread sender([&] {
+      while (!stop) take();
+    });
     if (round % 2 == 0)
       On();
     else
       Off();
+    stop = true;
     monitor.join();
-    int mixing = -1;
-    for (const Bytes& f : Sent())
-      if (f.size() > 15 && (f[14] == 0x35 || f[14] == 0x28)) mixing = f[15];
+    sender.join();
+    take();
     ASSERT_NE(mixing, -1) << "round " << round;
     EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, mixing) << "round " << round;
     Acknowledge(static_cast<BYTE>(mixing));
     EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1) << "round " << round;
-  }  g_GrolbalControl.m_nLinkLampState = 0;
+  }
+  g_GrolbalControl.m_nLinkLampState = 0;
 }
 
 TEST_F(Broadcast, PriorityAndTheFourSourceLimitOfAnOutput) {
