@@ -2,6 +2,7 @@
 // and the scheduler's pass run, as its thread runs it once a second; the controller frames the
 // steps queue are read back (golden bytes written from the frames' formats). Also the schedule
 // file player and the chimes, played into the recording sink.
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -393,6 +394,41 @@ TEST_F(Schedule, TheDayRollPutsTomorrowsMidnightEntryOnTheAirAt235957) {
     EXPECT_EQ(steps.begin()->first, 9);
     EXPECT_FALSE(Busy());
   }
+}
+
+// The scheduler's own thread runs while the operation screen's thread changes the power state and
+// the power lead time, as its panels and the settings do: the pass runs on the screen's thread,
+// so the power goes on once, five seconds before Monday's midnight entry.
+TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItReads) {
+  g_GrolbalControl.m_bScheduleOnAir = 0;
+  g_SystemConfig.m_nPDOnTime = 5;
+  Entry(kMonday, 0, 0, 0, 0, 0, 0, 8, {1});
+  Install();
+  SYSTEMTIME t{};
+  t.wYear = 2026, t.wMonth = 5, t.wDay = 31, t.wHour = 23, t.wMinute = 59, t.wSecond = 50;
+  clock_.SetLocalTime(t);
+  screen_->m_wndEtc.m_bPower = 0;
+  screen_->StartWeeklyScheduler();
+  // Second by second to 23:59:56: after each step the screen's thread writes what the pass reads
+  // (as the panels and the settings do), then answers the thread until the second was processed.
+  for (int step = 0; step < 6; ++step) {
+    const std::int64_t before = screen_->LastSchedulerSecond();
+    clock_.Advance(1000);
+    for (int i = 0; i < 200; ++i) {
+      g_SystemConfig.m_nPDOnTime = 5;
+      if (step < 5) screen_->m_wndEtc.m_bPower = 0;
+    }
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (screen_->LastSchedulerSecond() == before && std::chrono::steady_clock::now() < bound) {
+      kui::PumpUntilIdle();
+      std::this_thread::yield();
+    }
+    ASSERT_NE(screen_->LastSchedulerSecond(), before) << "step " << step;
+  }
+  screen_->StopWeeklyScheduler();
+  std::vector<int> commands = Commands(Sent());
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), kPower), 1);
+  EXPECT_EQ(screen_->m_wndEtc.m_bPower, 1);
 }
 
 TEST_F(Schedule, AnEntryEndingPastMidnightEndsTheNextDay) {
