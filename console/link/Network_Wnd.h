@@ -212,7 +212,8 @@ class CNetwork_Wnd {
   bool SessionAccount(int client, _listmember& account) const;
   // The zone selections of remote requests ('p', 'r', 'v'), handed to the user-interface thread
   // in order: the receiver queues one as it posts the request's message, the operation screen's
-  // handler takes it (the zones' selection flags belong to that thread). False when none waits.
+  // handler takes it (the zones' selection flags belong to that thread), kept there to the zones
+  // of the output a user of role 2 is limited to. False when none waits.
   using ZoneSelection = std::array<BYTE, MAX_ZONE>;
   bool TakeRemoteSelection(ZoneSelection& flags);
   bool IsPresetOff();
@@ -389,9 +390,14 @@ class CNetwork_Wnd {
 
   mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
   // Posts msg to the operation screen with a zone selection queued for its handler.
-  void PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags);
+  // `output`: the output channel the requesting user is limited to, -1 none.
+  void PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags, int output);
+  struct RemoteSelection {
+    ZoneSelection zones;
+    int output;
+  };
   std::mutex m_csSelections;
-  std::deque<ZoneSelection> m_Selections;
+  std::deque<RemoteSelection> m_Selections;
 
  private:
   void ReceiverThread();
