@@ -319,15 +319,13 @@ TEST_F(Monitors, TheReceiverStoresStatusesWhileThePopupReadsThemAndSwitchesKeepT
     return ConsoleFrame(0x2A, {0, 9, 0, static_cast<BYTE>(v1), static_cast<BYTE>(v1 >> 8), 153, 0, 1, 1, 0, 1});
   };
   const Bytes frames[2] = {status(2301), status(1105)};
-  std::atomic<int> reads{0};
+  std::atomic<bool> done{false};
   std::thread receiver([&] {
-    for (int i = 0; reads < 300; ++i) net_.ParseRemoteFrame(frames[i % 2].data(), static_cast<int>(frames[i % 2].size()));
+    for (int i = 0; i < 3000; ++i) net_.ParseRemoteFrame(frames[i % 2].data(), static_cast<int>(frames[i % 2].size()));
+    done = true;
   });
-  // The popup takes unit 0's status as each status message makes it do.
-  for (; reads < 300; ++reads) {
-    ::SendMessage(pd().m_hWnd, WM_CLIENT_PD_UPDATE, 0, 0);
-    if (reads % 30 == 0) ui_->Pump();
-  }
+  // Meanwhile the popup takes unit 0's status, as each status message makes it do.
+  while (!done) ::SendMessage(pd().m_hWnd, WM_CLIENT_PD_UPDATE, 0, 0);
   receiver.join();
   ui_->Pump();
   Console(frames[0]);

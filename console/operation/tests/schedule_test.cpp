@@ -18,6 +18,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
 #include "platform/audio/tests/fixtures.h"
+#include "platform/sys/sync.h"
 
 namespace {
 
@@ -409,24 +410,26 @@ TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItR
   clock_.SetLocalTime(t);
   screen_->m_wndEtc.m_bPower = 0;
   screen_->StartWeeklyScheduler();
-  // Second by second to 23:59:56: after each step the screen's thread writes what the pass reads
-  // (as the panels and the settings do), then answers the thread until the second was processed.
-  for (int step = 0; step < 6; ++step) {
-    const std::int64_t before = screen_->LastSchedulerSecond();
-    clock_.Advance(1000);
-    for (int i = 0; i < 200; ++i) {
-      g_SystemConfig.m_nPDOnTime = 5;
-      if (step < 5) screen_->m_wndEtc.m_bPower = 0;
-    }
-    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (screen_->LastSchedulerSecond() == before && std::chrono::steady_clock::now() < bound) {
+  // A tenth of a second at a time, each step once the thread waits again: the screen's thread
+  // writes what the pass reads (as the settings do), moves the clock and answers the thread,
+  // until the power went on (23:59:55), then a second more (the entry itself starts at 23:59:57).
+  std::vector<int> commands;
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int after = -1;
+  while (after != 0 && std::chrono::steady_clock::now() < bound) {
+    while (ksys::WaitingCount() == 0 && std::chrono::steady_clock::now() < bound) {
       kui::PumpUntilIdle();
       std::this_thread::yield();
     }
-    ASSERT_NE(screen_->LastSchedulerSecond(), before) << "step " << step;
+    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;
+    clock_.Advance(100);
+    kui::PumpUntilIdle();
+    for (int c : Commands(Sent())) commands.push_back(c);
+    if (after < 0 && std::count(commands.begin(), commands.end(), kPower) > 0) after = 10;
+    if (after > 0) --after;
   }
   screen_->StopWeeklyScheduler();
-  std::vector<int> commands = Commands(Sent());
+  for (int c : Commands(Sent())) commands.push_back(c);
   EXPECT_EQ(std::count(commands.begin(), commands.end(), kPower), 1);
   EXPECT_EQ(screen_->m_wndEtc.m_bPower, 1);
 }
