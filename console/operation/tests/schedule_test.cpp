@@ -411,7 +411,7 @@ TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItR
   screen_->m_wndEtc.m_bPower = 0;
   screen_->StartWeeklyScheduler();
   // A tenth of a second at a time, each step once the thread waits again: the screen's thread
-  // writes what the pass reads (as the settings do), moves the clock and answers the thread,
+  // moves the clock, writes what the pass reads (as the settings do) and answers the thread,
   // until the power went on (23:59:55), then a second more (the entry itself starts at 23:59:57).
   std::vector<int> commands;
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -421,8 +421,8 @@ TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItR
       kui::PumpUntilIdle();
       std::this_thread::yield();
     }
-    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;
     clock_.Advance(100);
+    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;  // while the thread wakes
     kui::PumpUntilIdle();
     for (int c : Commands(Sent())) commands.push_back(c);
     if (after < 0 && std::count(commands.begin(), commands.end(), kPower) > 0) after = 10;
