@@ -83,6 +83,8 @@ class CManagerWnd : public CWnd {
   // manual clock without the thread.
   static constexpr int kSchedulerCatchUp = 5;
   void RunSchedulerPass();
+  // The calendar second the last pass processed (-1 before the first); for the tests.
+  std::int64_t LastSchedulerSecond() const { return m_sched.last; }
 
   // ---- schedule file player and chimes (SchedulePlayer.cpp) ----
   static constexpr UINT_PTR kScheduleFileTimer = 7789;

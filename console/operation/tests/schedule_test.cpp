@@ -18,7 +18,6 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
 #include "platform/audio/tests/fixtures.h"
-#include "platform/sys/sync.h"
 
 namespace {
 
@@ -410,26 +409,23 @@ TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItR
   clock_.SetLocalTime(t);
   screen_->m_wndEtc.m_bPower = 0;
   screen_->StartWeeklyScheduler();
-  // A tenth of a second at a time, each step once the thread waits again: the screen's thread
-  // moves the clock, writes what the pass reads (as the settings do) and answers the thread,
-  // until the power went on (23:59:55), then a second more (the entry itself starts at 23:59:57).
-  std::vector<int> commands;
+  // Second by second to 23:59:56: the screen's thread moves the clock, writes what the pass reads
+  // (as the settings do) while the thread wakes, and answers the thread until that second was
+  // processed. A thread that began its wait after the move is woken by a small further move.
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int after = -1;
-  while (after != 0 && std::chrono::steady_clock::now() < bound) {
-    while (ksys::WaitingCount() == 0 && std::chrono::steady_clock::now() < bound) {
+  for (int step = 0; step < 6; ++step) {
+    const std::int64_t before = screen_->LastSchedulerSecond();
+    clock_.Advance(1000);
+    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;
+    for (int spin = 1; screen_->LastSchedulerSecond() == before && std::chrono::steady_clock::now() < bound; ++spin) {
       kui::PumpUntilIdle();
       std::this_thread::yield();
+      if (spin % 1000 == 0) clock_.Advance(10);
     }
-    clock_.Advance(100);
-    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;  // while the thread wakes
-    kui::PumpUntilIdle();
-    for (int c : Commands(Sent())) commands.push_back(c);
-    if (after < 0 && std::count(commands.begin(), commands.end(), kPower) > 0) after = 10;
-    if (after > 0) --after;
+    ASSERT_NE(screen_->LastSchedulerSecond(), before) << "step " << step;
   }
   screen_->StopWeeklyScheduler();
-  for (int c : Commands(Sent())) commands.push_back(c);
+  const std::vector<int> commands = Commands(Sent());
   EXPECT_EQ(std::count(commands.begin(), commands.end(), kPower), 1);
   EXPECT_EQ(screen_->m_wndEtc.m_bPower, 1);
 }
