@@ -359,6 +359,9 @@ void CNorrinMonitorView::OnDestroy() {
     delete m_pLoginDlg;
     m_pLoginDlg = nullptr;
   }
+  // The window layer destroys this view before its children: the grid's drawing thread, which
+  // draws skin pictures, ends before the skin store is unloaded.
+  m_ManagerWnd.m_wndGroup.StopDrawThread();
   CView::OnDestroy();
   g_ImgContainer.UnloadAll();
 }
