@@ -59,6 +59,7 @@ COLORREF ToneColour(Tone tone, int number) {
     case Tone::Warn: return RGB(205, 140, 28);
     case Tone::Info: return RGB(40, 104, 176);
     case Tone::Bus: return BusColour(number);
+    case Tone::Light: return RGB(196, 202, 214);
     case Tone::Neutral: break;
   }
   return RGB(84, 96, 120);
@@ -458,7 +459,11 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       c.dc.FillSolidRect(0, 0, c.w, c.h, p.tone == Tone::Neutral ? kBar : ToneColour(p.tone, 0));
       if (c.h > 20) c.dc.FillSolidRect(0, c.h - 1, c.w, 1, kBarLine);
       break;
-    case Kind::Button: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, file.number), look, caption); break;
+    case Kind::Button: {
+      const bool pressedLight = p.tone == Tone::Light && look % 2 == 1;
+      Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(pressedLight ? Tone::Info : p.tone, file.number), look, caption);
+      break;
+    }
     case Kind::Tab: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, 0), look, caption, true); break;
     case Kind::Lamp: LampFace(c.dc, CRect(0, 0, c.w, c.h), LampColour(look), caption); break;
     case Kind::Mark: PaintMark(c, p, look); break;

@@ -218,6 +218,34 @@ TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
   EXPECT_GT(on[1], off[1] + 30) << "on is the brighter";
 }
 
+// Buttons whose names the programs write over the picture (sources, presets, groups) in a fixed
+// colour: dark grey at rest, near white when chosen. The face under the name must stand apart
+// from that colour, or the operator sees a blank key.
+TEST(DemoSkinButtons, TheNamesTheProgramsWriteOnThemStandOut) {
+  skingen::SkinGenerator generator;
+  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+  struct Case {
+    const wchar_t* picture;
+    COLORREF name;
+  };
+  const COLORREF dark = RGB(50, 50, 50), light = RGB(250, 250, 250);
+  const Case cases[] = {
+      {L"btn_source_0_0.bmp", dark},     {L"btn_source_0_1.bmp", light}, {L"btn_source_7_0.bmp", dark},
+      {L"btn_source_7_1.bmp", light},    {L"group_normal.bmp", dark},    {L"group_press.bmp", light},
+      {L"btn_preset_normal.bmp", RGB(88, 88, 88)}, {L"btn_preset_select.bmp", light},
+      {L"btn_preset_off.bmp", dark},     {L"btn_preset_on.bmp", light},
+  };
+  for (const Case& c : cases) {
+    auto p = generator.Picture(c.picture);
+    ASSERT_TRUE(p) << kbase::WideToUtf8(c.picture);
+    long sum = 0, n = 0;
+    for (int y = 3; y < p->height() - 3; ++y)
+      for (int x = 3; x < p->width() - 3; ++x, ++n) sum += brightness(p->GetColor(x, y));
+    const long face = sum / std::max(n, 1L);
+    EXPECT_GE(std::abs(face - brightness(c.name)), 100) << kbase::WideToUtf8(c.picture) << ": face " << face;
+  }
+}
+
 // The control page's device panels draw a key only while it is pressed, cut from the key
 // picture as the panels cut it (rows 0..13 of the bottom-up file pressed, 13..26 released): at
 // every key's place, where the panel takes its clicks, the released face looks exactly as the
