@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "linksetup/KovexPictures.h"
@@ -551,6 +552,7 @@ std::shared_ptr<kgdi::Surface> SkinGenerator::Picture(const std::wstring& fileNa
 int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* failedPath) {
   namespace fs = std::filesystem;
   int written = 0;
+  std::set<fs::path> own;  // the pictures written above, which the copies below leave alone
   for (const SkinFile& f : SkinFiles()) {
     const fs::path folder = fs::path(installationFolder) / fs::path(std::wstring(f.line->folder));
     std::error_code ec;
@@ -563,6 +565,7 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
       if (failedPath) *failedPath = path;
       return -1;
     }
+    own.insert(fs::path(path));
     ++written;
   }
   // The remote client's and the setup tool's folders: every picture they load, drawn as the
@@ -575,7 +578,8 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
     fs::create_directories(folder, ec);
     for (const std::wstring& picture : pictures) {
       const fs::path path = folder / fs::path(picture);
-      if (fs::exists(path)) continue;  // a picture of the program's own, written above
+      if (own.count(path)) continue;  // a picture of the program's own, written above
+      // Otherwise drawn again over what an earlier run wrote, so that the copies follow the table.
       std::shared_ptr<kgdi::Surface> drawn = Picture(picture);
       if (!drawn || !kgdi::WriteBmpFile(*drawn, path.string())) {
         if (failedPath) *failedPath = path.string();
