@@ -312,7 +312,7 @@ constexpr SkinPicture kPictures[] = {
     {L"title_%d.bmp", 0, 3, 200, 24, L"PD units|PB units|SC units|AFD units", Field},
     {L"bg_pd_%d.bmp", 0, 2, 226, 120, nullptr, Screen, T::Light},
     {L"bg_pb_%d.bmp", 1, 2, 226, 120, nullptr, Screen, T::Light},
-    {L"bg_afd_%d.bmp", 0, 1, 1170, 104, nullptr, Screen},
+    {L"bg_afd_%d.bmp", 0, 1, 1170, 104, nullptr, Screen, T::Light},
     {L"btn_pd_power_%d.bmp", 0, 2, 59, 25, L"Power", Button},
     {L"led_%d.bmp", 0, 1, 19, 19, nullptr, Lamp},
     {L"bt_Mon_A_%d.bmp", 0, 2, 42, 22, L"A", Tab},
@@ -326,7 +326,7 @@ constexpr SkinPicture kPictures[] = {
     {L"box_afd_%d.bmp", 0, 1, 112, 24, nullptr, Tab},
     {L"btn_test_%d.bmp", 0, 1, 52, 22, L"Test", Button},
     {L"btn_enter_%d.bmp", 0, 1, 86, 31, L"Enter", Button},
-    {L"bg_checker_%d.bmp", 0, 1, 1170, 130, nullptr, Screen},
+    {L"bg_checker_%d.bmp", 0, 1, 1170, 130, nullptr, Screen, T::Light},
     // SC channel states: not checked, normal, short, open, not good.
     {L"sc_state_%d.bmp", 0, 4, 95, 20, L"-|OK|Short|Open|N.G", Lamp},
     {L"btn_sc_test_%d.bmp", 0, 1, 92, 22, L"Test", Button},

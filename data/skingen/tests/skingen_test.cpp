@@ -237,7 +237,8 @@ TEST(DemoSkinButtons, TheNamesTheProgramsWriteOnThemStandOut) {
       {L"btn_preset_normal.bmp", RGB(88, 88, 88)}, {L"btn_preset_select.bmp", light},
       {L"btn_preset_off.bmp", dark},     {L"btn_preset_on.bmp", light},
       {L"bg_pd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_pd_2.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
-      {L"bg_pb_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+      {L"bg_pb_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_checker_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+      {L"bg_afd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
   };
   for (const Case& c : cases) {
     auto p = generator.Picture(c.picture);
