@@ -59,6 +59,7 @@ COLORREF ToneColour(Tone tone, int number) {
     case Tone::Warn: return RGB(205, 140, 28);
     case Tone::Info: return RGB(40, 104, 176);
     case Tone::Bus: return BusColour(number);
+    case Tone::Pale: return RGB(214, 220, 232);
     case Tone::Neutral: break;
   }
   return RGB(84, 96, 120);
@@ -126,9 +127,15 @@ void Face(CDC& dc, const CRect& r, COLORREF base, int look, const std::wstring& 
   } else if (tab) {
     Gradient(dc, r, Scale(look >= 2 ? base : RGB(48, 132, 222), 1.15), look >= 2 ? base : RGB(30, 90, 170));
     if (!(look >= 2)) text = RGB(255, 255, 255);
+  } else if (pressed && Light(base)) {
+    base = ToneColour(Tone::Info, 0);
+    Gradient(dc, r, Scale(base, 0.8), Scale(base, 1.1));
   } else if (pressed) {
     Gradient(dc, r, Scale(base, 0.55), Scale(base, 0.85));
     if (look < 2) text = kYellow;
+  } else if (Light(base)) {
+    Gradient(dc, r, Scale(base, 1.1), Scale(base, 0.92));
+    text = RGB(40, 40, 40);
   } else {
     Gradient(dc, r, Scale(base, 1.3), Scale(base, 0.85));
   }

@@ -56,6 +56,8 @@ enum class Tone {
   Warn,     // amber
   Info,     // blue
   Bus,      // the colour of output channel <number> (0..7)
+  Pale,     // light face for the dark names screens draw on the normal look; the pressed look
+            // lit blue for the light names they draw on it
 };
 
 struct SkinPicture {

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -288,3 +290,42 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
 }
 
 }  // namespace
+
+// The screens draw names dark on a button's normal look and light on its pressed look (source,
+// group and preset buttons): each look is a face those names read on (contrast 4.5:1 or more
+// against the mean of the face, as for body text).
+TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
+  skingen::SkinGenerator generator;
+  auto luminance = [](double r, double g, double b) {
+    auto lin = [](double v) { v /= 255; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  auto face = [&](const wchar_t* name) {
+    auto p = generator.Picture(name);
+    double r = 0, g = 0, b = 0, n = 0;
+    for (int y = 3; p && y < p->height() - 3; ++y)
+      for (int x = 3; x < p->width() - 3; ++x, ++n) {
+        const COLORREF c = p->GetColor(x, y);
+        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+      }
+    return n > 0 ? luminance(r / n, g / n, b / n) : -1.0;
+  };
+  struct Case {
+    const wchar_t* picture;
+    COLORREF text;
+  };
+  const COLORREF dark = RGB(50, 50, 50), presetDark = RGB(0x58, 0x58, 0x58), light = RGB(250, 250, 250);
+  const Case cases[] = {
+      {L"btn_source_0_0.bmp", dark},     {L"btn_source_0_1.bmp", light},     {L"btn_source_1_0.bmp", dark},
+      {L"btn_source_9_1.bmp", light},    {L"group_normal.bmp", dark},        {L"group_press.bmp", light},
+      {L"btn_preset_normal.bmp", presetDark}, {L"btn_preset_select.bmp", light}, {L"btn_preset_off.bmp", dark},
+      {L"btn_preset_on.bmp", light},
+  };
+  for (const Case& c : cases) {
+    const double back = face(c.picture);
+    ASSERT_GE(back, 0) << kbase::WideToUtf8(c.picture);
+    const double text = luminance(GetRValue(c.text), GetGValue(c.text), GetBValue(c.text));
+    const double ratio = (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+    EXPECT_GE(ratio, 4.5) << kbase::WideToUtf8(c.picture);
+  }
+}
