@@ -191,7 +191,7 @@ constexpr SkinPicture kPictures[] = {
     {L"area_onair_bus%d.bmp", 0, 7, 73, 55, nullptr, Cell, T::Bus, 0},
     {L"area_press_bus%d.bmp", 0, 7, 73, 55, nullptr, Cell, T::Bus, 1},
     {L"area_area.bmp", -1, -1, 73, 55, nullptr, EmptyCell},
-    {L"btn_group_on.bmp", -1, -1, 96, 39, nullptr, Row, T::Neutral, 1},
+    {L"btn_group_on.bmp", -1, -1, 96, 39, nullptr, Button, T::Pale, 1},
     {L"btn_group_off.bmp", -1, -1, 96, 39, nullptr, Row, T::Neutral, 0},
     {L"btn_group_delete_%d.bmp", 0, 1, 86, 31, L"Delete", Button, T::Reject},
     {L"num_rm_%02d_on.bmp", 1, 24, 50, 48, L"%d", Button, T::Neutral, 1},

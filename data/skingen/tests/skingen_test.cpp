@@ -292,7 +292,7 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
 }  // namespace
 
 // The screens draw names dark on a button's normal look and light on its pressed look (source,
-// group, preset and chime buttons): each look is a face those names read on (contrast 4.5:1 or more
+// group, preset and chime buttons, the settings pages' group rows): each look is a face those names read on (contrast 4.5:1 or more
 // against the mean of the face, as for body text).
 TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
   skingen::SkinGenerator generator;
@@ -320,6 +320,7 @@ TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
       {L"btn_source_9_1.bmp", light},    {L"group_normal.bmp", dark},        {L"group_press.bmp", light},
       {L"btn_preset_normal.bmp", presetDark}, {L"btn_preset_select.bmp", light}, {L"btn_preset_off.bmp", dark},
       {L"btn_preset_on.bmp", light},     {L"btn_chime_off.bmp", presetDark}, {L"btn_chime_on.bmp", light},
+      {L"btn_group_off.bmp", dark},      {L"btn_group_on.bmp", light},
   };
   for (const Case& c : cases) {
     const double back = face(c.picture);
