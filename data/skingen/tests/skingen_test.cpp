@@ -292,8 +292,8 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
 }  // namespace
 
 // The screens draw names dark on a button's normal look and light on its pressed look (source,
-// group, preset and chime buttons, the settings pages' group rows): each look is a face those names read on (contrast 4.5:1 or more
-// against the mean of the face, as for body text).
+// group, preset and chime buttons, the settings pages' group rows): each look is a face those
+// names read on (contrast 4.5:1 or more against the mean of the face, as for body text).
 TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
   skingen::SkinGenerator generator;
   auto luminance = [](double r, double g, double b) {
