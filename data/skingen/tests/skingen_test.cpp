@@ -201,18 +201,22 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
 }
 
 // The system power button: off a dull face, on a lit green one, so that a glance tells them apart.
+// The mean colour of a picture inside a margin; all -1 when the picture is missing.
+std::array<long, 3> MeanColour(skingen::SkinGenerator& generator, const wchar_t* name, int margin) {
+  auto p = generator.Picture(name);
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = margin; p && y < p->height() - margin; ++y)
+    for (int x = margin; x < p->width() - margin; ++x, ++n) {
+      const COLORREF c = p->GetColor(x, y);
+      r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+    }
+  if (n == 0) return {-1, -1, -1};
+  return {r / n, g / n, b / n};
+}
+
 TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
   skingen::SkinGenerator generator;
-  auto mean = [&](const wchar_t* name) {
-    auto p = generator.Picture(name);
-    long r = 0, g = 0, b = 0, n = 0;
-    for (int y = 2; p && y < p->height() - 2; ++y)
-      for (int x = 2; x < p->width() - 2; ++x, ++n) {
-        const COLORREF c = p->GetColor(x, y);
-        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
-      }
-    return std::array<long, 3>{r / std::max(n, 1L), g / std::max(n, 1L), b / std::max(n, 1L)};
-  };
+  auto mean = [&](const wchar_t* name) { return MeanColour(generator, name, 2); };
   const auto off = mean(L"btn_power_0.bmp"), on = mean(L"btn_power_1.bmp");
   EXPECT_GT(on[1], on[0] + 40);
   EXPECT_GT(on[1], on[2] + 40);
@@ -289,8 +293,6 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
   EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"계정");
 }
 
-}  // namespace
-
 // The screens draw names dark on a button's normal look and light on its pressed look (source,
 // group, preset and chime buttons, the settings pages' group rows): each look is a face those
 // names read on (contrast 4.5:1 or more against the mean of the face, as for body text).
@@ -301,14 +303,8 @@ TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
     return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
   };
   auto face = [&](const wchar_t* name) {
-    auto p = generator.Picture(name);
-    double r = 0, g = 0, b = 0, n = 0;
-    for (int y = 3; p && y < p->height() - 3; ++y)
-      for (int x = 3; x < p->width() - 3; ++x, ++n) {
-        const COLORREF c = p->GetColor(x, y);
-        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
-      }
-    return n > 0 ? luminance(r / n, g / n, b / n) : -1.0;
+    const auto m = MeanColour(generator, name, 3);
+    return m[0] < 0 ? -1.0 : luminance(m[0], m[1], m[2]);
   };
   struct Case {
     const wchar_t* picture;
@@ -330,3 +326,5 @@ TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
     EXPECT_GE(ratio, 4.5) << kbase::WideToUtf8(c.picture);
   }
 }
+
+}  // namespace
