@@ -428,11 +428,12 @@ SkinGenerator::SkinGenerator(std::wstring languageFile) : languageFile_(std::mov
 
 std::wstring SkinGenerator::CaptionText(const Caption& caption, int index, int number) const {
   if (caption.languageId > 0) {
-    if (languageFile_.empty()) return L"";
     wchar_t text[512] = {};
-    const std::wstring key = std::to_wstring(caption.languageId);
-    GetPrivateProfileStringW(languageSection_.c_str(), key.c_str(), L"", text, 512, languageFile_.c_str());
-    return text;
+    if (!languageFile_.empty()) {
+      const std::wstring key = std::to_wstring(caption.languageId);
+      GetPrivateProfileStringW(languageSection_.c_str(), key.c_str(), L"", text, 512, languageFile_.c_str());
+    }
+    return text[0] || !caption.text ? std::wstring(text) : std::wstring(caption.text);
   }
   if (!caption.text) return L"";
   std::wstring text = caption.text;

@@ -535,13 +535,22 @@ TEST(LanguageFiles, TheConsolesSkinTakesTheTextsTheLanguageFileHoldsByNumber) {
   }
   ASSERT_GT(english.size(), 100u);
   std::istringstream table(ReadAll(root / "data/skingen/SkinTable.cpp"));
-  const std::regex caption(R"re(L"([^"]+)")re");
+  // A numbered caption's own text, for an older language file, is the file's English text.
+  const std::regex caption(R"re((?:Lang\((\d+), )?L"([^"]+)")re");
   std::string line;
   for (int number = 1; std::getline(table, line); ++number) {
     // The remote client's and the setup tool's pictures take their texts elsewhere.
     if (line.find("L\"Monitor_img\"") != std::string::npos || line.find("L\"image\"") != std::string::npos) continue;
-    for (auto m = std::sregex_iterator(line.begin(), line.end(), caption); m != std::sregex_iterator(); ++m)
-      EXPECT_FALSE(english.count((*m)[1].str())) << "SkinTable.cpp:" << number << ": \"" << (*m)[1].str() << "\"";
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), caption); m != std::sregex_iterator(); ++m) {
+      const std::string text = (*m)[2].str();
+      if (!(*m)[1].matched) {
+        EXPECT_FALSE(english.count(text)) << "SkinTable.cpp:" << number << ": \"" << text << "\"";
+        continue;
+      }
+      wchar_t buf[1024] = {};
+      GetPrivateProfileStringW(L"ENG", kbase::Utf8ToWide((*m)[1].str()).c_str(), L"", buf, 1024, path.c_str());
+      EXPECT_EQ(kbase::WideToUtf8(buf), text) << "SkinTable.cpp:" << number;
+    }
   }
 }
 

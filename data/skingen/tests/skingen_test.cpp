@@ -291,6 +291,9 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
   EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"Account");
   ktest::WriteFile(file, ktest::Utf16Le("[Lan]\r\nType=KOR\r\n[KOR]\r\n57=계정\r\n[ENG]\r\n57=Account\r\n"));
   EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"계정");
+  // A language file without the number (an older installation's) leaves the caption's own text.
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(58, L"Save"), -1, -1), L"Save");
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57, L"Account"), -1, -1), L"계정");
 }
 
 // The screens draw names dark on a button's normal look and light on its pressed look (source,
