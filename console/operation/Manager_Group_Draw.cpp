@@ -1,6 +1,7 @@
 // The zone and group panel's drawing: group buttons, zone cells with their event pictures,
 // source icons and names, the Brak page, page and chime buttons. Each operation paints into the
 // DC it is given at (x, y) plus the panel's own coordinates.
+#include <algorithm>
 #include <bit>
 
 #include "console/config/SystemConfig.h"
@@ -189,9 +190,12 @@ void CManager_Group_Wnd::DrawZoneName(CDC* pDC, int zone, int x, int y) {
   cell.OffsetRect(x, y);
   CFont* oldFont = pDC->SelectObject(&m_fontZone);
   CString name(g_SystemConfig.m_Zones[zone].szName);
-  if (pDC->GetTextExtent(name).cx >= kNameWidth) {
+  // A cell narrower than the cut width cuts at its own width, so the "..." shows and the name
+  // is not cut at the cell's edges.
+  const int width = std::min(kNameWidth, static_cast<int>(cell.Width()) - 8);
+  if (pDC->GetTextExtent(name).cx >= width) {
     int n = name.GetLength();
-    while (n > 0 && pDC->GetTextExtent(name.Left(n)).cx >= kNameWidth) --n;
+    while (n > 0 && pDC->GetTextExtent(name.Left(n) + L"...").cx >= width) --n;
     name = name.Left(n) + L"...";
   }
   pDC->SetBkMode(TRANSPARENT);

@@ -329,8 +329,10 @@ void CScheduler_Setup_Wnd::DrawGroupRows(CDC* dc) {
                                                  : g_ImgContainer.m_Bmp_Scheduler_secret_list_bg,
                        r.left, r.top);
     if (!used) continue;
+    // A name wider than its row ends in "..." so its start shows.
     CRect t = r;
-    dc->DrawText(g_SystemConfig.m_Groups[g].szName, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    t.DeflateRect(2, 0);
+    dc->DrawText(g_SystemConfig.m_Groups[g].szName, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   dc->SelectObject(old);
 }
@@ -347,8 +349,10 @@ void CScheduler_Setup_Wnd::DrawZoneRows(CDC* dc) {
                                                 : g_ImgContainer.m_Bmp_Scheduler_secret_list_bg,
                        r.left, r.top);
     if (!used) continue;
+    // A name wider than its row ends in "..." so its start shows.
     CRect t = r;
-    dc->DrawText(g_SystemConfig.m_Zones[z].szName, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    t.DeflateRect(2, 0);
+    dc->DrawText(g_SystemConfig.m_Zones[z].szName, &t, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
   dc->SelectObject(old);
 }

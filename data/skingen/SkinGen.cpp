@@ -60,7 +60,7 @@ COLORREF ToneColour(Tone tone, int number) {
     case Tone::Warn: return RGB(205, 140, 28);
     case Tone::Info: return RGB(40, 104, 176);
     case Tone::Bus: return BusColour(number);
-    case Tone::Light: return RGB(196, 202, 214);
+    case Tone::Pale: return RGB(214, 220, 232);
     case Tone::Neutral: break;
   }
   return RGB(84, 96, 120);
@@ -128,9 +128,15 @@ void Face(CDC& dc, const CRect& r, COLORREF base, int look, const std::wstring& 
   } else if (tab) {
     Gradient(dc, r, Scale(look >= 2 ? base : RGB(48, 132, 222), 1.15), look >= 2 ? base : RGB(30, 90, 170));
     if (!(look >= 2)) text = RGB(255, 255, 255);
+  } else if (pressed && Light(base)) {
+    base = ToneColour(Tone::Info, 0);
+    Gradient(dc, r, Scale(base, 0.8), Scale(base, 1.1));
   } else if (pressed) {
     Gradient(dc, r, Scale(base, 0.55), Scale(base, 0.85));
     if (look < 2) text = kYellow;
+  } else if (Light(base)) {
+    Gradient(dc, r, Scale(base, 1.1), Scale(base, 0.92));
+    text = RGB(40, 40, 40);
   } else {
     Gradient(dc, r, Scale(base, 1.3), Scale(base, 0.85));
   }
@@ -423,11 +429,12 @@ SkinGenerator::SkinGenerator(std::wstring languageFile) : languageFile_(std::mov
 
 std::wstring SkinGenerator::CaptionText(const Caption& caption, int index, int number) const {
   if (caption.languageId > 0) {
-    if (languageFile_.empty()) return L"";
     wchar_t text[512] = {};
-    const std::wstring key = std::to_wstring(caption.languageId);
-    GetPrivateProfileStringW(languageSection_.c_str(), key.c_str(), L"", text, 512, languageFile_.c_str());
-    return text;
+    if (!languageFile_.empty()) {
+      const std::wstring key = std::to_wstring(caption.languageId);
+      GetPrivateProfileStringW(languageSection_.c_str(), key.c_str(), L"", text, 512, languageFile_.c_str());
+    }
+    return text[0] || !caption.text ? std::wstring(text) : std::wstring(caption.text);
   }
   if (!caption.text) return L"";
   std::wstring text = caption.text;
@@ -460,11 +467,7 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       c.dc.FillSolidRect(0, 0, c.w, c.h, p.tone == Tone::Neutral ? kBar : ToneColour(p.tone, 0));
       if (c.h > 20) c.dc.FillSolidRect(0, c.h - 1, c.w, 1, kBarLine);
       break;
-    case Kind::Button: {
-      const bool pressedLight = p.tone == Tone::Light && look % 2 == 1;
-      Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(pressedLight ? Tone::Info : p.tone, file.number), look, caption);
-      break;
-    }
+    case Kind::Button: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, file.number), look, caption); break;
     case Kind::Tab: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, 0), look, caption, true); break;
     case Kind::Lamp: LampFace(c.dc, CRect(0, 0, c.w, c.h), LampColour(look), caption); break;
     case Kind::Mark: PaintMark(c, p, look); break;

@@ -7,15 +7,17 @@
 namespace skingen {
 
 // A caption: a text of its own, or a text of the installation's language file by number
-// (section "KOR" or "ENG" by key "Type" of section "Lan", as the console reads it).
+// (section "KOR" or "ENG" by key "Type" of section "Lan", as the console reads it), with the
+// text of its own for a language file that has not got that number (an older installation's).
 struct Caption {
   constexpr Caption() = default;
   constexpr Caption(const wchar_t* t) : text(t) {}  // NOLINT: table lines write plain texts
   const wchar_t* text = nullptr;
   int languageId = 0;
 };
-constexpr Caption Lang(int id) {
+constexpr Caption Lang(int id, const wchar_t* fallback = nullptr) {
   Caption c;
+  c.text = fallback;
   c.languageId = id;
   return c;
 }
@@ -56,7 +58,8 @@ enum class Tone {
   Warn,     // amber
   Info,     // blue
   Bus,      // the colour of output channel <number> (0..7)
-  Light,    // pale slate for buttons the programs write dark names on; pressed: blue, for light names
+  Pale,     // light face for the dark names screens draw on the normal look; the pressed look
+            // lit blue for the light names they draw on it
 };
 
 struct SkinPicture {

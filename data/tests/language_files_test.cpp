@@ -521,4 +521,37 @@ TEST(LanguageFiles, TheScanFollowsEveryWayATextNumberReachesTheLookUp) {
   }
 }
 
+// The console's skin pictures are labelled in the installation's language: a plain caption of the
+// skin table that the language file holds in English would stay English in a Korean installation,
+// so such a caption is written as the text's number.
+TEST(LanguageFiles, TheConsolesSkinTakesTheTextsTheLanguageFileHoldsByNumber) {
+  const fs::path root = KELDRA_SOURCE_DIR;
+  const std::wstring path = kbase::Utf8ToWide((root / "data/INI/Language.QXF").string());
+  std::set<std::string> english;
+  for (int n = 1; n < 1000; ++n) {
+    wchar_t buf[1024] = {};
+    GetPrivateProfileStringW(L"ENG", std::to_wstring(n).c_str(), L"", buf, 1024, path.c_str());
+    if (buf[0]) english.insert(kbase::WideToUtf8(buf));
+  }
+  ASSERT_GT(english.size(), 100u);
+  std::istringstream table(ReadAll(root / "data/skingen/SkinTable.cpp"));
+  // A numbered caption's own text, for an older language file, is the file's English text.
+  const std::regex caption(R"re((?:Lang\((\d+), )?L"([^"]+)")re");
+  std::string line;
+  for (int number = 1; std::getline(table, line); ++number) {
+    // The remote client's and the setup tool's pictures take their texts elsewhere.
+    if (line.find("L\"Monitor_img\"") != std::string::npos || line.find("L\"image\"") != std::string::npos) continue;
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), caption); m != std::sregex_iterator(); ++m) {
+      const std::string text = (*m)[2].str();
+      if (!(*m)[1].matched) {
+        EXPECT_FALSE(english.count(text)) << "SkinTable.cpp:" << number << ": \"" << text << "\"";
+        continue;
+      }
+      wchar_t buf[1024] = {};
+      GetPrivateProfileStringW(L"ENG", kbase::Utf8ToWide((*m)[1].str()).c_str(), L"", buf, 1024, path.c_str());
+      EXPECT_EQ(kbase::WideToUtf8(buf), text) << "SkinTable.cpp:" << number;
+    }
+  }
+}
+
 }  // namespace

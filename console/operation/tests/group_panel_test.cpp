@@ -204,6 +204,29 @@ TEST_F(GroupPanel, PagesShowTheirSlotsAndTheFourthPageTheBrakUnits) {
   EXPECT_EQ(CellColour(1), PressColour(6));
 }
 
+// A name wider than its cell ends in "..." inside the cell: the cell's edges look as those of a
+// cell of the same output with a short name.
+TEST_F(GroupPanel, ALongZoneNameIsCutInsideItsCell) {
+  ResetModel();
+  Zones(10);
+  std::wcsncpy(g_SystemConfig.m_Zones[0].szName, L"\uC0AC\uBB34 Office 2F-A", 31);
+  std::wcsncpy(g_SystemConfig.m_Zones[1].szName, L"Conference Meeting Room", 31);
+  std::wcsncpy(g_SystemConfig.m_Zones[8].szName, L"Hall", 31);
+  std::wcsncpy(g_SystemConfig.m_Zones[9].szName, L"WC", 31);
+  Panel().RebuildZoneLayout();
+  ZoneState(0, 0);
+  DrawAll();
+  kui::PumpUntilIdle();
+  auto surface = kui::GetWindowSurface(frame_->m_hWnd);
+  auto at = [&](int k, int dx, int dy) {
+    const CRect& r = Panel().m_rcCell[k];
+    return surface->GetColor(368 + (dx < 0 ? r.right + dx : r.left + dx), 87 + 135 + r.top + dy);
+  };
+  for (int k : {0, 1})
+    for (int dy = 30; dy < 54; ++dy)
+      for (int dx : {1, 2, -2, -3}) EXPECT_EQ(at(k, dx, dy), at(k + 8, dx, dy)) << "cell " << k << " " << dx << "," << dy;
+}
+
 // ---- zone states from the controller ----
 
 class ZoneStates : public OperationTest {

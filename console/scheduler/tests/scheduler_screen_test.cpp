@@ -593,3 +593,24 @@ TEST_F(Screen, PauseAsksFirstAndTheStopButtonEndsTheRunningEntryAsItsEndWould) {
 }
 
 }  // namespace
+
+// A zone or group name wider than its row ends in "..." inside the row: the row's edges look as
+// those of a row with a short name.
+TEST_F(Screen, ALongNameIsCutInsideItsRow) {
+  Install();
+  std::wcsncpy(g_SystemConfig.m_Zones[0].szName, L"\uC0AC\uBB34 Office 2F-A", 31);
+  std::wcsncpy(g_SystemConfig.m_Zones[1].szName, L"WC", 31);
+  Open();
+  ASSERT_GE(g_SystemConfig.m_nZoneCount, 2);
+  Editor().Invalidate();
+  ui_->Pump();
+  auto surface = kui::GetWindowSurface(host_.m_hWnd);
+  auto at = [&](int row, int dx, int dy) {
+    const CRect& r = Editor().m_rcZone[row];
+    const CPoint p = ktest::UiDriver::ToScreen(Editor().GetSafeHwnd(), CPoint(dx < 0 ? r.right + dx : r.left + dx, r.top + dy));
+    return surface->GetColor(p.x, p.y);
+  };
+  const int height = Editor().m_rcZone[0].Height();
+  for (int dy = 1; dy < height - 1; ++dy)
+    for (int dx : {1, 2, -2, -3}) EXPECT_EQ(at(0, dx, dy), at(1, dx, dy)) << dx << "," << dy;
+}

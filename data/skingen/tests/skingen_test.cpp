@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
@@ -199,18 +201,22 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
 }
 
 // The system power button: off a dull face, on a lit green one, so that a glance tells them apart.
+// The mean colour of a picture inside a margin; all -1 when the picture is missing.
+std::array<long, 3> MeanColour(skingen::SkinGenerator& generator, const wchar_t* name, int margin) {
+  auto p = generator.Picture(name);
+  long r = 0, g = 0, b = 0, n = 0;
+  for (int y = margin; p && y < p->height() - margin; ++y)
+    for (int x = margin; x < p->width() - margin; ++x, ++n) {
+      const COLORREF c = p->GetColor(x, y);
+      r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+    }
+  if (n == 0) return {-1, -1, -1};
+  return {r / n, g / n, b / n};
+}
+
 TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
   skingen::SkinGenerator generator;
-  auto mean = [&](const wchar_t* name) {
-    auto p = generator.Picture(name);
-    long r = 0, g = 0, b = 0, n = 0;
-    for (int y = 2; p && y < p->height() - 2; ++y)
-      for (int x = 2; x < p->width() - 2; ++x, ++n) {
-        const COLORREF c = p->GetColor(x, y);
-        r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
-      }
-    return std::array<long, 3>{r / std::max(n, 1L), g / std::max(n, 1L), b / std::max(n, 1L)};
-  };
+  auto mean = [&](const wchar_t* name) { return MeanColour(generator, name, 2); };
   const auto off = mean(L"btn_power_0.bmp"), on = mean(L"btn_power_1.bmp");
   EXPECT_GT(on[1], on[0] + 40);
   EXPECT_GT(on[1], on[2] + 40);
@@ -218,36 +224,27 @@ TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
   EXPECT_GT(on[1], off[1] + 30) << "on is the brighter";
 }
 
-// Pictures the programs write names on in a fixed colour: source, preset and group keys (dark
-// grey at rest, near white when chosen) and the unit monitors' panels (the unit's name in black
-// in the top band). The face under the name must stand apart from that colour, or the operator
-// sees a blank key.
-TEST(DemoSkinButtons, TheNamesTheProgramsWriteOnThemStandOut) {
+// The unit monitors write each unit's name in black on their panels' top band: the band must stand
+// apart from it (the keys the screens write names on are checked by DemoSkinNames).
+TEST(DemoSkinMonitors, TheUnitNamesWrittenOnThePanelsBandsStandOut) {
   skingen::SkinGenerator generator;
   auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
   struct Case {
     const wchar_t* picture;
     COLORREF name;
-    CRect where = CRect(3, 3, -3, -3);  // right and bottom from the far edges when not positive
+    CRect where;
   };
-  const COLORREF dark = RGB(50, 50, 50), light = RGB(250, 250, 250);
+  const CRect band(39, 12, 145, 31);
   const Case cases[] = {
-      {L"btn_source_0_0.bmp", dark},     {L"btn_source_0_1.bmp", light}, {L"btn_source_7_0.bmp", dark},
-      {L"btn_source_7_1.bmp", light},    {L"group_normal.bmp", dark},    {L"group_press.bmp", light},
-      {L"btn_preset_normal.bmp", RGB(88, 88, 88)}, {L"btn_preset_select.bmp", light},
-      {L"btn_preset_off.bmp", dark},     {L"btn_preset_on.bmp", light},
-      {L"bg_pd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_pd_2.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
-      {L"bg_pb_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_checker_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
-      {L"bg_afd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+      {L"bg_pd_1.bmp", RGB(0, 0, 0), band}, {L"bg_pd_2.bmp", RGB(0, 0, 0), band}, {L"bg_pb_1.bmp", RGB(0, 0, 0), band},
+      {L"bg_checker_1.bmp", RGB(0, 0, 0), band}, {L"bg_afd_1.bmp", RGB(0, 0, 0), band},
   };
   for (const Case& c : cases) {
     auto p = generator.Picture(c.picture);
     ASSERT_TRUE(p) << kbase::WideToUtf8(c.picture);
     long sum = 0, n = 0;
-    const int right = c.where.right > 0 ? c.where.right : p->width() + c.where.right;
-    const int bottom = c.where.bottom > 0 ? c.where.bottom : p->height() + c.where.bottom;
-    for (int y = c.where.top; y < bottom; ++y)
-      for (int x = c.where.left; x < right; ++x, ++n) sum += brightness(p->GetColor(x, y));
+    for (int y = c.where.top; y < c.where.bottom; ++y)
+      for (int x = c.where.left; x < c.where.right; ++x, ++n) sum += brightness(p->GetColor(x, y));
     const long face = sum / std::max(n, 1L);
     EXPECT_GE(std::abs(face - brightness(c.name)), 100) << kbase::WideToUtf8(c.picture) << ": face " << face;
   }
@@ -320,6 +317,43 @@ TEST(DemoSkinCaptions, NumberedTextsComeFromTheLanguageOfTheLanguageFile) {
   EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"Account");
   ktest::WriteFile(file, ktest::Utf16Le("[Lan]\r\nType=KOR\r\n[KOR]\r\n57=계정\r\n[ENG]\r\n57=Account\r\n"));
   EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57), -1, -1), L"계정");
+  // A language file without the number (an older installation's) leaves the caption's own text.
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(58, L"Save"), -1, -1), L"Save");
+  EXPECT_EQ(skingen::SkinGenerator(file.wstring()).CaptionText(skingen::Lang(57, L"Account"), -1, -1), L"계정");
+}
+
+// The screens draw names dark on a button's normal look and light on its pressed look (source,
+// group, preset and chime buttons, the settings pages' group rows): each look is a face those
+// names read on (contrast 4.5:1 or more against the mean of the face, as for body text).
+TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
+  skingen::SkinGenerator generator;
+  auto luminance = [](double r, double g, double b) {
+    auto lin = [](double v) { v /= 255; return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  auto face = [&](const wchar_t* name) {
+    const auto m = MeanColour(generator, name, 3);
+    return m[0] < 0 ? -1.0 : luminance(m[0], m[1], m[2]);
+  };
+  struct Case {
+    const wchar_t* picture;
+    COLORREF text;
+  };
+  const COLORREF dark = RGB(50, 50, 50), presetDark = RGB(0x58, 0x58, 0x58), light = RGB(250, 250, 250);
+  const Case cases[] = {
+      {L"btn_source_0_0.bmp", dark},     {L"btn_source_0_1.bmp", light},     {L"btn_source_1_0.bmp", dark},
+      {L"btn_source_9_1.bmp", light},    {L"group_normal.bmp", dark},        {L"group_press.bmp", light},
+      {L"btn_preset_normal.bmp", presetDark}, {L"btn_preset_select.bmp", light}, {L"btn_preset_off.bmp", dark},
+      {L"btn_preset_on.bmp", light},     {L"btn_chime_off.bmp", presetDark}, {L"btn_chime_on.bmp", light},
+      {L"btn_group_off.bmp", dark},      {L"btn_group_on.bmp", light},
+  };
+  for (const Case& c : cases) {
+    const double back = face(c.picture);
+    ASSERT_GE(back, 0) << kbase::WideToUtf8(c.picture);
+    const double text = luminance(GetRValue(c.text), GetGValue(c.text), GetBValue(c.text));
+    const double ratio = (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
+    EXPECT_GE(ratio, 4.5) << kbase::WideToUtf8(c.picture);
+  }
 }
 
 }  // namespace
