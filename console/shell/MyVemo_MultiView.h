@@ -147,6 +147,7 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   CNetwork_Wnd g_Network;
 
   COnlyBmp* m_pBackground;
+  CBitmap m_bmpPaint;  // OnDraw's off-screen picture, made once
   CPictureEx* m_pOnAirAnim;
   CProgressDlg* m_pProgressDlg;
   CDlg_Error* m_pErrorDlg;

@@ -122,9 +122,15 @@ CWnd* CMyVemo_MultiView::MainFrame() const { return GetTopLevelParent(); }
 void CMyVemo_MultiView::OnDraw(CDC* pDC) {
   CDC mem;
   mem.CreateCompatibleDC(pDC);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(pDC, kViewWidth, kViewHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
+  // The picture is kept between paints; what a paint draws nothing on shows black, as on a new one.
+  const bool fresh = !m_bmpPaint.GetSafeHandle();
+  if (fresh) m_bmpPaint.CreateCompatibleBitmap(pDC, kViewWidth, kViewHeight);
+  CBitmap* old = mem.SelectObject(&m_bmpPaint);
+  if (!fresh) {
+    const COLORREF bk = mem.GetBkColor();
+    mem.FillSolidRect(0, 0, kViewWidth, kViewHeight, RGB(0, 0, 0));
+    mem.SetBkColor(bk);
+  }
   mem.SetBkMode(TRANSPARENT);
   CFont* oldFont = m_fontLarge.GetSafeHandle() ? mem.SelectObject(&m_fontLarge) : nullptr;
   mem.SetTextColor(RGB(250, 250, 0));

@@ -184,7 +184,15 @@ int CDC::StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int h
       int i1 = std::min(ncols, W - cols[0]);
       const std::uint8_t* p = srow + static_cast<std::ptrdiff_t>(cols[0] + i0) * 3;
       std::uint32_t* d = drow + vis.left;
-      for (int i = i0; i < i1; ++i, p += 3) d[i] = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
+      // Four bytes read at once for every pixel but the row's last, whose fourth byte may lie
+      // past the picture.
+      int i = i0;
+      for (; i + 1 < i1; ++i, p += 3) {
+        std::uint32_t v;
+        std::memcpy(&v, p, sizeof v);
+        d[i] = v & 0xFFFFFF;
+      }
+      if (i < i1) d[i] = p[0] | (p[1] << 8) | (static_cast<std::uint32_t>(p[2]) << 16);
       continue;
     }
     for (int i = 0; i < ncols; ++i) {

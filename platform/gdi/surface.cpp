@@ -27,7 +27,13 @@ Surface::Surface(int width, int height, std::uint32_t fill) {
   width_ = std::max(0, width);
   height_ = std::max(0, height);
   stride_ = width_;
-  pixels_ = FilledPixels(static_cast<std::size_t>(width_) * height_, fill);
+  fill_ = fill;
+  unfilled_ = true;
+}
+
+void Surface::Fill() const {
+  pixels_ = FilledPixels(static_cast<std::size_t>(width_) * height_, fill_);
+  unfilled_ = false;
 }
 
 void Surface::Resize(int width, int height, std::uint32_t fill) {
@@ -35,6 +41,14 @@ void Surface::Resize(int width, int height, std::uint32_t fill) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
+  if (unfilled_ && fill == fill_) {
+    // Still one colour, the same as the new area's: it stays so at the new size.
+    width_ = width;
+    height_ = height;
+    stride_ = width;
+    MarkChanged(Bounds());
+    return;
+  }
   std::vector<std::uint32_t> next = FilledPixels(static_cast<std::size_t>(width) * height, fill);
   int w = std::min(width, width_), h = std::min(height, height_);
   for (int y = 0; y < h; ++y) std::copy_n(Row(y), w, next.data() + static_cast<std::size_t>(y) * width);

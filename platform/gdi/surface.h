@@ -36,11 +36,19 @@ class Surface {
   int stride() const { return stride_; }  // in pixels
   CRect Bounds() const { return CRect(0, 0, width_, height_); }
 
-  // Pixel access; hold `mutex` while using them.
-  std::uint32_t* Row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
-  const std::uint32_t* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * stride_; }
-  std::uint32_t* data() { return pixels_.data(); }
-  const std::uint32_t* data() const { return pixels_.data(); }
+  // Pixel access; hold `mutex` while using them. A surface that is still one plain colour gets
+  // its pixels only here, at the first access, so that surfaces of windows never drawn or shown
+  // cost no memory and no filling.
+  std::uint32_t* Row(int y) { return data() + static_cast<std::size_t>(y) * stride_; }
+  const std::uint32_t* Row(int y) const { return data() + static_cast<std::size_t>(y) * stride_; }
+  std::uint32_t* data() {
+    if (unfilled_) Fill();
+    return pixels_.data();
+  }
+  const std::uint32_t* data() const {
+    if (unfilled_) Fill();
+    return pixels_.data();
+  }
 
   // New size; the pixels are kept where they overlap, the rest is filled. Locks itself.
   void Resize(int width, int height, std::uint32_t fill = 0);
@@ -58,8 +66,13 @@ class Surface {
   mutable std::recursive_mutex mutex;
 
  private:
+  void Fill() const;
+
   int width_ = 0, height_ = 0, stride_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  // Until the first access the surface is all `fill_` and holds no pixels (`unfilled_`).
+  mutable std::vector<std::uint32_t> pixels_;
+  mutable bool unfilled_ = false;
+  std::uint32_t fill_ = 0;
   CRect changed_;
   std::atomic<std::uint64_t> changeCount_{0};
 };

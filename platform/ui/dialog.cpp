@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/internal.h"
@@ -160,7 +163,8 @@ const DialogTemplate* FindDialogTemplate(UINT id) {
   return it == Templates().end() ? nullptr : &it->second;
 }
 
-CSize DialogBaseUnits(const CString& face, int pointSize) {
+namespace {
+CSize MeasureBaseUnits(const CString& face, int pointSize) {
   CFont font;
   if (!font.CreatePointFont(pointSize * 10, face.IsEmpty() ? L"MS Shell Dlg" : face.GetString())) return CSize(6, 13);
   CDC dc;
@@ -173,6 +177,23 @@ CSize DialogBaseUnits(const CString& face, int pointSize) {
   dc.SelectObject(old);
   if (ext.cx <= 0 || tm.tmHeight <= 0) return CSize(6, 13);
   return CSize((ext.cx / 26 + 1) / 2, tm.tmHeight);
+}
+}  // namespace
+
+// Every dialog asks for its font's units when it is made; a font's measure never changes, so each
+// is measured once.
+CSize DialogBaseUnits(const CString& face, int pointSize) {
+  static std::mutex mu;
+  static std::map<std::pair<std::wstring, int>, CSize> known;
+  const std::pair<std::wstring, int> key(face.GetString(), pointSize);
+  {
+    std::lock_guard lk(mu);
+    if (auto it = known.find(key); it != known.end()) return it->second;
+  }
+  const CSize units = MeasureBaseUnits(face, pointSize);
+  std::lock_guard lk(mu);
+  known.emplace(key, units);
+  return units;
 }
 
 bool IsDialogMessage(HWND dlg, MSG* m) {

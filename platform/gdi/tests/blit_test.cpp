@@ -287,6 +287,28 @@ TEST(GdiBlit, DrawingRecordsTheChangedRectangle) {
   EXPECT_TRUE(s->TakeChanged().IsRectEmpty());
 }
 
+// A surface holds no pixels until first touched; its colour and what a resize keeps or fills
+// must be the same either way.
+TEST(GdiBlit, NewSurfaceColourAndResizeWhetherTouchedOrNot) {
+  auto untouched = std::make_shared<kgdi::Surface>(2, 1, kgdi::ToPixel(W));
+  untouched->Resize(3, 2, kgdi::ToPixel(W));
+  EXPECT_EQ(Picture(*untouched), (std::vector<std::string>{"...", "..."}));
+  untouched->Resize(4, 3, kgdi::ToPixel(R));
+  EXPECT_EQ(Picture(*untouched), (std::vector<std::string>{"...r", "...r", "rrrr"}));
+  EXPECT_EQ(untouched->TakeChanged(), untouched->Bounds());
+
+  auto small = std::make_shared<kgdi::Surface>(3, 3, kgdi::ToPixel(B));
+  small->Resize(2, 1, kgdi::ToPixel(W));
+  EXPECT_EQ(Picture(*small), (std::vector<std::string>{"bb"}));
+
+  auto drawn = std::make_shared<kgdi::Surface>(2, 2);
+  CDC dc;
+  dc.AttachToSurface(drawn, CPoint(0, 0), drawn->Bounds());
+  dc.SetPixel(1, 0, G);
+  drawn->Resize(3, 2);
+  EXPECT_EQ(Picture(*drawn), (std::vector<std::string>{"kgk", "kkk"}));
+}
+
 TEST(GdiBlit, DrawingFromSeveralThreadsIntoOneSurface) {
   auto s = std::make_shared<kgdi::Surface>(64, 8);
   std::vector<std::thread> threads;
