@@ -4,7 +4,7 @@
 // the client uses 11), m_strLine1 and, for two lines, m_strLine2; DoModal answers IDOK from the
 // button (or Enter) and IDCANCEL from Escape.
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CMessage_Dlg : public CDialog {
  public:

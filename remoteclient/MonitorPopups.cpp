@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/config/VolumeSteps.h"
-#include "console/shell/SkinDraw.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/base/codepage.h"
 #include "platform/ui/paintdc.h"
 #include "remoteclient/ClientMsg.h"

@@ -3,7 +3,7 @@
 // from "Monitor_img", one status text and a bar of one cell per percent. The main view creates
 // it when the log-in is accepted, drives it with the download's progress and deletes it when the
 // download ends (or the session does).
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 class CProgressDlg : public CDialog {

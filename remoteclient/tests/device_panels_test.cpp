@@ -3,7 +3,7 @@
 // guest, and the console's answers, texts, deck keys and list frames shown on the panels.
 #include <cstring>
 
-#include "console/devices/tests/cd_player_cases.h"
+#include "common/testsupport/cd_player_cases.h"
 #include "remoteclient/tests/operation_fixture.h"
 
 namespace {

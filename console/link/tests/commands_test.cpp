@@ -2,7 +2,7 @@
 // keys of the source devices.
 #include <functional>
 
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/link/tests/command_fixture.h"
 
 namespace klinktest {

@@ -1,6 +1,6 @@
 // The operation screen's host: its panels and drawing, its timers and notices, the presets it
 // runs and stores, and the remote clients' requests it carries out.
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
 

@@ -1,4 +1,4 @@
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 namespace kskin {
