@@ -423,9 +423,10 @@ BOOL CKovexDlg::PreTranslateMessage(MSG* pMsg) {
 }
 
 void CKovexDlg::OnDestroy() {
+  // The port first: its watch thread hands chunks to the receive thread until the port closes.
+  m_Comm.ClosePort();
   g_ParsingData.Stop();
   g_ParsingData.m_hWnd = nullptr;
-  m_Comm.ClosePort();
   for (auto& a : m_Answer) a.clear();
   for (auto& u : m_UserCmd) u.clear();
   delete m_pTitle;

@@ -19,7 +19,10 @@ BOOL CParsingData::Start() {
   p->event = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
   p->wnd = m_hWnd;
   p->run = true;
-  m_p = p;
+  {
+    std::lock_guard lk(m_csShared);
+    m_p = p;
+  }
   if (!p->event || !m_Thread.Start([p] { ReceiveThreadProc(p); }, "kov-receive")) {
     p->run = false;
     return FALSE;
@@ -28,14 +31,23 @@ BOOL CParsingData::Start() {
 }
 
 void CParsingData::Stop() {
-  if (!m_p) return;
-  ksys::StopThread(m_Thread, &m_p->run, m_p->event, kStopWaitMs);
-  m_p->wnd = nullptr;
-  m_p.reset();  // a thread left running still holds its own share
+  std::shared_ptr<Shared> p;
+  {
+    std::lock_guard lk(m_csShared);
+    p = std::move(m_p);  // a thread left running still holds its own share
+    m_p.reset();
+  }
+  if (!p) return;
+  ksys::StopThread(m_Thread, &p->run, p->event, kStopWaitMs);
+  p->wnd = nullptr;
 }
 
 int CParsingData::PushChunk(BYTE type, const BYTE* data, int length) {
-  std::shared_ptr<Shared> p = m_p;
+  std::shared_ptr<Shared> p;
+  {
+    std::lock_guard lk(m_csShared);
+    p = m_p;
+  }
   if (!p) return CQue::kRefused;
   const int r = p->que.PushOverwrite(type, length, data);
   ::SetEvent(p->event);

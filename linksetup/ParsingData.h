@@ -9,6 +9,7 @@
 // never touches freed memory; a later Start gets fresh buffers.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "common/wire/Que.h"
@@ -51,6 +52,8 @@ class CParsingData {
     ~Shared();
   };
   static void ReceiveThreadProc(const std::shared_ptr<Shared>& p);
+  // Set and cleared on the user-interface thread, copied by the port's watch thread (PushChunk).
+  mutable std::mutex m_csShared;
   std::shared_ptr<Shared> m_p;
   ksys::Thread m_Thread;
 };

@@ -323,10 +323,11 @@ LRESULT CManagerWnd::OnDeckKey(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-LRESULT CManagerWnd::OnUnitSwitch(WPARAM, LPARAM) {
+// The console's unit switch, carried in lParam (bytes 0..3: kind, unit, two flags).
+LRESULT CManagerWnd::OnUnitSwitch(WPARAM, LPARAM lParam) {
   const CSystemConfig& sc = g_SystemConfig;
-  const BYTE* s = g_SystemControl.m_UnitSwitch;
-  const int kind = s[0], unit = s[1], a = s[2], b = s[3];
+  const int kind = static_cast<int>(lParam & 0xFF), unit = static_cast<int>((lParam >> 8) & 0xFF);
+  const int a = static_cast<int>((lParam >> 16) & 0xFF), b = static_cast<int>((lParam >> 24) & 0xFF);
   if (kind == 0 && a == 1) {
     ::PostMessage(sc.m_hWndMonPD, WM_CLIENT_PD_POWER, static_cast<WPARAM>(unit), b == 1 ? 0x11 : 0x10);
   } else if (kind == 2 && b == 1 && (a == 1 || a == 2)) {

@@ -76,8 +76,12 @@ void CManager_Control_PC::OnPlayTime(int length, int elapsed) {
 }
 
 void CManager_Control_PC::OnListState() {
-  m_nState = g_SystemConfig.m_nPCListIndex;
-  const CString title = FieldText(g_SystemConfig.m_PCListNames);
+  CString title;
+  {
+    std::lock_guard lk(g_csReceived);
+    m_nState = g_SystemConfig.m_nPCListIndex;
+    title = FieldText(g_SystemConfig.m_PCListNames);
+  }
   if (title == m_strTitle) return;
   m_strTitle = title;
   Redraw([&](CDC* dc) { PaintTitle(dc); });

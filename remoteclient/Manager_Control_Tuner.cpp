@@ -41,11 +41,14 @@ void CManager_Control_Tuner::CreateFonts() {
 
 void CManager_Control_Tuner::OnTunerText() {
   const CSystemConfig& sc = g_SystemConfig;
-  m_bFM = sc.m_bTunerFlag;
-  m_nPreset = sc.m_nTunerValue;
+  {
+    std::lock_guard lk(g_csReceived);
+    m_bFM = sc.m_bTunerFlag;
+    m_nPreset = sc.m_nTunerValue;
+    m_strText1 = FieldText(sc.m_TunerText1);
+    m_strText2 = FieldText(sc.m_TunerText2);
+  }
   m_nFigures = 0;
-  m_strText1 = FieldText(sc.m_TunerText1);
-  m_strText2 = FieldText(sc.m_TunerText2);
   Redraw([&](CDC* dc) {
     PaintFigures(dc);
     PaintTexts(dc);

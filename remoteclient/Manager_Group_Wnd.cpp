@@ -274,10 +274,11 @@ void CManager_Group_Wnd::ButtonAction(int pressed) {
   }
   if (pressed >= kTab0 && pressed < kTab0 + 4) {
     const int t = pressed - kTab0;
+    // The page is read by the drawing thread under g_csGrid.
+    std::lock_guard lk(g_csGrid);
     if (t < kBrakPage && m_nPage == t) return;
     m_nPage = t;
     CClientDC dc(this);
-    std::lock_guard lk(g_csGrid);
     if (t == kBrakPage)
       DrawBrakPage(&dc, 0, 0);
     else

@@ -276,7 +276,8 @@ CDlg_Mon_PD::CDlg_Mon_PD() : CMonUnitPopup(IDD, kPD, kTimerId, WM_CLIENT_MON_PD_
 LRESULT CDlg_Mon_PD::OnUnitStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
-  const BYTE* r = g_SystemControl.m_PDStatus[u];
+  const auto record = ReceivedCopy(g_SystemControl.m_PDStatus[u]);
+  const BYTE* r = record.data();
   CWndForPDPB& p = m_Panels[u];
   p.SetValue1(DecodeScaledValue(r[4], Le16(r)));
   p.SetValue2(DecodeScaledValue(r[5], Le16(r + 2)));
@@ -342,7 +343,8 @@ void CDlg_Mon_PB::ResetUnits() {
 LRESULT CDlg_Mon_PB::OnUnitStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
-  const BYTE* r = g_SystemControl.m_PBStatus[u];
+  const auto record = ReceivedCopy(g_SystemControl.m_PBStatus[u]);
+  const BYTE* r = record.data();
   CWndForPDPB& p = m_Panels[u];
   const bool present = r[6] == 1;
   p.SetValue1(present ? DecodeScaledValue(r[4], Le16(r)) : 0);
@@ -470,7 +472,8 @@ void CDlg_Mon_SC::SetUpPanel(int i) {
 LRESULT CDlg_Mon_SC::OnUnitStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
-  const BYTE* r = g_SystemControl.m_SCStatus[u];
+  const auto record = ReceivedCopy(g_SystemControl.m_SCStatus[u]);
+  const BYTE* r = record.data();
   const DWORD mask = static_cast<DWORD>(r[0]) | static_cast<DWORD>(r[1]) << 8 | static_cast<DWORD>(r[2]) << 16 |
                      static_cast<DWORD>(r[3]) << 24;
   CWndForSC& p = m_Panels[u];
@@ -519,7 +522,8 @@ void CDlg_Mon_AFD::SetUpPanel(int i) {
 LRESULT CDlg_Mon_AFD::OnUnitStatus(WPARAM wParam, LPARAM) {
   const int u = static_cast<int>(wParam);
   if (u < 0 || u >= kUnits) return 0;
-  const BYTE* r = g_SystemControl.m_AFDStatus[u];
+  const auto record = ReceivedCopy(g_SystemControl.m_AFDStatus[u]);
+  const BYTE* r = record.data();
   CWndForAFD& p = m_Panels[u];
   std::copy(r, r + CWndForAFD::kChannels, p.m_State);
   p.m_bTest = r[10] == 1 ? 1 : 0;

@@ -48,7 +48,10 @@ void Post(HWND h, UINT msg, WPARAM w, LPARAM l) { ::PostMessage(h, msg, w, l); }
 template <std::size_t Units, std::size_t Bytes>
 void UnitStatus(BYTE (&table)[Units][Bytes], const BYTE* d, bool invalid, HWND manager, UINT msg) {
   const int unit = d[12];
-  if (!invalid && unit < static_cast<int>(Units)) std::memcpy(table[unit], d + 13, Bytes);
+  if (!invalid && unit < static_cast<int>(Units)) {
+    std::lock_guard lk(g_csReceived);
+    std::memcpy(table[unit], d + 13, Bytes);
+  }
   Post(manager, msg, static_cast<WPARAM>(unit), invalid ? 1 : 0);
 }
 
@@ -364,8 +367,8 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       return;
     case 0x2E:
       if (!need(16)) return;
-      std::memcpy(ctl.m_UnitSwitch, d + 12, sizeof ctl.m_UnitSwitch);
-      Post(manager, WM_CLIENT_UNIT_SWITCH, 0, 0);
+      // Carried in the message: two switches back to back each keep their own bytes.
+      Post(manager, WM_CLIENT_UNIT_SWITCH, 0, static_cast<LPARAM>(Le32(d + 12)));
       return;
     case 0x40: {
       if (!need(12 + 8 * 13)) return;
@@ -452,12 +455,15 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (first > kTunerText1Bytes || !need(18 + first)) return;
       const int second = Be16(d + 16 + first);
       if (second > kTunerText2Bytes || !need(18 + first + second)) return;
-      sc.m_nTunerValue = d[12];
-      sc.m_bTunerFlag = d[13] != 0 ? 1 : 0;
-      std::memset(sc.m_TunerText1, 0, sizeof sc.m_TunerText1);
-      std::memset(sc.m_TunerText2, 0, sizeof sc.m_TunerText2);
-      std::memcpy(sc.m_TunerText1, d + 16, static_cast<std::size_t>(first));
-      std::memcpy(sc.m_TunerText2, d + 18 + first, static_cast<std::size_t>(second));
+      {
+        std::lock_guard lk(g_csReceived);
+        sc.m_nTunerValue = d[12];
+        sc.m_bTunerFlag = d[13] != 0 ? 1 : 0;
+        std::memset(sc.m_TunerText1, 0, sizeof sc.m_TunerText1);
+        std::memset(sc.m_TunerText2, 0, sizeof sc.m_TunerText2);
+        std::memcpy(sc.m_TunerText1, d + 16, static_cast<std::size_t>(first));
+        std::memcpy(sc.m_TunerText2, d + 18 + first, static_cast<std::size_t>(second));
+      }
       Post(manager, WM_CLIENT_TUNER_TEXT, 0, 0);
       return;
     }
@@ -465,9 +471,12 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (!need(19)) return;
       const int chars = Be16(d + 17);
       if (chars > kPcTitleChars || !need(19 + 2 * chars)) return;
-      sc.m_nPCListIndex = d[16];
-      std::memset(sc.m_PCListNames, 0, sizeof sc.m_PCListNames);
-      std::memcpy(sc.m_PCListNames, d + 19, static_cast<std::size_t>(2 * chars));
+      {
+        std::lock_guard lk(g_csReceived);
+        sc.m_nPCListIndex = d[16];
+        std::memset(sc.m_PCListNames, 0, sizeof sc.m_PCListNames);
+        std::memcpy(sc.m_PCListNames, d + 19, static_cast<std::size_t>(2 * chars));
+      }
       Post(manager, WM_CLIENT_PC_LIST, Be16(d + 12), Be16(d + 14));
       return;
     }

@@ -12,6 +12,7 @@
 #include "platform/fs/fs.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
+#include "platform/sys/diag.h"
 #include "platform/sys/process.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"
@@ -96,7 +97,13 @@ void CNetwork_Wnd::StopLink() {
       std::lock_guard lk(g_csRecvSocket);
       if (g_pRecvSocket) g_pRecvSocket->Close();  // wakes the thread's wait at once
     }
-    ksys::StopThread(g_hLinkThread, nullptr, nullptr, kStopWaitMs);
+    // The thread reads this object: it is waited for, never left running. This thread answers
+    // the thread's synchronous sends while it waits, and a send to a window already gone
+    // returns at once, so the wait ends.
+    if (!g_hLinkThread.JoinFor(kStopWaitMs)) {
+      ksys::LogLine(ksys::LogLevel::Warning, "client link receiver still running after its stop: waited for");
+      g_hLinkThread.JoinFor(INFINITE);
+    }
   }
 }
 

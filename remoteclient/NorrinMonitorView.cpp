@@ -220,7 +220,7 @@ void CNorrinMonitorView::OnTimer(UINT_PTR nIDEvent) {
   switch (nIDEvent) {
     case TIMER_SHOW_LOGIN:
       KillTimer(TIMER_SHOW_LOGIN);
-      if (m_pLoginDlg) m_pLoginDlg->ShowWindow(SW_SHOW);
+      ShowLogInDialog();
       return;
     case TIMER_CLOCK: {
       SYSTEMTIME now;
@@ -273,7 +273,7 @@ void CNorrinMonitorView::OnLButtonDown(UINT nFlags, CPoint point) {
     ClientToScreen(&screen);
     if (CWnd* frame = MainFrame()) frame->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(screen.x, screen.y));
   } else if (m_pLoginDlg && ::IsWindow(m_pLoginDlg->m_hWnd) && !m_pLoginDlg->IsWindowVisible()) {
-    m_pLoginDlg->ShowWindow(SW_SHOW);
+    ShowLogInDialog();
   }
   CView::OnLButtonDown(nFlags, point);
 }
@@ -298,6 +298,12 @@ void CNorrinMonitorView::TitleButtonAction(int button) {
   const bool english = g_SystemConfig.m_nLanguage == 1;
   if (AskQuestion(GetLanguageText(19), english ? GetLanguageText(20) : CString(), english ? 2 : 1) && frame)
     frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CNorrinMonitorView::ShowLogInDialog() {
+  if (!m_pLoginDlg || !::IsWindow(m_pLoginDlg->m_hWnd)) return;
+  m_pLoginDlg->ShowWindow(SW_SHOW);
+  m_pLoginDlg->BringWindowToTop();
 }
 
 BOOL CNorrinMonitorView::PreTranslateMessage(MSG* pMsg) {
@@ -359,6 +365,9 @@ void CNorrinMonitorView::OnDestroy() {
     delete m_pLoginDlg;
     m_pLoginDlg = nullptr;
   }
+  // The window layer destroys this view before its children: the grid's drawing thread, which
+  // draws skin pictures, ends before the skin store is unloaded.
+  m_ManagerWnd.m_wndGroup.StopDrawThread();
   CView::OnDestroy();
   g_ImgContainer.UnloadAll();
 }

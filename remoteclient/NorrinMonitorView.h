@@ -43,6 +43,9 @@ class CNorrinMonitorView : public CView {
   void DrawLinkLamp(int cell);
   // The yes/no question with its one or two lines; TRUE for Yes.
   static BOOL AskQuestion(const CString& line1, const CString& line2, int lines);
+  // Shows the log-in dialog above its sibling the operation screen (created after it), so that
+  // the dialog is seen whole and takes its own clicks.
+  void ShowLogInDialog();
 
   CNetwork_Wnd m_Network;
   CManagerWnd m_ManagerWnd;

@@ -79,7 +79,7 @@ void CNorrinMonitorView::EndSession(int nReason) {
   KillTimer(TIMER_SHOW_OPERATION);
   m_bLoggedOut = 1;
   Invalidate();
-  if (m_pLoginDlg && ::IsWindow(m_pLoginDlg->m_hWnd)) m_pLoginDlg->ShowWindow(SW_SHOW);
+  ShowLogInDialog();
   if (m_bManagerCreated && m_ManagerWnd.IsWindowVisible()) {
     m_ManagerWnd.ShowWindow(SW_HIDE);
     ResetStripsAtSessionEnd();

@@ -8,6 +8,7 @@
 CSystemConfig g_SystemConfig;
 CSystemControl g_SystemControl;
 std::recursive_mutex g_csGrid;
+std::mutex g_csReceived;
 
 namespace {
 
@@ -113,7 +114,6 @@ CSystemControl::CSystemControl()
   std::memset(m_PBStatus, 0, sizeof m_PBStatus);
   std::memset(m_SCStatus, 0, sizeof m_SCStatus);
   std::memset(m_AFDStatus, 0, sizeof m_AFDStatus);
-  std::memset(m_UnitSwitch, 0, sizeof m_UnitSwitch);
 }
 
 CSystemControl::~CSystemControl() = default;

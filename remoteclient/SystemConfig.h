@@ -4,6 +4,8 @@
 // the log-in, everything else from the console's download and state frames. Windows read and
 // write the members directly; the receive thread writes them too, without a lock except for
 // what the zone grid shares (g_csGrid below).
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -159,7 +161,6 @@ class CSystemControl {
   BYTE m_PBStatus[20][7];
   BYTE m_SCStatus[12][12];
   BYTE m_AFDStatus[20][11];
-  BYTE m_UnitSwitch[4];
 };
 
 // A UTF-16 name field of the mirror as text: up to its first zero, at most the whole field (a
@@ -192,3 +193,15 @@ extern CSystemControl g_SystemControl;
 // zone, group, output and Brak records, the zone table and count, m_bRemoteLock and
 // m_bZoneUpdatePending. Never held across a message box or a cross-thread send.
 extern std::recursive_mutex g_csGrid;
+
+// Guards what the link's receiver stores for the panels and monitors to read on the
+// user-interface thread: the unit status tables, the tuner value, flag and texts, and the PC
+// player's list index and title. Readers copy out under it (ReceivedCopy).
+extern std::mutex g_csReceived;
+template <std::size_t N>
+std::array<BYTE, N> ReceivedCopy(const BYTE (&record)[N]) {
+  std::lock_guard lk(g_csReceived);
+  std::array<BYTE, N> out;
+  std::copy(std::begin(record), std::end(record), out.begin());
+  return out;
+}

@@ -44,7 +44,6 @@ CGrobalControl::CGrobalControl()
   }
   // Any value but 2 (fault) will do: every byte 1.
   for (auto& lamp : m_nMonitorLamp) lamp = 0x01010101;
-  for (auto& b : m_RemoteUnitCmd) b = 0xFF;
   InitializeCriticalSection(&m_csLock);
 }
 

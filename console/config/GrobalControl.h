@@ -61,7 +61,6 @@ class CGrobalControl {
   AtomicInt m_nPDPower[MAX_MONITOR_UNIT];
   AtomicByte m_CdpState[6][4];
   AtomicInt m_nMonitorLamp[MONITOR_KINDS];
-  AtomicByte m_RemoteUnitCmd[4];
   AtomicInt m_bLocked;
   AtomicInt m_bLinkOK;
   AtomicInt m_bStartupPending;

@@ -126,6 +126,9 @@ class CSystemConfig {
   BYTE m_bErrorBeep = 0;
   CString m_strStartChime;
   CString m_strEndChime;
+  // The audio server's client list and the on-air list: replaced by the link's receiver, read
+  // and edited by the on-air dialog and the link's senders, always under m_csClients.
+  mutable CCriticalSection m_csClients;
   CArray<_connect_info> m_OnAirList;
   CArray<_connect_info> m_ConnectList;
   CArray<SYSTEMTIME> m_Holidays;

@@ -57,8 +57,13 @@ constexpr UINT WM_NET_EXT_EVENT_ON = WM_CONSOLE_USER + 158;      // sent
 constexpr UINT WM_NET_EXT_EVENT_OFF = WM_CONSOLE_USER + 159;     // sent
 constexpr UINT WM_NET_LUMO_STATE = WM_CONSOLE_USER + 163;        // sent to the view: unit
 
-// Remote-client requests.
+// Remote-client requests. Each message carries every value of its request (the receiver keeps
+// none of them for the screen to read later), or a record valid during a sent message's call.
+// 'p': wParam on/off; lParam bit 0 "all zones", bit 1 a source value is carried, bits 16..31
+// the value.
 constexpr UINT WM_NET_REMOTE_ZONES = WM_CONSOLE_USER + 107;
+// 'q' (sent): wParam bit 0 on/off, bits 8..15 the Brak units selected (one bit each); lParam
+// points to the source mask.
 constexpr UINT WM_NET_REMOTE_SOURCES = WM_CONSOLE_USER + 108;
 constexpr UINT WM_NET_REMOTE_R = WM_CONSOLE_USER + 110;
 constexpr UINT WM_NET_REMOTE_POWER = WM_CONSOLE_USER + 112;
@@ -69,6 +74,7 @@ constexpr UINT WM_NET_REMOTE_SOURCE_SELECT = WM_CONSOLE_USER + 118;
 constexpr UINT WM_NET_REMOTE_USER = WM_CONSOLE_USER + 119;
 constexpr UINT WM_NET_REMOTE_ZONE_MASK = WM_CONSOLE_USER + 120;
 constexpr UINT WM_NET_REMOTE_TRANSPORT = WM_CONSOLE_USER + 134;
+// '.': lParam bytes 0..3 the unit command (kind, unit, switch, value).
 constexpr UINT WM_NET_REMOTE_DEVICE_CMD = WM_CONSOLE_USER + 141;
 constexpr UINT WM_NET_REMOTE_INPUT_LEVEL = WM_CONSOLE_USER + 142;
 constexpr UINT WM_NET_REMOTE_OUTPUT_LEVEL = WM_CONSOLE_USER + 143;
@@ -156,6 +162,9 @@ constexpr UINT WM_SCHEDULE_SOURCE_RELEASE = WM_CONSOLE_USER + 151;
 constexpr UINT WM_SCHEDULE_PREPARE_LIST = WM_CONSOLE_USER + 155;
 // Posted to the operation screen: show the refused play list's message.
 constexpr UINT WM_SCHEDULE_MESSAGE = WM_CONSOLE_USER + 167;
+// Sent by the weekly scheduler thread to the operation screen at each wake: the screen runs the
+// schedule pass on its own thread, where the configuration and the panels live.
+constexpr UINT WM_SCHEDULER_PASS = WM_CONSOLE_USER + 169;
 // Posted to the system panel: wParam the PCEM state.
 constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
 // Posted to the monitor dialogs for a remote client's unit command (wParam unit).

@@ -18,11 +18,10 @@ BYTE CdClass(int model, int media) {
 
 bool QueueSourceKey(CNetwork_Wnd* net, BYTE port, BYTE deviceClass, BYTE key) {
   if (!net) return false;
-  const BYTE seq = net->m_nFrameSeq;
-  const _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, deviceClass, key);
-  if (net->QueueControllerFrame(static_cast<int>(sizeof f.bytes), f.bytes, seq) != 1) return false;
-  ++net->m_nFrameSeq;
-  return true;
+  return net->QueueNextFrame([&](BYTE seq) {
+    const _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, deviceClass, key);
+    return std::vector<BYTE>(std::begin(f.bytes), std::end(f.bytes));
+  }) == 1;
 }
 
 std::vector<int> Numerals(int number) {

@@ -110,7 +110,7 @@ void CCMD_Parser::OnClientList(int n) {
     off = addrAt + addrBytes;
   }
   {
-    CSingleLock lock(&m_pNetwork->m_csClients, TRUE);
+    CSingleLock lock(&g_SystemConfig.m_csClients, TRUE);
     g_SystemConfig.m_ConnectList.Copy(list);
   }
   m_pNetwork->OnConnectList();

@@ -86,25 +86,24 @@ bool PortMissing(BYTE port, const char* text) {
 // ---- frame building ---------------------------------------------------------------------------
 
 int CNetwork_Wnd::QueueCommand(BYTE command, std::span<const BYTE> payload, LengthField field, bool trailingZero,
-                               int* seqUsed) {
-  const BYTE seq = m_nFrameSeq;
-  if (seqUsed) *seqUsed = seq;
-  std::vector<BYTE> d = klink::BuildSerialWrite(command, seq, payload, trailingZero);
-  const auto afterHeader = static_cast<std::uint16_t>(d.size() - klink::kHeaderSize);
-  switch (field) {
-    case LengthField::BigEndian:
-      klink::SetLengthField(d, afterHeader, false);
-      break;
-    case LengthField::LowByteFirst:
-      klink::SetLengthField(d, afterHeader, true);
-      break;
-    case LengthField::FrameOnly:
-      klink::SetLengthField(d, static_cast<std::uint16_t>(afterHeader - (trailingZero ? 1 : 0)), false);
-      break;
-  }
-  if (QueueControllerFrame(static_cast<int>(d.size()), d.data(), seq) != 1) return 0;
-  ++m_nFrameSeq;
-  return 1;
+                               int* seqUsed, const SeqHook& arm) {
+  auto build = [&](BYTE seq) {
+    std::vector<BYTE> d = klink::BuildSerialWrite(command, seq, payload, trailingZero);
+    const auto afterHeader = static_cast<std::uint16_t>(d.size() - klink::kHeaderSize);
+    switch (field) {
+      case LengthField::BigEndian:
+        klink::SetLengthField(d, afterHeader, false);
+        break;
+      case LengthField::LowByteFirst:
+        klink::SetLengthField(d, afterHeader, true);
+        break;
+      case LengthField::FrameOnly:
+        klink::SetLengthField(d, static_cast<std::uint16_t>(afterHeader - (trailingZero ? 1 : 0)), false);
+        break;
+    }
+    return d;
+  };
+  return QueueNextFrame(build, arm, seqUsed);
 }
 
 // ---- zones ------------------------------------------------------------------------------------
@@ -201,24 +200,24 @@ void FollowChannels(std::atomic<int>* row, WORD channels, bool mute) {
 
 }  // namespace
 
-int CNetwork_Wnd::SendMixingMatrix(const WORD* sources, const BYTE* outputs, BOOL mute) {
+int CNetwork_Wnd::SendMixingMatrix(const WORD* sources, const BYTE* outputs, BOOL mute, const SeqHook& arm) {
   if (!sources || !outputs) return 0;
   for (int o = 0; o < kOutputs; ++o)
     if (outputs[o]) FollowChannels(m_nMixLevel[o], ShiftToChannels(sources[o]), mute != 0);
   std::vector<BYTE> p;
   for (int o = 0; o < kOutputs; ++o)
     for (int j = 0; j < kInputChannels; ++j) p.push_back(static_cast<BYTE>(m_nMixLevel[o][j] & 0xFF));
-  return QueueCommand(0x28, p, LengthField::LowByteFirst);
+  return QueueCommand(0x28, p, LengthField::LowByteFirst, false, nullptr, arm);
 }
 
-int CNetwork_Wnd::SendMixingRow(int output, WORD sources, BOOL mute, BOOL form) {
+int CNetwork_Wnd::SendMixingRow(int output, WORD sources, BOOL mute, BOOL form, const SeqHook& arm) {
   if (!InRange(output, kOutputs)) return 0;
   FollowChannels(m_nMixLevel[output], ShiftToChannels(sources), mute != 0);
   BYTE head = static_cast<BYTE>(output);
   if (form) head = static_cast<BYTE>(head + 0x80 + (mute ? 0 : 0x40));
   std::vector<BYTE> p{head};
   for (int j = 0; j < kInputChannels; ++j) p.push_back(static_cast<BYTE>(m_nMixLevel[output][j] & 0xFF));
-  return QueueCommand(0x35, p);
+  return QueueCommand(0x35, p, LengthField::BigEndian, false, nullptr, arm);
 }
 
 int CNetwork_Wnd::SendMixingLevel(int channel, int output, int index) {
@@ -279,9 +278,11 @@ int CNetwork_Wnd::SendPresetRun(int preset) {
 
 int CNetwork_Wnd::QueuePresetCommand(BYTE command, std::span<const BYTE> payload, LengthField field) {
   const int ready = g_GrolbalControl.m_bPresetReady, before = g_GrolbalControl.m_nPresetSeq;
-  g_GrolbalControl.m_bPresetReady = 0;
-  g_GrolbalControl.m_nPresetSeq = m_nFrameSeq;
-  if (!QueueCommand(command, payload, field)) {
+  auto arm = [](BYTE seq) {
+    g_GrolbalControl.m_bPresetReady = 0;
+    g_GrolbalControl.m_nPresetSeq = seq;
+  };
+  if (!QueueCommand(command, payload, field, false, nullptr, arm)) {
     g_GrolbalControl.m_bPresetReady = ready;
     g_GrolbalControl.m_nPresetSeq = before;
     return 0;
@@ -319,11 +320,10 @@ int CNetwork_Wnd::SendStateRequest() { return QueueCommand(0x77, {}); }
 // ---- source-device keys -----------------------------------------------------------------------
 
 int CNetwork_Wnd::SendSourceKey(BYTE port, BYTE deviceClass, BYTE key) {
-  const BYTE seq = m_nFrameSeq;
-  const _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, deviceClass, key);
-  if (QueueControllerFrame(static_cast<int>(sizeof f.bytes), f.bytes, seq) != 1) return 0;
-  ++m_nFrameSeq;
-  return 1;
+  return QueueNextFrame([&](BYTE seq) {
+    const _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, deviceClass, key);
+    return std::vector<BYTE>(std::begin(f.bytes), std::end(f.bytes));
+  });
 }
 
 int CNetwork_Wnd::SendTunerKey(int number, BYTE port) {
@@ -369,15 +369,14 @@ int CNetwork_Wnd::SendCdpSelect(BYTE port, int number) {
   if (PortMissing(port, "CDP: port is 0xff\n")) return 0;
   if (number >= 1 && number <= 6) return SendSourceKey(port, 0x11, static_cast<BYTE>(0xF0 + number));
   // Any other number: the key and the command's sum stay 0.
-  const BYTE seq = m_nFrameSeq;
-  _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, 0x11, 0x00);
-  f.bytes[21] = 0;
-  unsigned sum = 0;
-  for (int i = 9; i <= 21; ++i) sum += f.bytes[i];
-  f.bytes[22] = static_cast<BYTE>(sum);
-  if (QueueControllerFrame(static_cast<int>(sizeof f.bytes), f.bytes, seq) != 1) return 0;
-  ++m_nFrameSeq;
-  return 1;
+  return QueueNextFrame([&](BYTE seq) {
+    _source_key_frame f = klink::MakeSourceKeyFrame(seq, port, 0x11, 0x00);
+    f.bytes[21] = 0;
+    unsigned sum = 0;
+    for (int i = 9; i <= 21; ++i) sum += f.bytes[i];
+    f.bytes[22] = static_cast<BYTE>(sum);
+    return std::vector<BYTE>(std::begin(f.bytes), std::end(f.bytes));
+  });
 }
 
 int CNetwork_Wnd::SendDeckKey(int buttonId, BYTE port) {

@@ -104,10 +104,11 @@ int CNetwork_Wnd::SendDeviceRequest(WORD reg, const BYTE* data, WORD address, WO
     dev[static_cast<std::size_t>(kDevHeader + carried)] = Checksum(&dev[kDevHeader], carried);
   }
   dev.back() = klink::kDeviceFrameEnd;
-  const BYTE seq = m_nFrameSeq;
-  std::vector<BYTE> d = klink::BuildSerialWrite(0x90, seq, dev);
-  klink::SetLengthField(d, static_cast<std::uint16_t>(d.size() - 7), true);
-  if (QueueControllerFrame(static_cast<int>(d.size()), d.data(), seq)) ++m_nFrameSeq;
+  QueueNextFrame([&](BYTE seq) {
+    std::vector<BYTE> d = klink::BuildSerialWrite(0x90, seq, dev);
+    klink::SetLengthField(d, static_cast<std::uint16_t>(d.size() - 7), true);
+    return d;
+  });
   return 1;
 }
 

@@ -104,17 +104,17 @@ bool RequestAllowed(BYTE opcode, const _listmember& account) {
   }
 }
 
-// Zone flags from ten little-endian masks, kept to the zones of one output channel for a user
-// of role 2 (output 1..8; 0 = every output).
-CNetwork_Wnd::ZoneSelection SelectZones(const BYTE* masks, const _listmember& account) {
-  const bool limited = account.role == ROLE_USER && account.output != 0;
+// Zone flags from ten little-endian masks.
+CNetwork_Wnd::ZoneSelection ZonesOfMasks(const BYTE* masks) {
   CNetwork_Wnd::ZoneSelection flags{};
-  for (int z = 0; z < MAX_ZONE; ++z) {
-    bool on = (Le16(masks + 2 * (z / 16)) >> (z % 16)) & 1;
-    if (on && limited && g_SystemConfig.m_Zones[z].nOut != account.output - 1) on = false;
-    flags[static_cast<std::size_t>(z)] = on ? 1 : 0;
-  }
+  for (int z = 0; z < MAX_ZONE; ++z) flags[static_cast<std::size_t>(z)] = (Le16(masks + 2 * (z / 16)) >> (z % 16)) & 1;
   return flags;
+}
+
+// The output channel a user of role 2 is kept to (0-based; output 0 of the account: every one,
+// -1). The zones' outputs are checked on the user-interface thread, which owns the zone table.
+int OutputLimit(const _listmember& account) {
+  return account.role == ROLE_USER && account.output != 0 ? account.output - 1 : -1;
 }
 
 }  // namespace
@@ -122,7 +122,7 @@ CNetwork_Wnd::ZoneSelection SelectZones(const BYTE* masks, const _listmember& ac
 // ---- sending ------------------------------------------------------------------------------------
 
 int CNetwork_Wnd::GetOnAirCount() const {
-  CSingleLock lk(&m_csClients, TRUE);
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   return g_SystemConfig.m_OnAirList.GetSize();
 }
 
@@ -350,12 +350,12 @@ void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& s
 void CNetwork_Wnd::OnConnectList() {
   CArray<_connect_info> connected;
   {
-    CSingleLock lk(&m_csClients, TRUE);
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
     connected.Copy(g_SystemConfig.m_ConnectList);
   }
   CArray<_connect_info> known;
   {
-    CSingleLock lk(&m_csClients, TRUE);
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
     known.Copy(g_SystemConfig.m_OnAirList);
   }
   for (int i = 0; i < connected.GetSize(); ++i) {
@@ -377,7 +377,7 @@ void CNetwork_Wnd::OnConnectList() {
       break;
     }
   }
-  CSingleLock lk(&m_csClients, TRUE);
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   g_SystemConfig.m_OnAirList.Copy(g_SystemConfig.m_ConnectList);
 }
 
@@ -399,9 +399,10 @@ bool CNetwork_Wnd::SessionAccount(int client, _listmember& account) const {
 
 // ---- requests ---------------------------------------------------------------------------------------
 
-void CNetwork_Wnd::PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags) {
+void CNetwork_Wnd::PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags,
+                                     int output) {
   std::lock_guard lk(m_csSelections);
-  m_Selections.push_back(flags);
+  m_Selections.push_back({flags, output});
   // One selection waits for each message posted (no screen, no message: nothing waits).
   if (!::PostMessage(g_SystemConfig.g_hWndManager, msg, wParam, lParam)) m_Selections.pop_back();
 }
@@ -409,8 +410,12 @@ void CNetwork_Wnd::PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, con
 bool CNetwork_Wnd::TakeRemoteSelection(ZoneSelection& flags) {
   std::lock_guard lk(m_csSelections);
   if (m_Selections.empty()) return false;
-  flags = m_Selections.front();
+  const RemoteSelection taken = m_Selections.front();
   m_Selections.pop_front();
+  flags = taken.zones;
+  if (taken.output >= 0)
+    for (int z = 0; z < MAX_ZONE; ++z)
+      if (g_SystemConfig.m_Zones[z].nOut != taken.output) flags[static_cast<std::size_t>(z)] = 0;
   return true;
 }
 
@@ -445,8 +450,8 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
   HWND manager = g_SystemConfig.g_hWndManager;
   switch (opcode) {
     case '.':
-      for (int i = 0; i < 4; ++i) g_GrolbalControl.m_RemoteUnitCmd[i] = d[i];
-      ::PostMessage(manager, WM_NET_REMOTE_DEVICE_CMD, 0, 0);
+      ::PostMessage(manager, WM_NET_REMOTE_DEVICE_CMD, 0,
+                    static_cast<LPARAM>(d[0] | d[1] << 8 | d[2] << 16 | static_cast<DWORD>(d[3]) << 24));
       break;
     case 'N':
       ::PostMessage(manager, WM_NET_REMOTE_PCPLAY, message[2], 0);
@@ -461,22 +466,23 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
       SendPresetRun(d[0]);
       break;
     case 'p': {
-      if (d[0]) g_SystemConfig.m_wRemoteZoneValue = Le16(d + 22);
+      // An ON carries its source value in the message; an OFF carries none.
+      const LPARAM value = d[0] ? static_cast<LPARAM>(2 | Le16(d + 22) << 16) : 0;
       if (d[1] == 0)
-        PostWithSelection(WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 0, SelectZones(d + 2, account));
+        PostWithSelection(WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, value, ZonesOfMasks(d + 2), OutputLimit(account));
       else
-        ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, 1);
+        ::PostMessage(manager, WM_NET_REMOTE_ZONES, d[0] ? 1 : 0, value | 1);
       break;
     }
     case 'q': {
-      const WORD mask = Be16(d + 1);
-      for (int i = 0; i < MAX_BRAK; ++i) g_SystemConfig.m_BrakInfo[i].nBrakSel = (mask >> i) & 1;
+      const WORD brak = static_cast<WORD>(Be16(d + 1) & ((1u << MAX_BRAK) - 1));
       WORD value = Be16(d + 3);
-      ::SendMessage(manager, WM_NET_REMOTE_SOURCES, d[0] ? 1 : 0, reinterpret_cast<LPARAM>(&value));
+      ::SendMessage(manager, WM_NET_REMOTE_SOURCES, static_cast<WPARAM>((d[0] ? 1 : 0) | brak << 8),
+                    reinterpret_cast<LPARAM>(&value));
       break;
     }
     case 'r':
-      PostWithSelection(WM_NET_REMOTE_R, d[0] ? 1 : 0, 0, SelectZones(d + 2, account));
+      PostWithSelection(WM_NET_REMOTE_R, d[0] ? 1 : 0, 0, ZonesOfMasks(d + 2), OutputLimit(account));
       break;
     case 's':
       ::PostMessage(manager, WM_NET_REMOTE_POWER, d[0] ? 1 : 0, 0);
@@ -495,7 +501,7 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
                     static_cast<LPARAM>((client & 0xFF) << 16 | d[1] << 8 | d[2]));
       break;
     case 'v':
-      PostWithSelection(WM_NET_REMOTE_ZONE_MASK, d[0] ? 1 : 0, 0, SelectZones(d + 1, account));
+      PostWithSelection(WM_NET_REMOTE_ZONE_MASK, d[0] ? 1 : 0, 0, ZonesOfMasks(d + 1), OutputLimit(account));
       break;
     case 'w':
       ::PostMessage(manager, WM_NET_REMOTE_INPUT_LEVEL, d[0], d[2]);

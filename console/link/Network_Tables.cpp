@@ -167,8 +167,8 @@ int CNetwork_Wnd::SendRmMacroTable(int rm) {
   }
   PutLe16(p, key);
   g_EventLog.LogDebug(kNetwork, L"RM Macro %d (Key : %x) Set Command send! ", rm + 1, key);
-  m_nRmMacroSeq[rm] = m_nFrameSeq;
-  if (!QueueCommand(0x14, p, LengthField::LowByteFirst)) {
+  if (!QueueCommand(0x14, p, LengthField::LowByteFirst, false, nullptr,
+                    [&](BYTE seq) { m_nRmMacroSeq[rm] = seq; })) {
     m_nRmMacroSeq[rm] = -1;
     return 0;
   }
@@ -334,8 +334,10 @@ int CNetwork_Wnd::SendEmRouterTable(int scenario, int half) {
   const std::vector<BYTE> steps = ScenarioHalf(scenario, half);
   p.insert(p.end(), steps.begin(), steps.end());
   PutLe16(p, key);
+  // The download's handshake is armed before the frame can leave.
   int seq = 0;
-  QueueCommand(0x24, p, LengthField::LowByteFirst, false, &seq);
+  QueueCommand(0x24, p, LengthField::LowByteFirst, false, &seq,
+               [](BYTE used) { g_GrolbalControl.m_nScenarioSeq = used; });
   return seq;
 }
 
@@ -349,9 +351,9 @@ void CNetwork_Wnd::WalkScenarios() {
   // The second half of the scenario whose first half went last.
   const int pending = gc.m_nScenarioSending;
   if (InRange(pending, kScenarios)) {
+    gc.m_nScenarioSending = -1;
     const int sent = SendEmRouterTable(pending, 1);
     m_bScenarioChanged[pending] = 0;
-    gc.m_nScenarioSending = -1;
     if (sent != -1) {
       gc.m_nScenarioSeq = sent;
       return;
@@ -360,12 +362,14 @@ void CNetwork_Wnd::WalkScenarios() {
   }
   for (int s = 0; s < kScenarios; ++s) {
     if (!m_bScenarioChanged[s] || g_SystemConfig.m_ScenarioTable[s].byStepCnt > MAX_SCENARIO_STEP) continue;
+    // Noted before the frame can leave: its acknowledgement sends the second half.
+    gc.m_nScenarioSending = s;
     int sent = SendEmRouterTable(s, 0);
     if (sent != -1) {
-      gc.m_nScenarioSending = s;
       gc.m_nScenarioSeq = sent;
       return;
     }
+    gc.m_nScenarioSending = -1;
     gc.m_nScenarioSeq = -1;
     sent = SendEmRouterTable(s, 1);
     m_bScenarioChanged[s] = 0;

@@ -270,12 +270,9 @@ int CNetwork_Wnd::SendImmediate(const BYTE* bytes, int length) {
   return 1;
 }
 
-int CNetwork_Wnd::QueueControllerFrame(int length, const BYTE* bytes, BYTE seq) {
+int CNetwork_Wnd::PushFrame(int length, const BYTE* bytes, BYTE seq) {
   if (length <= 0 || !bytes) return 0;
-  if (!m_hSendSocket || !m_hSendSocket->IsOpen()) {
-    ::SendMessage(m_hWndManager, WM_NET_LINK_ACTIVITY, 0, 0);
-    return 0;
-  }
+  if (!m_hSendSocket || !m_hSendSocket->IsOpen()) return -1;
   int before = 0;
   switch (m_pQueue->Push(seq, length, bytes, &before)) {
     case CQue::kPushed:
@@ -292,6 +289,29 @@ int CNetwork_Wnd::QueueControllerFrame(int length, const BYTE* bytes, BYTE seq) 
   }
   if (before == 0 && m_hSendEvent) SetEvent(m_hSendEvent);
   return 1;
+}
+
+int CNetwork_Wnd::QueueControllerFrame(int length, const BYTE* bytes, BYTE seq) {
+  const int pushed = PushFrame(length, bytes, seq);
+  if (pushed < 0) ::SendMessage(m_hWndManager, WM_NET_LINK_ACTIVITY, 0, 0);
+  return pushed == 1 ? 1 : 0;
+}
+
+int CNetwork_Wnd::QueueNextFrame(const FrameBuild& build, const SeqHook& arm, int* seqUsed) {
+  int pushed = 0;
+  {
+    std::lock_guard lk(m_csFrameSeq);
+    const BYTE seq = m_nFrameSeq;
+    if (seqUsed) *seqUsed = seq;
+    const std::vector<BYTE> d = build(seq);
+    if (d.empty()) return 0;
+    if (arm) arm(seq);
+    pushed = PushFrame(static_cast<int>(d.size()), d.data(), seq);
+    if (pushed == 1) m_nFrameSeq = static_cast<BYTE>(seq + 1);
+  }
+  // Told outside the lock: the screen's handler may queue frames itself.
+  if (pushed < 0) ::SendMessage(m_hWndManager, WM_NET_LINK_ACTIVITY, 0, 0);
+  return pushed == 1 ? 1 : 0;
 }
 
 // ---- zone-set texts ---------------------------------------------------------------------------
@@ -362,7 +382,7 @@ CString CNetwork_Wnd::GetLumoName(int unit) const {
 }
 
 bool CNetwork_Wnd::GetSessionUserId(int client, CString& id) const {
-  CSingleLock lk(&m_csClients, TRUE);
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   const CArray<_connect_info>& list = g_SystemConfig.m_ConnectList;
   for (int i = 0; i < list.GetSize(); ++i) {
     if (list[i].nClient != client) continue;

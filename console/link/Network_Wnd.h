@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -83,10 +84,19 @@ class CNetwork_Wnd {
   // Sends one datagram to the audio server at once: 1, or 0 (and a debug-log line) when it did
   // not leave whole.
   int SendImmediate(const BYTE* bytes, int length);
-  // Queues one controller frame (a FRAME_SERIAL_WRITE datagram) for the sender: 1 when queued,
-  // 0 when refused (empty or over-long frame, no send socket, or the queue is full). The
-  // builders advance m_nFrameSeq only on 1.
+  // Queues one controller frame (a FRAME_SERIAL_WRITE datagram) whose sequence byte the caller
+  // chose, for the sender: 1 when queued, 0 when refused (empty or over-long frame, no send
+  // socket, or the queue is full). Senders use QueueNextFrame, which reserves the byte.
   int QueueControllerFrame(int length, const BYTE* bytes, BYTE seq);
+  // Builds one controller frame with the next sequence byte (m_nFrameSeq) and queues it, both in
+  // one step under m_csFrameSeq, so that frames built on different threads never carry the same
+  // byte; m_nFrameSeq moves on only when the frame was queued. `arm` (optional) runs with that
+  // byte under the same lock before the frame is queued: a handshake that waits for the frame's
+  // acknowledgement, which may come back at once. seqUsed (optional) gets the byte, queued or
+  // not. 1 when queued, else 0 (an empty frame from `build` queues nothing).
+  using FrameBuild = std::function<std::vector<BYTE>(BYTE seq)>;
+  using SeqHook = std::function<void(BYTE seq)>;
+  int QueueNextFrame(const FrameBuild& build, const SeqHook& arm = {}, int* seqUsed = nullptr);
   static BYTE Checksum(const BYTE* bytes, int count) {
     return count > 0 ? klink::Checksum(bytes, static_cast<std::size_t>(count)) : 0;
   }
@@ -133,8 +143,9 @@ class CNetwork_Wnd {
   int SendOutputEq(int output, int value, int band);
   // The mixing rows of the outputs flagged in `outputs` (8 flags) follow their source masks
   // (`sources`, 8 masks; mute: every channel off); all eight rows are sent.
-  int SendMixingMatrix(const WORD* sources, const BYTE* outputs, BOOL mute);
-  int SendMixingRow(int output, WORD sources, BOOL mute, BOOL form);
+  // `arm`: as for QueueNextFrame (the zone command handshake waits for the mixing frame).
+  int SendMixingMatrix(const WORD* sources, const BYTE* outputs, BOOL mute, const SeqHook& arm = {});
+  int SendMixingRow(int output, WORD sources, BOOL mute, BOOL form, const SeqHook& arm = {});
   int SendMixingLevel(int channel, int output, int index);
   int SendEmRouterAllState(BOOL flag);
   int SendPowerOnOff(BOOL on);
@@ -201,7 +212,8 @@ class CNetwork_Wnd {
   bool SessionAccount(int client, _listmember& account) const;
   // The zone selections of remote requests ('p', 'r', 'v'), handed to the user-interface thread
   // in order: the receiver queues one as it posts the request's message, the operation screen's
-  // handler takes it (the zones' selection flags belong to that thread). False when none waits.
+  // handler takes it (the zones' selection flags belong to that thread), kept there to the zones
+  // of the output a user of role 2 is limited to. False when none waits.
   using ZoneSelection = std::array<BYTE, MAX_ZONE>;
   bool TakeRemoteSelection(ZoneSelection& flags);
   bool IsPresetOff();
@@ -386,12 +398,15 @@ class CNetwork_Wnd {
   std::atomic<int> m_nAnswerKind{-1}, m_nAnswerUnit{-1};
 
   mutable CCriticalSection m_csLock;  // the texts and records above that are not atomic
-  // The client list (m_ConnectList of the model): replaced by the receiver, read by any thread.
-  mutable CCriticalSection m_csClients;
   // Posts msg to the operation screen with a zone selection queued for its handler.
-  void PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags);
+  // `output`: the output channel the requesting user is limited to, -1 none.
+  void PostWithSelection(UINT msg, WPARAM wParam, LPARAM lParam, const ZoneSelection& flags, int output);
+  struct RemoteSelection {
+    ZoneSelection zones;
+    int output;
+  };
   std::mutex m_csSelections;
-  std::deque<ZoneSelection> m_Selections;
+  std::deque<RemoteSelection> m_Selections;
 
  private:
   void ReceiverThread();
@@ -421,7 +436,9 @@ class CNetwork_Wnd {
   // given, queued or not. The length field of the local-link header as each sender writes it.
   enum class LengthField { BigEndian, LowByteFirst, FrameOnly };
   int QueueCommand(BYTE command, std::span<const BYTE> payload, LengthField field = LengthField::BigEndian,
-                   bool trailingZero = false, int* seqUsed = nullptr);
+                   bool trailingZero = false, int* seqUsed = nullptr, const SeqHook& arm = {});
+  // The push of QueueControllerFrame without its notice: 1 queued, 0 refused, -1 no send socket.
+  int PushFrame(int length, const BYTE* bytes, BYTE seq);
   // QueueCommand for a frame the preset panel waits on (a preset run, a preset table): the
   // handshake is armed before the frame can leave, since its acknowledgement may come back at
   // once, and put back as it was when the frame was not queued.
@@ -449,6 +466,8 @@ class CNetwork_Wnd {
   void AnswerDownload(BYTE opcode, int client);
 
   mutable std::mutex m_csSocket;
+  // Held while a frame takes its sequence byte and is queued (QueueNextFrame).
+  std::mutex m_csFrameSeq;
   // The device monitor: the generation of the one thread allowed to poll, the stop event that
   // cuts its pause short, monitor threads that were replaced but had not ended in time (joined
   // later), and the lock a monitor holds over each turn's work, so that a replaced thread still

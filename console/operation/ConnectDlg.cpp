@@ -30,10 +30,16 @@ void RegisterOnce() {
 
 // Entry r of the list as it is now; false when the list has become shorter.
 bool Entry(int r, _connect_info& entry) {
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   const CArray<_connect_info>& list = g_SystemConfig.m_OnAirList;
   if (r < 0 || r >= list.GetSize()) return false;
   entry = list[r];
   return true;
+}
+
+int Rows() {
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+  return g_SystemConfig.m_OnAirList.GetSize();
 }
 
 }  // namespace
@@ -115,7 +121,7 @@ void CConnectDlg::OnLButtonDown(UINT nFlags, CPoint point) {
   }
   for (int r = 0; r < kRows; ++r) {
     if (!m_rcRow[r].PtInRect(point)) continue;
-    if (r >= g_SystemConfig.m_OnAirList.GetSize()) return;
+    if (r >= Rows()) return;
     CClientDC dc(this);
     if (m_nSelRow >= 0) DrawRow(m_nSelRow, &dc, FALSE);
     m_nSelRow = r;
@@ -149,11 +155,16 @@ void CConnectDlg::Stop() {
   g_GrolbalControl.m_StopOnAirRequest = entry;
   // The list may have changed while the question was open: remove the asked-about entry where
   // it is now, if it is still there.
-  CArray<_connect_info>& list = g_SystemConfig.m_OnAirList;
-  for (int i = 0; i < list.GetSize(); ++i) {
-    if (list[i].nClient != entry.nClient || CString(list[i].szUserID) != CString(entry.szUserID)) continue;
-    list.RemoveAt(i);
-    break;
+  int left = 0;
+  {
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+    CArray<_connect_info>& list = g_SystemConfig.m_OnAirList;
+    for (int i = 0; i < list.GetSize(); ++i) {
+      if (list[i].nClient != entry.nClient || CString(list[i].szUserID) != CString(entry.szUserID)) continue;
+      list.RemoveAt(i);
+      break;
+    }
+    left = list.GetSize();
   }
   {
     CClientDC dc(this);
@@ -161,6 +172,6 @@ void CConnectDlg::Stop() {
   }
   m_nSelRow = -1;
   if (m_hWndOwner) ::SendMessage(m_hWndOwner, WM_STOP_ONAIR_REQUEST, 0, 0);
-  if (list.GetSize() == 0 && g_SystemConfig.g_hWndView)
+  if (left == 0 && g_SystemConfig.g_hWndView)
     ::SendMessage(g_SystemConfig.g_hWndView, WM_NET_CONNECT_LIST, 0, 0);
 }

@@ -5,8 +5,9 @@
 // the audio server to end that user's sessions. The OK button closes the dialog, and Esc as a
 // cancel; Enter does not.
 //
-// The list is rewritten by the link's receiver; rows and selection are checked against its size
-// whenever they are used.
+// The list is rewritten by the link's receiver: every read and the removal take
+// g_SystemConfig.m_csClients, and rows and selection are checked against its size whenever they
+// are used.
 #include "platform/ui/ui.h"
 
 class COnlyBmp;

@@ -86,6 +86,7 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_NET_K_TABLE, &CManagerWnd::OnKTable)
   ON_MESSAGE(WM_CHIME_PLAY, &CManagerWnd::OnChimePlay)
   ON_MESSAGE(WM_SCHEDULE_MESSAGE, &CManagerWnd::OnScheduleMessage)
+  ON_MESSAGE(WM_SCHEDULER_PASS, &CManagerWnd::OnSchedulerPass)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -303,7 +304,6 @@ LRESULT CManagerWnd::OnMonitorConfigChanged(WPARAM, LPARAM) {
   for (int kind = 0; kind < CManager_ETC_Wnd::kMonitorKinds; ++kind)
     if (CMonDlgFrame* dialog = m_wndEtc.MonitorDialog(kind)) dialog->ResetUnits();
   m_wndEtc.PdFollowSystemPower();
-  if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   m_wndEtc.ResetMonitorLamps();
   if (m_pNetwork) m_pNetwork->RestartDeviceMonitor();
   return 0;

@@ -73,7 +73,9 @@ class CManagerWnd : public CWnd {
   // PD units that are off told to stay off); the system panel's PCEM off runs it too.
   void PowerRestore();
   // ---- weekly schedule (WeeklyScheduler.cpp) ----
-  // The scheduler thread: started with the panels, stopped (waited for) by the destructor.
+  // The scheduler thread: started with the panels, stopped (waited for) by the destructor. It
+  // only keeps time: at each wake it sends WM_SCHEDULER_PASS, and the pass runs on this
+  // window's thread, which owns the schedule, the flags and the panels the pass uses.
   void StartWeeklyScheduler();
   void StopWeeklyScheduler();
   static DWORD WeeklySchedulerThread(LPVOID param);
@@ -83,6 +85,8 @@ class CManagerWnd : public CWnd {
   // manual clock without the thread.
   static constexpr int kSchedulerCatchUp = 5;
   void RunSchedulerPass();
+  // The calendar second the last pass processed (-1 before the first); for the tests.
+  std::int64_t LastSchedulerSecond() const { return m_sched.last; }
 
   // ---- schedule file player and chimes (SchedulePlayer.cpp) ----
   static constexpr UINT_PTR kScheduleFileTimer = 7789;
@@ -97,11 +101,12 @@ class CManagerWnd : public CWnd {
   // Opens the first file of play list `list` silent and paused, ready for the source start.
   void PrepareScheduleFile(int list);
   // 100 when every file of the list exists, 2 when some are missing, 0 for an empty list; the
-  // operator's message is left in m_strScheduleMessage. Runs on the scheduler thread.
+  // operator's message is left in m_strScheduleMessage.
   int CheckScheduleList(int list);
 
   BYTE m_bShown;
   std::atomic<BYTE> m_bSchedulerRun;  // read by the scheduler thread
+  HWND m_hSchedulerTarget = nullptr;  // this window, as the scheduler thread sends to it
   CString m_strScheduleMessage;
   CManager_Control_Wnd m_wndControl;
   CManager_Group_Wnd m_wndGroup;
@@ -175,6 +180,7 @@ class CManagerWnd : public CWnd {
   // A chime asked for by the group panel (wParam 1 play, else stop; lParam 0 start chime).
   afx_msg LRESULT OnChimePlay(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnScheduleMessage(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSchedulerPass(WPARAM wParam, LPARAM lParam);
   void OnPlayerTimer(UINT_PTR nIDEvent);
   DECLARE_MESSAGE_MAP()
 

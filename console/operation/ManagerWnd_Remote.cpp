@@ -18,9 +18,12 @@ void CManagerWnd::TakeRemoteSelection() {
 }
 
 LRESULT CManagerWnd::OnRemoteZones(WPARAM wParam, LPARAM lParam) {
-  if (lParam == 0) TakeRemoteSelection();  // the request's masks, when its value byte is 0
+  const bool all = (lParam & 1) != 0;
+  if (!all) TakeRemoteSelection();  // the request's masks, when its value byte is 0
+  // An ON brings its source value; an OFF uses the last ON's.
+  if (lParam & 2) g_SystemConfig.m_wRemoteZoneValue = static_cast<WORD>((lParam >> 16) & 0xFFFF);
   m_wSourceMask = g_SystemConfig.m_wRemoteZoneValue;
-  m_wndGroup.m_bAllSelected = lParam != 0 ? 1 : 0;
+  m_wndGroup.m_bAllSelected = all ? 1 : 0;
   std::fill(std::begin(m_wndGroup.m_bGroupSel), std::end(m_wndGroup.m_bGroupSel), 0);
   if (wParam)
     m_wndGroup.OnRemoteOn();
@@ -32,7 +35,8 @@ LRESULT CManagerWnd::OnRemoteZones(WPARAM wParam, LPARAM lParam) {
 LRESULT CManagerWnd::OnRemoteSources(WPARAM wParam, LPARAM lParam) {
   // The value lives on the link's stack during this call only.
   const WORD mask = lParam ? *reinterpret_cast<const WORD*>(lParam) : 0;
-  if (wParam)
+  for (int i = 0; i < MAX_BRAK; ++i) g_SystemConfig.m_BrakInfo[i].nBrakSel = (wParam >> (8 + i)) & 1;
+  if (wParam & 1)
     m_wndGroup.BrakBroadcastOn(FALSE, mask);
   else
     m_wndGroup.BrakBroadcastOff(FALSE);
@@ -97,13 +101,13 @@ LRESULT CManagerWnd::OnRemoteZoneMask(WPARAM wParam, LPARAM) {
   return 0;
 }
 
-// A remote client's unit command, kept by the link in m_RemoteUnitCmd (kind, unit, switch,
-// value), goes to the monitor dialog of its kind; the unit must be one of the kind's units.
-LRESULT CManagerWnd::OnRemoteDeviceCmd(WPARAM, LPARAM) {
-  const int kind = g_GrolbalControl.m_RemoteUnitCmd[0];
-  const int unit = g_GrolbalControl.m_RemoteUnitCmd[1];
-  const int sw = g_GrolbalControl.m_RemoteUnitCmd[2];
-  const int value = g_GrolbalControl.m_RemoteUnitCmd[3];
+// A remote client's unit command, carried in the message (kind, unit, switch, value), goes to the
+// monitor dialog of its kind; the unit must be one of the kind's units.
+LRESULT CManagerWnd::OnRemoteDeviceCmd(WPARAM, LPARAM lParam) {
+  const int kind = static_cast<int>(lParam & 0xFF);
+  const int unit = static_cast<int>((lParam >> 8) & 0xFF);
+  const int sw = static_cast<int>((lParam >> 16) & 0xFF);
+  const int value = static_cast<int>((lParam >> 24) & 0xFF);
   switch (kind) {
     case 0:
       if (unit < CNetwork_Wnd::kPdUnits && sw == 1)

@@ -113,10 +113,12 @@ int CManager_Group_Wnd::MixingSend(Send send) {
   if (!m_pNetwork) return 0;
   auto& gc = g_GrolbalControl;
   const int ready = gc.m_bZoneCmdReady, seq = gc.m_nZoneCmdSeq;
-  // Armed before the frame can leave: its acknowledgement may come back at once.
-  gc.m_nZoneCmdSeq = m_pNetwork->m_nFrameSeq.load();
-  gc.m_bZoneCmdReady = 0;
-  const int sent = send();
+  // Armed with the sequence byte of this send's own frame, before the frame can leave: its
+  // acknowledgement may come back at once.
+  const int sent = send([](BYTE used) {
+    g_GrolbalControl.m_nZoneCmdSeq = used;
+    g_GrolbalControl.m_bZoneCmdReady = 0;
+  });
   if (!sent) {
     gc.m_nZoneCmdSeq = seq;
     gc.m_bZoneCmdReady = ready;
@@ -338,13 +340,13 @@ void CManager_Group_Wnd::BroadcastOn(BOOL all, BOOL notify) {
       masks[o] = out.wState;
       SetOutputLamp(o, kLampOnAir);
     }
-    queued = MixingSend([&] { return m_pNetwork->SendMixingMatrix(masks, flags, FALSE); }) != 0;
+    queued = MixingSend([&](const CNetwork_Wnd::SeqHook& arm) { return m_pNetwork->SendMixingMatrix(masks, flags, FALSE, arm); }) != 0;
   } else {
     for (int o = 0; o < MAX_OUTPUT; ++o) {
       const _output_channel& out = sc.m_OutputChannels[o];
       if (!touched[o] || !Mixable(out) || out.wState == 0) continue;
       UnmuteSources(m_pNetwork, o, out.wState);
-      if (MixingSend([&] { return m_pNetwork->SendMixingRow(o, out.wState, FALSE, FALSE); })) queued = true;
+      if (MixingSend([&](const CNetwork_Wnd::SeqHook& arm) { return m_pNetwork->SendMixingRow(o, out.wState, FALSE, FALSE, arm); })) queued = true;
       SetOutputLamp(o, kLampOnAir);
     }
     // Every zone of an output hears the same mix.
@@ -404,7 +406,7 @@ void CManager_Group_Wnd::BroadcastOff(BOOL all) {
       if (m_pManager) m_pManager->m_nOutputOrder[o] = 0;
       sc.m_bSchedLevelSaved[o] = 0;
     }
-    FinishZoneCmd(MixingSend([&] { return m_pNetwork->SendMixingMatrix(masks, flags, TRUE); }) != 0);
+    FinishZoneCmd(MixingSend([&](const CNetwork_Wnd::SeqHook& arm) { return m_pNetwork->SendMixingMatrix(masks, flags, TRUE, arm); }) != 0);
     OffLamps(8);
     if (m_pNetwork) m_pNetwork->SendOutputStateToClients();
     return;
@@ -459,7 +461,7 @@ void CManager_Group_Wnd::BroadcastOff(BOOL all) {
       if (z >= 0 && z < MAX_ZONE && sc.m_Zones[z].bEventOn[9]) onAir = true;
     }
     if (onAir) continue;
-    if (MixingSend([&] { return m_pNetwork->SendMixingRow(o, out.wState, TRUE, FALSE); })) queued = true;
+    if (MixingSend([&](const CNetwork_Wnd::SeqHook& arm) { return m_pNetwork->SendMixingRow(o, out.wState, TRUE, FALSE, arm); })) queued = true;
     out.wState = 0;
     if (m_pManager) m_pManager->m_nOutputOrder[o] = 0;
   }

@@ -1,6 +1,7 @@
-// The weekly scheduler thread of the operation screen: it watches the clock in force, walks the
+// The weekly scheduler of the operation screen: its thread wakes five times a second and has the
+// screen run a pass on the user-interface thread, which watches the clock in force, walks the
 // day's entries of the week table once for each second and sends the schedule messages to the
-// group panel synchronously, so that every schedule action runs on the user-interface thread.
+// group panel, so that every schedule action and every value it reads belong to that thread.
 #include <algorithm>
 #include <cstdint>
 
@@ -82,6 +83,7 @@ LPARAM WithDay(int value, int day) { return static_cast<LPARAM>(value | ((day + 
 void CManagerWnd::StartWeeklyScheduler() {
   if (m_hSchedulerThread) return;
   m_bSchedulerRun = 1;
+  m_hSchedulerTarget = m_hWnd;  // fixed before the thread starts; it never reads m_hWnd
   if (!m_hStopEvent) m_hStopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   ::ResetEvent(m_hStopEvent);
   m_hSchedulerThread = ::CreateThread(nullptr, 0, &CManagerWnd::WeeklySchedulerThread, this, 0, nullptr);
@@ -105,8 +107,14 @@ DWORD CManagerWnd::WeeklySchedulerThread(LPVOID param) {
   while (self->m_bSchedulerRun) {
     if (::WaitForSingleObject(self->m_hStopEvent, kWakeMs) != WAIT_TIMEOUT) continue;
     if (!self->m_bSchedulerRun) break;
-    self->RunSchedulerPass();
+    // A send to the screen once destroyed returns at once.
+    ::SendMessage(self->m_hSchedulerTarget, WM_SCHEDULER_PASS, 0, 0);
   }
+  return 0;
+}
+
+LRESULT CManagerWnd::OnSchedulerPass(WPARAM, LPARAM) {
+  if (m_bSchedulerRun) RunSchedulerPass();
   return 0;
 }
 

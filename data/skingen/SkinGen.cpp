@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string_view>
 
 #include "linksetup/KovexPictures.h"
@@ -59,6 +60,7 @@ COLORREF ToneColour(Tone tone, int number) {
     case Tone::Warn: return RGB(205, 140, 28);
     case Tone::Info: return RGB(40, 104, 176);
     case Tone::Bus: return BusColour(number);
+    case Tone::Light: return RGB(196, 202, 214);
     case Tone::Neutral: break;
   }
   return RGB(84, 96, 120);
@@ -458,7 +460,11 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       c.dc.FillSolidRect(0, 0, c.w, c.h, p.tone == Tone::Neutral ? kBar : ToneColour(p.tone, 0));
       if (c.h > 20) c.dc.FillSolidRect(0, c.h - 1, c.w, 1, kBarLine);
       break;
-    case Kind::Button: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, file.number), look, caption); break;
+    case Kind::Button: {
+      const bool pressedLight = p.tone == Tone::Light && look % 2 == 1;
+      Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(pressedLight ? Tone::Info : p.tone, file.number), look, caption);
+      break;
+    }
     case Kind::Tab: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, 0), look, caption, true); break;
     case Kind::Lamp: LampFace(c.dc, CRect(0, 0, c.w, c.h), LampColour(look), caption); break;
     case Kind::Mark: PaintMark(c, p, look); break;
@@ -546,6 +552,7 @@ std::shared_ptr<kgdi::Surface> SkinGenerator::Picture(const std::wstring& fileNa
 int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* failedPath) {
   namespace fs = std::filesystem;
   int written = 0;
+  std::set<fs::path> own;  // the pictures written above, which the copies below leave alone
   for (const SkinFile& f : SkinFiles()) {
     const fs::path folder = fs::path(installationFolder) / fs::path(std::wstring(f.line->folder));
     std::error_code ec;
@@ -558,6 +565,7 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
       if (failedPath) *failedPath = path;
       return -1;
     }
+    own.insert(fs::path(path));
     ++written;
   }
   // The remote client's and the setup tool's folders: every picture they load, drawn as the
@@ -570,7 +578,8 @@ int SkinGenerator::WriteAll(const std::string& installationFolder, std::string* 
     fs::create_directories(folder, ec);
     for (const std::wstring& picture : pictures) {
       const fs::path path = folder / fs::path(picture);
-      if (fs::exists(path)) continue;  // a picture of the program's own, written above
+      if (own.count(path)) continue;  // a picture of the program's own, written above
+      // Otherwise drawn again over what an earlier run wrote, so that the copies follow the table.
       std::shared_ptr<kgdi::Surface> drawn = Picture(picture);
       if (!drawn || !kgdi::WriteBmpFile(*drawn, path.string())) {
         if (failedPath) *failedPath = path.string();

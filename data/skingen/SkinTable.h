@@ -56,6 +56,7 @@ enum class Tone {
   Warn,     // amber
   Info,     // blue
   Bus,      // the colour of output channel <number> (0..7)
+  Light,    // pale slate for buttons the programs write dark names on; pressed: blue, for light names
 };
 
 struct SkinPicture {

@@ -1,5 +1,8 @@
 // The main dialog driven as a person would: module and page buttons, the close button, the
 // hidden log openers, received module frames, channel kind changes and the traffic log's file.
+#include <atomic>
+#include <thread>
+
 #include "linksetup/CDHelper.h"
 #include "linksetup/Dialog_User_Setup.h"
 #include "linksetup/KovexPictures.h"
@@ -149,6 +152,26 @@ TEST_F(KovexDialog, AnAnswerSplitOverFramesIsDecodedOnceComplete) {
   g_ParsingData.FrameBuffer(0, 1) = other;
   ::SendMessage(H(), WM_KOV_FRAME, 0, 1);
   EXPECT_TRUE(dlg_->m_Answer[4].empty());
+}
+
+// The module keeps sending while the dialog closes: the port (and its watch thread, which hands
+// chunks to the receive thread) is closed before the receive thread is stopped.
+TEST_F(KovexDialog, ClosingWhileTheModuleSendsStopsThePortBeforeTheReceiver) {
+  const Bytes frame = ModuleFrame(0, 1, {0xFE, 0x03, 0x10, 0x00, 0x01});
+  for (int round = 0; round < 10; ++round) {
+    Open(Config(0));
+    ASSERT_TRUE(g_ParsingData.IsRunning());
+    std::atomic<bool> stop{false};
+    std::thread module([&] {
+      while (!stop) pty_.WriteMaster(frame, 50);
+    });
+    for (int i = 0; i < 20; ++i) ui_->Pump();
+    dlg_->DestroyWindow();
+    stop = true;
+    module.join();
+    EXPECT_FALSE(g_ParsingData.IsRunning()) << "round " << round;
+    dlg_.reset();
+  }
 }
 
 TEST_F(KovexDialog, ChannelKindChangesAndTheLogFile) {

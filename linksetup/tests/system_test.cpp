@@ -2,10 +2,13 @@
 // in this process through its real port and receive thread, then the real program, which the
 // console closes by its window title.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "linksetup/CDHelper.h"
 #include "linksetup/CDView.h"
@@ -142,7 +145,25 @@ TEST_F(KovexWithModule, TheProgramHoldsThePortAndClosesWhenTheConsoleAsks) {
       if (fs::read_symlink(fd.path(), ec) == sim_.DevicePath()) return true;
     return false;
   };
-  EXPECT_TRUE(PumpUntil(holdsPort, 10000));
+  // The descriptor shows before the port is made exclusive: the test waits for the exclusive
+  // lock itself (the process's lock on the device's inode in /proc/locks), without probing the
+  // port, which could take the lock from the tool.
+  auto locksPort = [&] {
+    struct stat st {};
+    if (::stat(sim_.DevicePath().c_str(), &st) != 0) return false;
+    std::ifstream locks("/proc/locks");
+    const std::string inode = ":" + std::to_string(st.st_ino);
+    for (std::string line; std::getline(locks, line);) {
+      std::istringstream in(line);
+      std::string number, kind, mode, access, owner, id;
+      if (!(in >> number >> kind >> mode >> access >> owner >> id)) continue;
+      if (kind == "FLOCK" && owner == std::to_string(pid) && id.size() > inode.size() &&
+          id.compare(id.size() - inode.size(), inode.size(), inode) == 0)
+        return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(PumpUntil([&] { return holdsPort() && locksPort(); }, 10000));
   kserial::SerialPort other;
   EXPECT_FALSE(other.OpenPath(sim_.DevicePath()));
   // The console's shut-down closes it through the window title registry; the console's close

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <memory>
 
 namespace kaudio {
 
@@ -190,20 +190,20 @@ bool ScanMp3File(const std::string& nativePath, Mp3Facts* facts) {
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  std::vector<std::uint8_t> data;
+  std::unique_ptr<std::uint8_t[]> data;
+  std::size_t got = 0;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    data.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t got = 0;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    data = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // every byte used is read first
+    while (got < size) {
+      const ssize_t n = ::read(fd, data.get() + got, size - got);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       got += static_cast<std::size_t>(n);
     }
-    data.resize(got);
   }
   ::close(fd);
-  return !data.empty() && ScanMp3(data.data(), data.size(), facts);
+  return got > 0 && ScanMp3(data.get(), got, facts);
 }
 
 }  // namespace kaudio

@@ -1,7 +1,9 @@
 // The four device panels of the control page's device tab as a person meets them: each key as the
 // console's request on the local link for an administrator or a manager, nothing for a user or a
 // guest, and the console's answers, texts, deck keys and list frames shown on the panels.
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "common/testsupport/cd_player_cases.h"
 #include "remoteclient/tests/operation_fixture.h"
@@ -493,6 +495,41 @@ TEST_F(DevicePanels, PcPlayerKeysAndTheConsolesListFrames) {
     TearDown();
     SetUp();
   }
+}
+
+// The link's receiver stores the tuner's texts and the PC player's title while the panels read
+// them on the interface thread: the panels only ever show one frame's texts together.
+TEST_F(DevicePanels, TheReceiverStoresTunerTextsAndTheTitleWhileThePanelsReadThem) {
+  ASSERT_NO_FATAL_FAILURE(OpenDevices());
+  auto text = [](const std::wstring& t) {
+    Bytes b = {static_cast<BYTE>(2 * t.size() >> 8), static_cast<BYTE>(2 * t.size())};
+    for (wchar_t c : t) b = Cat(b, {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8)});
+    return b;
+  };
+  auto title = [](const std::wstring& t) {
+    Bytes d = {0, 0, 0, 3, 0, 9, 1, static_cast<BYTE>(t.size() >> 8), static_cast<BYTE>(t.size())};
+    for (wchar_t c : t) d = Cat(d, {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8)});
+    return ConsoleFrame(0x4A, d);
+  };
+  const Bytes frames[4] = {ConsoleFrame(0x49, Cat(Cat({0, 0, 17, 0}, text(L"98.1")), text(L"Radio One"))),
+                           ConsoleFrame(0x49, Cat(Cat({0, 0, 4, 1}, text(L"1017")), text(L"Classic FM"))),
+                           title(L"First title"), title(L"A second, longer title")};
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    for (int i = 0; i < 2000; ++i) net_.ParseRemoteFrame(frames[i % 4].data(), static_cast<int>(frames[i % 4].size()));
+    done = true;
+  });
+  while (!done) {
+    ui_->Pump();
+    const CString one = tuner().m_strText1, two = tuner().m_strText2;
+    EXPECT_TRUE((one == L"98.1" && two == L"Radio One") || (one == L"1017" && two == L"Classic FM") || one.IsEmpty())
+        << one.GetString() << " / " << two.GetString();
+  }
+  receiver.join();
+  Console(frames[1]);
+  Console(frames[2]);
+  EXPECT_EQ(tuner().m_strText2, CString(L"Classic FM"));
+  EXPECT_EQ(pc().m_strTitle, CString(L"First title"));
 }
 
 TEST_F(DevicePanels, TheDeviceTabShowsEveryPanelAndTheOtherTabsNone) {

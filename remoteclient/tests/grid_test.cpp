@@ -316,4 +316,17 @@ TEST_F(Grid, OnAndOffWithoutTheLinkShowTheirTextOnly) {
   EXPECT_EQ(WORD{g_SystemConfig.m_Zones[0].m_wSources}, 0);
 }
 
+// The drawing thread redraws the page while the operator changes pages: both take the page
+// under the grid's lock.
+TEST_F(Grid, PagesChangeWhileTheDrawingThreadRedraws) {
+  Mirror(4);
+  Open();
+  for (int i = 0; i < 40; ++i) {
+    grid().RequestRedraw();
+    ui_->Advance(250);  // the thread gathers its burst and draws, on its own thread
+    Click(grid(), grid().m_rcTab[i % 4].CenterPoint());
+  }
+  EXPECT_EQ(grid().m_nPage, 3);
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 // parser takes them: readings, LEDs and backgrounds, the power switch of a PD unit from the
 // client, line states and faults of the SC and AFD units, the veil of a unit under test, channel
 // selection, pages, and the once-a-second report to the system panel.
+#include <atomic>
+#include <thread>
+
 #include "remoteclient/tests/operation_fixture.h"
 
 namespace {
@@ -306,6 +309,37 @@ TEST_F(Monitors, AfdFaultsNamesAndPages) {
   EXPECT_TRUE(afd().IsWindowVisible());
   Click(afd(), CPoint(1150, 660));
   EXPECT_FALSE(afd().IsWindowVisible());
+}
+
+// The link's receiver stores PD statuses while the popup reads them on the interface thread, and
+// two unit switches handed over back to back each reach their own unit.
+TEST_F(Monitors, TheReceiverStoresStatusesWhileThePopupReadsThemAndSwitchesKeepTheirUnits) {
+  OpenWith(3, 0, 0, 0);
+  auto status = [](WORD v1) {
+    return ConsoleFrame(0x2A, {0, 9, 0, static_cast<BYTE>(v1), static_cast<BYTE>(v1 >> 8), 153, 0, 1, 1, 0, 1});
+  };
+  const Bytes frames[2] = {status(2301), status(1105)};
+  std::atomic<bool> done{false};
+  std::thread receiver([&] {
+    for (int i = 0; i < 3000; ++i) net_.ParseRemoteFrame(frames[i % 2].data(), static_cast<int>(frames[i % 2].size()));
+    done = true;
+  });
+  // Meanwhile the popup takes unit 0's status, as each status message makes it do.
+  while (!done) ::SendMessage(pd().m_hWnd, WM_CLIENT_PD_UPDATE, 0, 0);
+  receiver.join();
+  ui_->Pump();
+  Console(frames[0]);
+  EXPECT_EQ(pd().m_Panels[0].m_strValue1, CString(L"230"));
+
+  std::thread([&] {
+    for (BYTE unit : {1, 2}) {
+      const Bytes f = ConsoleFrame(kUnitSwitch, {0, 4, 0, unit, 1, 1});
+      net_.ParseRemoteFrame(f.data(), static_cast<int>(f.size()));
+    }
+  }).join();
+  ui_->Pump();
+  EXPECT_EQ(pd().m_Panels[1].m_nPower, 2);
+  EXPECT_EQ(pd().m_Panels[2].m_nPower, 2);
 }
 
 }  // namespace

@@ -372,6 +372,14 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   ui_->Advance(100);  // timer 7910
   EXPECT_FALSE(view_->m_bLoggedOut);
   EXPECT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+  // The log-in dialog called up over the operation screen (a click on the view beside it) comes
+  // up above it and takes its own clicks: its hide key hides it.
+  ui_->Click(view_->m_hWnd, CPoint(80, 66));
+  ui_->Pump();
+  ASSERT_TRUE(login_->IsWindowVisible());
+  ui_->Click(login_->m_hWnd, CPoint(273, 165));
+  ui_->Pump();
+  EXPECT_FALSE(login_->IsWindowVisible());
   // The input strip shows with its faders; the monitor popups hold the downloaded units.
   CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
   CDlg_Mon_PD& pd = *view_->m_ManagerWnd.m_wndEtc.m_pMonPD;

@@ -33,7 +33,6 @@ TEST(GrobalControlTest, StartsLockedWithNobodyLoggedIn) {
   for (auto& flag : gc.m_bSendTable) EXPECT_EQ(flag, 0);
   for (auto& power : gc.m_nPDPower) EXPECT_EQ(power, -1);
   for (auto& lamp : gc.m_nMonitorLamp) EXPECT_NE(lamp, 2);
-  for (auto& b : gc.m_RemoteUnitCmd) EXPECT_EQ(b, 0xFF);
   EXPECT_EQ(gc.m_StopOnAirRequest.szAddress[0], L'\0');
   // The global is built the same way.
   EXPECT_EQ(g_GrolbalControl.m_bLocked, 1);

@@ -1,6 +1,9 @@
 // The controller commands byte by byte, the level mirrors they keep, the level files, and the
 // keys of the source devices.
+#include <atomic>
 #include <functional>
+#include <set>
+#include <thread>
 
 #include "common/panels/VolumeSteps.h"
 #include "console/link/tests/command_fixture.h"
@@ -177,6 +180,47 @@ TEST_F(CommandTest, ARefusedFrameKeepsTheSequenceAndTheHandshake) {
   EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 1);
   EXPECT_EQ(g_GrolbalControl.m_nPresetSeq, -1);
   EXPECT_EQ(Sent(), std::vector<Bytes>{Write(0x71, 0x22, {})});
+}
+
+// Frames queued on three threads at once (the interface thread's levels, the device monitor's unit
+// polls, the receiver's preset runs for remote clients) each take a sequence byte of their own,
+// and the preset handshake waits for the byte of the last preset frame queued.
+TEST_F(CommandTest, FramesQueuedOnThreeThreadsAtOnceEachTakeASequenceByteOfTheirOwn) {
+  g_GrolbalControl.m_nLinkLampState = 1;  // the device monitor polls only while the lamp is lit
+  constexpr int kRounds = 40, kEach = 30;
+  constexpr std::size_t kSeqAt = klink::kHeaderSize + klink::kFrameSeq;
+  constexpr std::size_t kCommandAt = klink::kHeaderSize + klink::kFrameCommand;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<int> started{0};
+    auto together = [&] {
+      ++started;
+      while (started < 3) std::this_thread::yield();
+    };
+    std::thread monitor([&] {
+      together();
+      for (int i = 0; i < kEach; ++i)
+        net_->SendDeviceRequest(CNetwork_Wnd::kStatusRegister, nullptr, DEVICE_ADDRESS_PD, 1, CNetwork_Wnd::kDeviceRead,
+                                DEVICE_ADDRESS_PD, 4);
+    });
+    std::thread receiver([&] {
+      together();
+      for (int i = 0; i < kEach; ++i) net_->SendPresetRun(i % MAX_PRESET);
+    });
+    together();
+    for (int i = 0; i < kEach; ++i) net_->SendOutputLevel(i % 8, 10);
+    monitor.join();
+    receiver.join();
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u * kEach) << "round " << round;
+    std::set<int> seqs;
+    int lastPreset = -1;
+    for (const Bytes& d : sent) {
+      seqs.insert(d[kSeqAt]);
+      if (d[kCommandAt] == 0x3D) lastPreset = d[kSeqAt];
+    }
+    EXPECT_EQ(seqs.size(), sent.size()) << "round " << round;
+    EXPECT_EQ(g_GrolbalControl.m_nPresetSeq, lastPreset) << "round " << round;
+  }
 }
 
 TEST_F(CommandTest, SourceDeviceKeys) {

@@ -455,7 +455,7 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
     Bytes request;
     std::vector<Got> expected;
   } cases[] = {
-      {Req('.', 1, {0, 4, 1, 1}), {M(WM_NET_REMOTE_DEVICE_CMD)}},
+      {Req('.', 1, {0, 4, 1, 1}), {M(WM_NET_REMOTE_DEVICE_CMD, 0, 0x01010400)}},
       {{0x30, 1, 0, 0, 0, 0, 0, 0x10, 'N', 0, 3}, {M(WM_NET_REMOTE_PCPLAY, 3)}},
       {Req('s', 1, {1}), {M(WM_NET_REMOTE_POWER, 1)}},
       {Req('u', 1, {1, 7, 9}), {M(WM_NET_REMOTE_USER, 1, 1 << 16 | 7 << 8 | 9)}},
@@ -465,7 +465,7 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
       {Req('z', 1, {0}), {M(WM_NET_REMOTE_Z, 0)}},
       {Req('R', 1, {11}), {M(WM_NET_PRESET_STATE, 11)}},
       {Req('R', 1, {255}), {M(WM_NET_PRESET_STATE, 255)}},
-      {Req('p', 1, Cat(Cat({1, 1}, Masks({})), {0x34, 0x12})), {M(WM_NET_REMOTE_ZONES, 1, 1)}},
+      {Req('p', 1, Cat(Cat({1, 1}, Masks({})), {0x34, 0x12})), {M(WM_NET_REMOTE_ZONES, 1, 0x12340003)}},
       {Req('v', 1, Cat({1}, Masks({5}))), {M(WM_NET_REMOTE_ZONE_MASK, 1)}},
       // Requests shorter than their opcode's fields, a preset out of range, unknown opcodes.
       {Req('p', 1, Bytes(23, 0)), {}},
@@ -483,9 +483,7 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
     Feed(c.request);
     EXPECT_EQ(manager_.Take(), c.expected) << "request " << std::hex << int(c.request[8]);
   }
-  EXPECT_EQ(sc.m_wRemoteZoneValue, 0x1234);
   EXPECT_EQ(Handed(), (std::vector<std::vector<int>>{{5}}));  // the 'v' request's zones
-  EXPECT_EQ(g_GrolbalControl.m_RemoteUnitCmd[1], 4);
 
   // 'p' with value byte 0 hands the selection of its masks to the screen with its message; with
   // 1 it hands none. 'r' hands its own. The link itself never touches the zones' selection.
@@ -497,11 +495,13 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
   EXPECT_EQ(Handed(), (std::vector<std::vector<int>>{{0, 17, 159}, {4}}));
   for (const auto& z : sc.m_Zones) EXPECT_EQ(z.bSelected, 0);
 
-  // Pointers during the call: 'q' (Brak selection from the mask), 't' (then the source bits to all).
+  // Pointers during the call: 'q' (the Brak selection in wParam), 't' (then the source bits to
+  // all). The link itself leaves the Brak units' selection alone.
   Feed(Req('q', 1, {1, 0, 0x05, 0x12, 0x34}));
   EXPECT_EQ(pointed, 0x1234);
-  EXPECT_EQ(sc.m_BrakInfo[0].nBrakSel + sc.m_BrakInfo[2].nBrakSel, 2);
-  EXPECT_EQ(sc.m_BrakInfo[1].nBrakSel, 0);
+  ASSERT_FALSE(manager_.got.empty());
+  EXPECT_EQ(manager_.got.front(), M(WM_NET_REMOTE_SOURCES, 0x0501, manager_.got.front().lp));
+  for (const auto& brak : sc.m_BrakInfo) EXPECT_EQ(brak.nBrakSel, 0);
   server_.Drain();
   Feed(Req('t', 1, {0x00, 0x06}));
   EXPECT_EQ(pointed, 6);
@@ -529,7 +529,7 @@ TEST_F(RemoteTest, RequestsKeepToTheRightsOfTheSessionsAccount) {
   EXPECT_TRUE(Handed().empty());
   Feed(Req('R', 4, {3}));
   Feed(Req('.', 4, {0, 1, 1, 1}));
-  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_PRESET_STATE, 3), M(WM_NET_REMOTE_DEVICE_CMD)}));
+  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_PRESET_STATE, 3), M(WM_NET_REMOTE_DEVICE_CMD, 0, 0x01010100)}));
 
   // Client 2 is "kim", role 2 with output 3 and source 2: the zones of output 3 (index 2) only,
   // its own source, no faders or device keys.

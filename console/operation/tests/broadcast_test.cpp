@@ -2,6 +2,9 @@
 // clock: the zone commands an operator's clicks queue (golden bytes written from the command's
 // format), the zone-command handshake, the controller's events switching zones, outputs, lamps
 // and the system power, overlapping events, and the chimes.
+#include <atomic>
+#include <thread>
+
 #include "console/link/tests/command_fixture.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
@@ -210,6 +213,49 @@ TEST_F(Broadcast, SelectAllAndOffSwitchEveryUnblockedZoneAndTheWholeMatrix) {
   EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, s + 1);
 }
 
+// The device monitor queues unit polls and the sender takes frames while the on and off buttons
+// broadcast: the zone command handshake waits for the sequence byte of its own mixing frame, and
+// that frame's acknowledgement releases it.
+TEST_F(Broadcast, TheHandshakeWaitsForItsOwnMixingFrameWhileTheDeviceMonitorQueues) {
+  ClickCell(0);
+  screen_->m_wSourceMask = 0x0001;
+  g_GrolbalControl.m_nLinkLampState = 1;  // the device monitor polls only while the lamp is lit
+  for (int round = 0; round < 40; ++round) {
+    std::atomic<bool> stop{false};
+    std::thread monitor([&] {
+      // Never more than half the queue, so that the broadcast's frames always find room.
+      while (!stop)
+        if (net_.m_pQueue->GetCount() < CQue::kSlots / 2)
+          net_.SendDeviceRequest(CNetwork_Wnd::kStatusRegister, nullptr, DEVICE_ADDRESS_PD, 1,
+                                 CNetwork_Wnd::kDeviceRead, DEVICE_ADDRESS_PD, 4);
+    });
+    int mixing = -1;  // the sequence byte of the last mixing frame taken
+    auto take = [&] {
+      std::vector<BYTE> buf(CQue::kMaxLength);
+      int length = 0;
+      BYTE type = 0;
+      while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+        if (length > 15 && (buf[14] == 0x35 || buf[14] == 0x28)) mixing = buf[15];
+    };
+    std::thread sender([&] {
+      while (!stop) take();
+    });
+    if (round % 2 == 0)
+      On();
+    else
+      Off();
+    stop = true;
+    monitor.join();
+    sender.join();
+    take();
+    ASSERT_NE(mixing, -1) << "round " << round;
+    EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, mixing) << "round " << round;
+    Acknowledge(static_cast<BYTE>(mixing));
+    EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1) << "round " << round;
+  }
+  g_GrolbalControl.m_nLinkLampState = 0;
+}
+
 TEST_F(Broadcast, PriorityAndTheFourSourceLimitOfAnOutput) {
   g_SystemConfig.m_Sources[0].byOrder[0] = 3;
   g_SystemConfig.m_Sources[1].byOrder[0] = 1;
@@ -350,14 +396,12 @@ TEST_F(Broadcast, ARefusedQueueAndARemoteOnWithoutSourcesLeaveTheButtonsReady) {
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1);
   Sent();
 
-  // A remote client's on without a source selected.
-  g_SystemConfig.m_wRemoteZoneValue = 0;
-  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 0);
+  // A remote client's on without a source selected (the value rides in the message).
+  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 2);
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 1);
   // With a source it broadcasts the selected zones and waits.
-  g_SystemConfig.m_wRemoteZoneValue = 0x0002;
-  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 0);
+  ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_ZONES, 1, 2 | 0x0002 << 16);
   EXPECT_EQ(Commands(Sent()), (std::vector<int>{0x05, 0x35}));
   EXPECT_EQ(g_GrolbalControl.m_bZoneCmdReady, 0);
 }

@@ -1,6 +1,9 @@
 // The operation screen's host: its panels and drawing, its timers and notices, the presets it
 // runs and stores, and the remote clients' requests it carries out.
+#include <thread>
+
 #include "common/accounts/Accounts.h"
+#include "common/wire/LinkFrame.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
 
@@ -236,11 +239,7 @@ TEST_F(Host, RemoteUnitCommandsReachTheMonitorDialogOfTheirKindForUnitsThatExist
   g_SystemConfig.g_hWndMonSC = sc.m_hWnd;
   g_SystemConfig.g_hWndMonAFD = afd.m_hWnd;
   auto command = [&](BYTE kind, BYTE unit, BYTE sw, BYTE value) {
-    g_GrolbalControl.m_RemoteUnitCmd[0] = kind;
-    g_GrolbalControl.m_RemoteUnitCmd[1] = unit;
-    g_GrolbalControl.m_RemoteUnitCmd[2] = sw;
-    g_GrolbalControl.m_RemoteUnitCmd[3] = value;
-    ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_DEVICE_CMD, 0, 0);
+    ::SendMessage(screen_->m_hWnd, WM_NET_REMOTE_DEVICE_CMD, 0, kind | unit << 8 | sw << 16 | value << 24);
     ui_->Pump();
   };
   command(0, 5, 1, 1);
@@ -256,6 +255,58 @@ TEST_F(Host, RemoteUnitCommandsReachTheMonitorDialogOfTheirKindForUnitsThatExist
   EXPECT_EQ(afd.got, (std::vector<std::pair<UINT, WPARAM>>{{WM_MON_AFD_TEST, 19}}));
   g_SystemConfig.g_hWndMonPD = g_SystemConfig.g_hWndMonSC = g_SystemConfig.g_hWndMonAFD = nullptr;
   for (CWnd* w : {static_cast<CWnd*>(&pd), static_cast<CWnd*>(&sc), static_cast<CWnd*>(&afd)}) w->DestroyWindow();
+}
+
+// Two remote clients ask for a PD unit's power back to back; the link's receiver hands both
+// requests over before the screen takes either. Each reaches the controller once, with its own
+// unit.
+TEST_F(Host, TwoUnitRequestsBackToBackFromTwoClientsEachReachTheControllerOnce) {
+  Linked();
+  CArray<_listmember> users;
+  for (auto [id, role] : {std::pair{L"Admin", 0}, {L"lee", 1}, {L"kim", 2}}) {
+    _listmember u{};
+    std::wcscpy(u.id, id);
+    u.role = role;
+    std::wcscpy(u.pwd, L"x");
+    users.Add(u);
+  }
+  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
+  kprofile::FlushCache();
+  Screen();
+  ASSERT_TRUE(::IsWindow(g_SystemConfig.g_hWndMonPD));
+  g_GrolbalControl.m_bLinkOK = 1;
+  g_GrolbalControl.m_nLinkLampState = 1;  // unit requests leave only while the lamp is lit
+  {
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+    g_SystemConfig.m_ConnectList.RemoveAll();
+    for (auto [slot, id] : {std::pair{1, L"lee"}, {2, L"kim"}}) {
+      _connect_info c{};
+      c.nClient = slot;
+      std::wcscpy(c.szUserID, id);
+      g_SystemConfig.m_ConnectList.Add(c);
+    }
+  }
+  // '.' of client `slot`: PD (kind 0) unit `unit`, power switch on.
+  auto request = [](int slot, BYTE unit) {
+    return std::vector<BYTE>{0x30, static_cast<BYTE>(slot), 0, 0, 0, 0, 0, 0x10, '.', 1, 0, 4, 0, unit, 1, 1};
+  };
+  constexpr std::size_t kUnitAt = klink::kHeaderSize + klink::kFramePayload + 4;
+  for (int round = 0; round < 10; ++round) {
+    const BYTE first = static_cast<BYTE>(round % 5), second = static_cast<BYTE>(10 + round % 7);
+    std::thread receiver([&] {
+      for (const auto& d : {request(1, first), request(2, second)}) net_.OnDatagram(d.data(), static_cast<int>(d.size()));
+    });
+    receiver.join();
+    ui_->Pump();
+    std::vector<int> units;
+    for (const auto& d : Sent())
+      if (d.size() > kUnitAt + 1 && d[klink::kHeaderSize + klink::kFrameCommand] == 0x90)
+        units.push_back(d[kUnitAt] | d[kUnitAt + 1] << 8);
+    EXPECT_EQ(units, (std::vector<int>{first + 1, second + 1})) << "round " << round;
+  }
+  g_GrolbalControl.m_nLinkLampState = 0;
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+  g_SystemConfig.m_ConnectList.RemoveAll();
 }
 
 TEST_F(Host, ARemoteEqValueReachesTheControllerInvertedAndValuesOutOfRangeAreRefused) {

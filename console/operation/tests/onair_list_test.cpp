@@ -1,7 +1,12 @@
 // The on-air list: rows from the client list, selection, the stop asked about and handed to the
 // owner (whose disconnect request names exactly that user), the emptied list told to the view,
-// and the keys: Esc closes it as a cancel, Enter does not close it.
+// and the keys: Esc closes it as a cancel, Enter does not close it; the receiver replacing the list
+// while the dialog reads it.
+#include <atomic>
+#include <thread>
+
 #include "console/operation/ConnectDlg.h"
+#include "platform/base/codepage.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/Dlg_StopOnAir.h"
 #include "console/shell/tests/fake_server.h"
@@ -163,6 +168,50 @@ TEST_F(OnAirList, ASelectionGoneFromTheListStopsNothing) {
   EXPECT_TRUE(questions_.empty());
   EXPECT_TRUE(owner_.got.empty());
   EXPECT_EQ(g_SystemConfig.m_OnAirList.GetSize(), 1);
+}
+
+// The link's receiver replaces the list with each client list of the audio server while the
+// dialog draws rows, selects them and stops clients on the interface thread: both sides take the
+// list's lock, and the dialog never meets a half-replaced list.
+TEST_F(OnAirList, TheReceiverReplacesTheListWhileTheDialogReadsAndEditsIt) {
+  auto reply = [](std::initializer_list<std::pair<int, const wchar_t*>> clients) {
+    std::vector<BYTE> d(9, 0);
+    d[0] = FRAME_CLIENT_LIST;
+    auto text = [&d](const std::wstring& t) {
+      const std::vector<std::uint8_t> b = kbase::WideToUtf16Le(t);
+      d.push_back(static_cast<BYTE>(b.size() >> 8));
+      d.push_back(static_cast<BYTE>(b.size()));
+      d.insert(d.end(), b.begin(), b.end());
+    };
+    for (auto [n, id] : clients) {
+      d.push_back(static_cast<BYTE>(n));
+      text(id);
+      text(L"10.0.0." + std::to_wstring(n));
+    }
+    return d;
+  };
+  const std::vector<BYTE> lists[2] = {reply({{1, L"kim"}, {2, L"lee"}, {3, L"park"}}), reply({{2, L"lee"}})};
+  std::atomic<bool> stop{false}, done{false};
+  std::thread receiver([&] {
+    for (int i = 0; !stop; ++i) net_.OnDatagram(lists[i % 2].data(), static_cast<int>(lists[i % 2].size()));
+    done = true;
+  });
+  CConnectDlg dlg;
+  Run(dlg, [&](CConnectDlg& d) {
+    for (int i = 0; i < 150; ++i) {
+      ClickRow(d, i % 3);
+      d.Invalidate();
+      ui_->Pump();
+      answers_ = {IDOK};
+      Stop(d);
+    }
+    stop = true;
+    while (!done) ui_->Pump();
+    Ok(d);
+  });
+  receiver.join();
+  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+  EXPECT_LE(g_SystemConfig.m_OnAirList.GetSize(), 3);
 }
 
 }  // namespace

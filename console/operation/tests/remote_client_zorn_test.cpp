@@ -287,7 +287,7 @@ TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
   // request): the client is back at its log-in screen with the link's end.
   ASSERT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 1; }, 10000));
   {
-    CSingleLock lk(&net_.m_csClients, TRUE);
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
     g_GrolbalControl.m_StopOnAirRequest = g_SystemConfig.m_OnAirList[0];
   }
   EXPECT_EQ(CString(g_GrolbalControl.m_StopOnAirRequest.szUserID), CString(L"oper"));

@@ -2,6 +2,7 @@
 // and the scheduler's pass run, as its thread runs it once a second; the controller frames the
 // steps queue are read back (golden bytes written from the frames' formats). Also the schedule
 // file player and the chimes, played into the recording sink.
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
@@ -404,6 +405,45 @@ TEST_F(Schedule, TheDayRollPutsTomorrowsMidnightEntryOnTheAirAt235957) {
     EXPECT_EQ(steps.begin()->first, 9);
     EXPECT_FALSE(Busy());
   }
+}
+
+// The scheduler's own thread runs while the operation screen's thread changes the power state and
+// the power lead time, as its panels and the settings do: the pass runs on the screen's thread,
+// so the power goes on once, five seconds before Monday's midnight entry.
+TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItReads) {
+  g_GrolbalControl.m_bScheduleOnAir = 0;
+  g_SystemConfig.m_nPDOnTime = 5;
+  Entry(kMonday, 0, 0, 0, 0, 0, 0, 8, {1});
+  Install();
+  SYSTEMTIME t{};
+  t.wYear = 2026, t.wMonth = 5, t.wDay = 31, t.wHour = 23, t.wMinute = 59, t.wSecond = 50;
+  clock_.SetLocalTime(t);
+  screen_->m_wndEtc.m_bPower = 0;
+  screen_->StartWeeklyScheduler();
+  // Second by second to 23:59:55: the screen's thread moves the clock, writes what the pass reads
+  // (as the settings do) while the thread wakes, and answers the thread until that second was
+  // processed. A thread that began its wait after the move is woken by small further moves, less
+  // than a second in all, so the clock stays before the entry's own start at 23:59:57.
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int nudged = 0;
+  for (int step = 0; step < 5; ++step) {
+    const std::int64_t before = screen_->LastSchedulerSecond();
+    clock_.Advance(1000);
+    for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;
+    for (int spin = 1; screen_->LastSchedulerSecond() == before && std::chrono::steady_clock::now() < bound; ++spin) {
+      kui::PumpUntilIdle();
+      std::this_thread::yield();
+      if (spin % 1000 == 0 && nudged < 900) {
+        clock_.Advance(10);
+        nudged += 10;
+      }
+    }
+    ASSERT_NE(screen_->LastSchedulerSecond(), before) << "step " << step;
+  }
+  screen_->StopWeeklyScheduler();
+  const std::vector<int> commands = Commands(Sent());
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), kPower), 1);
+  EXPECT_EQ(screen_->m_wndEtc.m_bPower, 1);
 }
 
 TEST_F(Schedule, AnEntryEndingPastMidnightEndsTheNextDay) {

@@ -133,6 +133,10 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
   EXPECT_TRUE(g_SystemConfig.m_ScenarioTable[0].bUse);
   EXPECT_TRUE(g_SystemConfig.m_FireInputs[0][0].bConfigured);
   EXPECT_EQ(g_SystemConfig.m_nListNum[0], 1);  // a schedule entry on Sunday (and every day)
+  for (int k = 0; k < MONITOR_KINDS; ++k) {  // one monitored unit of each kind, for the unit lamps
+    EXPECT_TRUE(g_SystemConfig.m_Monitoring.bUse[k]) << "kind " << k;
+    EXPECT_EQ(g_SystemConfig.m_Monitoring.nCount[k], 1) << "kind " << k;
+  }
 
   // The CD player answered the start-up keys with its disc.
   EXPECT_TRUE(PumpUntil([&] { return screen.m_wndControl.m_pCDP->m_Player[0].nTrackCount == 12; }, 10000));

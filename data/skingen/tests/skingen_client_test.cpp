@@ -11,6 +11,20 @@
 
 namespace {
 
+// A second generation over an installation draws the client's and the tool's copies again, so
+// a changed skin reaches their folders as it reaches the console's.
+TEST(DemoSkinClient, ASecondGenerationRenewsTheCopies) {
+  ktest::TempDir dir;
+  skingen::SkinGenerator generator;
+  std::string failed;
+  ASSERT_GT(generator.WriteAll(dir.str(), &failed), 0) << failed;
+  const auto stale = dir / "Monitor_img" / "btn_source_0_0.bmp";
+  ASSERT_TRUE(std::filesystem::exists(stale));
+  ktest::WriteFile(stale, "an older picture");
+  ASSERT_GT(generator.WriteAll(dir.str(), &failed), 0) << failed;
+  EXPECT_EQ(ktest::ReadFile(stale), ktest::ReadFile(dir / "ImageData" / "btn_source_0_0.bmp"));
+}
+
 TEST(DemoSkinClient, EveryPictureOfTheClientLoads) {
   ktest::TempDir dir;
   skingen::SkinGenerator generator;

@@ -218,6 +218,41 @@ TEST(DemoSkinPower, OffIsDullAndOnIsLitGreen) {
   EXPECT_GT(on[1], off[1] + 30) << "on is the brighter";
 }
 
+// Pictures the programs write names on in a fixed colour: source, preset and group keys (dark
+// grey at rest, near white when chosen) and the unit monitors' panels (the unit's name in black
+// in the top band). The face under the name must stand apart from that colour, or the operator
+// sees a blank key.
+TEST(DemoSkinButtons, TheNamesTheProgramsWriteOnThemStandOut) {
+  skingen::SkinGenerator generator;
+  auto brightness = [](COLORREF c) { return (299 * GetRValue(c) + 587 * GetGValue(c) + 114 * GetBValue(c)) / 1000; };
+  struct Case {
+    const wchar_t* picture;
+    COLORREF name;
+    CRect where = CRect(3, 3, -3, -3);  // right and bottom from the far edges when not positive
+  };
+  const COLORREF dark = RGB(50, 50, 50), light = RGB(250, 250, 250);
+  const Case cases[] = {
+      {L"btn_source_0_0.bmp", dark},     {L"btn_source_0_1.bmp", light}, {L"btn_source_7_0.bmp", dark},
+      {L"btn_source_7_1.bmp", light},    {L"group_normal.bmp", dark},    {L"group_press.bmp", light},
+      {L"btn_preset_normal.bmp", RGB(88, 88, 88)}, {L"btn_preset_select.bmp", light},
+      {L"btn_preset_off.bmp", dark},     {L"btn_preset_on.bmp", light},
+      {L"bg_pd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_pd_2.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+      {L"bg_pb_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)}, {L"bg_checker_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+      {L"bg_afd_1.bmp", RGB(0, 0, 0), CRect(39, 12, 145, 31)},
+  };
+  for (const Case& c : cases) {
+    auto p = generator.Picture(c.picture);
+    ASSERT_TRUE(p) << kbase::WideToUtf8(c.picture);
+    long sum = 0, n = 0;
+    const int right = c.where.right > 0 ? c.where.right : p->width() + c.where.right;
+    const int bottom = c.where.bottom > 0 ? c.where.bottom : p->height() + c.where.bottom;
+    for (int y = c.where.top; y < bottom; ++y)
+      for (int x = c.where.left; x < right; ++x, ++n) sum += brightness(p->GetColor(x, y));
+    const long face = sum / std::max(n, 1L);
+    EXPECT_GE(std::abs(face - brightness(c.name)), 100) << kbase::WideToUtf8(c.picture) << ": face " << face;
+  }
+}
+
 // The control page's device panels draw a key only while it is pressed, cut from the key
 // picture as the panels cut it (rows 0..13 of the bottom-up file pressed, 13..26 released): at
 // every key's place, where the panel takes its clicks, the released face looks exactly as the
