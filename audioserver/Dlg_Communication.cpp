@@ -7,7 +7,7 @@
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
 #include "audioserver/ServerQue.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 
 BEGIN_MESSAGE_MAP(CDlg_Communication, CDialog)
   ON_MESSAGE(WM_COMM_RXCHAR, &CDlg_Communication::OnCommReceive)

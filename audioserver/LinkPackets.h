@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/types.h"
 
 namespace orvex {

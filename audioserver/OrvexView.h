@@ -9,7 +9,7 @@
 
 #include "audioserver/ClientSlots.h"
 #include "audioserver/ServerQue.h"
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/base/CArray.h"
 #include "platform/base/CString.h"
 #include "platform/net/socket.h"

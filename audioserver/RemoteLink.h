@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/base/types.h"
 #include "platform/net/socket.h"
 #include "platform/sys/thread.h"

@@ -13,7 +13,7 @@
 
 #include "bench/bench_util.h"
 #include "bench/no_view.h"
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"

@@ -21,9 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "audioserver/tests/orvex_process.h"
+#include "common/testsupport/orvex_process.h"
 #include "bench/bench_util.h"
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/base/codepage.h"
 
 namespace {

@@ -45,7 +45,7 @@
 #include "audioserver/OrvexView.h"
 #include "audioserver/RemoteLink.h"
 #include "bench/bench_util.h"
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/audio/capture.h"
 #include "platform/audio/decoder.h"
 #include "platform/audio/output.h"

@@ -24,7 +24,7 @@
 
 #include "audioserver/tests/datagram.h"
 #include "bench/bench_util.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/sys/process.h"

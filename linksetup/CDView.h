@@ -4,8 +4,8 @@
 // pictures, turns presses on its keys into key commands for the device, writes them to the
 // module port as module frames, and shows the device's state from the status answers the main
 // dialog decodes.
-#include "console/link/ZRProtocolCtrl.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/wire/ZRProtocolCtrl.h"
+#include "common/skin/OnlyBmp.h"
 #include "linksetup/CDHelper.h"
 #include "linksetup/KovFrame.h"
 #include "platform/ui/wnd.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 
 namespace kov {
 

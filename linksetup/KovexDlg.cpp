@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "linksetup/CDHelper.h"
 #include "linksetup/CDView.h"
 #include "linksetup/ConfigCsv.h"

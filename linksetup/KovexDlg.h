@@ -9,15 +9,15 @@
 #include <span>
 #include <vector>
 
-#include "console/link/ZRProtocolCtrl.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/wire/ZRProtocolCtrl.h"
+#include "common/skin/OnlyBmp.h"
 #include "linksetup/Comm.h"
 #include "linksetup/ConfigCsv.h"
 #include "linksetup/KovFrame.h"
 #include "linksetup/KovexPictures.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CCDView;
 class CSecretLogDlg;

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <vector>
 
-#include "console/link/Que.h"
+#include "common/wire/Que.h"
 #include "linksetup/KovFrame.h"
 #include "platform/sys/thread.h"
 #include "platform/ui/winuser.h"

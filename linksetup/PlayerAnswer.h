@@ -5,7 +5,7 @@
 // _player_status record of the device's panel.
 #include <vector>
 
-#include "console/link/ZRProtocolCtrl.h"
+#include "common/wire/ZRProtocolCtrl.h"
 
 namespace kov {
 

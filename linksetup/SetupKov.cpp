@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "linksetup/Comm.h"
 #include "linksetup/Dialog_User_Setup.h"
 #include "linksetup/KovMsg.h"

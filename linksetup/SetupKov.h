@@ -6,10 +6,10 @@
 #include <deque>
 #include <vector>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/dialog.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CKovexDlg;
 

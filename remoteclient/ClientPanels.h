@@ -1,7 +1,7 @@
 #pragma once
 // What the operation screen's panels share: names cut to a cell, the source icons of the grid
 // and the source panel, and the output and source bounds.
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 namespace kclient {

@@ -1,6 +1,6 @@
 #include "remoteclient/DevicePanel.h"
 
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/SystemConfig.h"
 

@@ -4,7 +4,7 @@
 // m_nLines other than 1), run DoModal: IDOK means Yes, IDCANCEL No. A press on a button answers
 // at the release wherever the mouse is let go; a press elsewhere drags the box.
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CDlg_StopOnAir : public CDialog {
  public:

@@ -1,6 +1,6 @@
 #include "remoteclient/ImgContainer.h"
 
-#include "console/shell/SkinSlots.h"
+#include "common/skin/SkinSlots.h"
 #include "platform/fs/fs.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // no report, so the window shows what lies under it.
 #include <span>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 
 class CImgContainer {
  public:

@@ -1,6 +1,7 @@
 // The skin pictures of the remote client, each loaded from the folder "Monitor_img": member,
 // file name or numbered pattern, and the first and last number of a family. Included with the
 // SKIN_* macros defined.
+// Not the console's list: another folder, other pictures, the client's own skin store.
 //   SKIN_ONE(member, file)                   one picture
 //   SKIN_SET(member, pattern, first, last)   a family, indexed from 0 in number order
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "console/config/VolumeSteps.h"
-#include "console/devices/FaderParts.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/panels/FaderParts.h"
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/LanguageText.h"

@@ -6,7 +6,7 @@
 // nothing themselves: the control page paints what lies under the faders.
 #include <memory>
 
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 // A fader of the client: its notices are the client's scroll messages.

@@ -5,7 +5,7 @@
 #include <cwchar>
 #include <thread>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"

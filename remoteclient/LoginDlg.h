@@ -10,7 +10,7 @@
 #include "platform/sys/thread.h"
 #include "platform/ui/pictureex.h"
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 // The wait animation's thread: it shows and starts the picture, waits for its run flag to be
 // cleared, then stops and hides it (through the dialog's own thread).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "console/devices/CdPlayerList.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/CdPlayerList.h"
+#include "common/panels/PanelCommon.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/Network_Wnd.h"
 #include "remoteclient/SystemConfig.h"

@@ -1,6 +1,6 @@
 #include "remoteclient/Manager_Control_Deck.h"
 
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/Network_Wnd.h"
 

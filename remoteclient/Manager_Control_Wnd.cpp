@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "console/config/VolumeSteps.h"
-#include "console/shell/SkinDraw.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/skin/SkinDraw.h"
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/LanguageText.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 #include "remoteclient/LevelStrips.h"
 #include "remoteclient/Manager_Control_CDP.h"
 #include "remoteclient/Manager_Control_Deck.h"

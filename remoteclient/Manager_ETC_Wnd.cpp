@@ -1,6 +1,6 @@
 #include "remoteclient/Manager_ETC_Wnd.h"
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/ClientPanels.h"
 #include "remoteclient/ImgContainer.h"

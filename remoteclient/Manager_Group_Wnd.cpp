@@ -5,7 +5,7 @@
 #include <bit>
 #include <iterator>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/sys/sync.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"

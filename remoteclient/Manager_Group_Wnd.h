@@ -9,10 +9,10 @@
 // drawing thread and the user-interface thread share the mirror's grid records under g_csGrid.
 #include <atomic>
 
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/sys/thread.h"
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/SystemConfig.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "remoteclient/ClientPanels.h"
 #include "remoteclient/ImgContainer.h"
 #include "remoteclient/ManagerWnd.h"

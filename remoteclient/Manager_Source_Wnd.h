@@ -3,7 +3,7 @@
 // chosen as single sources (up to ten buttons named after the configured sources; the choice is
 // sent to the console) or as one of the console's four source macro keys (not sent).
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CManagerWnd;
 

@@ -3,8 +3,9 @@
 // template and skin ("msg_bg.bmp", "btn_manager_08_%d.bmp"). Set m_nFontSize (12 unless set;
 // the client uses 11), m_strLine1 and, for two lines, m_strLine2; DoModal answers IDOK from the
 // button (or Enter) and IDCANCEL from Escape.
+// Not the console's box: another template, the client's button and skin, and Escape closes it.
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
 class CMessage_Dlg : public CDialog {
  public:

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "console/config/VolumeSteps.h"
-#include "console/shell/SkinDraw.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/base/codepage.h"
 #include "platform/ui/paintdc.h"
 #include "remoteclient/ClientMsg.h"
@@ -111,16 +111,8 @@ void CMonPopup::DrawTab(CDC* dc, int tab, int look) {
 
 void CMonPopup::OnPaint() {
   CPaintDC dc(this);
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bmp;
-  bmp.CreateCompatibleBitmap(&dc, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bmp);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_monitoring_bg, 0, 0);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_title[m_nKind], 27, 56);
-  for (int t = 0; t < m_nTabs; ++t) DrawTab(&mem, t, t == m_nPage ? 1 : 0);
-  dc.BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kskin::DrawMonitorFrame(&dc, g_ImgContainer.m_Bmp_monitoring_bg, g_ImgContainer.m_Bmp_title[m_nKind], m_nTabs,
+                          m_nPage, m_rcTab, TabImages);
 }
 
 void CMonPopup::OnLButtonDown(UINT nFlags, CPoint point) {

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/config/VolumeSteps.h"
-#include "console/link/LinkFrame.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/codepage.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"

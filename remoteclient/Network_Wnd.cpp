@@ -7,7 +7,7 @@
 #include <new>
 #include <thread>
 
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/net/net.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/fs/fs.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/uihost.h"

@@ -4,9 +4,9 @@
 // bar (product title, date and clock, lock icon, link lamp, log-out spot, minimise and close),
 // the user and server band and, during a session, the operation screen, and handles the
 // messages of the link and the log-in dialog.
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 #include "remoteclient/ManagerWnd.h"
 #include "remoteclient/Network_Wnd.h"
 

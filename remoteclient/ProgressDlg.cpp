@@ -1,6 +1,6 @@
 #include "remoteclient/ProgressDlg.h"
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/Message_Dlg.h"

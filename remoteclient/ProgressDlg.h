@@ -3,7 +3,9 @@
 // from "Monitor_img", one status text and a bar of one cell per percent. The main view creates
 // it when the log-in is accepted, drives it with the download's progress and deletes it when the
 // download ends (or the session does).
-#include "console/shell/OnlyBmp.h"
+// Not the console's start-up popup: the client's own skin store and lifetime; the picture itself
+// is the shared kskin::DrawProgressPicture.
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 class CProgressDlg : public CDialog {

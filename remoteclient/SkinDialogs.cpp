@@ -1,6 +1,6 @@
 #include <mutex>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/Dlg_StopOnAir.h"
 #include "remoteclient/ImgContainer.h"

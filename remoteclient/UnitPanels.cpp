@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "console/devices/FaderParts.h"
-#include "console/shell/SkinDraw.h"
+#include "common/panels/FaderParts.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"
 #include "remoteclient/ClientMsg.h"
 

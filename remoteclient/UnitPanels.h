@@ -4,7 +4,7 @@
 // confirm buttons) and an amplifier fail detector (9 channels, test button). A panel holds what
 // its popup last gave it, draws itself from skin pictures and tells its popup of clicks; it never
 // reads the mirror and never sends to the console.
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 // What every unit panel keeps.

@@ -20,7 +20,7 @@
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
 #include "audioserver/tests/datagram.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/audio/mixer.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"

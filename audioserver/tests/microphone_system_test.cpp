@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/audio/tests/fixtures.h"
 #include "platform/base/codepage.h"
 #include "platform/net/net.h"

@@ -8,7 +8,7 @@
 #include "audioserver/Dlg_Communication.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexView.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/serial/serial.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
 #include "audioserver/RemoteLink.h"
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "platform/base/codepage.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"

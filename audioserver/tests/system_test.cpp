@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audioserver/tests/datagram.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/sys/process.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/ModelRecords.h"
 #include "platform/sys/sync.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the console's subsystems: the volume scale, the local IPv4 address,
 // the scheduler's built-in warning texts and the display names of schedule source types.
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "platform/base/CString.h"
 
 // The PC's IPv4 address in dotted-decimal form (buffer of at least 16 bytes); the empty text

@@ -6,7 +6,7 @@
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 
 using kmodel::CopyCut;
 using kmodel::Decimal;

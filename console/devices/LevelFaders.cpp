@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <memory>
 
-#include "console/devices/FaderParts.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/panels/FaderParts.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 // What the input strips and the output faders share: a row of level faders (volume index

@@ -4,8 +4,8 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
-#include "console/devices/CdPlayerList.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/CdPlayerList.h"
+#include "common/panels/PanelCommon.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/config/SystemConfig.h"
 #include "console/devices/SourceKeys.h"

@@ -1,7 +1,7 @@
 #include "console/devices/Manager_Control_Deck.h"
 
 #include "console/config/GrobalControl.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/link/Network_Wnd.h"
 #include "console/shell/ImgContainer.h"

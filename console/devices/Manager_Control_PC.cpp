@@ -5,12 +5,12 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "console/devices/Manager_Control_Tuner.h"
 
 #include "console/config/GrobalControl.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"

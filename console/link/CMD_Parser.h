@@ -2,7 +2,7 @@
 // The receive parser: every datagram the link's receiver takes in is copied into its buffer and
 // handled here by its kind, on the receiver thread; controller frames, audio reports and
 // remote-client messages go on to the link object's dispatcher.
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/types.h"
 
 class CNetwork_Wnd;

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 
 namespace klink {
 

@@ -10,7 +10,7 @@
 #include "console/config/KeptLevels.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/diag.h"

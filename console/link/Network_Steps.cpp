@@ -7,7 +7,7 @@
 #include "console/config/INIManager.h"
 #include "console/config/KeptLevels.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
 #include "platform/sys/thread.h"
 #include "platform/ui/winuser.h"

@@ -21,15 +21,15 @@
 #include <span>
 #include <vector>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/ModelRecords.h"
 #include "console/config/messages.h"
 #include "console/link/CMD_Parser.h"
 #include "console/link/ControllerTypes.h"
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 #include "console/link/Network_Debugger.h"
-#include "console/link/Que.h"
-#include "console/link/ZRProtocolCtrl.h"
+#include "common/wire/Que.h"
+#include "common/wire/ZRProtocolCtrl.h"
 #include "platform/base/CString.h"
 #include "platform/net/socket.h"
 #include "platform/sys/sync.h"

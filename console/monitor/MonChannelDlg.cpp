@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "console/config/INIManager.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/gdi/resources.h"
 

@@ -152,16 +152,8 @@ void CMonDlgFrame::DrawTab(CDC* dc, int tab, int image) {
 
 void CMonDlgFrame::OnPaint() {
   CPaintDC dc(this);
-  CDC mem;
-  mem.CreateCompatibleDC(&dc);
-  CBitmap bitmap;
-  bitmap.CreateCompatibleBitmap(&dc, kWidth, kHeight);
-  CBitmap* old = mem.SelectObject(&bitmap);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Monitor_monitoring_bg, 0, 0);
-  kskin::DrawPicture(&mem, g_ImgContainer.m_Bmp_Monitor_title[m_nKind], 27, 56);
-  for (int t = 0; t < m_nTabs; ++t) DrawTab(&mem, t, t == m_nPage ? 1 : 0);
-  dc.BitBlt(0, 0, kWidth, kHeight, &mem, 0, 0, SRCCOPY);
-  mem.SelectObject(old);
+  kskin::DrawMonitorFrame(&dc, g_ImgContainer.m_Bmp_Monitor_monitoring_bg, g_ImgContainer.m_Bmp_Monitor_title[m_nKind],
+                          m_nTabs, m_nPage, m_rcTab, TabImages);
 }
 
 void CMonDlgFrame::OnLButtonDown(UINT nFlags, CPoint point) {

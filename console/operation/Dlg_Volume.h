@@ -4,7 +4,7 @@
 // the controller input channels; every change goes to m_hWndTarget as WM_MIX_VOLUME (wParam
 // output << 8 | input channel, lParam the volume index), at most once every 500 ms per fader,
 // and what is still pending goes out when the dialog ends, so no change is lost.
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 class CBmpButton;

@@ -8,7 +8,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/config/messages.h"
 #include "console/link/Network_Wnd.h"
 #include "console/monitor/MonDlgFrame.h"

@@ -1,7 +1,7 @@
 // The requests of remote clients as the operation screen carries them out. The link turns each
 // request into one message; the handlers run the console's own operations for it. Every value a
 // request carries is checked before it selects a table entry.
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"

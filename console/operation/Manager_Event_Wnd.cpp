@@ -1,7 +1,7 @@
 #include "console/operation/Manager_Event_Wnd.h"
 
 #include "console/shell/ImgContainer.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 
 CManager_Event_Wnd::CManager_Event_Wnd() {
   static const int columns[4] = {75, 142, 209, 275};

@@ -3,7 +3,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/link/Network_Wnd.h"
 #include "console/operation/Dlg_Volume.h"
 #include "console/operation/Manager_Group_Wnd.h"

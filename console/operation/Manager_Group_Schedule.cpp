@@ -11,7 +11,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/config/messages.h"
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/devices/Manager_Control_PC.h"

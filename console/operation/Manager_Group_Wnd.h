@@ -14,7 +14,7 @@
 #include "console/config/ScheduleFireRecords.h"
 #include "console/link/ControllerTypes.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 class CManagerWnd;

@@ -17,7 +17,7 @@
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/ShellFiles.h"
 #include "console/shell/SkinDlgCommon.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/gdi/resources.h"

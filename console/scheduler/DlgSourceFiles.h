@@ -11,7 +11,7 @@
 // at once, also when the file cannot be opened.
 #include "console/config/ScheduleFireRecords.h"
 #include "console/shell/DragListBoxEx.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/audio/audio.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"

@@ -8,7 +8,7 @@
 #include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/commonctrls.h"
 

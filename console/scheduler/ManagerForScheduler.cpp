@@ -16,7 +16,7 @@
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/commonctrls.h"
 

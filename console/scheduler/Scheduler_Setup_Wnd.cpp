@@ -21,7 +21,7 @@
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
 #include "platform/ui/combobox.h"

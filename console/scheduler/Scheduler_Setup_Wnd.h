@@ -9,7 +9,7 @@
 
 #include "console/config/ScheduleFireRecords.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"
 

@@ -4,7 +4,7 @@
 // column lists the CD player and tuner sources in use, the right one the chosen source's tracks
 // ("Track %d") or presets ("Preset %d"), eleven to a page. After IDOK the caller reads
 // m_List[m_nSelRow] and m_nSelItem (0-based over all pages).
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"
 

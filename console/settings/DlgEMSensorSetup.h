@@ -5,7 +5,7 @@
 // only when the dialog ends with OK; it writes no file and sends nothing.
 #include "console/config/ScheduleFireRecords.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/ui.h"
 

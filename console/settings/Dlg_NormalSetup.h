@@ -5,7 +5,7 @@
 // and tells the window that opened it, which then has the normal macro table sent.
 #include "console/config/ScheduleFireRecords.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 class CDlg_NormalSetup : public CDialog {

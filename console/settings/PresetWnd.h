@@ -6,7 +6,7 @@
 // controller.
 #include "console/config/ModelRecords.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 class CNetwork_Wnd;

@@ -4,7 +4,7 @@
 
 #include "console/config/SystemConfig.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 
 namespace ksetzone {
 

@@ -5,8 +5,8 @@
 // a set of flags.
 #include <vector>
 
-#include "console/shell/ImgScrollBar.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/ImgScrollBar.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/gdi.h"
 

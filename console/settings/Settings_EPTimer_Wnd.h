@@ -5,7 +5,7 @@
 #include "console/config/ScheduleFireRecords.h"
 #include "console/settings/SettingsPage.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 
 class CSettings_EPTimer_Wnd : public CSettingsPage {
  public:

@@ -7,7 +7,7 @@
 #include "console/config/ScheduleFireRecords.h"
 #include "console/settings/SettingsPage.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/combobox.h"
 
 // A number selector: a confirmed choice is sent to the owner as WM_COMBO_SELECTED (wParam the

@@ -9,7 +9,7 @@
 #include "console/config/ModelRecords.h"
 #include "console/settings/SettingsPage.h"
 #include "console/shell/BmpButton.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/controls.h"
 
 class CSettings_Group_Wnd : public CSettingsPage {

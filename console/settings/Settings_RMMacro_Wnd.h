@@ -9,7 +9,7 @@
 #include "console/settings/SettingsPage.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/Dlg_Download.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/combobox.h"
 
 // The microphone selector: a confirmed choice n is sent to the owner as WM_COMBOBOX_SELECTED

@@ -2,7 +2,7 @@
 
 #include <cwchar>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 
 CBmpButton::CBmpButton()
     : m_nState(0),

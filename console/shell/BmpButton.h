@@ -1,7 +1,8 @@
 #pragma once
 // An image button that is no window: its owner keeps the record, hit-tests m_rcButton, sets the
 // state and has it painted into its own drawing surface.
-#include "console/shell/OnlyBmp.h"
+// The console's own, not common/skin's: three looks and a caption it prints in its own font.
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/CString.h"
 #include "platform/gdi/gdi.h"
 

@@ -3,7 +3,7 @@
 // boxes as the pages show them, off-screen painting and the round marks.
 #include <functional>
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/base/CString.h"
 #include "platform/ui/ui.h"
 

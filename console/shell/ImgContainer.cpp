@@ -5,7 +5,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
-#include "console/shell/SkinSlots.h"
+#include "common/skin/SkinSlots.h"
 #include "platform/fs/fs.h"
 #include "platform/ui/winuser.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/config/messages.h"  // WM_STARTUP_PROGRESS, sent to m_hWndNotify while loading
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/CString.h"
 
 class CImgContainer {

@@ -7,7 +7,7 @@
 // unknown ID is reported and the dialog stays open; only the cancel button gives IDCANCEL.
 //
 // Build a new dialog for every prompt: the accounts are read afresh each time it opens.
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/shell/BmpButton.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"

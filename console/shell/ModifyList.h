@@ -4,8 +4,8 @@
 // can be reached. A press on a row selects it; the release copies the selected account into the
 // page's boxes and choices. The list does not paint itself: the page draws it into its own
 // surface (Draw), and the list draws its rows directly when they change.
-#include "console/config/Accounts.h"
-#include "console/shell/ImgScrollBar.h"
+#include "common/accounts/Accounts.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"
 

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <iterator>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"

@@ -17,7 +17,7 @@
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/HelperWnd.h"
 #include "console/shell/LastState.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "console/settings/EMRouterWnd.h"
 #include "console/settings/PresetWnd.h"
 #include "console/settings/SettingWnd.h"

@@ -2,7 +2,7 @@
 // The start-up progress popup: its own background picture, one status line and a bar of one
 // cell per percent. The main view creates it modeless when start-up begins, hands it each
 // stage's percent and text, and closes it when the operation screen is shown.
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 class CProgressDlg : public CDialog {

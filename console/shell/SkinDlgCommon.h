@@ -2,7 +2,7 @@
 // What the console's skinned message boxes and yes/no question share: their dialog templates and
 // image buttons drawn straight onto the window (the rest is in SkinDraw.h).
 #include "console/shell/BmpButton.h"
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/uihost.h"
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "console/link/ZRProtocolCtrl.h"
+#include "common/wire/ZRProtocolCtrl.h"
 #include "linksetup/PlayerAnswer.h"
-#include "linksetup/tests/kov_test_frames.h"
+#include "common/testsupport/kov_test_frames.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "linksetup/KovFrame.h"
 #include "linksetup/KovMsg.h"
-#include "linksetup/tests/kov_test_frames.h"
+#include "common/testsupport/kov_test_frames.h"
 #include "linksetup/ParsingData.h"
 #include "platform/ui/uihost.h"
 #include "platform/ui/wnd.h"

@@ -13,7 +13,7 @@
 #include "linksetup/KovexDlg.h"
 #include "linksetup/ParsingData.h"
 #include "linksetup/SecretLogDlg.h"
-#include "linksetup/tests/kov_test_frames.h"
+#include "common/testsupport/kov_test_frames.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/surface.h"
 #include "platform/serial/serial.h"

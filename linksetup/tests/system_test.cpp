@@ -17,7 +17,7 @@
 #include "linksetup/KovexDlg.h"
 #include "linksetup/SecretLogDlg.h"
 #include "linksetup/SetupKov.h"
-#include "linksetup/tests/kov_test_frames.h"
+#include "common/testsupport/kov_test_frames.h"
 #include "platform/serial/serial.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"

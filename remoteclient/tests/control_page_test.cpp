@@ -1,8 +1,8 @@
 // The control page of the operation screen: its tabs, the input pages, the level strips sending
 // the remote level requests as a person moves the faders, and the faders following the console's
 // levels, EQ values and presets.
-#include "console/config/VolumeSteps.h"
-#include "console/devices/FaderParts.h"
+#include "common/panels/VolumeSteps.h"
+#include "common/panels/FaderParts.h"
 #include "remoteclient/tests/operation_fixture.h"
 
 namespace {

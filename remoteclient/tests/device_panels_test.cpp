@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "console/devices/tests/cd_player_cases.h"
+#include "common/testsupport/cd_player_cases.h"
 #include "remoteclient/tests/operation_fixture.h"
 
 namespace {

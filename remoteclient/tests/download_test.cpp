@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "platform/base/codepage.h"
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/SystemConfig.h"

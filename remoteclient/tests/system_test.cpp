@@ -13,7 +13,7 @@
 #include <functional>
 #include <thread>
 
-#include "audioserver/tests/orvex_process.h"
+#include "common/testsupport/orvex_process.h"
 #include "platform/sys/instance.h"
 #include "platform/testkit/testkit.h"
 #include "platform/ui/uihost.h"

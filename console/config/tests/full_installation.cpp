@@ -3,7 +3,7 @@
 #include <cwchar>
 
 #include "console/config/INIManager.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "platform/profile/profile.h"
 
 namespace kmodeltest {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/config/tests/model_fixture.h"
 
 namespace {

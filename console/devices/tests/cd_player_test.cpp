@@ -2,7 +2,7 @@
 // datagrams), the typed track, the players' answers and statuses to the shown state and the
 // status words of the remote clients, what the panel draws, the lock and the player menu.
 #include "console/devices/Manager_Control_CDP.h"
-#include "console/devices/tests/cd_player_cases.h"
+#include "common/testsupport/cd_player_cases.h"
 #include "console/devices/tests/control_page_fixture.h"
 
 namespace {

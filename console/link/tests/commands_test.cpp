@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/link/tests/command_fixture.h"
 
 namespace klinktest {

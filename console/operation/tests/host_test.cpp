@@ -2,8 +2,8 @@
 // runs and stores, and the remote clients' requests it carries out.
 #include <thread>
 
-#include "console/config/Accounts.h"
-#include "console/link/LinkFrame.h"
+#include "common/accounts/Accounts.h"
+#include "common/wire/LinkFrame.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
 

@@ -2,7 +2,7 @@
 // change lost (two faders in one window, a change still pending when OK ends the dialog), the
 // locked console, and the faders of an output with fewer sources.
 #include "console/operation/Dlg_Volume.h"
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "console/shell/tests/fake_server.h"
 

@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "audioserver/tests/orvex_process.h"
-#include "console/config/Accounts.h"
+#include "common/testsupport/orvex_process.h"
+#include "common/accounts/Accounts.h"
 #include "console/link/tests/audio_server_standin.h"
 #include "console/operation/tests/operation_fixture.h"
 #include "sim/controller/sim_process.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/config/ScheduleServices.h"
-#include "console/link/Que.h"
+#include "common/wire/Que.h"
 #include "console/scheduler/DlgSch_Save_Load.h"
 #include "console/scheduler/Dlg_Holiday.h"
 #include "console/scheduler/ManagerForScheduler.h"

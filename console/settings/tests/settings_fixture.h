@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/link/LinkFrame.h"
-#include "console/link/Que.h"
+#include "common/wire/LinkFrame.h"
+#include "common/wire/Que.h"
 #include "console/settings/SettingWnd.h"
 #include "console/shell/tests/environment_fixture.h"
 

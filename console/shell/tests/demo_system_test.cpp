@@ -18,8 +18,8 @@
 #include <thread>
 #include <utility>
 
-#include "audioserver/tests/orvex_process.h"
-#include "console/config/Accounts.h"
+#include "common/testsupport/orvex_process.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"

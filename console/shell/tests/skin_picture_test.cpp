@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "console/shell/BmpButton.h"
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/bytes.h"
 #include "platform/base/codepage.h"
 #include "platform/gdi/bmp.h"

@@ -15,7 +15,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 #include "console/shell/ImgContainer.h"
 #include "data/skingen/SkinGen.h"
 #include "platform/base/codepage.h"

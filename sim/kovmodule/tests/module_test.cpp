@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "linksetup/tests/kov_test_frames.h"
+#include "common/testsupport/kov_test_frames.h"
 #include "platform/serial/serial.h"
 #include "sim/controller/sim_process.h"
 #include "sim/kovmodule/module.h"

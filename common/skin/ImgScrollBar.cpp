@@ -1,4 +1,4 @@
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "console/link/ZRProtocolCtrl.h"
+#include "common/wire/ZRProtocolCtrl.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/link/Que.h"
+#include "common/wire/Que.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // What the level faders of the console's control page and of the remote client's level strips
 // share: the pictures of the console's faders, the making of one fader, and the tool tip that
 // shows a level in dB.
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/ui/ui.h"
 
 namespace kdevices {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/shell/ImgScrollBar.h"
+#include "common/skin/ImgScrollBar.h"
 #include "platform/gdi/resources.h"
 #include "platform/sys/clock.h"
 #include "platform/testkit/testkit.h"

@@ -1,4 +1,4 @@
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 namespace kskin {
@@ -66,5 +66,12 @@ CString MessageShownText(BOOL multiLine, const CString* lines, const CString& li
 constexpr int kProgressWidth = 450, kProgressHeight = 129;
 void DrawProgressPicture(CDC* target, COnlyBmp* background, COnlyBmp* cell, CFont& font, const CString& text,
                          int percent);
+
+// The monitoring popup's picture (1240 x 711), the console's and the remote client's alike: the
+// background, the kind's title at (27, 56) and each of the tabs in its rectangle, the page shown
+// pressed (look 1) and the others raised (look 0); built in a memory bitmap and copied whole.
+constexpr int kMonitorWidth = 1240, kMonitorHeight = 711;
+void DrawMonitorFrame(CDC* target, COnlyBmp* background, COnlyBmp* title, int tabs, int page, const CRect* rcTab,
+                      COnlyBmp* const* (*tabImages)(int tab));
 
 }  // namespace kskin

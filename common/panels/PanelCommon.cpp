@@ -1,6 +1,6 @@
-#include "console/devices/PanelCommon.h"
+#include "common/panels/PanelCommon.h"
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 
 namespace kdev {
 

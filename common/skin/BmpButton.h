@@ -3,7 +3,7 @@
 // own. Its owner sets the rectangle, index, owner handle and images, hit-tests m_rect and draws
 // the images (and any label it writes into m_szCaption) itself. The images are borrowed: deleting the button leaves
 // them to the skin store or the owner.
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/geometry.h"
 #include "platform/ui/ui.h"
 

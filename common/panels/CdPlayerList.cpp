@@ -1,4 +1,4 @@
-#include "console/devices/CdPlayerList.h"
+#include "common/panels/CdPlayerList.h"
 
 namespace kdev {
 

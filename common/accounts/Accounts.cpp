@@ -1,4 +1,4 @@
-#include "console/config/Accounts.h"
+#include "common/accounts/Accounts.h"
 
 #include <sodium.h>
 

@@ -3,7 +3,7 @@
 // lines each name one file or a numbered family of files, and the path of each file.
 #include <span>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/base/CString.h"
 
 namespace kskin {

@@ -1,4 +1,4 @@
-#include "console/link/LinkFrame.h"
+#include "common/wire/LinkFrame.h"
 
 #include <string>
 

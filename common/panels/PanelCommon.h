@@ -3,7 +3,7 @@
 // the composing of a panel's 319 x 65 picture into the page's content.
 #include <functional>
 
-#include "console/shell/OnlyBmp.h"
+#include "common/skin/OnlyBmp.h"
 #include "platform/ui/ui.h"
 
 namespace kdev {

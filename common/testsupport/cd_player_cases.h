@@ -3,7 +3,7 @@
 // client's CD panel are each tested against these same cases, so that their player indexes agree.
 #include <vector>
 
-#include "console/devices/CdPlayerList.h"
+#include "common/panels/CdPlayerList.h"
 
 namespace cdpcases {
 

@@ -1,9 +1,9 @@
-#include "console/devices/FaderParts.h"
+#include "common/panels/FaderParts.h"
 
 #include <memory>
 #include <mutex>
 
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 #include "platform/gdi/resources.h"
 #include "platform/gdi/surface.h"
 

@@ -1,6 +1,6 @@
-#include "remoteclient/BmpButton.h"
+#include "common/skin/BmpButton.h"
 
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 #include "platform/ui/uihost.h"
 
 CBmpButton::CBmpButton() : m_nIndex(0), m_hOwner(nullptr), m_pNormalImage(nullptr), m_pPressedImage(nullptr) {}

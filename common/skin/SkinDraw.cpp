@@ -1,4 +1,4 @@
-#include "console/shell/SkinDraw.h"
+#include "common/skin/SkinDraw.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,6 +55,15 @@ void DrawOffscreen(CDC* target, int x, int y, int width, int height, const std::
 
 void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y) {
   if (picture) picture->Draw(dc, x, y);
+}
+
+void DrawMonitorFrame(CDC* target, COnlyBmp* background, COnlyBmp* title, int tabs, int page, const CRect* rcTab,
+                      COnlyBmp* const* (*tabImages)(int tab)) {
+  DrawOffscreen(target, 0, 0, kMonitorWidth, kMonitorHeight, [&](CDC& mem) {
+    DrawPicture(&mem, background, 0, 0);
+    DrawPicture(&mem, title, 27, 56);
+    for (int t = 0; t < tabs; ++t) DrawPicture(&mem, tabImages(t)[t == page ? 1 : 0], rcTab[t].left, rcTab[t].top);
+  });
 }
 
 void DragByBody(CWnd* wnd, CPoint point) {

@@ -1,4 +1,4 @@
-#include "console/config/VolumeSteps.h"
+#include "common/panels/VolumeSteps.h"
 
 namespace {
 
