@@ -10,6 +10,7 @@
 
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
+#include "platform/testkit/ui_driver.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/Network_Wnd.h"
 
@@ -66,14 +67,6 @@ class Recorder : public CWnd {
   }
 };
 
-inline bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    kui::PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return done();
-}
+using ktest::PumpUntil;
 
 }  // namespace kclienttest

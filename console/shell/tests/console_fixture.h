@@ -17,6 +17,7 @@
 #include "platform/base/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/testkit/testkit.h"
+#include "platform/testkit/ui_driver.h"
 #include "platform/ui/uihost.h"
 
 namespace consoletest {
@@ -55,17 +56,7 @@ inline void WriteIni(const std::filesystem::path& folder, const std::string& fil
   kprofile::FlushCache();
 }
 
-// Runs the calling thread's messages until the condition holds or the time is up.
-inline bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    kui::PumpUntilIdle();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  kui::PumpUntilIdle();
-  return done();
-}
+using ktest::PumpUntil;
 
 // The process id a program noted in a file; 0 when there is none.
 inline int ReadPid(const std::filesystem::path& file) {
