@@ -197,17 +197,26 @@ class OperationScreen : public ::testing::Test {
     ui_->Pump();
   }
   // Moves the clock in small steps until the drawing thread has redrawn `count` times in all
-  // (its waits end on the manual clock; it runs on its own thread meanwhile).
+  // (its waits end on the manual clock; it runs on its own thread meanwhile). The clock moves only
+  // while a thread waits on it, and the real time allowed is generous, so a drawing thread held
+  // back on a loaded machine still finds its waits ahead of it.
   bool ThreadRedraws(int count, int maxMs = 2000) {
-    for (int ms = 0; ms <= maxMs; ms += 10) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int moved = 0;
+    while (std::chrono::steady_clock::now() < giveUp) {
       if (grid().m_nThreadRedraws >= count) {
         // its end of the redraw: the event reset and the request lock set
-        for (int i = 0; i < 200 && ksys::WaitingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int i = 0; i < 2000 && ksys::WaitingCount() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ui_->Pump();
         return grid().m_nThreadRedraws == count;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      ui_->Advance(10);
+      if (moved < maxMs && ksys::WaitingCount() > 0) {
+        ui_->Advance(10);
+        moved += 10;
+      } else {
+        ui_->Pump();
+      }
     }
     return false;
   }
