@@ -17,8 +17,8 @@ constexpr WORD DEVICE_ADDRESS_PD = 514;
 constexpr WORD DEVICE_ADDRESS_AFD = 516;
 constexpr WORD DEVICE_ADDRESS_KOV = 0x0210;  // the setup tool's link module
 
-// One unit's status image: byte k is register 0x400 + k. The lock is there for those who want
-// it; the console writes and reads the images without taking it.
+// One unit's status image: byte k is register 0x400 + k. Whoever writes or reads an image takes its
+// lock (the console's link thread writes, the monitor dialogs read).
 class CZRDevice {
  public:
   virtual ~CZRDevice();
