@@ -172,17 +172,22 @@ BOOL DestroyImpl(HWND h) {
   if (w->style & WS_VISIBLE) ::SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   DestroyTree(h);
   if (wasActive) {
-    std::lock_guard lk(TreeMu());
-    if (g_active == h) g_active = nullptr;
-    HWND next = w->owner;
-    if (!Find(next) || !IsVisibleChain(next)) {
-      next = nullptr;
-      for (auto it = Tops().rbegin(); it != Tops().rend(); ++it)
-        if (auto t = Find(*it); t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
-          next = *it;
-          break;
-        }
+    HWND next = nullptr;
+    {
+      std::lock_guard lk(TreeMu());
+      if (g_active == h) g_active = nullptr;
+      next = w->owner;
+      if (!Find(next) || !IsVisibleChain(next)) {
+        next = nullptr;
+        for (auto it = Tops().rbegin(); it != Tops().rend(); ++it)
+          if (auto t = Find(*it); t && (t->style & WS_VISIBLE) && !(t->style & WS_DISABLED)) {
+            next = *it;
+            break;
+          }
+      }
     }
+    // Outside the tree lock: the activation sends WM_ACTIVATE, and the window's procedure may send
+    // to another thread, which needs the lock to answer.
     if (next) ::SetActiveWindow(next);
   }
   return TRUE;

@@ -324,6 +324,51 @@ TEST(UiMessages, DestroyWindowFromAnotherThreadIsDoneByTheOwner) {
   EXPECT_EQ(w.m_hWnd, nullptr);
 }
 
+// Asks a window of another thread each time it becomes active.
+class CAskOnActivate : public CProbeWnd {
+ public:
+  HWND askee = nullptr;
+  int answers = 0;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+    if (msg == WM_ACTIVATE && wp != 0 && askee) answers += ::SendMessage(askee, WM_TEST_ASK, 1, 0) == 1;
+    return CProbeWnd::WindowProc(msg, wp, lp);
+  }
+};
+
+// Destroying the active popup activates its owner; the owner's WM_ACTIVATE sends to a worker's
+// window, and the worker needs the window layer to answer while the main thread waits for it.
+TEST(UiMessages, TheWindowActivatedWhenTheActiveOneGoesMaySendToAnotherThread) {
+  std::atomic<HWND> theirs{nullptr};
+  std::atomic<DWORD> theirThread{0};
+  std::thread worker([&] {
+    CProbeWnd w;
+    w.CreateTop(L"worker");
+    theirThread = GetCurrentThreadId();
+    theirs = w.m_hWnd;
+    MSG m;
+    while (::GetMessage(&m, nullptr, 0, 0)) ::DispatchMessage(&m);
+    w.DestroyWindow();
+  });
+  while (!theirs) std::this_thread::yield();
+  CAskOnActivate owner;
+  ASSERT_TRUE(owner.CreateTop(L"owner"));
+  owner.ShowWindow(SW_SHOW);
+  owner.askee = theirs;
+  constexpr int kRounds = 50;
+  for (int i = 0; i < kRounds; ++i) {
+    CProbeWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, nullptr, L"popup", WS_POPUP | WS_VISIBLE, 20, 20, 50, 40, owner.m_hWnd, 0));
+    ASSERT_EQ(::GetActiveWindow(), popup.m_hWnd);
+    popup.DestroyWindow();
+    EXPECT_EQ(::GetActiveWindow(), owner.m_hWnd);
+  }
+  EXPECT_EQ(owner.answers, kRounds);
+  ::PostThreadMessage(theirThread, WM_QUIT, 0, 0);
+  worker.join();
+}
+
 // Message maps: commands by id and range, notifications reflected to the control that sent them.
 class CNotifyChild : public CWnd {
  public:
