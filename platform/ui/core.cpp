@@ -3,6 +3,7 @@
 // window stands and whether it shows in placement.cpp.
 #include <algorithm>
 #include <cwctype>
+#include <shared_mutex>
 
 #include "platform/ui/corestate.h"
 #include "platform/ui/titles_ui.h"
@@ -43,6 +44,19 @@ Presenter* g_presenter = nullptr;
 CSize g_screen(1280, 768);
 
 std::recursive_mutex& TreeMutex() { return TreeMu(); }
+
+// Held (shared) for every call into the presenter and (exclusive) while it is replaced, so that
+// once SetPresenter returns no call into the old one is running or can start: the presenter may
+// be deleted then, also while a worker thread still draws into a window.
+std::shared_mutex& PresenterMu() {
+  static auto* m = new std::shared_mutex;
+  return *m;
+}
+
+void TellPresenter(void (Presenter::*note)(HWND), HWND top) {
+  std::shared_lock lk(PresenterMu());
+  if (g_presenter) (g_presenter->*note)(top);
+}
 
 WndPtr Find(HWND h) {
   if (!h) return nullptr;
@@ -238,8 +252,14 @@ LRESULT CallClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace detail
 
 // ---- host side --------------------------------------------------------------------------------
-void SetPresenter(Presenter* p) { detail::g_presenter = p; }
-Presenter* GetPresenter() { return detail::g_presenter; }
+void SetPresenter(Presenter* p) {
+  std::unique_lock lk(detail::PresenterMu());
+  detail::g_presenter = p;
+}
+Presenter* GetPresenter() {
+  std::shared_lock lk(detail::PresenterMu());
+  return detail::g_presenter;
+}
 void SetScreenSize(int cx, int cy) {
   std::lock_guard lk(detail::TreeMu());
   detail::g_screen = CSize(cx, cy);

@@ -40,7 +40,6 @@ struct MoveMode {
 };
 extern MoveMode g_move;
 
-extern Presenter* g_presenter;
 extern CSize g_screen;
 
 // ---- the calling thread's state (queue.cpp) -----------------------------------------------------

@@ -46,7 +46,7 @@ LRESULT DefProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       if (!w->IsChild()) {
         if ((w->style & WS_CAPTION) == WS_CAPTION) ::RedrawWindow(h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE);
-        if (g_presenter) g_presenter->TitleChanged(h);
+        TellPresenter(&kui::Presenter::TitleChanged, h);
         PublishWindowTitle(h);
       }
       return TRUE;

@@ -31,7 +31,7 @@ HWND SetActiveWindow(HWND h) {
     g_active = h;
   }
   SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  if (auto* p = kui::GetPresenter()) p->WindowActivated(h);
+  TellPresenter(&kui::Presenter::WindowActivated, h);
   if (old) SendTo(old, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(h));
   SendTo(h, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(old));
   return old;

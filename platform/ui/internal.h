@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/gdi/surface.h"
+#include "platform/ui/uihost.h"
 #include "platform/ui/winuser.h"
 
 class CWnd;
@@ -123,6 +124,9 @@ struct Queue {
 // never taken while a queue's lock is held (the order is tree, then queue).
 std::recursive_mutex& TreeMutex();
 WndPtr Find(HWND h);  // null when missing or destroyed
+// Tells the presenter in force (if any) about a top-level window, e.g.
+// TellPresenter(&kui::Presenter::SurfaceChanged, top); any thread. Never call it from a presenter.
+void TellPresenter(void (Presenter::*note)(HWND), HWND top);
 std::shared_ptr<Queue> CurrentQueue();
 std::shared_ptr<Queue> QueueOf(HWND h);
 

@@ -146,7 +146,7 @@ void DestroyTree(HWND h) {
     obj->PostNcDestroy();
   }
   if (!w->IsChild()) WithdrawWindowTitle(h);
-  if (!w->IsChild() && g_presenter) g_presenter->WindowDestroyed(h);
+  if (!w->IsChild()) TellPresenter(&kui::Presenter::WindowDestroyed, h);
 }
 
 }  // namespace

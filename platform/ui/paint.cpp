@@ -37,7 +37,7 @@ void OnTopLevelResized(Wnd& w) {
 }
 
 void MarkSurfaceChanged(HWND top) {
-  if (auto* p = kui::GetPresenter()) p->SurfaceChanged(top);
+  TellPresenter(&kui::Presenter::SurfaceChanged, top);
 }
 
 namespace {

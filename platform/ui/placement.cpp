@@ -78,15 +78,13 @@ bool IsOwnedBy(HWND t, HWND top) {
 // Tells the presenter that a top-level window and the windows it owns leave or come back to the
 // screen.
 void NoteIconicChange(HWND top) {
-  auto* p = kui::GetPresenter();
-  if (!p) return;
   std::vector<HWND> tops;
   {
     std::lock_guard lk(TreeMutex());
     tops = Tops();
   }
   for (HWND t : tops)
-    if (t == top || IsOwnedBy(t, top)) p->WindowMoved(t);
+    if (t == top || IsOwnedBy(t, top)) TellPresenter(&kui::Presenter::WindowMoved, t);
 }
 
 // Minimising keeps a top-level window visible (IsWindowVisible) but takes it and the windows it
@@ -123,7 +121,7 @@ void Minimise(HWND h) {
       }
       if (was) {
         SendTo(active, WM_ACTIVATE, 0, 0);
-        if (auto* p = kui::GetPresenter()) p->WindowActivated(nullptr);
+        TellPresenter(&kui::Presenter::WindowActivated, nullptr);
       }
     }
   }
@@ -255,11 +253,9 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   }
   if (moved) SendTo(h, WM_MOVE, 0, MAKELPARAM(w->rect.left, w->rect.top));
   if (!w->IsChild()) {
-    if (auto* p = kui::GetPresenter()) {
-      if (shown) p->WindowShown(h);
-      if (hidden) p->WindowHidden(h);
-      if (moved || sized || zChanged) p->WindowMoved(h);
-    }
+    if (shown) TellPresenter(&kui::Presenter::WindowShown, h);
+    if (hidden) TellPresenter(&kui::Presenter::WindowHidden, h);
+    if (moved || sized || zChanged) TellPresenter(&kui::Presenter::WindowMoved, h);
     if (shown && !(flags & SWP_NOACTIVATE)) SetActiveWindow(h);
     if (hidden) {
       bool wasActive;
@@ -296,7 +292,7 @@ BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
     w->layeredFlags = flags;
   }
   if (!w->IsChild())
-    if (auto* p = kui::GetPresenter()) p->WindowMoved(h);
+    TellPresenter(&kui::Presenter::WindowMoved, h);
   return TRUE;
 }
 

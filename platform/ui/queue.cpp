@@ -84,8 +84,7 @@ void KillQueue(const std::shared_ptr<Queue>& q) {
     }
   }
   for (HWND t : tops) WithdrawWindowTitle(t);
-  if (g_presenter)
-    for (HWND t : tops) g_presenter->WindowDestroyed(t);
+  for (HWND t : tops) TellPresenter(&kui::Presenter::WindowDestroyed, t);
   std::lock_guard lk(QueuesMu());
   std::erase_if(Queues(), [&](const std::weak_ptr<Queue>& w) {
     auto s = w.lock();

@@ -29,7 +29,9 @@ class Presenter {
   virtual void TitleChanged(HWND top) {}
   virtual void WindowActivated(HWND top) {}  // the active window (GetActiveWindow) is now `top`
 };
-// Installs the presenter (null: none, which behaves as headless). The caller keeps ownership.
+// Installs the presenter (null: none, which behaves as headless). The caller keeps ownership:
+// once this returns, no call into the presenter it replaced is running or starts, so that one
+// may be deleted, also while other threads still draw. Never called from inside a notification.
 void SetPresenter(Presenter* p);
 Presenter* GetPresenter();
 

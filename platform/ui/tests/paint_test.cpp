@@ -2,6 +2,7 @@
 // window DCs from any thread, clipping to the visible rectangle.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "platform/gdi/gdi.h"
@@ -255,6 +256,43 @@ TEST(UiPaint, AChildBroughtToTheTopAndRedrawnAtOnceStaysOverItsParent) {
   EXPECT_EQ(At(top.m_hWnd, 30, 10), kBlue);
   EXPECT_EQ(At(top.m_hWnd, 45, 10), kGreen);
   EXPECT_EQ(At(top.m_hWnd, 5, 10), RGB(0, 0, 0));
+}
+
+// Counts the calls that reach it after it was taken out of force.
+class WatchedPresenter : public kui::Presenter {
+ public:
+  std::atomic<bool> out{true};
+  std::atomic<int> calls{0};
+  std::atomic<int> late{0};
+  void SurfaceChanged(HWND) override {
+    if (out) ++late;
+    ++calls;
+  }
+};
+
+// A program's end takes its presenter out and deletes it while a worker that did not stop in time
+// may still draw: once SetPresenter has replaced it, no drawing thread may reach it.
+TEST(UiPaint, APresenterTakenOutOfForceIsNeverCalledByAThreadStillDrawing) {
+  CFillWnd top;
+  top.CreateEx(0, nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, 0);
+  kui::PumpUntilIdle();
+  const HWND h = top.m_hWnd;
+  WatchedPresenter presenter;
+  std::atomic<bool> stop{false};
+  std::thread drawer([&] {
+    while (!stop) ::ReleaseDC(h, ::GetDC(h));
+  });
+  for (int i = 0; i < 500; ++i) {
+    presenter.out = false;
+    kui::SetPresenter(&presenter);
+    // Stays in force until the drawer has reached it at least once.
+    for (const int seen = presenter.calls; presenter.calls == seen;) std::this_thread::yield();
+    kui::SetPresenter(nullptr);
+    presenter.out = true;
+  }
+  stop = true;
+  drawer.join();
+  EXPECT_EQ(presenter.late.load(), 0);
 }
 
 }  // namespace
