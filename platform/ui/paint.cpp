@@ -263,6 +263,7 @@ void SurfaceChangedBy(HWND h) {
 
 std::shared_ptr<kgdi::Surface> GetWindowSurface(HWND top) {
   auto w = Find(top);
+  std::lock_guard lk(TreeMutex());  // the presenter asks on its own thread
   if (!w || w->IsChild()) return nullptr;
   return w->surface;
 }

@@ -298,8 +298,8 @@ BOOL SetLayeredWindowAttributes(HWND h, COLORREF key, BYTE alpha, DWORD flags) {
 
 BOOL GetLayeredWindowAttributes(HWND h, COLORREF* key, BYTE* alpha, DWORD* flags) {
   auto w = Find(h);
+  std::lock_guard lk(TreeMutex());  // the presenter asks on its own thread
   if (!w || !(w->exStyle & WS_EX_LAYERED)) return FALSE;
-  std::lock_guard lk(TreeMutex());
   if (key) *key = w->colorKey;
   if (alpha) *alpha = w->alpha;
   if (flags) *flags = w->layeredFlags;

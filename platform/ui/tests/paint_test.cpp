@@ -295,4 +295,33 @@ TEST(UiPaint, APresenterTakenOutOfForceIsNeverCalledByAThreadStillDrawing) {
   EXPECT_EQ(presenter.late.load(), 0);
 }
 
+// The presenter reads a top-level window's surface and layering on its own thread while the
+// window's thread changes the window's styles (a dialog made translucent as it opens).
+TEST(UiPaint, ThePresenterReadsAWindowWhileItsThreadChangesItsStyles) {
+  CFillWnd top;
+  top.CreateEx(0, nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, 0);
+  const HWND h = top.m_hWnd;
+  const auto surface = kui::GetWindowSurface(h);
+  std::atomic<bool> stop{false};
+  std::atomic<int> reads{0};
+  std::atomic<int> wrong{0};
+  std::thread presenter([&] {
+    while (!stop) {
+      if (kui::GetWindowSurface(h) != surface) ++wrong;
+      BYTE alpha = 0;
+      ::GetLayeredWindowAttributes(h, nullptr, &alpha, nullptr);
+      ++reads;
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    for (const int seen = reads; reads == seen;) std::this_thread::yield();  // one read per change
+    const bool on = i % 2 == 0;
+    top.ModifyStyle(on ? 0 : WS_CAPTION, on ? WS_CAPTION : 0);
+    top.ModifyStyleEx(on ? 0 : WS_EX_LAYERED, on ? WS_EX_LAYERED : 0);
+  }
+  stop = true;
+  presenter.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
 }  // namespace
