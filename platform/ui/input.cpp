@@ -240,16 +240,18 @@ void InjectKey(int vk, bool down) {
   using namespace detail;
   HWND target;
   bool alt;
+  CPoint cursor;
   {
     std::lock_guard lk(TreeMu());
     SetKeyWithSides(g_asyncKeys, vk & 0xFF, down);
     target = g_focus ? g_focus : g_active;
     alt = (g_asyncKeys[VK_MENU] & 0x80) != 0 && vk != VK_MENU;
+    cursor = g_cursor;
   }
   if (!target) return;
   UINT msg = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
   LPARAM lp = 1 | (down ? 0 : static_cast<LPARAM>(0xC0000000u));
-  PostRaw(target, msg, static_cast<WPARAM>(vk & 0xFF), g_cursor, lp);
+  PostRaw(target, msg, static_cast<WPARAM>(vk & 0xFF), cursor, lp);
 }
 
 void InjectChar(wchar_t ch) {
