@@ -43,7 +43,12 @@ void CManager_Preset_Wnd::DrawPresets(CDC* pDC, int x, int y) {
                        r.left, r.top);
     pDC->SetTextColor(marked ? RGB(250, 250, 250) : RGB(88, 88, 88));
     CRect text(r.left, r.top + 4, r.right, r.bottom);
-    pDC->DrawText(kclient::FitName(pDC, FieldText(g_SystemConfig.m_Presets[i].m_szName)), &text,
+    CString name;
+    {
+      std::lock_guard lk(g_csGrid);
+      name = FieldText(g_SystemConfig.m_Presets[i].m_szName);
+    }
+    pDC->DrawText(kclient::FitName(pDC, name), &text,
                   DT_CENTER | DT_SINGLELINE | DT_TOP);
   }
   if (COnlyBmp* strip = g_ImgContainer.m_Bmp_Preset_switch) {

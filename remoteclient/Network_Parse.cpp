@@ -433,6 +433,7 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (!need(30)) return;
       const int inputs = Be16(d + 10), outputs = Be16(d + 28);
       if (inputs > 16 || outputs > 8 || !need(30 + outputs)) return;
+      std::lock_guard grid(g_csGrid);  // as the download stores them
       for (int i = 0; i < inputs; ++i)
         sc.m_InputLevel[i] = static_cast<BYTE>(IndexToLevelCode(i < 6 ? d[22 + i] : d[6 + i]));
       for (int i = 0; i < outputs; ++i) sc.m_OutputLevel[i] = static_cast<BYTE>(IndexToLevelCode(d[30 + i]));
@@ -492,8 +493,8 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
     }
     case 0x50:
       if (!need(14)) return;
-      sc.m_wSourceBits = Be16(d + 12);
-      Post(view, WM_CLIENT_SOURCE_BITS, 0, 0);
+      // Carried in the message: the view keeps them.
+      Post(view, WM_CLIENT_SOURCE_BITS, Be16(d + 12), 0);
       return;
     case 0x51:
       if (!need(14)) return;

@@ -185,14 +185,13 @@ std::vector<BYTE> CNetwork_Wnd::Request(BYTE opcode, std::size_t size, int lengt
   d[0] = FRAME_REMOTE;
   d[7] = 0x10;
   d[8] = opcode;
-  d[9] = CounterByte(m_nRequestCount);
+  d[9] = CounterByte(m_nRequestCount++);  // reserved with the request: no two carry one number
   if (lengthField >= 0 && size >= 12) PutBe16(&d[10], static_cast<unsigned>(lengthField));
   return d;
 }
 
 void CNetwork_Wnd::SendCounted(const std::vector<BYTE>& datagram) {
   SendToServer(datagram.data(), static_cast<int>(datagram.size()));
-  ++m_nRequestCount;
 }
 
 void CNetwork_Wnd::SetLoginID(const CString& id) {

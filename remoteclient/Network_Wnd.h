@@ -102,15 +102,17 @@ class CNetwork_Wnd {
   // The request counter byte for a counter value: its low 8 bits, but 255 goes as 0.
   static BYTE CounterByte(int count);
 
-  int m_nRequestCount;
+  // The requests counted so far (their counter bytes); requests go from more than one thread.
+  std::atomic<int> m_nRequestCount;
   // The receiver posts to these; the operation screen is made while it runs.
   std::atomic<HWND> m_hWndView;
   std::atomic<HWND> m_hWndManager;
 
  private:
   void ReceiveThread();
-  // A REMOTE_* request of `size` bytes with its header, the counter byte and the length field;
-  // the caller fills the payload from [12] and sends it with SendCounted.
+  // A REMOTE_* request of `size` bytes with its header, the counter byte (its number reserved
+  // here) and the length field; the caller fills the payload from [12] and sends it with
+  // SendCounted.
   std::vector<BYTE> Request(BYTE opcode, std::size_t size, int lengthField);
   void SendCounted(const std::vector<BYTE>& datagram);
   // The download: the next step requested and awaited; an answer of the step awaited stored.
