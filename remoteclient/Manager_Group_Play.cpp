@@ -355,14 +355,13 @@ bool CManager_Group_Wnd::RedrawPage(DrawShared& p) {
 // the grid is still drawn.
 void CManager_Group_Wnd::DrawThread(const std::shared_ptr<DrawShared>& p) {
   while (p->run) {
-    const DWORD r = ::WaitForSingleObject(p->drawEvent, kEventWaitMs);
+    // A wait that runs out leaves the event alone: a request set just then is still taken.
+    if (::WaitForSingleObject(p->drawEvent, kEventWaitMs) != WAIT_OBJECT_0) continue;
     if (!p->run) break;
-    if (r != WAIT_OBJECT_0) {
-      ::ResetEvent(p->drawEvent);
-      continue;
-    }
     ::WaitForSingleObject(p->stopEvent, kSettleMs);  // the 200 ms that gather a burst
     if (!p->run) break;
+    // Taken before the mirror is read: a state stored from here on asks for the next redraw.
+    ::ResetEvent(p->drawEvent);
     bool draw;
     {
       std::lock_guard lk(g_csGrid);
@@ -370,7 +369,6 @@ void CManager_Group_Wnd::DrawThread(const std::shared_ptr<DrawShared>& p) {
       draw = !g_SystemConfig.m_bZoneUpdatePending;
     }
     if (draw && !RedrawPage(*p)) break;
-    ::ResetEvent(p->drawEvent);
     std::lock_guard lk(g_csGrid);
     if (!p->grid) break;
     g_SystemConfig.m_bRemoteLock = 1;
