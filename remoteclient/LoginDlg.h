@@ -12,8 +12,9 @@
 #include "platform/ui/ui.h"
 #include "common/skin/BmpButton.h"
 
-// The wait animation's thread: it shows and starts the picture, waits for its run flag to be
-// cleared, then stops and hides it (through the dialog's own thread).
+// The wait animation's thread: it shows and starts the picture, waits for its run's flag to be
+// cleared, then stops and hides it (through the dialog's own thread). g_bWaitAnim: an animation
+// runs (set and cleared by the interface thread).
 extern std::atomic<bool> g_bWaitAnim;
 extern ksys::Thread g_hWaitAnimThread;
 

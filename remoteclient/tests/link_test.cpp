@@ -182,4 +182,34 @@ TEST(ClientLinkReceive, StatusReportsReachTheViewOnlyFromTheLocalLinkAddress) {
   view.DestroyWindow();
 }
 
+// A start while the receiver runs stops that receiver first: one receiver takes each report, and
+// the link's stop ends it.
+TEST(ClientLinkReceive, AStartWhileTheReceiverRunsLeavesOneReceiver) {
+  ktest::TempDir dir;
+  std::filesystem::current_path(dir.path());
+  Recorder view;
+  ASSERT_TRUE(view.Create());
+  FakeServer server;
+  {
+    CNetwork_Wnd link;
+    link.m_hWndView = view.m_hWnd;
+    link.StartLink();
+    link.StartLink();
+    // Sent until the receiver, bound by now, takes one.
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          SendFrom(knet::LoopbackAddress(), Status(3, 1, 0));
+          return view.Count(WM_CLIENT_LOGIN_RESULT, 1) > 0;
+        },
+        3000));
+    const int before = view.Count(WM_CLIENT_LOGIN_RESULT, 17);
+    SendFrom(knet::LoopbackAddress(), Status(3, 17, 1));
+    ASSERT_TRUE(PumpUntil([&] { return view.Count(WM_CLIENT_LOGIN_RESULT, 17) > before; }, 3000));
+    link.StopLink();
+    kui::PumpUntilIdle();
+    EXPECT_EQ(view.Count(WM_CLIENT_LOGIN_RESULT, 17), before + 1);
+  }
+  view.DestroyWindow();
+}
+
 }  // namespace
