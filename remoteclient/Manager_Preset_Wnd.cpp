@@ -87,9 +87,10 @@ void CManager_Preset_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
 void CManager_Preset_Wnd::OnLButtonDblClk(UINT /*nFlags*/, CPoint point) {
   if (!std::any_of(std::begin(m_rcCell), std::end(m_rcCell), [&](const CRect& r) { return r.PtInRect(point) != FALSE; }))
     return;
-  if (m_nCurrent < 0 || m_nCurrent >= 12 || g_SystemConfig.m_Presets[m_nCurrent].m_szName[0] == 0) return;
+  if (m_nCurrent < 0 || m_nCurrent >= 12) return;
   {
     std::lock_guard lk(g_csGrid);
+    if (g_SystemConfig.m_Presets[m_nCurrent].m_szName[0] == 0) return;
     for (const _client_output& out : g_SystemConfig.m_Outputs)
       if (out.m_wState & 0xFC00) return;  // an event holds an output
   }
