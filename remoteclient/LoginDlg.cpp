@@ -58,7 +58,8 @@ BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
   ON_MESSAGE(CLoginDlg::kWaitAnimMsg, &CLoginDlg::OnWaitAnim)
 END_MESSAGE_MAP()
 
-CLoginDlg::CLoginDlg() : CDialog(IDD, nullptr), m_hWndView(nullptr), m_nPressed(-1), m_pButtons{}, m_pWaitAnim(nullptr) {
+CLoginDlg::CLoginDlg()
+    : CDialog(IDD, nullptr), m_hWndView(nullptr), m_nPressed(-1), m_pButtons{}, m_pWaitAnim(nullptr), m_nWaitAnimRun(0) {
   kclient::RegisterDialogTemplates();
 }
 
@@ -239,13 +240,14 @@ void CLoginDlg::StartWaitAnimation() {
   const bool picture = m_pWaitAnim && m_pWaitAnim->IsGIF();
   const HWND dialog = m_hWnd;
   auto run = std::make_shared<WaitAnimRun>();
+  const LPARAM number = ++m_nWaitAnimRun;
   g_bWaitAnim = true;
   if (!g_hWaitAnimThread.Start(
-          [picture, dialog, run] {
+          [picture, dialog, run, number] {
             if (!picture) return;
-            ::SendMessage(dialog, kWaitAnimMsg, 1, 0);
+            ::SendMessage(dialog, kWaitAnimMsg, 1, number);
             while (run->run) ::WaitForSingleObject(run->wake, INFINITE);
-            ::SendMessage(dialog, kWaitAnimMsg, 0, 0);
+            ::SendMessage(dialog, kWaitAnimMsg, 0, number);
           },
           "wait animation")) {
     g_bWaitAnim = false;
@@ -261,8 +263,9 @@ void CLoginDlg::StopWaitAnimation() {
   if (run) ksys::StopThread(g_hWaitAnimThread, &run->run, run->wake, kWaitAnimStopMs);
 }
 
-LRESULT CLoginDlg::OnWaitAnim(WPARAM wParam, LPARAM) {
-  if (!m_pWaitAnim || !::IsWindow(m_pWaitAnim->m_hWnd)) return 0;
+LRESULT CLoginDlg::OnWaitAnim(WPARAM wParam, LPARAM lParam) {
+  // A run left to end alone after its stop ran out of time leaves the next run's picture alone.
+  if (lParam != m_nWaitAnimRun || !m_pWaitAnim || !::IsWindow(m_pWaitAnim->m_hWnd)) return 0;
   if (wParam) {
     m_pWaitAnim->ShowWindow(SW_SHOW);
     m_pWaitAnim->Draw();
