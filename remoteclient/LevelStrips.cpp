@@ -176,15 +176,18 @@ int CInput_Control::TakePosition(int i, int position) {
 
 void CInput_Control::LoadLevels() {
   const CSystemConfig& sc = g_SystemConfig;
+  const auto sources = GridCopy(sc.m_Sources);
+  const auto levels = GridCopy(sc.m_InputLevel);
   for (int i = 0; i < kSources; ++i) {
-    const _client_source& s = sc.m_Sources[i];
+    const _client_source& s = sources[static_cast<std::size_t>(i)];
     if (s.m_bUsed)
       m_strCaption[i] = FieldText(s.m_szName);
     else
       m_strCaption[i].Format(L"%s %d", GetLanguageText(1).GetString(), i + 1);
   }
   // The mirror holds the console's channel order: EP, Timer, RM 1..4, then the ten sources.
-  for (int e = 0; e < kInputs; ++e) PutLevel(e < 6 ? kSources + e : e - 6, LevelCodeToIndex(sc.m_InputLevel[e]));
+  for (int e = 0; e < kInputs; ++e)
+    PutLevel(e < 6 ? kSources + e : e - 6, LevelCodeToIndex(levels[static_cast<std::size_t>(e)]));
   ApplyRole(2);
   UpdateTips();
 }
@@ -204,7 +207,8 @@ void COutput_Control::ShowFaders(BOOL bShow) {
 }
 
 void COutput_Control::LoadLevels() {
-  for (int o = 0; o < kOutputs; ++o) PutLevel(o, LevelCodeToIndex(g_SystemConfig.m_OutputLevel[o]));
+  const auto levels = GridCopy(g_SystemConfig.m_OutputLevel);
+  for (int o = 0; o < kOutputs; ++o) PutLevel(o, LevelCodeToIndex(levels[static_cast<std::size_t>(o)]));
   UpdateTips();
   ApplyRole(2);
 }
@@ -230,8 +234,11 @@ COutputEQ_Control::~COutputEQ_Control() = default;
 
 void COutputEQ_Control::CreateControls() {
   kclient::RegisterFaderPictures();
-  for (int o = 0; o < kOutputs; ++o)
-    for (int b = 0; b < kBands; ++b) m_nEQ[o][b] = g_SystemConfig.m_OutputEQ[o][b];
+  {
+    std::lock_guard lk(g_csGrid);
+    for (int o = 0; o < kOutputs; ++o)
+      for (int b = 0; b < kBands; ++b) m_nEQ[o][b] = g_SystemConfig.m_OutputEQ[o][b];
+  }
   const kdevices::FaderPictures pictures{kclient::kEqArrow, kclient::kFaderThumb, kclient::kEqArrow,
                                          kclient::kEqTrack, kclient::kEqArrow,    kclient::kEqArrow};
   for (int b = 0; b < kBands; ++b)

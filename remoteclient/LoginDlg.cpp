@@ -1,12 +1,12 @@
 #include "remoteclient/LoginDlg.h"
 
-#include <chrono>
 #include <cstring>
 #include <cwchar>
-#include <thread>
+#include <memory>
 
 #include "common/skin/SkinDraw.h"
 #include "platform/profile/profile.h"
+#include "platform/sys/sync.h"
 #include "platform/ui/paintdc.h"
 #include "platform/ui/uihost.h"
 #include "remoteclient/ClientMsg.h"
@@ -22,6 +22,19 @@ namespace {
 
 constexpr UINT kWaitAnimId = 1004;
 constexpr DWORD kWaitAnimStopMs = 100;
+
+// One run of the wait animation's thread: its own flag and wake event, held by the thread too, so
+// that a run left running after its stop still ends on its own flag and is never taken up again
+// by the next run.
+struct WaitAnimRun {
+  WaitAnimRun() : wake(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  ~WaitAnimRun() { ::CloseHandle(wake); }
+  WaitAnimRun(const WaitAnimRun&) = delete;
+  WaitAnimRun& operator=(const WaitAnimRun&) = delete;
+  std::atomic<bool> run{true};
+  HANDLE wake;
+};
+std::shared_ptr<WaitAnimRun> g_pWaitAnimRun;  // the run started last (interface thread)
 
 CString EditText(CEdit& edit) {
   CString text;
@@ -45,7 +58,8 @@ BEGIN_MESSAGE_MAP(CLoginDlg, CDialog)
   ON_MESSAGE(CLoginDlg::kWaitAnimMsg, &CLoginDlg::OnWaitAnim)
 END_MESSAGE_MAP()
 
-CLoginDlg::CLoginDlg() : CDialog(IDD, nullptr), m_hWndView(nullptr), m_nPressed(-1), m_pButtons{}, m_pWaitAnim(nullptr) {
+CLoginDlg::CLoginDlg()
+    : CDialog(IDD, nullptr), m_hWndView(nullptr), m_nPressed(-1), m_pButtons{}, m_pWaitAnim(nullptr), m_nWaitAnimRun(0) {
   kclient::RegisterDialogTemplates();
 }
 
@@ -222,28 +236,36 @@ void CLoginDlg::LogIn() {
 
 void CLoginDlg::StartWaitAnimation() {
   if (g_bWaitAnim) return;  // runs already
-  if (g_hWaitAnimThread.Joinable()) g_hWaitAnimThread.Detach();
+  StopWaitAnimation();      // a run from before ends first, or is left to end alone
   const bool picture = m_pWaitAnim && m_pWaitAnim->IsGIF();
   const HWND dialog = m_hWnd;
+  auto run = std::make_shared<WaitAnimRun>();
+  const LPARAM number = ++m_nWaitAnimRun;
   g_bWaitAnim = true;
   if (!g_hWaitAnimThread.Start(
-          [picture, dialog] {
+          [picture, dialog, run, number] {
             if (!picture) return;
-            ::SendMessage(dialog, kWaitAnimMsg, 1, 0);
-            while (g_bWaitAnim) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ::SendMessage(dialog, kWaitAnimMsg, 0, 0);
+            ::SendMessage(dialog, kWaitAnimMsg, 1, number);
+            while (run->run) ::WaitForSingleObject(run->wake, INFINITE);
+            ::SendMessage(dialog, kWaitAnimMsg, 0, number);
           },
-          "wait animation"))
+          "wait animation")) {
     g_bWaitAnim = false;
+    return;
+  }
+  g_pWaitAnimRun = run;
 }
 
 void CLoginDlg::StopWaitAnimation() {
   g_bWaitAnim = false;
-  if (g_hWaitAnimThread.Joinable() && !g_hWaitAnimThread.JoinFor(kWaitAnimStopMs)) g_hWaitAnimThread.Detach();
+  std::shared_ptr<WaitAnimRun> run = std::move(g_pWaitAnimRun);
+  g_pWaitAnimRun.reset();
+  if (run) ksys::StopThread(g_hWaitAnimThread, &run->run, run->wake, kWaitAnimStopMs);
 }
 
-LRESULT CLoginDlg::OnWaitAnim(WPARAM wParam, LPARAM) {
-  if (!m_pWaitAnim || !::IsWindow(m_pWaitAnim->m_hWnd)) return 0;
+LRESULT CLoginDlg::OnWaitAnim(WPARAM wParam, LPARAM lParam) {
+  // A run left to end alone after its stop ran out of time leaves the next run's picture alone.
+  if (lParam != m_nWaitAnimRun || !m_pWaitAnim || !::IsWindow(m_pWaitAnim->m_hWnd)) return 0;
   if (wParam) {
     m_pWaitAnim->ShowWindow(SW_SHOW);
     m_pWaitAnim->Draw();

@@ -12,8 +12,9 @@
 #include "platform/ui/ui.h"
 #include "common/skin/BmpButton.h"
 
-// The wait animation's thread: it shows and starts the picture, waits for its run flag to be
-// cleared, then stops and hides it (through the dialog's own thread).
+// The wait animation's thread: it shows and starts the picture, waits for its run's flag to be
+// cleared, then stops and hides it (through the dialog's own thread). g_bWaitAnim: an animation
+// runs (set and cleared by the interface thread).
 extern std::atomic<bool> g_bWaitAnim;
 extern ksys::Thread g_hWaitAnimThread;
 
@@ -22,7 +23,8 @@ class CLoginDlg : public CDialog {
   enum { IDD = 310 };
   static constexpr UINT kAddressEdit = 1000, kPortEdit = 1001, kIdEdit = 1002, kPasswordEdit = 1003;
   static constexpr int kWidth = 327, kHeight = 184;
-  // The animation thread's request to the dialog's thread: wParam 1 show and start, 0 stop and hide.
+  // The animation thread's request to the dialog's thread: wParam 1 show and start, 0 stop and
+  // hide; lParam the run it comes from (one from an earlier run is not followed).
   static constexpr UINT kWaitAnimMsg = WM_USER + 1;
   static const CRect kButtonRects[3], kStatusRect, kWaitAnimRect;
 
@@ -45,6 +47,7 @@ class CLoginDlg : public CDialog {
   CString m_strStatus;
   CBmpButton* m_pButtons[3];
   CPictureEx* m_pWaitAnim;
+  int m_nWaitAnimRun;  // the wait animation's last run
   CFont m_Font;
   CEdit m_editAddress, m_editPort, m_editId, m_editPassword;
 

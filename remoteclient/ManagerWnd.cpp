@@ -176,7 +176,7 @@ void CManagerWnd::StartAudioCapture(BOOL bStop) {
 void CManagerWnd::ApplyPreset(int preset) {
   if (preset < 0 || preset >= 12) return;  // the console marks presets 0..11 only
   CSystemConfig& sc = g_SystemConfig;
-  const _client_preset& p = sc.m_Presets[preset];
+  const _client_preset p = GridCopy(sc.m_Presets[preset]);
   m_wndSource.ShowPresetSources(p.m_wSources);
   if (!g_SystemControl.m_nLinkLamp) return;
   {

@@ -60,13 +60,14 @@ CManager_Control_CDP::~CManager_Control_CDP() = default;
 void CManager_Control_CDP::LoadPlayers() {
   // The console's list of players: its status words and the key requests go by its slots.
   std::vector<kdev::CdSourceFacts> facts;
+  const auto all = GridCopy(g_SystemConfig.m_Sources);
   for (int s = 0; s < 10; ++s) {
-    const _client_source& src = g_SystemConfig.m_Sources[s];
+    const _client_source& src = all[static_cast<std::size_t>(s)];
     facts.push_back({src.m_bUsed != 0, src.m_nValue, src.m_nType});
   }
   const std::vector<int> sources = kdev::CdPlayerSources(facts);
   for (int p = 0; p < kPlayers; ++p)
-    SetPlayerModel(p, p < static_cast<int>(sources.size()) ? g_SystemConfig.m_Sources[sources[static_cast<std::size_t>(p)]].m_nType : 0);
+    SetPlayerModel(p, p < static_cast<int>(sources.size()) ? all[static_cast<std::size_t>(sources[static_cast<std::size_t>(p)])].m_nType : 0);
 }
 
 void CManager_Control_CDP::SetPlayerModel(int player, int type) {
@@ -76,7 +77,8 @@ void CManager_Control_CDP::SetPlayerModel(int player, int type) {
 }
 
 void CManager_Control_CDP::LoadStatus() {
-  const BYTE* records = reinterpret_cast<const BYTE*>(g_SystemControl.m_CDPStatus);
+  const auto status = GridCopy(g_SystemControl.m_CDPStatus);  // as the download stores it
+  const BYTE* records = reinterpret_cast<const BYTE*>(status.data());
   for (int i = 0; i < kPlayers; ++i) {
     const BYTE* r = records + 4 * i;
     m_nState[i] = r[0] == 1 ? 1 : r[0] == 2 ? 2 : 0;

@@ -214,7 +214,7 @@ void CManager_Control_Wnd::OnLButtonUp(UINT nFlags, CPoint point) {
 
 void CManager_Control_Wnd::LoadPresetVolumes(int preset) {
   if (preset < 0 || preset >= 12 || !m_pInput) return;
-  const _client_preset& p = g_SystemConfig.m_Presets[preset];
+  const _client_preset p = GridCopy(g_SystemConfig.m_Presets[preset]);
   // The console's channel order: EP, Timer, RM 1..4, then the ten sources.
   for (int e = 0; e < CInput_Control::kInputs; ++e)
     m_pInput->PutLevel(e < 6 ? CInput_Control::kSources + e : e - 6, LevelCodeToIndex(p.m_InputLevel[e]));

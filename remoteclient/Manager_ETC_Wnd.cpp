@@ -161,7 +161,7 @@ void CManager_ETC_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
         m_bMic = 0;
       } else {
         for (int i = 0; i < 10; ++i) {
-          if (sc.m_Sources[i].m_nType != 7) continue;
+          if (GridCopy(sc.m_Sources[i].m_nType) != 7) continue;
           m_nPCSource = i;
           sc.m_nPCSourceIndex = i;
           m_bMic = 1;

@@ -322,60 +322,70 @@ void CManager_Group_Wnd::ReleasePreset() {
 
 // ---- the drawing thread -----------------------------------------------------------------------
 
-void CManager_Group_Wnd::RequestRedraw() {
-  if (m_hDrawEvent) ::SetEvent(m_hDrawEvent);
+CManager_Group_Wnd::DrawShared::DrawShared()
+    : drawEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), stopEvent(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+CManager_Group_Wnd::DrawShared::~DrawShared() {
+  ::CloseHandle(drawEvent);
+  ::CloseHandle(stopEvent);
 }
 
-void CManager_Group_Wnd::RedrawPage() {
+void CManager_Group_Wnd::RequestRedraw() {
+  if (m_pDraw) ::SetEvent(m_pDraw->drawEvent);
+}
+
+bool CManager_Group_Wnd::RedrawPage(DrawShared& p) {
+  std::lock_guard lk(g_csGrid);
+  CManager_Group_Wnd* grid = p.grid;
+  if (!grid) return false;
   {
-    std::lock_guard lk(g_csGrid);
-    CClientDC dc(this);
-    if (m_nPage == kBrakPage)
-      DrawBrakPage(&dc, 0, 0);
+    CClientDC dc(grid);
+    if (grid->m_nPage == kBrakPage)
+      grid->DrawBrakPage(&dc, 0, 0);
     else
-      DrawZonePage(&dc, 0, 0);
+      grid->DrawZonePage(&dc, 0, 0);
   }
-  SetTimer(kMicCheckTimer, kMicCheckMs, nullptr);
+  grid->SetTimer(kMicCheckTimer, kMicCheckMs, nullptr);
+  ++grid->m_nThreadRedraws;
+  return true;
 }
 
 // Waits for the console's states and redraws once for every burst that comes within 200 ms; the
-// redraw allows the next zone request.
-void CManager_Group_Wnd::DrawThread() {
-  while (m_bDrawRun) {
-    const DWORD r = ::WaitForSingleObject(m_hDrawEvent, kEventWaitMs);
-    if (!m_bDrawRun) break;
-    if (r != WAIT_OBJECT_0) {
-      ::ResetEvent(m_hDrawEvent);
-      continue;
-    }
-    ::WaitForSingleObject(m_hStopEvent, kSettleMs);  // the 200 ms that gather a burst
-    if (!m_bDrawRun) break;
+// redraw allows the next zone request. Touches the grid and the mirror only under g_csGrid while
+// the grid is still drawn.
+void CManager_Group_Wnd::DrawThread(const std::shared_ptr<DrawShared>& p) {
+  while (p->run) {
+    // A wait that runs out leaves the event alone: a request set just then is still taken.
+    if (::WaitForSingleObject(p->drawEvent, kEventWaitMs) != WAIT_OBJECT_0) continue;
+    if (!p->run) break;
+    ::WaitForSingleObject(p->stopEvent, kSettleMs);  // the 200 ms that gather a burst
+    if (!p->run) break;
+    // Taken before the mirror is read: a state stored from here on asks for the next redraw.
+    ::ResetEvent(p->drawEvent);
     bool draw;
     {
       std::lock_guard lk(g_csGrid);
+      if (!p->grid) break;
       draw = !g_SystemConfig.m_bZoneUpdatePending;
     }
-    if (draw) {
-      RedrawPage();
-      ++m_nThreadRedraws;
-    }
-    ::ResetEvent(m_hDrawEvent);
+    if (draw && !RedrawPage(*p)) break;
     std::lock_guard lk(g_csGrid);
+    if (!p->grid) break;
     g_SystemConfig.m_bRemoteLock = 1;
   }
 }
 
-void CManager_Group_Wnd::StopDrawThread() {
-  if (m_hDrawThread.Joinable()) {
-    m_bDrawRun = false;
-    if (m_hStopEvent) ::SetEvent(m_hStopEvent);
-    if (m_hDrawEvent) ::SetEvent(m_hDrawEvent);
-    if (!m_hDrawThread.JoinFor(kStopWaitMs)) m_hDrawThread.Detach();
+bool CManager_Group_Wnd::StopDrawThread() {
+  std::shared_ptr<DrawShared> p = std::move(m_pDraw);
+  m_pDraw.reset();
+  if (!p) return true;
+  {
+    // After this the thread leaves the grid alone, whether it ends in time or not.
+    std::lock_guard lk(g_csGrid);
+    p->grid = nullptr;
   }
-  m_bDrawRun = false;
-  if (m_hDrawEvent) ::CloseHandle(m_hDrawEvent);
-  if (m_hStopEvent) ::CloseHandle(m_hStopEvent);
-  m_hDrawEvent = m_hStopEvent = nullptr;
+  ::SetEvent(p->drawEvent);
+  return ksys::StopThread(m_hDrawThread, &p->run, p->stopEvent, kStopWaitMs);
 }
 
 // Timer 7911: the PC microphone goes off once the PC source plays on no output.

@@ -53,9 +53,6 @@ CManager_Group_Wnd::CManager_Group_Wnd()
       m_nPressed(kNone),
       m_nPreset(-1),
       m_ScrollBar(CImgScrollBar::kRemoteNotices),
-      m_hDrawEvent(nullptr),
-      m_hStopEvent(nullptr),
-      m_bDrawRun(false),
       m_nThreadRedraws(0) {
   std::fill(std::begin(m_bGroupSel), std::end(m_bGroupSel), 0);
   std::fill(std::begin(m_nZonePos), std::end(m_nZonePos), -1);
@@ -110,12 +107,17 @@ void CManager_Group_Wnd::CreateGrid(CManagerWnd* pScreen) {
     m_ScrollBar.m_bInputEnabled = m_ScrollBar.m_bWheel = TRUE;
     m_ScrollBar.ShowWindow(SW_SHOW);
   }
-  m_hDrawEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  m_hStopEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   BuildLayout();
-  m_bDrawRun = true;
-  if (!m_hDrawThread.Start([this] { DrawThread(); }, "client grid drawing")) {
-    m_bDrawRun = false;
+  StopDrawThread();
+  auto p = std::make_shared<DrawShared>();
+  {
+    std::lock_guard lk(g_csGrid);
+    p->grid = this;
+  }
+  p->run = true;
+  m_pDraw = p;
+  if (!m_hDrawThread.Start([p] { DrawThread(p); }, "client grid drawing")) {
+    p->run = false;
     ::AfxMessageBox(L"Draw Thread failed!");
   }
 }

@@ -8,6 +8,7 @@
 // short wait, then correct the picture and allow the next request. The receive thread, the
 // drawing thread and the user-interface thread share the mirror's grid records under g_csGrid.
 #include <atomic>
+#include <memory>
 
 #include "common/skin/ImgScrollBar.h"
 #include "platform/sys/thread.h"
@@ -51,12 +52,11 @@ class CManager_Group_Wnd : public CWnd {
   void BrakOff();
   void ShowPreset(int preset);
   void ReleasePreset();
-  // The page shown, drawn on the grid; then timer 7911.
-  void RedrawPage();
   // Sets the drawing thread's event (a zone or source state came in).
   void RequestRedraw();
-  // Stops the drawing thread (waits up to 1000 ms).
-  void StopDrawThread();
+  // Stops the drawing thread (waits up to 1000 ms; one still running then is logged and left to
+  // end alone, without touching the grid again). True when the thread ended.
+  bool StopDrawThread();
 
   CManagerWnd* m_pScreen;
   int m_nPage;
@@ -73,14 +73,29 @@ class CManager_Group_Wnd : public CWnd {
   CBmpButton* m_pButton[16];
   CImgScrollBar m_ScrollBar;
   CFont m_fontGroup, m_fontZone;
-  HANDLE m_hDrawEvent;
-  HANDLE m_hStopEvent;  // wakes the drawing thread's waits at its stop
+  // What the drawing thread shares with the grid. The thread holds its own share, so a thread
+  // left running after its stop still finds its flag and events.
+  struct DrawShared {
+    DrawShared();
+    ~DrawShared();
+    DrawShared(const DrawShared&) = delete;
+    DrawShared& operator=(const DrawShared&) = delete;
+    std::atomic<bool> run{false};
+    HANDLE drawEvent;
+    HANDLE stopEvent;  // wakes the thread's waits at its stop
+    // The grid drawn, under g_csGrid: cleared before the stop's join, so that the thread never
+    // touches the grid or the mirror again once its window may go.
+    CManager_Group_Wnd* grid = nullptr;
+  };
+  std::shared_ptr<DrawShared> m_pDraw;
   ksys::Thread m_hDrawThread;
-  std::atomic<bool> m_bDrawRun;
   std::atomic<int> m_nThreadRedraws;  // redraws the drawing thread has made
 
  protected:
-  void DrawThread();
+  static void DrawThread(const std::shared_ptr<DrawShared>& p);
+  // The page shown, drawn on the grid, then timer 7911; nothing once the grid is no longer
+  // drawn. False then.
+  static bool RedrawPage(DrawShared& p);
   void ButtonAction(int pressed);
   void OnCell(int cell);
   void OnGroupButton(int k);

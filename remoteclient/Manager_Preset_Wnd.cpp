@@ -43,7 +43,12 @@ void CManager_Preset_Wnd::DrawPresets(CDC* pDC, int x, int y) {
                        r.left, r.top);
     pDC->SetTextColor(marked ? RGB(250, 250, 250) : RGB(88, 88, 88));
     CRect text(r.left, r.top + 4, r.right, r.bottom);
-    pDC->DrawText(kclient::FitName(pDC, FieldText(g_SystemConfig.m_Presets[i].m_szName)), &text,
+    CString name;
+    {
+      std::lock_guard lk(g_csGrid);
+      name = FieldText(g_SystemConfig.m_Presets[i].m_szName);
+    }
+    pDC->DrawText(kclient::FitName(pDC, name), &text,
                   DT_CENTER | DT_SINGLELINE | DT_TOP);
   }
   if (COnlyBmp* strip = g_ImgContainer.m_Bmp_Preset_switch) {
@@ -82,9 +87,10 @@ void CManager_Preset_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
 void CManager_Preset_Wnd::OnLButtonDblClk(UINT /*nFlags*/, CPoint point) {
   if (!std::any_of(std::begin(m_rcCell), std::end(m_rcCell), [&](const CRect& r) { return r.PtInRect(point) != FALSE; }))
     return;
-  if (m_nCurrent < 0 || m_nCurrent >= 12 || g_SystemConfig.m_Presets[m_nCurrent].m_szName[0] == 0) return;
+  if (m_nCurrent < 0 || m_nCurrent >= 12) return;
   {
     std::lock_guard lk(g_csGrid);
+    if (g_SystemConfig.m_Presets[m_nCurrent].m_szName[0] == 0) return;
     for (const _client_output& out : g_SystemConfig.m_Outputs)
       if (out.m_wState & 0xFC00) return;  // an event holds an output
   }

@@ -70,8 +70,9 @@ void CManager_Source_Wnd::DeleteButtons() {
 
 void CManager_Source_Wnd::MakeButtons() {
   DeleteButtons();
+  const auto sources = GridCopy(g_SystemConfig.m_Sources);
   for (int i = 0; i < 16; ++i) {
-    const _client_source& src = g_SystemConfig.m_Sources[i];
+    const _client_source& src = sources[static_cast<std::size_t>(i)];
     COnlyBmp* const* pictures = src.m_bUsed ? PicturesOf(src.m_nType) : nullptr;
     m_pButton[i] = kclient::MakeButton(m_hWnd, m_rcSource[i], i, pictures ? pictures[0] : nullptr,
                                        pictures ? pictures[1] : nullptr);
@@ -83,7 +84,8 @@ void CManager_Source_Wnd::MakeButtons() {
 
 void CManager_Source_Wnd::CreateButtons(CManagerWnd* pScreen) {
   m_pScreen = pScreen;
-  std::copy(std::begin(g_SystemConfig.m_nSourceMacro), std::end(g_SystemConfig.m_nSourceMacro), m_wMacro);
+  const auto macros = GridCopy(g_SystemConfig.m_nSourceMacro);
+  std::copy(macros.begin(), macros.end(), m_wMacro);
   kskin::CreateTextFont(this, m_font, L"Microsoft Sans Serif", 500, 8);
   for (int i = 0; i < 16; ++i) m_rcSource[i] = CRect(111 + 74 * i, 38, 183 + 74 * i, 97);
   for (int i = 0; i < 4; ++i) m_rcMacro[i] = CRect(128 + 150 * i, 42, 268 + 150 * i, 77);
@@ -91,8 +93,11 @@ void CManager_Source_Wnd::CreateButtons(CManagerWnd* pScreen) {
 }
 
 void CManager_Source_Wnd::RebuildButtons() {
-  std::copy(std::begin(g_SystemConfig.m_nSourceMacro), std::end(g_SystemConfig.m_nSourceMacro), m_wMacro);
+  const auto macros = GridCopy(g_SystemConfig.m_nSourceMacro);
+  std::copy(macros.begin(), macros.end(), m_wMacro);
   MakeButtons();
+  // The download stores the same records under the lock.
+  std::lock_guard lk(g_csGrid);
   for (int i = 0; i < 16; ++i) {
     _client_source& src = g_SystemConfig.m_Sources[i];
     src.m_bPermitted = g_SystemConfig.m_nRole == ROLE_USER ? (i == g_SystemConfig.m_nUserSource ? 1 : 0) : 1;
@@ -114,7 +119,7 @@ void CManager_Source_Wnd::DrawPanel(CDC* pDC, int x, int y) {
       int n = 0;
       for (int j = 0; j <= 10; ++j) {
         if (!(m_wMacro[i] & (1u << j))) continue;
-        const int column = kclient::SourceIconColumn(g_SystemConfig.m_Sources[j].m_nType);
+        const int column = kclient::SourceIconColumn(GridCopy(g_SystemConfig.m_Sources[j].m_nType));
         kclient::DrawIcon(pDC, g_ImgContainer.m_Bmp_zone_icon_ex, 22, 44 * column + 22, 154, key.left + 30 + 22 * n,
                           key.top + 7);
         ++n;
@@ -125,7 +130,7 @@ void CManager_Source_Wnd::DrawPanel(CDC* pDC, int x, int y) {
   CFont* old = pDC->SelectObject(&m_font);
   pDC->SetBkMode(TRANSPARENT);
   for (int i = 0; i < kSources; ++i) {
-    if (!g_SystemConfig.m_Sources[i].m_bUsed) continue;
+    if (!GridCopy(g_SystemConfig.m_Sources[i].m_bUsed)) continue;
     const CBmpButton* b = m_pButton[i];
     const bool marked = m_bSel[i] != 0;
     CRect r = b->m_rect;
@@ -191,7 +196,7 @@ void CManager_Source_Wnd::OnLButtonDown(UINT nFlags, CPoint point) {
   if (m_nMode == 0) {
     for (int i = 0; i < kSources; ++i) {
       if (!m_rcSource[i].PtInRect(point)) continue;
-      const _client_source& src = sc.m_Sources[i];
+      const _client_source src = GridCopy(sc.m_Sources[i]);
       if (!src.m_bPermitted && sc.m_nRole == ROLE_USER) {
         kclient::ShowText(16);
         return;

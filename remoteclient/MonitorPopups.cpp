@@ -245,7 +245,10 @@ void CMonUnitPopup::ResetUnits() {
     p.m_bInUse = i < count ? 1 : 0;
     p.m_pBackground = p.m_bInUse ? InUseBackground() : g_ImgContainer.m_Bmp_bg_pd[0];
     p.m_nLed = 0;
-    p.m_strName = TableText(table[i], 40);
+    {
+      std::lock_guard lk(g_csGrid);  // as the download stores the table
+      p.m_strName = TableText(table[i], 40);
+    }
     Redraw(&p);
   }
 }
@@ -391,6 +394,7 @@ void CMonChannelPopup::ResetUnits() {
     p.m_pBackground = Background(p.m_bInUse != 0);
     p.m_nLed = 0;
     const int bytes = m_channels.nameBytes;
+    std::lock_guard lk(g_csGrid);  // as the download stores the names
     for (int c = 0; c < m_channels.count; ++c) p.SetChannelName(c, TableText(NameTable(i) + bytes * c, bytes));
   }
   ShowFirstPage();
@@ -466,7 +470,7 @@ void CDlg_Mon_SC::SetUpPanel(int i) {
     p.m_pBox[k] = g_ImgContainer.m_Bmp_box_sc[k];
     p.m_pText[k] = g_ImgContainer.m_Bmp_sc_text[k];
   }
-  p.m_nChannelCount = g_SystemConfig.m_nSCChannelCount[i];
+  p.m_nChannelCount = GridCopy(g_SystemConfig.m_nSCChannelCount[i]);
 }
 
 LRESULT CDlg_Mon_SC::OnUnitStatus(WPARAM wParam, LPARAM) {

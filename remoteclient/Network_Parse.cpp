@@ -87,7 +87,7 @@ int AnswerLength(int step) {
 
 }  // namespace
 
-void CNetwork_Wnd::ParseRemoteFrame(const BYTE* data, int length) {
+void CNetwork_Wnd::Receiver::ParseRemoteFrame(const BYTE* data, int length) {
   if (!data || length < 9 || data[0] != FRAME_REMOTE) return;
   const BYTE opcode = data[8];
   if (opcode == 0x11) {
@@ -106,12 +106,12 @@ void CNetwork_Wnd::ParseRemoteFrame(const BYTE* data, int length) {
   OnDownloadAnswer(step, data, length);
 }
 
-int CNetwork_Wnd::AwaitedStep() {
+int CNetwork_Wnd::Receiver::AwaitedStep() {
   std::lock_guard lk(m_csSession);
   return m_nAwaitedStep;
 }
 
-void CNetwork_Wnd::ResetSession() {
+void CNetwork_Wnd::Receiver::ResetSession() {
   std::lock_guard lk(m_csSession);
   m_nAwaitedStep = kNoDownload;
   g_nProgressFrame = 0;
@@ -122,14 +122,14 @@ void CNetwork_Wnd::ResetSession() {
   g_SystemConfig.m_nRole = ROLE_GUEST;
 }
 
-void CNetwork_Wnd::RequestStep(int nStep) {
+void CNetwork_Wnd::Receiver::RequestStep(int nStep) {
   m_nAwaitedStep = ConfigOpcode(nStep) ? nStep : kNoDownload;
   RequestConfig(nStep);
 }
 
 // REMOTE_USER_RECORD: the slot always; the user block and the download only for the ID sent with
 // the log-in, letter for letter (the log-in dialog's copy belongs to the interface thread).
-void CNetwork_Wnd::OnUserRecord(const BYTE* d, int n) {
+void CNetwork_Wnd::Receiver::OnUserRecord(const BYTE* d, int n) {
   if (n < 18) return;
   const int idBytes = Be16(d + 16);
   if (idBytes % 2 != 0 || n < 18 + idBytes) return;
@@ -147,7 +147,7 @@ void CNetwork_Wnd::OnUserRecord(const BYTE* d, int n) {
 
 // Zone names (step 1) and group names (step 3): frames of entries until a frame with none or an
 // entry whose index is not below the list's bound.
-void CNetwork_Wnd::NameList(int nStep, const BYTE* d, int n) {
+void CNetwork_Wnd::Receiver::NameList(int nStep, const BYTE* d, int n) {
   const bool zones = nStep == 1;
   const int count = d[9];
   if (n < 10 + kNameEntry * count) return;
@@ -170,7 +170,7 @@ void CNetwork_Wnd::NameList(int nStep, const BYTE* d, int n) {
   RequestStep(zones ? 2 : 4);
 }
 
-void CNetwork_Wnd::OnDownloadAnswer(int nStep, const BYTE* d, int n) {
+void CNetwork_Wnd::Receiver::OnDownloadAnswer(int nStep, const BYTE* d, int n) {
   std::lock_guard grid(g_csGrid);  // the zone table, names, groups and Brak records the grid draws
   CSystemConfig& sc = g_SystemConfig;
   CSystemControl& ctl = g_SystemControl;
@@ -329,7 +329,7 @@ void CNetwork_Wnd::OnDownloadAnswer(int nStep, const BYTE* d, int n) {
 }
 
 // The console's state frames, taken in every state of the session.
-void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
+void CNetwork_Wnd::Receiver::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
   CSystemConfig& sc = g_SystemConfig;
   CSystemControl& ctl = g_SystemControl;
   const HWND view = m_hWndView, manager = m_hWndManager;
@@ -433,6 +433,7 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
       if (!need(30)) return;
       const int inputs = Be16(d + 10), outputs = Be16(d + 28);
       if (inputs > 16 || outputs > 8 || !need(30 + outputs)) return;
+      std::lock_guard grid(g_csGrid);  // as the download stores them
       for (int i = 0; i < inputs; ++i)
         sc.m_InputLevel[i] = static_cast<BYTE>(IndexToLevelCode(i < 6 ? d[22 + i] : d[6 + i]));
       for (int i = 0; i < outputs; ++i) sc.m_OutputLevel[i] = static_cast<BYTE>(IndexToLevelCode(d[30 + i]));
@@ -492,8 +493,8 @@ void CNetwork_Wnd::OnConsoleFrame(BYTE opcode, const BYTE* d, int n) {
     }
     case 0x50:
       if (!need(14)) return;
-      sc.m_wSourceBits = Be16(d + 12);
-      Post(view, WM_CLIENT_SOURCE_BITS, 0, 0);
+      // Carried in the message: the view keeps them.
+      Post(view, WM_CLIENT_SOURCE_BITS, Be16(d + 12), 0);
       return;
     case 0x51:
       if (!need(14)) return;

@@ -18,14 +18,15 @@
 #include "remoteclient/ClientMsg.h"
 #include "remoteclient/SystemConfig.h"
 
-std::atomic<bool> g_bLinkRun{false};
-ksys::Thread g_hLinkThread;
+// One start of the receive thread: its run flag and its socket, kept so that the stop can wake
+// the thread at once.
+struct CNetwork_Wnd::Run {
+  std::atomic<bool> run{true};
+  std::mutex csSocket;
+  std::shared_ptr<knet::UdpSocket> socket;  // under csSocket
+};
 
 namespace {
-
-// The receive socket, kept so that StopLink can wake the thread at once.
-std::mutex g_csRecvSocket;
-std::shared_ptr<knet::UdpSocket> g_pRecvSocket;
 
 void PutBe16(BYTE* p, unsigned v) {
   p[0] = static_cast<BYTE>(v >> 8);
@@ -50,9 +51,18 @@ void PutText(std::vector<BYTE>& out, const CString& text, int maxChars) {
 }  // namespace
 
 CNetwork_Wnd::CNetwork_Wnd()
-    : m_nRequestCount(0), m_hWndView(nullptr), m_hWndManager(nullptr), m_nAwaitedStep(kNoDownload) {}
+    : m_nRequestCount(0),
+      m_p(std::make_shared<Receiver>()),
+      m_hWndView(m_p->m_hWndView),
+      m_hWndManager(m_p->m_hWndManager) {}
 
-CNetwork_Wnd::~CNetwork_Wnd() = default;
+CNetwork_Wnd::~CNetwork_Wnd() { StopReceiver(); }
+
+void CNetwork_Wnd::ParseStatusFrame(const BYTE* data, int length) { m_p->ParseStatusFrame(data, length); }
+void CNetwork_Wnd::ParseRemoteFrame(const BYTE* data, int length) { m_p->ParseRemoteFrame(data, length); }
+int CNetwork_Wnd::AwaitedStep() { return m_p->AwaitedStep(); }
+void CNetwork_Wnd::ResetSession() { m_p->ResetSession(); }
+void CNetwork_Wnd::SetLoginID(const CString& id) { m_p->SetLoginID(id); }
 
 std::vector<BYTE> CNetwork_Wnd::OrvexConfigBytes() {
   static const wchar_t* const kLines[] = {
@@ -83,28 +93,34 @@ BOOL CNetwork_Wnd::StartLink() {
   for (const wchar_t* batch : {L"Reg_DumpM.bat", L"Reg_ZrmFilter.bat", L"RegLAME_DS.bat"})
     ::ShellExecuteW(nullptr, L"open", folder + L"\\" + batch, nullptr, nullptr, SW_HIDE);
 
-  g_bLinkRun = true;
-  if (g_hLinkThread.Joinable()) g_hLinkThread.Detach();
-  if (!g_hLinkThread.Start([this] { ReceiveThread(); }, "client link receiver")) g_bLinkRun = false;
+  StopReceiver();
+  auto run = std::make_shared<Run>();
+  m_pRun = run;
+  if (!m_hThread.Start([p = m_p, run] { ReceiveThread(p, run); }, "client link receiver")) {
+    run->run = false;
+    m_pRun.reset();
+  }
   return TRUE;
 }
 
 void CNetwork_Wnd::StopLink() {
   SendServerQuit();
-  if (g_bLinkRun) {
-    g_bLinkRun = false;
-    {
-      std::lock_guard lk(g_csRecvSocket);
-      if (g_pRecvSocket) g_pRecvSocket->Close();  // wakes the thread's wait at once
-    }
-    // The thread reads this object: it is waited for, never left running. This thread answers
-    // the thread's synchronous sends while it waits, and a send to a window already gone
-    // returns at once, so the wait ends.
-    if (!g_hLinkThread.JoinFor(kStopWaitMs)) {
-      ksys::LogLine(ksys::LogLevel::Warning, "client link receiver still running after its stop: waited for");
-      g_hLinkThread.JoinFor(INFINITE);
-    }
+  StopReceiver();
+}
+
+void CNetwork_Wnd::StopReceiver() {
+  std::shared_ptr<Run> run = std::move(m_pRun);
+  m_pRun.reset();
+  if (!run) return;
+  run->run = false;
+  {
+    std::lock_guard lk(run->csSocket);
+    if (run->socket) run->socket->Close();  // wakes the thread's wait at once
   }
+  // This thread answers the receiver's synchronous sends while it waits, and a send to a window
+  // already gone returns at once; a thread still held up is left with its own share of what it
+  // uses.
+  ksys::StopThread(m_hThread, nullptr, nullptr, kStopWaitMs);
 }
 
 void CNetwork_Wnd::SendToServer(const BYTE* bytes, int length) {
@@ -118,7 +134,7 @@ void CNetwork_Wnd::SendToServer(const BYTE* bytes, int length) {
 
 // ---- the receive thread -----------------------------------------------------------------------
 
-void CNetwork_Wnd::ReceiveThread() {
+void CNetwork_Wnd::ReceiveThread(const std::shared_ptr<Receiver>& p, const std::shared_ptr<Run>& run) {
   auto sock = std::make_shared<knet::UdpSocket>();
   // The local-link address only, without address reuse: another program cannot share the port
   // and no other host reaches it.
@@ -129,8 +145,9 @@ void CNetwork_Wnd::ReceiveThread() {
   }
   sock->SetSourceFilter(knet::LoopbackAddress());
   {
-    std::lock_guard lk(g_csRecvSocket);
-    g_pRecvSocket = sock;
+    std::lock_guard lk(run->csSocket);
+    if (!run->run) return;  // stopped before the socket was kept
+    run->socket = sock;
   }
   std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[kReceiveBuffer]);
   if (!buf) {
@@ -138,26 +155,26 @@ void CNetwork_Wnd::ReceiveThread() {
     ::AfxMessageBox(L"Memory Allocation Error!");
     return;
   }
-  while (g_bLinkRun) {
+  while (run->run) {
     const int n = sock->RecvFrom(buf.get(), kReceiveBuffer, nullptr, static_cast<int>(kReceiveWaitMs));
-    if (n == knet::kClosed) break;
+    if (n == knet::kClosed || !run->run) break;
     if (n >= 0) {
-      if (n > 0 && buf[0] == FRAME_SERVER_STATUS) ParseStatusFrame(buf.get(), n);
-      if (n > 0 && buf[0] == FRAME_REMOTE) ParseRemoteFrame(buf.get(), n);
-      ::SendMessage(m_hWndView, WM_CLIENT_LINK_ACTIVITY, 1, 0);
+      if (n > 0 && buf[0] == FRAME_SERVER_STATUS) p->ParseStatusFrame(buf.get(), n);
+      if (n > 0 && buf[0] == FRAME_REMOTE) p->ParseRemoteFrame(buf.get(), n);
+      ::SendMessage(p->m_hWndView, WM_CLIENT_LINK_ACTIVITY, 1, 0);
       continue;
     }
-    ::SendMessage(m_hWndView, WM_CLIENT_LINK_ACTIVITY, 0, 0);
+    ::SendMessage(p->m_hWndView, WM_CLIENT_LINK_ACTIVITY, 0, 0);
     if (n == knet::kError) std::this_thread::sleep_for(std::chrono::milliseconds(100));  // no spin
   }
   {
-    std::lock_guard lk(g_csRecvSocket);
-    g_pRecvSocket.reset();
+    std::lock_guard lk(run->csSocket);
+    run->socket.reset();
   }
   sock->Close();
 }
 
-void CNetwork_Wnd::ParseStatusFrame(const BYTE* data, int length) {
+void CNetwork_Wnd::Receiver::ParseStatusFrame(const BYTE* data, int length) {
   if (!m_hWndView || !data || length < 11 || data[8] != 3) return;
   const BYTE code = data[9], value = data[10];
   switch (code) {
@@ -185,17 +202,16 @@ std::vector<BYTE> CNetwork_Wnd::Request(BYTE opcode, std::size_t size, int lengt
   d[0] = FRAME_REMOTE;
   d[7] = 0x10;
   d[8] = opcode;
-  d[9] = CounterByte(m_nRequestCount);
+  d[9] = CounterByte(m_nRequestCount++);  // reserved with the request: no two carry one number
   if (lengthField >= 0 && size >= 12) PutBe16(&d[10], static_cast<unsigned>(lengthField));
   return d;
 }
 
 void CNetwork_Wnd::SendCounted(const std::vector<BYTE>& datagram) {
   SendToServer(datagram.data(), static_cast<int>(datagram.size()));
-  ++m_nRequestCount;
 }
 
-void CNetwork_Wnd::SetLoginID(const CString& id) {
+void CNetwork_Wnd::Receiver::SetLoginID(const CString& id) {
   std::lock_guard lk(m_csSession);
   m_strLoginID = id;
 }

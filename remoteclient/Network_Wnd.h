@@ -11,6 +11,7 @@
 // so that no other host can feed the client status reports or console frames.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -33,10 +34,6 @@ constexpr BYTE REMOTE_SET_OUTPUT_LEVEL = 0x78;
 constexpr BYTE REMOTE_SET_OUTPUT_EQ = 0x79;
 constexpr BYTE REMOTE_DEVICE_KEY = 0x81;
 
-// The receive thread's run flag and the thread.
-extern std::atomic<bool> g_bLinkRun;
-extern ksys::Thread g_hLinkThread;
-
 class CNetwork_Wnd {
  public:
   static constexpr std::uint16_t kServerPort = 4100;   // the audio server receives here
@@ -50,12 +47,13 @@ class CNetwork_Wnd {
   CNetwork_Wnd(const CNetwork_Wnd&) = delete;
   CNetwork_Wnd& operator=(const CNetwork_Wnd&) = delete;
 
-  // Orvex.cfg, the audio server, the batch files and the receive thread. Always TRUE.
+  // Orvex.cfg, the audio server, the batch files and the receive thread (a receive thread
+  // running from before is stopped first). Always TRUE.
   BOOL StartLink();
   // Asks the audio server to quit and stops the receive thread.
   void StopLink();
   // One datagram to the audio server; a socket that cannot be made drops it silently.
-  void SendToServer(const BYTE* bytes, int length);
+  static void SendToServer(const BYTE* bytes, int length);
 
   // ---- requests ----
   void SendLogin(const CString& address, int port, const CString& id, const CString& password);
@@ -65,7 +63,7 @@ class CNetwork_Wnd {
   void SendLogout();
   void SendAudioCapture(BOOL bStop);
   void SendServerQuit();
-  void RequestConfig(int nStep);
+  static void RequestConfig(int nStep);
   void SendRemoteLevel(int type, int index, int band, int value);
   void SendRemoteUnitSwitch(int kind, int unit, int a, int b);
   void SendRemotePresetRun(int preset);
@@ -78,21 +76,13 @@ class CNetwork_Wnd {
   void SendRemoteSourceMask(int on, int value);
   void SendRemoteDeviceKey(int kind, int code, int player, int value);
 
-  // ---- received ----
-  // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link.
+  // ---- received (the receiver's parsers, below) ----
   void ParseStatusFrame(const BYTE* data, int length);
-  // FRAME_REMOTE: the download answers and the console's state frames. Every frame is checked
-  // against its length and the mirror's tables before anything of it is stored; one that does
-  // not fit is dropped whole. A download answer is taken only for the step awaited, so that a
-  // duplicated or stray answer neither forks nor restarts the chain.
   void ParseRemoteFrame(const BYTE* data, int length);
 
   // ---- the session ----
   static constexpr int kNoDownload = -1;
-  // The download step whose answer is awaited, kNoDownload when no download runs.
   int AwaitedStep();
-  // The end of a session (whatever the screen shows): no slot, the user block back to a guest's
-  // and no download awaited, so that the next log-in starts afresh.
   void ResetSession();
   // The request opcode of a download step; 0 for no such step.
   static BYTE ConfigOpcode(int nStep);
@@ -102,17 +92,56 @@ class CNetwork_Wnd {
   // The request counter byte for a counter value: its low 8 bits, but 255 goes as 0.
   static BYTE CounterByte(int count);
 
-  int m_nRequestCount;
-  // The receiver posts to these; the operation screen is made while it runs.
-  std::atomic<HWND> m_hWndView;
-  std::atomic<HWND> m_hWndManager;
+  // The requests counted so far (their counter bytes); requests go from more than one thread.
+  std::atomic<int> m_nRequestCount;
+  class Receiver;
+  struct Run;
 
  private:
-  void ReceiveThread();
-  // A REMOTE_* request of `size` bytes with its header, the counter byte and the length field;
-  // the caller fills the payload from [12] and sends it with SendCounted.
+  // What the receive thread uses; the thread holds its own share of both, so that one left
+  // running after its stop never uses a freed link.
+  std::shared_ptr<Receiver> m_p;
+  std::shared_ptr<Run> m_pRun;  // the thread started last: its run flag and socket
+  ksys::Thread m_hThread;
+
+ public:
+  // The receiver posts to these; the operation screen is made while it runs.
+  std::atomic<HWND>& m_hWndView;
+  std::atomic<HWND>& m_hWndManager;
+
+ private:
+  static void ReceiveThread(const std::shared_ptr<Receiver>& p, const std::shared_ptr<Run>& run);
+  // Stops the receive thread: its flag cleared, its socket closed, joined with a time-out; one
+  // that does not end in time is logged and left to end alone.
+  void StopReceiver();
+  // A REMOTE_* request of `size` bytes with its header, the counter byte (its number reserved
+  // here) and the length field; the caller fills the payload from [12] and sends it with
+  // SendCounted.
   std::vector<BYTE> Request(BYTE opcode, std::size_t size, int lengthField);
   void SendCounted(const std::vector<BYTE>& datagram);
+};
+
+// The link's parsers and the session they keep, shared by the link and its receive thread.
+class CNetwork_Wnd::Receiver {
+ public:
+  // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link.
+  void ParseStatusFrame(const BYTE* data, int length);
+  // FRAME_REMOTE: the download answers and the console's state frames. Every frame is checked
+  // against its length and the mirror's tables before anything of it is stored; one that does
+  // not fit is dropped whole. A download answer is taken only for the step awaited, so that a
+  // duplicated or stray answer neither forks nor restarts the chain.
+  void ParseRemoteFrame(const BYTE* data, int length);
+  void SetLoginID(const CString& id);
+  // The download step whose answer is awaited, kNoDownload when no download runs.
+  int AwaitedStep();
+  // The end of a session (whatever the screen shows): no slot, the user block back to a guest's
+  // and no download awaited, so that the next log-in starts afresh.
+  void ResetSession();
+
+  std::atomic<HWND> m_hWndView{nullptr};
+  std::atomic<HWND> m_hWndManager{nullptr};
+
+ private:
   // The download: the next step requested and awaited; an answer of the step awaited stored.
   void RequestStep(int nStep);
   void OnUserRecord(const BYTE* d, int n);
@@ -124,7 +153,7 @@ class CNetwork_Wnd {
   // end; never held across a synchronous send.
   std::mutex m_csSession;
   CString m_strLoginID;  // the ID of the last log-in sent (SetLoginID)
-  int m_nAwaitedStep;
+  int m_nAwaitedStep = kNoDownload;
 };
 
 // Frames of the progress display of a list answer (zone or group names): reset at every list end.

@@ -336,7 +336,8 @@ LRESULT CNorrinMonitorView::OnSystemLock(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CNorrinMonitorView::OnSourceBits(WPARAM, LPARAM) {
+LRESULT CNorrinMonitorView::OnSourceBits(WPARAM wParam, LPARAM) {
+  g_SystemConfig.m_wSourceBits = static_cast<WORD>(wParam);
   ShowConsoleSources();
   return 0;
 }

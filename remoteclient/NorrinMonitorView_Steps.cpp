@@ -62,6 +62,7 @@ void CNorrinMonitorView::RefreshOutputLamps() {
 void CNorrinMonitorView::CopySCChannelCounts() {
   CDlg_Mon_SC* popup = m_bManagerCreated ? m_ManagerWnd.m_wndEtc.m_pMonSC.get() : nullptr;
   if (!popup) return;
+  std::lock_guard lk(g_csGrid);
   for (int i = 0; i < CDlg_Mon_SC::kUnits; ++i) popup->m_Panels[i].m_nChannelCount = g_SystemConfig.m_nSCChannelCount[i];
 }
 // WM_CLIENT_SOURCE_BITS: the source panel's ShowConsoleSources with m_wSourceBits.

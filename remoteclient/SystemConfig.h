@@ -1,9 +1,9 @@
 #pragma once
 // The remote client's mirror of the console's configuration (g_SystemConfig) and its run-time
 // state (g_SystemControl). The client keeps no configuration files: the session values come from
-// the log-in, everything else from the console's download and state frames. Windows read and
-// write the members directly; the receive thread writes them too, without a lock except for
-// what the zone grid shares (g_csGrid below).
+// the log-in, everything else from the console's download and state frames. The receive thread
+// stores what it takes under g_csGrid or g_csReceived (below), or hands the values over in its
+// messages; the user-interface thread reads what the receiver stores under the same lock.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -120,7 +120,7 @@ class CSystemConfig {
   std::atomic<int> m_nUserOutput;
   std::atomic<int> m_nUserSource;
   std::atomic<int> m_nUserNumber;
-  WORD m_wSourceBits;
+  WORD m_wSourceBits;  // the interface thread's: the view keeps what the receiver's message carries
   WORD m_nSourceMacro[4];
   BYTE m_PairFlags[4][2];
   _client_zone m_Zones[kClientZones];
@@ -188,11 +188,26 @@ CString CurrentFolder();
 extern CSystemConfig g_SystemConfig;
 extern CSystemControl g_SystemControl;
 
-// Guards what the zone grid shares between the receive thread (the console's zone, output and
-// Brak states and the download), the grid's drawing thread and the user-interface thread: the
-// zone, group, output and Brak records, the zone table and count, m_bRemoteLock and
-// m_bZoneUpdatePending. Never held across a message box or a cross-thread send.
+// Guards what the receive thread stores in the mirror (the download and the console's zone,
+// output, Brak and level states), the grid's drawing thread and the user-interface thread share:
+// the zone, group, output, Brak, source and preset records, the zone table and count, the level
+// and EQ tables, the unit tables and counts, m_bRemoteLock and m_bZoneUpdatePending. Readers on
+// the interface thread take it too (or copy out under it). Never held across a message box or a
+// cross-thread send.
 extern std::recursive_mutex g_csGrid;
+// A copy of a record or table of the mirror, taken under g_csGrid.
+template <class T>
+T GridCopy(const T& record) {
+  std::lock_guard lk(g_csGrid);
+  return record;
+}
+template <class T, std::size_t N>
+std::array<T, N> GridCopy(const T (&table)[N]) {
+  std::lock_guard lk(g_csGrid);
+  std::array<T, N> out;
+  std::copy(std::begin(table), std::end(table), out.begin());
+  return out;
+}
 
 // Guards what the link's receiver stores for the panels and monitors to read on the
 // user-interface thread: the unit status tables, the tuner value, flag and texts, and the PC

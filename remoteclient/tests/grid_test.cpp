@@ -329,4 +329,54 @@ TEST_F(Grid, PagesChangeWhileTheDrawingThreadRedraws) {
   EXPECT_EQ(grid().m_nPage, 3);
 }
 
+// The screen goes while the drawing thread, its burst gathered, waits for the grid's lock (held by
+// another thread, as a download step holds it) and the stop's wait runs out meanwhile: the thread
+// is left to end alone and never draws on the grid that went.
+TEST_F(Grid, TheScreenGoesWhileTheDrawingThreadWaitsForTheGrid) {
+  for (int round = 0; round < 4; ++round) {
+    if (round > 0) {
+      TearDown();
+      SetUp();
+    }
+    Mirror(4);
+    Open();
+    std::atomic<bool> held{false}, stopping{true};
+    std::thread holder([&] {
+      std::lock_guard lk(g_csGrid);
+      held = true;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+      while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    grid().RequestRedraw();
+    // The burst's 200 ms pass; the thread leaves its waits for the lock.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int moved = 0; (moved < 250 || ksys::WaitingCount() > 0) && std::chrono::steady_clock::now() < giveUp;) {
+      if (ksys::WaitingCount() > 0) {
+        clock_.Advance(10);
+        moved += 10;
+      } else {
+        std::this_thread::yield();
+      }
+    }
+    // The stop's wait for the thread runs on the clock, which moves while anyone waits.
+    std::thread mover([&] {
+      for (int moved = 0; stopping && moved < 1500;) {
+        if (ksys::WaitingCount() > 0) {
+          clock_.Advance(10);
+          moved += 10;
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    });
+    grid().StopDrawThread();  // it may run out of time: the thread is then left to end alone
+    stopping = false;
+    mover.join();
+    screen_->DestroyWindow();
+    screen_.reset();
+    holder.join();  // the thread goes on: a draw on the freed grid is the sanitizers' to see
+  }
+}
+
 }  // namespace

@@ -138,12 +138,20 @@ Bytes Status(unsigned char cls, unsigned char code, unsigned char value) {
   return {0x36, 0, 0, 0, 0, 0, 0, 11, cls, code, value};
 }
 
-TEST(ClientLinkReceive, StatusReportsReachTheViewOnlyFromTheLocalLinkAddress) {
+// The link started in a folder of its own, its reports going to a recorder.
+class ClientLinkReceive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::current_path(dir.path());
+    ASSERT_TRUE(view.Create());
+  }
+  void TearDown() override { view.DestroyWindow(); }
   ktest::TempDir dir;
-  std::filesystem::current_path(dir.path());
   Recorder view;
-  ASSERT_TRUE(view.Create());
   FakeServer server;
+};
+
+TEST_F(ClientLinkReceive, StatusReportsReachTheViewOnlyFromTheLocalLinkAddress) {
   {
     CNetwork_Wnd link;
     link.m_hWndView = view.m_hWnd;
@@ -179,7 +187,28 @@ TEST(ClientLinkReceive, StatusReportsReachTheViewOnlyFromTheLocalLinkAddress) {
   // The files of the start: Orvex.cfg in client form.
   const std::vector<BYTE> cfg = CNetwork_Wnd::OrvexConfigBytes();
   EXPECT_EQ(ktest::ReadFile(dir / "Orvex.cfg"), std::string(cfg.begin(), cfg.end()));
-  view.DestroyWindow();
+}
+
+// A start while the receiver runs stops that receiver first: one receiver takes each report, and
+// the link's stop ends it.
+TEST_F(ClientLinkReceive, AStartWhileTheReceiverRunsLeavesOneReceiver) {
+  CNetwork_Wnd link;
+  link.m_hWndView = view.m_hWnd;
+  link.StartLink();
+  link.StartLink();
+  // Sent until the receiver, bound by now, takes one.
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        SendFrom(knet::LoopbackAddress(), Status(3, 1, 0));
+        return view.Count(WM_CLIENT_LOGIN_RESULT, 1) > 0;
+      },
+      3000));
+  const int before = view.Count(WM_CLIENT_LOGIN_RESULT, 17);
+  SendFrom(knet::LoopbackAddress(), Status(3, 17, 1));
+  ASSERT_TRUE(PumpUntil([&] { return view.Count(WM_CLIENT_LOGIN_RESULT, 17) > before; }, 3000));
+  link.StopLink();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(view.Count(WM_CLIENT_LOGIN_RESULT, 17), before + 1);
 }
 
 }  // namespace

@@ -271,6 +271,25 @@ TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
   next.DestroyWindow();
 }
 
+// The wait animation stopped and started again shows again; a late hide of the earlier run (one
+// left to end alone when its stop ran out of time) leaves the new run's picture playing.
+TEST_F(Session, TheWaitAnimationStartedAgainIsLeftAloneByTheEarlierRun) {
+  Fill(L"10.1.2.3", L"4100", L"op", L"pw");
+  ClickLogIn();
+  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
+  const int first = login_->m_nWaitAnimRun;
+  Report(21);
+  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
+  ClickLogIn();
+  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
+  EXPECT_GT(login_->m_nWaitAnimRun, first);
+  login_->SendMessage(CLoginDlg::kWaitAnimMsg, 0, first);
+  EXPECT_TRUE(login_->m_pWaitAnim->IsWindowVisible());
+  EXPECT_TRUE(login_->m_pWaitAnim->IsPlaying());
+  Report(21);
+  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
+}
+
 TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
   g_SystemConfig.m_strUserID = L"op";
   view_->m_Network.SetLoginID(L"op");
