@@ -21,6 +21,10 @@ class CSystemConfig {
 
   // Monitored units, sources, Brak units and zones.
   void LoadMonitoring();
+  // The monitoring configuration as the device monitor thread reads it: the interface thread,
+  // which owns m_Monitoring, replaces it under m_csMonitoring; another thread reads it here.
+  _monitoring_info GetMonitoring() const;
+  void SetMonitoring(const _monitoring_info& monitoring);
   // False when Monitoring_Cfg could not be written; the second form writes the given values.
   bool SaveMonitoring();
   bool SaveMonitoring(const _monitoring_info& monitoring);
@@ -110,6 +114,7 @@ class CSystemConfig {
   int m_nSchedSavedLevel[MAX_OUTPUT] = {};
   std::atomic<WORD> m_ZoneFlagWords[MAX_ZONE] = {};
   _monitoring_info m_Monitoring = {};
+  mutable CCriticalSection m_csMonitoring;
   HWND g_hWndMonPD = nullptr;
   HWND g_hWndMonPB = nullptr;
   HWND g_hWndMonSC = nullptr;

@@ -215,6 +215,39 @@ TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
 }
 
+// The device page saves the monitoring (the PD count going between one and two units) while the
+// device monitor takes its turns: the monitor reads each saved configuration whole and polls the
+// units it names.
+TEST_F(TimingTest, TheDevicePageSavesTheMonitoringWhileTheMonitorTakesItsTurns) {
+  auto& gc = g_GrolbalControl;
+  gc.m_nLinkLampState = 1;
+  gc.m_bStartupPending = 0;
+  gc.m_bUnitPolling = 1;
+  g_SystemConfig.m_bLinkUp = 1;
+  _monitoring_info mon{};
+  mon.bUse[0] = 1;
+  mon.nCount[0] = 1;
+  g_SystemConfig.SetMonitoring(mon);
+  std::vector<int> units;  // the PD units polled
+  for (int step = 0; step < 40; ++step) {
+    if (step % 2 == 0) {
+      ASSERT_TRUE(server_.Send(Answer('a')));  // the controller's keep-alive
+    }
+    Settle();
+    clock_.Advance(500);  // the monitor wakes and takes its turn while the page saves
+    mon.nCount[0] = 1 + step % 2;
+    g_SystemConfig.SetMonitoring(mon);
+    Settle();
+    for (const Bytes& d : server_.Drain(5)) {
+      if (d.size() == 36 && d[0] == 0x20 && d[14] == 0x90) units.push_back(d[20]);
+    }
+  }
+  ASSERT_FALSE(units.empty());
+  for (int u : units) {
+    EXPECT_TRUE(u == 1 || u == 2) << u;
+  }
+}
+
 TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {
   const std::string own = knet::LoopbackAddress();
   const std::string other = own == "127.0.0.1" ? "127.0.0.2" : "127.0.0.1";
