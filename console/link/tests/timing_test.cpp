@@ -35,6 +35,14 @@ class TimingTest : public LinkTest {
            net_->m_MonitorWait.until > now;
   }
   void Settle() { ASSERT_TRUE(Eventually([&] { return Parked(); })); }
+  // The link up and its lamp lit, start-up over: the device monitor polls.
+  static void Polling() {
+    auto& gc = g_GrolbalControl;
+    gc.m_nLinkLampState = 1;
+    gc.m_bStartupPending = 0;
+    gc.m_bUnitPolling = 1;
+    g_SystemConfig.m_bLinkUp = 1;
+  }
   // Moves the clock by whole seconds, letting the threads finish each second's work.
   void Seconds(int n) {
     for (int i = 0; i < n; ++i) {
@@ -159,11 +167,7 @@ TEST_F(TimingTest, WatchdogKeepsTheLinkStateAndAsksForThePortAgain) {
 // The device monitor thread: a turn is a 2 s wait (cut short by a unit's answer), a 500 ms pause
 // and one request; a unit silent twice in a row is reported; a restart leaves one poller.
 TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
-  auto& gc = g_GrolbalControl;
-  gc.m_nLinkLampState = 1;
-  gc.m_bStartupPending = 0;
-  gc.m_bUnitPolling = 1;
-  g_SystemConfig.m_bLinkUp = 1;
+  Polling();
   g_SystemConfig.m_Monitoring = {};
   g_SystemConfig.m_Monitoring.bUse[0] = 1;
   g_SystemConfig.m_Monitoring.nCount[0] = 1;
@@ -219,11 +223,7 @@ TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
 // device monitor takes its turns: the monitor reads each saved configuration whole and polls the
 // units it names.
 TEST_F(TimingTest, TheDevicePageSavesTheMonitoringWhileTheMonitorTakesItsTurns) {
-  auto& gc = g_GrolbalControl;
-  gc.m_nLinkLampState = 1;
-  gc.m_bStartupPending = 0;
-  gc.m_bUnitPolling = 1;
-  g_SystemConfig.m_bLinkUp = 1;
+  Polling();
   _monitoring_info mon{};
   mon.bUse[0] = 1;
   mon.nCount[0] = 1;
