@@ -16,7 +16,6 @@
 #include "console/link/Network_Wnd.h"
 #include "platform/base/codepage.h"
 #include "platform/sys/clock.h"
-#include "platform/sys/clock.h"
 #include "platform/ui/winuser.h"
 
 namespace {
@@ -563,7 +562,7 @@ void CNetwork_Wnd::SendDueClientFrames() {
   if (m_hWndView) ::KillTimer(m_hWndView, kClientFramesTimer);
   const std::int64_t now = ksys::GetClock().NowMs();
   while (!m_DueFrames.empty() && m_DueFrames.front().due <= now) {
-    const ClientFrame f = std::move(m_DueFrames.front().frame);
+    ClientFrame f = std::move(m_DueFrames.front().frame);
     m_DueFrames.pop_front();
     SendClientFrame(f);
   }
