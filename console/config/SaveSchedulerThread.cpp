@@ -1,4 +1,5 @@
 // The week-save thread, the schedule source check and its weekday labels.
+#include <algorithm>
 #include <memory>
 
 #include "console/config/EventLog.h"
@@ -65,8 +66,9 @@ UINT SaveSchedulerThreadProc(LPVOID param) {
   auto* config = static_cast<CSystemConfig*>(param);
   const int day = config->m_nSaveDay;
   const _week_schedule* week = config->m_pSaveWeek;
-  const bool written =
-      day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day, week) : config->SaveScheduler(week);
+  const int zones = std::clamp(config->m_nSaveZoneLimit, 0, MAX_ZONE);
+  const bool written = day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day, week, zones)
+                                                   : config->SaveScheduler(week, zones);
   return written ? 0 : 1;
 }
 

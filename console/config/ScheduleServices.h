@@ -7,7 +7,8 @@
 class CSystemConfig;
 
 // The week-save thread: param is the model. Writes the weekday m_nSaveDay (0 = Sunday .. 6) or,
-// for any other value, Scheduler_Cfg and all seven day files, from m_pSaveWeek when set. Returns 0, or 1 when a file could
+// for any other value, Scheduler_Cfg and all seven day files, from m_pSaveWeek when set, with
+// the zones below m_nSaveZoneLimit. Returns 0, or 1 when a file could
 // not be written (the thread's exit code tells the screen that watches it).
 UINT SaveSchedulerThreadProc(LPVOID param);
 

@@ -21,6 +21,10 @@ class CSystemConfig {
 
   // Monitored units, sources, Brak units and zones.
   void LoadMonitoring();
+  // The monitoring configuration as the device monitor thread reads it: the interface thread,
+  // which owns m_Monitoring, replaces it under m_csMonitoring; another thread reads it here.
+  _monitoring_info GetMonitoring() const;
+  void SetMonitoring(const _monitoring_info& monitoring);
   // False when Monitoring_Cfg could not be written; the second form writes the given values.
   bool SaveMonitoring();
   bool SaveMonitoring(const _monitoring_info& monitoring);
@@ -110,6 +114,7 @@ class CSystemConfig {
   int m_nSchedSavedLevel[MAX_OUTPUT] = {};
   std::atomic<WORD> m_ZoneFlagWords[MAX_ZONE] = {};
   _monitoring_info m_Monitoring = {};
+  mutable CCriticalSection m_csMonitoring;
   HWND g_hWndMonPD = nullptr;
   HWND g_hWndMonPB = nullptr;
   HWND g_hWndMonSC = nullptr;
@@ -120,6 +125,9 @@ class CSystemConfig {
   // The week the week-save thread writes (the model's own when null): a screen's edits reach
   // m_WeekSchedule only after they were written. Set before the thread starts, read by it alone.
   const _week_schedule* m_pSaveWeek = nullptr;
+  // The zones the week-save thread writes (ZoneLimit when the save was asked for; the zone page
+  // changes the count meanwhile). Set before the thread starts, read by it alone.
+  int m_nSaveZoneLimit = MAX_ZONE;
   std::atomic<int> m_nLumoFaultLeft[MAX_LUMO] = {};
   int m_nLumoFaultCount = 0;
   int m_nLumoFaultCheckTime = 0;
@@ -170,12 +178,13 @@ class CSystemConfig {
 
   // Scheduler_Cfg and then all seven day files from `week` (the model's week when null); false
   // when a file could not be written (each file is either replaced whole or left as it was).
-  bool SaveScheduler(const _week_schedule* week = nullptr);
+  // Zones from zoneLimit on are left out (ZoneLimit when negative).
+  bool SaveScheduler(const _week_schedule* week = nullptr, int zoneLimit = -1);
   // Section "Holiday" of Scheduler_Cfg rewritten from the holidays; the rest of the file stays.
   bool SaveHolidays();
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
-  bool SaveSchedulerDay(int day, const _week_schedule* week = nullptr);
+  bool SaveSchedulerDay(int day, const _week_schedule* week = nullptr, int zoneLimit = -1);
   void LoadSchedulerSUN();
   void LoadSchedulerMON();
   void LoadSchedulerTUE();
@@ -210,11 +219,12 @@ class CSystemConfig {
   void ListMp3SourceFolder();
   // Sets every fire input's unit and input to its own place, everything else to 0.
   void ResetFireInputs();
+  // The zone count, kept to 0..MAX_ZONE.
+  int ZoneLimit() const;
 
  private:
   void LoadRMMacros(int n);
   void ResetBrakInfo();
-  int ZoneLimit() const;
 };
 
 extern CSystemConfig g_SystemConfig;

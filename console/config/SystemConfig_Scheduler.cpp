@@ -224,7 +224,7 @@ int CSystemConfig::LoadScheduler() {
   return 0;
 }
 
-bool CSystemConfig::SaveScheduler(const _week_schedule* given) {
+bool CSystemConfig::SaveScheduler(const _week_schedule* given, int zoneLimit) {
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
   if (path.IsEmpty()) return false;
   auto week = NewWeek();
@@ -254,7 +254,7 @@ bool CSystemConfig::SaveScheduler(const _week_schedule* given) {
     g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
     return false;
   }
-  const int zoneLimit = ZoneLimit();
+  if (zoneLimit < 0) zoneLimit = ZoneLimit();
   for (int d = 0; d < WEEK_DAYS; ++d) {
     replaced.Keep(g_INIManager.GetFilePath(kFirstDayFile + d));
     if (WriteDayFile(d, zoneLimit, *week)) continue;
@@ -285,16 +285,17 @@ void CSystemConfig::LoadSchedulerDay(int d) {
   for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week->List[n][d];
 }
 
-bool CSystemConfig::SaveSchedulerDay(int d, const _week_schedule* given) {
+bool CSystemConfig::SaveSchedulerDay(int d, const _week_schedule* given, int zoneLimit) {
   if (d < 0 || d >= WEEK_DAYS) return false;
-  if (given) return WriteDayFile(d, ZoneLimit(), *given);
+  if (zoneLimit < 0) zoneLimit = ZoneLimit();
+  if (given) return WriteDayFile(d, zoneLimit, *given);
   auto week = NewWeek();
   {
     CSingleLock lock(&m_csWeekSchedule, TRUE);
     week->nListNum[d] = m_nListNum[d];
     for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) week->List[n][d] = m_WeekSchedule[n][d];
   }
-  return WriteDayFile(d, ZoneLimit(), *week);
+  return WriteDayFile(d, zoneLimit, *week);
 }
 
 void CSystemConfig::SetWeekScheduleDay(const _week_schedule& week, int d) {

@@ -194,3 +194,7 @@ constexpr UINT WM_MON_AFD_STATE = WM_CONSOLE_USER + 148;
 
 // Sent by the unit version window to the main view when it closes.
 constexpr UINT WM_CLEAR_DEVICE_FLAGS = WM_CONSOLE_USER + 162;
+
+// Sent by the link's receiver to the view: a remote client's download request (wParam the
+// request's opcode, lParam the client's slot), answered on the view's thread; returns 1.
+constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 192;

@@ -71,7 +71,7 @@ CZRProtocolCtrl* CNetwork_Wnd::UnitCtrl(int kind, int unit) const {
 
 int CNetwork_Wnd::UnitsInUse(int kind) {
   if (kind < 0 || kind >= kUnitKinds) return 0;
-  const _monitoring_info& mon = g_SystemConfig.m_Monitoring;
+  const _monitoring_info mon = g_SystemConfig.GetMonitoring();  // also on the device monitor's thread
   if (!mon.bUse[kind]) return 0;
   return std::clamp(mon.nCount[kind], 0, kKinds[kind].units);
 }

@@ -138,6 +138,14 @@ bool CNetwork_Wnd::RemoteGateOpen(Gate gate) const {
 
 int CNetwork_Wnd::SendToClient(Bytes& d) { return SendImmediate(d.data(), static_cast<int>(d.size())); }
 
+int CNetwork_Wnd::SendCounted(Bytes& d, int seqAt) {
+  std::lock_guard lk(m_csRemoteSeq);
+  if (seqAt >= 0 && static_cast<std::size_t>(seqAt) < d.size()) d[static_cast<std::size_t>(seqAt)] = m_nRemoteSeq;
+  if (!SendToClient(d)) return 0;
+  ++m_nRemoteSeq;
+  return 1;
+}
+
 bool CNetwork_Wnd::PushToClients(BYTE opcode, const Bytes& data, int field67, int field1011, Gate gate) {
   if (!RemoteGateOpen(gate)) return false;
   // A push without data and count ends at the sequence byte.
@@ -146,12 +154,9 @@ bool CNetwork_Wnd::PushToClients(BYTE opcode, const Bytes& data, int field67, in
   d[1] = 0;  // every client
   Set16Be(d, 6, field67);
   d[8] = opcode;
-  d[9] = m_nRemoteSeq;
   if (field1011 >= 0) Set16Be(d, 10, field1011);
   d.insert(d.end(), data.begin(), data.end());
-  if (!SendToClient(d)) return false;
-  ++m_nRemoteSeq;
-  return true;
+  return SendCounted(d, 9) != 0;
 }
 
 void CNetwork_Wnd::SendPdStatusToClients(int unit, DWORD value1, DWORD value2) {
@@ -334,7 +339,6 @@ void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& s
   d[1] = static_cast<BYTE>(client);
   Set16Be(d, 6, 2 * l + 10);
   d[8] = 0x11;
-  d[9] = m_nRemoteSeq;
   Set16Be(d, 10, 2 * l + 6);
   d.push_back(static_cast<BYTE>(role));
   d.push_back(static_cast<BYTE>(output));
@@ -342,7 +346,7 @@ void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& s
   d.push_back(static_cast<BYTE>(user + 1));
   Put16Be(d, 2 * l);
   d.insert(d.end(), id.begin(), id.end());
-  if (SendToClient(d)) ++m_nRemoteSeq;
+  SendCounted(d, 9);
 }
 
 // ---- the client list ------------------------------------------------------------------------------
@@ -425,7 +429,11 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
   // Configuration download requests carry nothing but their opcode.
   if ((opcode >= 0x60 && opcode <= 0x6F && opcode != 'j' && opcode != 'n') || opcode == 'S' || opcode == 'T' ||
       opcode == 'U' || opcode == 'V' || opcode == '_') {
-    AnswerDownload(opcode, client);
+    // The answer is built from the configuration, which the view's thread owns.
+    if (m_hWndView && ::GetWindowThreadProcessId(m_hWndView) != ::GetCurrentThreadId())
+      ::SendMessage(m_hWndView, WM_NET_REMOTE_DOWNLOAD, opcode, client);
+    else
+      AnswerDownload(opcode, client);
     return;
   }
   static constexpr BYTE kRequests[] = {'.', 'N', 'R', 'p', 'q', 'r', 's', 't', 'u', 'v', 'w', 'x', 'y', 'z', 0x81};
@@ -462,8 +470,9 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
         g_EventLog.LogDebug(kNetwork, L"Remote preset %d of client %d out of range: dropped", d[0], client);
         return;
       }
-      ::PostMessage(manager, WM_NET_PRESET_STATE, d[0], 0);
-      SendPresetRun(d[0]);
+      // The screen shows the preset and runs it on the controller: the preset panel's handshake
+      // belongs to its thread.
+      ::PostMessage(manager, WM_NET_PRESET_STATE, d[0], kPresetRunRequest);
       break;
     case 'p': {
       // An ON carries its source value in the message; an OFF carries none.
@@ -532,15 +541,72 @@ void CNetwork_Wnd::OnRemoteRequest(const BYTE* message, int length, int client) 
 // ---- the configuration download ------------------------------------------------------------------
 
 void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
+  std::vector<ClientFrame> frames = BuildDownloadAnswer(opcode, client);
+  if (!m_hWndView || ::GetWindowThreadProcessId(m_hWndView) != ::GetCurrentThreadId()) {
+    for (const ClientFrame& f : frames) SendClientFrame(f);  // nothing to time them by: at once
+    return;
+  }
+  // Each frame goes its time after the one before; frames of other answers already waiting keep
+  // their places (a later frame due at the same time goes after them).
+  std::int64_t due = ksys::GetClock().NowMs();
+  for (ClientFrame& f : frames) {
+    due += f.after;
+    auto at = std::upper_bound(m_DueFrames.begin(), m_DueFrames.end(), due,
+                               [](std::int64_t t, const DueFrame& q) { return t < q.due; });
+    m_DueFrames.insert(at, DueFrame{due, std::move(f)});
+  }
+  SendDueClientFrames();
+}
+
+void CNetwork_Wnd::SendDueClientFrames() {
+  if (m_hWndView) ::KillTimer(m_hWndView, kClientFramesTimer);
+  const std::int64_t now = ksys::GetClock().NowMs();
+  while (!m_DueFrames.empty() && m_DueFrames.front().due <= now) {
+    ClientFrame f = std::move(m_DueFrames.front().frame);
+    m_DueFrames.pop_front();
+    SendClientFrame(f);
+  }
+  if (!m_DueFrames.empty() && m_hWndView)
+    ::SetTimer(m_hWndView, kClientFramesTimer, static_cast<UINT>(m_DueFrames.front().due - now), nullptr);
+}
+
+void CNetwork_Wnd::SendClientFrame(const ClientFrame& f) {
+  switch (f.kind) {
+    case ClientFrame::Kind::Answer:
+      SendImmediate(f.bytes.data(), static_cast<int>(f.bytes.size()));
+      break;
+    case ClientFrame::Kind::OutputState:
+      SendOutputStateToClients();
+      break;
+    case ClientFrame::Kind::ZoneState: {
+      SendZoneStateToClients();
+      for (auto& pushed : m_bNoDataPushed) pushed = false;  // the new client has seen no unit yet
+      // The tuner's state, which the download does not carry.
+      CSingleLock lk(&m_csLock, TRUE);
+      const TunerText tuner = m_TunerText;
+      lk.Unlock();
+      if (tuner.known) SendTunerTextToClients(tuner.value, tuner.flag, tuner.text1, tuner.text2);
+      g_GrolbalControl.m_bMonitorToClients = 1;
+      break;
+    }
+  }
+}
+
+std::vector<CNetwork_Wnd::ClientFrame> CNetwork_Wnd::BuildDownloadAnswer(BYTE opcode, int client) {
   auto& sc = g_SystemConfig;
   auto& gc = g_GrolbalControl;
   const int zoneCount = std::clamp(sc.m_nZoneCount, 0, MAX_ZONE);
+  std::vector<ClientFrame> out;
+  // A frame to the client, `after` ms after the one before.
+  auto answer = [&out](Bytes& d, std::int64_t after = 0) {
+    out.push_back({ClientFrame::Kind::Answer, after, std::move(d)});
+  };
   switch (opcode) {
     case 0x60: {
       Bytes d = AnswerHeader(opcode, client, 0x0282);
       Put16Be(d, zoneCount);
       for (const auto& addr : sc.m_ZoneAddr) d.insert(d.end(), std::begin(addr), std::end(addr));
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'a':
@@ -557,11 +623,11 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
           d.push_back(static_cast<BYTE>(first + k));
           PutText(d, zones ? sc.m_Zones[first + k].szName : sc.m_Groups[first + k].szName, kNameBytes);
         }
-        SendToClient(d);
+        answer(d);
       }
       Bytes end = AnswerHeader(opcode, client, 1);
       end.push_back(0);
-      SendToClient(end);
+      answer(end);
       break;
     }
     case 'b': {
@@ -570,7 +636,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         Put16Le(d, g.wUse);
         for (WORD w : g.wZoneMask) Put16Le(d, w);
       }
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'd': {
@@ -595,7 +661,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         d.insert(d.end(), std::begin(s.byOrder), std::end(s.byOrder));
         PutText(d, s.szName, 40);
       }
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'e': {
@@ -605,7 +671,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         d.push_back(static_cast<BYTE>(p));
         PutText(d, sc.m_Presets[p].szName, kNameBytes);
       }
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'f': {
@@ -623,7 +689,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         for (const auto& eq : p.byEq) d.insert(d.end(), std::begin(eq), std::end(eq));
         for (WORD w : p.wOutputSource) Put16Le(d, w);
       }
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'g': {
@@ -633,7 +699,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         Put32Le(d, static_cast<std::uint32_t>(b.nSecondOut));
         PutText(d, b.szName, kNameBytes);
       }
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'h': {
@@ -641,7 +707,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       Bytes d = AnswerHeader(opcode, client, 0);
       d.push_back(sc.m_bOutputMixing);
       d.resize(26, 0);
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'i': {
@@ -650,9 +716,9 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       for (int c = 0; c < kInputChannels; ++c) d.push_back(static_cast<BYTE>(m_nInputLevel[c]));
       for (int b = 0; b < kEqBands; ++b)
         for (int o = 0; o < kOutputs; ++o) d.push_back(static_cast<BYTE>(m_nEqLevel[o][b]));
-      SendToClient(d);
       g_EventLog.LogEvent(kNetwork, L"volume [%x][%x][%x][%x][%x][%x][%x][%x]", d[9], d[10], d[11], d[12], d[13],
                           d[14], d[15], d[16]);
+      answer(d);
       break;
     }
     case 'k': {
@@ -662,7 +728,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       for (int k = 0; k < MONITOR_KINDS; ++k)
         d.push_back(sc.m_Monitoring.bUse[k] ? static_cast<BYTE>(sc.m_Monitoring.nCount[k]) : 0);
       for (int k = 0; k < MONITOR_KINDS; ++k) d.push_back(gc.m_nMonitorLamp[k] == 2 ? 1 : 0);
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'l': {
@@ -670,7 +736,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       d.push_back(gc.m_byDeckState);
       for (const auto& value : gc.m_CdpState)
         for (const auto& b : value) d.push_back(b);
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'm': {
@@ -680,7 +746,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         d.push_back(sc.m_bRMUse[i]);
       }
       d.resize(89, 0);
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'S':
@@ -691,7 +757,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
       const auto& names = opcode == 'S' ? m_PdNames : m_PbNames;
       for (const auto& name : names) d.insert(d.end(), std::begin(name), std::end(name));
       lk.Unlock();
-      SendToClient(d);
+      answer(d);
       break;
     }
     case 'U':
@@ -702,7 +768,7 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         for (int k = u; k < u + 2; ++k)
           for (const auto& name : m_ScChannelNames[k]) d.insert(d.end(), std::begin(name), std::end(name));
         lk.Unlock();
-        if (SendToClient(d)) ::Sleep(5);
+        answer(d, u == 0 ? 0 : 5);  // 5 ms apart
       }
       break;
     case 'V':
@@ -713,32 +779,26 @@ void CNetwork_Wnd::AnswerDownload(BYTE opcode, int client) {
         for (int k = u; k < u + 4; ++k)
           for (const auto& name : m_AfdChannelNames[k]) d.insert(d.end(), std::begin(name), std::end(name));
         lk.Unlock();
-        if (SendToClient(d)) ::Sleep(5);
+        answer(d, u == 0 ? 0 : 5);  // 5 ms apart
       }
       break;
     case '_': {
       Bytes d = AnswerHeader(opcode, client, 0);
       for (int s = 0; s < MAX_SC; ++s) d.push_back(static_cast<BYTE>(sc.m_Monitoring.nSCChannel[s] & 0xFF));
-      if (SendToClient(d)) ::Sleep(5);
+      answer(d);
       break;
     }
     case 'o': {
+      // The answer, then 100 ms later the output states to all clients, 100 ms later the zone
+      // states, and the unit status pushes open.
       Bytes d = AnswerHeader(opcode, client, 1);
-      SendToClient(d);
-      ::Sleep(100);
-      SendOutputStateToClients();
-      ::Sleep(100);
-      SendZoneStateToClients();
-      for (auto& pushed : m_bNoDataPushed) pushed = false;  // the new client has seen no unit yet
-      // The tuner's state, which the download does not carry.
-      CSingleLock lk(&m_csLock, TRUE);
-      const TunerText tuner = m_TunerText;
-      lk.Unlock();
-      if (tuner.known) SendTunerTextToClients(tuner.value, tuner.flag, tuner.text1, tuner.text2);
-      gc.m_bMonitorToClients = 1;
+      answer(d);
+      out.push_back({ClientFrame::Kind::OutputState, 100, {}});
+      out.push_back({ClientFrame::Kind::ZoneState, 100, {}});
       break;
     }
     default:
       break;  // 'j' and the other opcodes of the range: no answer
   }
+  return out;
 }

@@ -62,7 +62,7 @@ void CNetwork_Wnd::SendClientListRequest() {
 void CNetwork_Wnd::SendClientDisconnect() {
   std::vector<std::uint8_t> id = kbase::WideToUtf16Le(g_GrolbalControl.m_StopOnAirRequest.szUserID);
   const std::size_t bytes = id.size();
-  std::vector<BYTE> d(11, 0);
+  std::vector<BYTE> d(11 + bytes + 2, 0);
   d[0] = FRAME_CLIENT_LIST;
   d[1] = 1;
   d[6] = static_cast<BYTE>((bytes + 3) >> 8);
@@ -70,10 +70,8 @@ void CNetwork_Wnd::SendClientDisconnect() {
   d[8] = 2;
   d[9] = static_cast<BYTE>(bytes >> 8);
   d[10] = static_cast<BYTE>(bytes & 0xFF);
-  d.insert(d.end(), id.begin(), id.end());
-  d.push_back(0);
-  d.push_back(0);
-  if (SendImmediate(d.data(), static_cast<int>(d.size()))) ++m_nRemoteSeq;
+  std::copy(id.begin(), id.end(), d.begin() + 11);  // then two zero bytes
+  SendCounted(d, -1);  // carries no sequence byte but counts as a client message
 }
 
 void CNetwork_Wnd::SendUserListReload() {

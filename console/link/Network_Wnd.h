@@ -199,6 +199,17 @@ class CNetwork_Wnd {
   // ---- Steps that the remote-client, command, table and unit handling fill in ----
   void OnConnectList();
   void OnRemoteRequest(const BYTE* message, int length, int client);
+  // A remote client's configuration download request, answered on the view's thread, which owns
+  // the configuration the answer is built from: the receiver hands the request over and waits
+  // (without a view, or on its thread, it is answered at once). The frames of one answer that go
+  // some time apart, and the state pushes that follow the last request, are sent by the view's
+  // timer kClientFramesTimer (SendDueClientFrames); without a view they go at once, in order.
+  void AnswerDownload(BYTE opcode, int client);
+  static constexpr UINT_PTR kClientFramesTimer = 3101;
+  // lParam of WM_NET_PRESET_STATE for a remote client's preset request: the operation screen
+  // runs the preset on the controller too (the controller's own report carries 0).
+  static constexpr LPARAM kPresetRunRequest = 1;
+  void SendDueClientFrames();
   void SendPresetStateToClients(BOOL on, int preset);
   void SendLockToClients();
   void SendZoneStateToClients();
@@ -463,7 +474,27 @@ class CNetwork_Wnd {
   std::array<std::atomic<bool>, kUnitSlots> m_bNoDataPushed{};
   bool RemoteGateOpen(Gate gate) const;
   int SendToClient(std::vector<BYTE>& datagram);
-  void AnswerDownload(BYTE opcode, int client);
+  // Sends a datagram that counts on m_nRemoteSeq: byte seqAt (when not negative) takes the
+  // counter, which moves on only when the datagram left whole; both under m_csRemoteSeq, so that
+  // two threads never send the same byte nor lose a step.
+  int SendCounted(std::vector<BYTE>& datagram, int seqAt);
+  std::mutex m_csRemoteSeq;
+  // What a download answer sends, `after` ms after the step before it: a frame to the requesting
+  // client, or one of the state pushes that end a download.
+  struct ClientFrame {
+    enum class Kind { Answer, OutputState, ZoneState } kind = Kind::Answer;
+    std::int64_t after = 0;
+    std::vector<BYTE> bytes;
+  };
+  // The frames of one download answer, built from the configuration.
+  std::vector<ClientFrame> BuildDownloadAnswer(BYTE opcode, int client);
+  void SendClientFrame(const ClientFrame& frame);
+  // Frames waiting for their time (the view's thread only), by when they are due, in order.
+  struct DueFrame {
+    std::int64_t due;
+    ClientFrame frame;
+  };
+  std::deque<DueFrame> m_DueFrames;
 
   mutable std::mutex m_csSocket;
   // Held while a frame takes its sequence byte and is queued (QueueNextFrame).

@@ -356,9 +356,12 @@ LRESULT CManagerWnd::OnEpMicState(WPARAM wParam, LPARAM) {
 
 // ---- presets ----------------------------------------------------------------------------------
 
-LRESULT CManagerWnd::OnPresetState(WPARAM wParam, LPARAM) {
+LRESULT CManagerWnd::OnPresetState(WPARAM wParam, LPARAM lParam) {
   const int p = static_cast<int>(static_cast<INT_PTR>(wParam));
   if (p < 0) return 0;
+  // A remote client's preset request goes to the controller from this thread, which owns the
+  // preset panel's handshake.
+  if (lParam == CNetwork_Wnd::kPresetRunRequest && m_pNetwork) m_pNetwork->SendPresetRun(p);
   CSystemConfig& sc = g_SystemConfig;
   if (p < MAX_PRESET) {
     const _preset_info& preset = sc.m_Presets[p];

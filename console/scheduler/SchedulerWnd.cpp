@@ -154,6 +154,7 @@ LRESULT CSchedulerWnd::OnSaveSchedule(WPARAM, LPARAM lParam) {
   *m_pSavingWeek = m_Week;
   sc.m_pSaveWeek = m_pSavingWeek.get();
   sc.m_nSaveDay = day;
+  sc.m_nSaveZoneLimit = sc.ZoneLimit();
   if (!StartSaveSchedulerThread(&sc)) {
     m_nWatchedSave = day;
     EndSave();

@@ -84,6 +84,7 @@ BEGIN_MESSAGE_MAP(CMyVemo_MultiView, CScrollView)
   ON_MESSAGE(WM_STOP_ONAIR_REQUEST, &CMyVemo_MultiView::OnStopOnAirRequest)
   ON_MESSAGE(WM_NET_SCENARIO_KEYS, &CMyVemo_MultiView::OnScenarioKeys)
   ON_MESSAGE(WM_NET_TABLE_KEYS, &CMyVemo_MultiView::OnTableKeys)
+  ON_MESSAGE(WM_NET_REMOTE_DOWNLOAD, &CMyVemo_MultiView::OnRemoteDownload)
   ON_MESSAGE(WM_CLEAR_DEVICE_FLAGS, &CMyVemo_MultiView::OnClearDeviceFlags)
   ON_MESSAGE(WM_NET_LUMO_STATE, &CMyVemo_MultiView::OnLumoState)
   ON_MESSAGE(WM_NET_COMM_ALARM, &CMyVemo_MultiView::OnCommAlarm)
@@ -534,6 +535,9 @@ void CMyVemo_MultiView::OnTimer(UINT_PTR nIDEvent) {
       break;
     case TIMER_LUMO_POLL:
       PollLumoUnit();
+      break;
+    case CNetwork_Wnd::kClientFramesTimer:
+      g_Network.SendDueClientFrames();
       break;
     default:
       break;

@@ -120,6 +120,12 @@ LRESULT CMyVemo_MultiView::OnTableKeys(WPARAM, LPARAM) {
   return 0;
 }
 
+// A remote client's download request: answered from this thread, which owns the configuration.
+LRESULT CMyVemo_MultiView::OnRemoteDownload(WPARAM wParam, LPARAM lParam) {
+  g_Network.AnswerDownload(static_cast<BYTE>(wParam), static_cast<int>(lParam));
+  return 1;
+}
+
 LRESULT CMyVemo_MultiView::OnScenarioKeys(WPARAM, LPARAM) {
   g_Network.ComputeScenarioKeys();
   bool same = true;

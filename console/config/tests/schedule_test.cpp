@@ -23,6 +23,7 @@ namespace {
 using kmodeltest::ModelTest;
 
 constexpr int kSchedulerCfg = 12, kSchMp3Cfg = 23, kSUN = 26, kMON = 27, kWED = 29;
+constexpr int kWholeWeekSave = 7;  // a save day that is no weekday: Scheduler_Cfg and every day
 
 std::vector<CString> Sections(const CString& path) {
   std::vector<wchar_t> buf(1 << 16);
@@ -96,6 +97,7 @@ void ExpectSameWeek(const _week_schedule& a, const _week_schedule& b) {
 // the manual clock.
 int SaveOnThread(CSystemConfig& model, int day) {
   model.m_nSaveDay = day;
+  model.m_nSaveZoneLimit = model.ZoneLimit();
   EXPECT_TRUE(StartSaveSchedulerThread(&model));
   int polls = 0;
   DWORD code = 0;
@@ -321,6 +323,42 @@ TEST_F(ModelTest, WeekSaveThreadWritesOneDayOrTheWeek) {
   for (int id = kSUN; id <= 32; ++id) EXPECT_TRUE(std::filesystem::exists(NativePath(id))) << id;
 }
 
+// The zone page saves a new zone count while the week is written: the save keeps to the zones
+// of its request.
+TEST_F(ModelTest, TheWeekSaveWritesTheZonesOfItsRequestWhileTheZonePageChangesTheCount) {
+  constexpr int kZones = 40;
+  auto week = FullWeek();
+  for (int day : {kWholeWeekSave, 0, 3, 6, kWholeWeekSave}) {
+    SCOPED_TRACE(day);
+    model_->m_nZoneCount = kZones;
+    model_->m_pSaveWeek = week.get();
+    model_->m_nSaveDay = day;
+    model_->m_nSaveZoneLimit = model_->ZoneLimit();
+    ASSERT_TRUE(StartSaveSchedulerThread(model_.get()));
+    DWORD code = STILL_ACTIVE;
+    for (int i = 0; code == STILL_ACTIVE; ++i) {
+      model_->m_nZoneCount = i % 2 ? MAX_ZONE : kZones;
+      GetExitCodeThread(g_hSaveThread, &code);
+    }
+    EXPECT_EQ(code, 0u);
+    model_->m_pSaveWeek = nullptr;
+
+    model_->m_nZoneCount = MAX_ZONE;
+    model_->LoadScheduler();
+    auto saved = NewWeek();
+    model_->GetWeekSchedule(*saved);
+    for (int d = 0; d < WEEK_DAYS; ++d) {
+      if (day != kWholeWeekSave && d != day) continue;
+      ASSERT_EQ(saved->nListNum[d], MAX_SCHEDULE_ENTRY) << d;
+      for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) {
+        const _scheduler_list2& e = saved->List[n][d];
+        for (int z = 0; z < MAX_ZONE; ++z)
+          ASSERT_EQ(e.bZone[z], z < kZones ? week->List[n][d].bZone[z] : 0) << d << " " << n << " " << z;
+      }
+    }
+  }
+}
+
 TEST_F(ModelTest, LoadAllReadsTheScheduleListsAndFireTablesInTheirPlaces) {
   constexpr int kZoneCfg = 4, kFireCfg = 17, kMp3List = 18;
   WriteUtf16(kZoneCfg,
@@ -408,6 +446,7 @@ TEST_F(ModelTest, ReadersAndTheSaveNeverSeeAHalfChangedWeek) {
 
   // The whole week is saved while the user-interface thread keeps replacing the table.
   model_->m_nSaveDay = 7;
+  model_->m_nSaveZoneLimit = model_->ZoneLimit();
   ASSERT_TRUE(StartSaveSchedulerThread(model_.get()));
   DWORD code = STILL_ACTIVE;
   for (int i = 0; code == STILL_ACTIVE || i < 200; ++i) {

@@ -62,6 +62,7 @@ class CRecorderWnd : public CWnd {
  public:
   std::vector<Got> got;
   std::function<void(UINT)> onMessage;  // runs inside the handler
+  std::function<void(UINT_PTR)> onTimer;
 
   // The messages received since the last call, link activity left out.
   std::vector<Got> Take() {
@@ -74,6 +75,7 @@ class CRecorderWnd : public CWnd {
 
  protected:
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+    if (m == WM_TIMER && onTimer) onTimer(w);
     if (m < WM_USER) return CWnd::WindowProc(m, w, l);
     Got g{m, w, l, {}};
     const BYTE* p = reinterpret_cast<const BYTE*>(l);
@@ -189,9 +191,15 @@ class LinkTest : public ::testing::Test {
     net_->m_hWndControl = control_.GetSafeHwnd();
     net_->m_hWndGroup = group_.GetSafeHwnd();
     net_->m_hWndView = view_.GetSafeHwnd();
-    // As the main view does: table keys the receiver took are synchronised on this thread.
+    // As the main view does: table keys the receiver took are synchronised on this thread, and
+    // remote clients' download requests are answered and their frames timed here.
     view_.onMessage = [this](UINT m) {
       if (m == WM_NET_TABLE_KEYS) net_->SynchroniseTables();
+      if (m == WM_NET_REMOTE_DOWNLOAD)
+        net_->AnswerDownload(static_cast<BYTE>(view_.got.back().wp), static_cast<int>(view_.got.back().lp));
+    };
+    view_.onTimer = [this](UINT_PTR id) {
+      if (id == CNetwork_Wnd::kClientFramesTimer) net_->SendDueClientFrames();
     };
     net_->m_hWndEmRouter = emRouter_.GetSafeHwnd();
     g_SystemConfig.g_hWndManager = manager_.GetSafeHwnd();

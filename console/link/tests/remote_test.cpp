@@ -77,6 +77,14 @@ class RemoteTest : public LinkTest {
     }
     g_SystemConfig.m_OnAirList.Copy(g_SystemConfig.m_ConnectList);
   }
+  // Lets ms pass on the clock, running the timers due on the way (the frames of an answer that
+  // go some time apart).
+  void Elapse(int ms) {
+    for (int t = 0; t < ms; t += 5) {
+      clock_.Advance(5);
+      kui::PumpUntilIdle();
+    }
+  }
   // The zone selections handed to the operation screen so far, each as its zones, oldest first.
   std::vector<std::vector<int>> Handed() {
     std::vector<std::vector<int>> out;
@@ -230,6 +238,7 @@ TEST_F(RemoteTest, AUnitsNoDataRecordGoesOutWhenItsStateChanges) {
   }
   // A client's finished download: the silent units are told once more.
   Feed(Ask('o', 3));
+  Elapse(200);
   server_.Drain(100);
   for (const Case& c : cases) c.silent(5), c.silent(5);
   EXPECT_EQ(pushed(), (Pushes{{0x2A, 5}, {0x2B, 5}, {0x2C, 5}, {0x2D, 5}}));
@@ -291,6 +300,7 @@ TEST_F(RemoteTest, DownloadAnswersFollowTheTables) {
 
   auto ask = [&](BYTE op) {
     Feed(Ask(op, 3));
+    Elapse(300);
     return server_.Drain(100);
   };
   auto head = [](const Bytes& d, int f67, BYTE op) {
@@ -463,8 +473,8 @@ TEST_F(RemoteTest, RequestsBecomeMessagesToTheOperationScreen) {
       {Req('x', 1, {7, 0, 30}), {M(WM_NET_REMOTE_OUTPUT_LEVEL, 7, 30)}},
       {Req('y', 1, {2, 5, 20}), {M(WM_NET_REMOTE_EQ, 2 * 256 + 5, 20)}},
       {Req('z', 1, {0}), {M(WM_NET_REMOTE_Z, 0)}},
-      {Req('R', 1, {11}), {M(WM_NET_PRESET_STATE, 11)}},
-      {Req('R', 1, {255}), {M(WM_NET_PRESET_STATE, 255)}},
+      {Req('R', 1, {11}), {M(WM_NET_PRESET_STATE, 11, CNetwork_Wnd::kPresetRunRequest)}},
+      {Req('R', 1, {255}), {M(WM_NET_PRESET_STATE, 255, CNetwork_Wnd::kPresetRunRequest)}},
       {Req('p', 1, Cat(Cat({1, 1}, Masks({})), {0x34, 0x12})), {M(WM_NET_REMOTE_ZONES, 1, 0x12340003)}},
       {Req('v', 1, Cat({1}, Masks({5}))), {M(WM_NET_REMOTE_ZONE_MASK, 1)}},
       // Requests shorter than their opcode's fields, a preset out of range, unknown opcodes.
@@ -529,7 +539,8 @@ TEST_F(RemoteTest, RequestsKeepToTheRightsOfTheSessionsAccount) {
   EXPECT_TRUE(Handed().empty());
   Feed(Req('R', 4, {3}));
   Feed(Req('.', 4, {0, 1, 1, 1}));
-  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_PRESET_STATE, 3), M(WM_NET_REMOTE_DEVICE_CMD, 0, 0x01010100)}));
+  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_PRESET_STATE, 3, CNetwork_Wnd::kPresetRunRequest),
+                                               M(WM_NET_REMOTE_DEVICE_CMD, 0, 0x01010100)}));
 
   // Client 2 is "kim", role 2 with output 3 and source 2: the zones of output 3 (index 2) only,
   // its own source, no faders or device keys.
@@ -569,6 +580,91 @@ TEST_F(RemoteTest, NewClientsGetTheirUserRecordOnce) {
   net_->OnConnectList();
   EXPECT_TRUE(server_.Drain().empty());
   EXPECT_EQ(net_->GetOnAirCount(), 2);
+}
+
+}  // namespace
+}  // namespace klinktest
+
+
+namespace klinktest {
+namespace {
+
+// A client's whole download, its requests taken on the receiver's thread while the screens'
+// thread saves the zone count and names it holds: each answer is built on the view's thread, and
+// the client gets the same frames, in the same order, as when that thread takes the requests
+// itself. The client asks the next step once the whole answer came.
+TEST_F(RemoteTest, ADownloadAskedOnTheReceiversThreadGetsTheSameAnswersFromTheViewsThread) {
+  auto& sc = g_SystemConfig;
+  sc.m_nZoneCount = 45;
+  for (int z = 0; z < MAX_ZONE; ++z) {
+    swprintf(sc.m_Zones[z].szName, 32, L"Z%d", z);
+    sc.m_Zones[z].wSources = static_cast<WORD>(z * 3);
+    sc.m_Zones[z].bEventOn[z % MAX_EVENT_KIND] = 1;
+  }
+  sc.m_OutputChannels[2].wState = 0x1234;
+  net_->m_ScChannelNames[3][2][1] = 7;
+  net_->KeepTunerText(7, 1, L"Jazz", L"87.5");
+  // Each request and the frames of its answer (45 zones: two name frames and the end frame; the
+  // end of the download: its answer, the output and zone states and the tuner).
+  const std::pair<BYTE, int> steps[] = {{0x60, 1}, {'a', 3}, {'b', 1}, {'c', 3}, {'d', 1}, {'e', 1}, {'f', 1},
+                                        {'g', 1},  {'h', 1}, {'i', 1}, {'m', 1}, {'k', 1}, {'l', 1}, {'S', 1},
+                                        {'T', 1},  {'U', 6}, {'V', 5}, {'_', 1}, {'o', 4}};
+  auto client = [&](std::vector<Bytes>& got) {
+    for (auto [op, frames] : steps) {
+      const Bytes ask = Ask(op, 2);
+      net_->OnDatagram(ask.data(), static_cast<int>(ask.size()));
+      for (int f = 0; f < frames; ++f) got.push_back(server_.Next());
+    }
+  };
+  std::vector<Bytes> expected, got;
+  net_->m_nRemoteSeq = 0x20;
+  for (auto [op, frames] : steps) {
+    Feed(Ask(op, 2));
+    Elapse(300);
+    for (Bytes& d : server_.Drain(50)) expected.push_back(std::move(d));
+  }
+  ASSERT_EQ(expected.size(), 35u);
+
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    net_->m_nRemoteSeq = 0x20;
+    got.clear();
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+      client(got);
+      done = true;
+    });
+    for (int i = 0; !done; ++i) {
+      sc.m_nZoneCount = 45;
+      swprintf(sc.m_Zones[i % 45].szName, 32, L"Z%d", i % 45);
+      Elapse(5);
+    }
+    receiver.join();
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// The controller's reports (on the receiver's thread) and the screens push to the clients at
+// once: every push takes a sequence byte of its own and the counter counts each one.
+TEST_F(RemoteTest, PushesFromTwoThreadsAtOnceEachTakeASequenceByteOfTheirOwn) {
+  constexpr int kEach = 100;
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    server_.Drain(20);
+    const BYTE first = net_->m_nRemoteSeq;
+    std::thread receiver([&] {
+      for (int i = 0; i < kEach; ++i) net_->SendPresetStateToClients(TRUE, i % MAX_PRESET);
+    });
+    for (int i = 0; i < kEach; ++i) net_->SendLevelChangeToClients(1, static_cast<BYTE>(i % 16), 10);
+    receiver.join();
+    int seen[256] = {};
+    int pushes = 0;
+    for (const Bytes& d : server_.Drain(100))
+      if (d.size() > 9 && (d[8] == 'E' || d[8] == 'B')) ++seen[d[9]], ++pushes;
+    EXPECT_EQ(pushes, 2 * kEach);
+    for (int k = 0; k < 2 * kEach; ++k) EXPECT_EQ(seen[(first + k) & 0xFF], 1) << k;
+    EXPECT_EQ(net_->m_nRemoteSeq, static_cast<BYTE>(first + 2 * kEach));
+  }
 }
 
 }  // namespace

@@ -35,6 +35,14 @@ class TimingTest : public LinkTest {
            net_->m_MonitorWait.until > now;
   }
   void Settle() { ASSERT_TRUE(Eventually([&] { return Parked(); })); }
+  // The link up and its lamp lit, start-up over: the device monitor polls.
+  static void Polling() {
+    auto& gc = g_GrolbalControl;
+    gc.m_nLinkLampState = 1;
+    gc.m_bStartupPending = 0;
+    gc.m_bUnitPolling = 1;
+    g_SystemConfig.m_bLinkUp = 1;
+  }
   // Moves the clock by whole seconds, letting the threads finish each second's work.
   void Seconds(int n) {
     for (int i = 0; i < n; ++i) {
@@ -159,11 +167,7 @@ TEST_F(TimingTest, WatchdogKeepsTheLinkStateAndAsksForThePortAgain) {
 // The device monitor thread: a turn is a 2 s wait (cut short by a unit's answer), a 500 ms pause
 // and one request; a unit silent twice in a row is reported; a restart leaves one poller.
 TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
-  auto& gc = g_GrolbalControl;
-  gc.m_nLinkLampState = 1;
-  gc.m_bStartupPending = 0;
-  gc.m_bUnitPolling = 1;
-  g_SystemConfig.m_bLinkUp = 1;
+  Polling();
   g_SystemConfig.m_Monitoring = {};
   g_SystemConfig.m_Monitoring.bUse[0] = 1;
   g_SystemConfig.m_Monitoring.nCount[0] = 1;
@@ -213,6 +217,35 @@ TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
   EXPECT_EQ(polls, (std::vector<std::int64_t>{restartAt + 2500, restartAt + 5000}));
   EXPECT_EQ(Count(view_.got, WM_NET_COMM_ALARM, 0), 1);  // reported once
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
+}
+
+// The device page saves the monitoring (the PD count going between one and two units) while the
+// device monitor takes its turns: the monitor reads each saved configuration whole and polls the
+// units it names.
+TEST_F(TimingTest, TheDevicePageSavesTheMonitoringWhileTheMonitorTakesItsTurns) {
+  Polling();
+  _monitoring_info mon{};
+  mon.bUse[0] = 1;
+  mon.nCount[0] = 1;
+  g_SystemConfig.SetMonitoring(mon);
+  std::vector<int> units;  // the PD units polled
+  for (int step = 0; step < 40; ++step) {
+    if (step % 2 == 0) {
+      ASSERT_TRUE(server_.Send(Answer('a')));  // the controller's keep-alive
+    }
+    Settle();
+    clock_.Advance(500);  // the monitor wakes and takes its turn while the page saves
+    mon.nCount[0] = 1 + step % 2;
+    g_SystemConfig.SetMonitoring(mon);
+    Settle();
+    for (const Bytes& d : server_.Drain(5)) {
+      if (d.size() == 36 && d[0] == 0x20 && d[14] == 0x90) units.push_back(d[20]);
+    }
+  }
+  ASSERT_FALSE(units.empty());
+  for (int u : units) {
+    EXPECT_TRUE(u == 1 || u == 2) << u;
+  }
 }
 
 TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {

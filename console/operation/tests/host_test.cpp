@@ -29,6 +29,31 @@ class Host : public OperationTest {
       if (length > 14) commands.push_back(buf[14]);
     return commands;
   }
+  // Three accounts and two remote clients in slots 1 ("lee", a manager) and 2 ("kim", a user).
+  void RemoteClients() {
+    CArray<_listmember> users;
+    for (auto [id, role] : {std::pair{L"Admin", 0}, {L"lee", 1}, {L"kim", 2}}) {
+      _listmember u{};
+      std::wcscpy(u.id, id);
+      u.role = role;
+      std::wcscpy(u.pwd, L"x");
+      users.Add(u);
+    }
+    ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
+    kprofile::FlushCache();
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+    g_SystemConfig.m_ConnectList.RemoveAll();
+    for (auto [slot, id] : {std::pair{1, L"lee"}, {2, L"kim"}}) {
+      _connect_info c{};
+      c.nClient = slot;
+      std::wcscpy(c.szUserID, id);
+      g_SystemConfig.m_ConnectList.Add(c);
+    }
+  }
+  void NoRemoteClients() {
+    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
+    g_SystemConfig.m_ConnectList.RemoveAll();
+  }
   shelltest::FakeServer server_;
 };
 
@@ -262,30 +287,11 @@ TEST_F(Host, RemoteUnitCommandsReachTheMonitorDialogOfTheirKindForUnitsThatExist
 // unit.
 TEST_F(Host, TwoUnitRequestsBackToBackFromTwoClientsEachReachTheControllerOnce) {
   Linked();
-  CArray<_listmember> users;
-  for (auto [id, role] : {std::pair{L"Admin", 0}, {L"lee", 1}, {L"kim", 2}}) {
-    _listmember u{};
-    std::wcscpy(u.id, id);
-    u.role = role;
-    std::wcscpy(u.pwd, L"x");
-    users.Add(u);
-  }
-  ASSERT_TRUE(SaveLoginUsers(g_INIManager.GetFilePath(3), users, CString()));
-  kprofile::FlushCache();
+  RemoteClients();
   Screen();
   ASSERT_TRUE(::IsWindow(g_SystemConfig.g_hWndMonPD));
   g_GrolbalControl.m_bLinkOK = 1;
   g_GrolbalControl.m_nLinkLampState = 1;  // unit requests leave only while the lamp is lit
-  {
-    CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
-    g_SystemConfig.m_ConnectList.RemoveAll();
-    for (auto [slot, id] : {std::pair{1, L"lee"}, {2, L"kim"}}) {
-      _connect_info c{};
-      c.nClient = slot;
-      std::wcscpy(c.szUserID, id);
-      g_SystemConfig.m_ConnectList.Add(c);
-    }
-  }
   // '.' of client `slot`: PD (kind 0) unit `unit`, power switch on.
   auto request = [](int slot, BYTE unit) {
     return std::vector<BYTE>{0x30, static_cast<BYTE>(slot), 0, 0, 0, 0, 0, 0x10, '.', 1, 0, 4, 0, unit, 1, 1};
@@ -305,8 +311,54 @@ TEST_F(Host, TwoUnitRequestsBackToBackFromTwoClientsEachReachTheControllerOnce) 
     EXPECT_EQ(units, (std::vector<int>{first + 1, second + 1})) << "round " << round;
   }
   g_GrolbalControl.m_nLinkLampState = 0;
-  CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
-  g_SystemConfig.m_ConnectList.RemoveAll();
+  NoRemoteClients();
+}
+
+// Remote clients ask for presets while the operator runs presets: the link's receiver only hands
+// the requests over, and the screen's thread runs each on the controller, so the preset panel's
+// handshake always waits for the last preset frame queued.
+TEST_F(Host, RemotePresetRequestsRunOnTheScreensThreadWhileTheOperatorRunsPresets) {
+  Linked();
+  RemoteClients();
+  Screen();
+  constexpr BYTE kPresetRun = 0x3D;
+  // The preset frames in the send queue, by their sequence bytes, oldest first (the queue is
+  // emptied).
+  auto presetFrames = [&] {
+    std::vector<int> seqs;
+    std::vector<BYTE> buf(4096);
+    int length = 0;
+    BYTE type = 0;
+    while (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type))
+      if (length > 15 && buf[14] == kPresetRun) seqs.push_back(buf[15]);
+    return seqs;
+  };
+  auto request = [](int slot, BYTE preset) {
+    return std::vector<BYTE>{0x30, static_cast<BYTE>(slot), 0, 0, 0, 0, 0, 0x10, 'R', 1, 0, 1, preset};
+  };
+  constexpr int kRequests = 3, kRuns = 4;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    std::thread receiver([&] {
+      for (int i = 0; i < kRequests; ++i) {
+        const auto d = request(1 + i % 2, static_cast<BYTE>((round + i) % MAX_PRESET));
+        net_.OnDatagram(d.data(), static_cast<int>(d.size()));
+      }
+    });
+    for (int i = 0; i < kRuns; ++i) net_.SendPresetRun((round + i) % MAX_PRESET);  // the preset panel's runs
+    receiver.join();
+    // Before the screen takes the requests only its own runs are queued, the handshake on the last.
+    std::vector<int> seqs = presetFrames();
+    ASSERT_EQ(seqs.size(), static_cast<std::size_t>(kRuns));
+    EXPECT_EQ(g_GrolbalControl.m_nPresetSeq, seqs.back());
+    EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 0);
+    ui_->Pump();
+    seqs = presetFrames();
+    ASSERT_EQ(seqs.size(), static_cast<std::size_t>(kRequests));
+    EXPECT_EQ(g_GrolbalControl.m_nPresetSeq, seqs.back());
+    EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 0);
+  }
+  NoRemoteClients();
 }
 
 TEST_F(Host, ARemoteEqValueReachesTheControllerInvertedAndValuesOutOfRangeAreRefused) {
