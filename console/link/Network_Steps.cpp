@@ -113,6 +113,9 @@ void CNetwork_Wnd::OnScenarioKeys() {
     ::PostMessage(m_hWndView, WM_NET_SCENARIO_KEYS, 0, 0);
     return;
   }
+  // A scenario whose second half was still awaited goes again, whole.
+  const int pending = gc.m_nScenarioSending;
+  if (pending >= 0 && pending < kScenarios) m_bScenarioChanged[pending] = 1;
   gc.m_nScenarioSending = -1;
   WalkScenarios();
 }
