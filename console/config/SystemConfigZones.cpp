@@ -23,18 +23,21 @@ const wchar_t* const kMonitorKinds[MONITOR_KINDS] = {L"PD", L"PB", L"SC", L"AFD"
 
 void CSystemConfig::LoadMonitoring() {
   const CString path = g_INIManager.GetFilePath(kMonitoringCfg);
+  _monitoring_info read = m_Monitoring;
   for (int k = 0; k < MONITOR_KINDS; ++k) {
-    m_Monitoring.bUse[k] = ReadInt(kMonitorKinds[k], L"Use", 0, path) != 0 ? 1 : 0;
+    read.bUse[k] = ReadInt(kMonitorKinds[k], L"Use", 0, path) != 0 ? 1 : 0;
   }
   for (int k = 0; k < MONITOR_KINDS; ++k) {
     const int units = std::wcscmp(kMonitorKinds[k], L"SC") == 0 ? MAX_SC : MAX_MONITOR_UNIT;
-    m_Monitoring.nCount[k] = kmodel::ReadIntIn(kMonitorKinds[k], L"Count", 0, 0, units, 0, path);
+    read.nCount[k] = kmodel::ReadIntIn(kMonitorKinds[k], L"Count", 0, 0, units, 0, path);
   }
   for (int n = 1; n <= MAX_SC; ++n) {
     CString section;
     section.Format(L"SC %d", n);
-    m_Monitoring.nSCChannel[n - 1] = kmodel::ReadIntIn(section, L"ChannelCnt", 24, 0, 24, 24, path);
+    read.nSCChannel[n - 1] = kmodel::ReadIntIn(section, L"ChannelCnt", 24, 0, 24, 24, path);
   }
+  CSingleLock lk(&m_csMonitoring, TRUE);
+  m_Monitoring = read;
 }
 
 bool CSystemConfig::SaveMonitoring() { return SaveMonitoring(m_Monitoring); }

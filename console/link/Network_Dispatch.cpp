@@ -114,8 +114,8 @@ void CNetwork_Wnd::OnAnswer(BYTE code, const BYTE* frame, int k) {
         g_EventLog.LogEvent(kNetwork, L"Fire Scenario event Off");
       else
         g_EventLog.LogEvent(kNetwork, L"Fire Scenario event %d-%d!! ", scenario, step);
-      if (!g_SystemConfig.m_bScenarioBypass)
-        ::PostMessage(g_SystemConfig.g_hWndManager, WM_NET_FIRE_SCENARIO, scenario, step);
+      // The operation screen passes it over while the scenarios are bypassed (its setting).
+      ::PostMessage(g_SystemConfig.g_hWndManager, WM_NET_FIRE_SCENARIO, scenario, step);
       break;
     }
     case 0x60: {

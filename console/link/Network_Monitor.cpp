@@ -71,9 +71,14 @@ CZRProtocolCtrl* CNetwork_Wnd::UnitCtrl(int kind, int unit) const {
 
 int CNetwork_Wnd::UnitsInUse(int kind) {
   if (kind < 0 || kind >= kUnitKinds) return 0;
-  const _monitoring_info& mon = g_SystemConfig.m_Monitoring;
-  if (!mon.bUse[kind]) return 0;
-  return std::clamp(mon.nCount[kind], 0, kKinds[kind].units);
+  int count = 0;
+  {
+    CSingleLock lk(&g_SystemConfig.m_csMonitoring, TRUE);
+    const _monitoring_info& mon = g_SystemConfig.m_Monitoring;
+    if (!mon.bUse[kind]) return 0;
+    count = mon.nCount[kind];
+  }
+  return std::clamp(count, 0, kKinds[kind].units);
 }
 
 // ---- device register frames --------------------------------------------------------------------

@@ -270,7 +270,7 @@ class CNetwork_Wnd {
   // The protocol object of a unit (kind, 0-based index); nullptr outside the tables.
   CZRProtocolCtrl* UnitCtrl(int kind, int unit) const;
   // Units of a kind being monitored (Monitoring_Cfg): 0 when the kind is not in use; never more
-  // than the kind has protocol objects.
+  // than the kind has protocol objects. Read under the model's monitoring lock, on any thread.
   static int UnitsInUse(int kind);
 
   // Builds one device register frame inside a controller frame of command 0x90 and queues it:

@@ -418,6 +418,7 @@ LRESULT CManagerWnd::OnFireScenario(WPARAM wParam, LPARAM lParam) {
   const int n = static_cast<int>(wParam), s = static_cast<int>(lParam);
   constexpr int kOff = 255;
   CSystemConfig& sc = g_SystemConfig;
+  if (sc.m_bScenarioBypass) return 0;  // the emergency router bypasses the scenarios
   const bool off = s == kOff;
   // The scenario and step select the scenario table; a step the scenario does not hold is not read.
   if (!off && (n < 0 || n >= MAX_SCENARIO || s < 0 || s >= MAX_SCENARIO_STEP || s >= sc.m_ScenarioTable[n].byStepCnt)) {

@@ -218,7 +218,10 @@ bool CSettings_Device_Input_Wnd::Save() {
   for (HWND target : {model.g_hWndManager, model.g_hWndPreset, model.g_hWndSetting})
     if (target) ::PostMessage(target, WM_SOURCE_CONFIG_CHANGED, 0, 0);
   for (int k = 0; k < kKinds; ++k) m_nMonitorCount[k] = counts[k];
-  model.m_Monitoring = monitoring;
+  {
+    CSingleLock lk(&model.m_csMonitoring, TRUE);
+    model.m_Monitoring = monitoring;
+  }
   if (model.g_hWndManager) ::PostMessage(model.g_hWndManager, WM_MONITOR_CONFIG_CHANGED, 0, 0);
   return true;
 }

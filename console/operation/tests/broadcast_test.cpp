@@ -590,6 +590,9 @@ TEST_F(Events, ValuesOfTheControllerThatSelectNoTableEntryChangeNothing) {
   Send(WM_NET_FIRE_SCENARIO, 200, 0);  // no such scenario
   Send(WM_NET_FIRE_SCENARIO, 4, 2);    // scenario 4 holds two steps
   Send(WM_NET_FIRE_SCENARIO, 4, 40);   // beyond any scenario
+  g_SystemConfig.m_bScenarioBypass = 1;
+  Send(WM_NET_FIRE_SCENARIO, 4, 0);    // a step it holds, while the scenarios are bypassed
+  g_SystemConfig.m_bScenarioBypass = 0;
   Send(WM_NET_PRESET_STATE, 12);       // names no preset
   Send(WM_NET_NORMAL_MACRO_ON, 10, 0);
   Send(WM_NET_NORMAL_MACRO_ON, 0, 16);
