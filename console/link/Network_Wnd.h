@@ -3,7 +3,9 @@
 // It owns the two UDP sockets of the local link, the send queue of controller frames, the
 // receive parser, the mirrors of the controller's state, the protocol objects of the monitored
 // units, and four worker threads:
-// - the receiver parses every datagram and runs the whole answer dispatcher;
+// - the receiver parses every datagram and runs the whole answer dispatcher; work that reads
+//   the configuration (tables, scenario download, sorting of inputs, lists) it hands to the
+//   interface thread, with what it received;
 // - the sender releases one queued controller frame per wake (stop-and-wait): woken when a frame
 //   is queued into an empty queue and by controller answers, else every 2 s while frames wait;
 // - the watchdog clears the link-OK flag after 2 s and declares the link down after 5 s without
