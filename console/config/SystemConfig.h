@@ -113,13 +113,17 @@ class CSystemConfig {
   BYTE m_bSchedLevelSaved[MAX_OUTPUT] = {};
   int m_nSchedSavedLevel[MAX_OUTPUT] = {};
   std::atomic<WORD> m_ZoneFlagWords[MAX_ZONE] = {};
+  // Written on the interface thread (load, save of the device page) under m_csMonitoring, which
+  // the link's threads take to read it (the units the monitor polls); that thread reads it freely.
   _monitoring_info m_Monitoring = {};
   mutable CCriticalSection m_csMonitoring;
-  HWND g_hWndMonPD = nullptr;
-  HWND g_hWndMonPB = nullptr;
-  HWND g_hWndMonSC = nullptr;
-  HWND g_hWndMonAFD = nullptr;
-  HWND g_hWndVersion = nullptr;
+  // The monitor dialogs and the unit version list come and go while the link's threads post to
+  // them.
+  std::atomic<HWND> g_hWndMonPD{nullptr};
+  std::atomic<HWND> g_hWndMonPB{nullptr};
+  std::atomic<HWND> g_hWndMonSC{nullptr};
+  std::atomic<HWND> g_hWndMonAFD{nullptr};
+  std::atomic<HWND> g_hWndVersion{nullptr};
   std::atomic<int> m_nUnitMissCount[MONITOR_KINDS][MAX_MONITOR_UNIT] = {};
   int m_nSaveDay = 0;
   // The week the week-save thread writes (the model's own when null): a screen's edits reach

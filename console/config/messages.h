@@ -195,6 +195,18 @@ constexpr UINT WM_MON_AFD_STATE = WM_CONSOLE_USER + 148;
 // Sent by the unit version window to the main view when it closes.
 constexpr UINT WM_CLEAR_DEVICE_FLAGS = WM_CONSOLE_USER + 162;
 
+// ---- Hand-overs from the link's receiver to the interface thread ------------------------------
+// What the receiver took, passed on for the work that reads the configuration: that work runs on
+// the interface thread, which owns the configuration.
+// Posted to the view: the controller's scenario keys were taken (the link keeps the latest).
+constexpr UINT WM_NET_SCENARIO_ANSWER = WM_CONSOLE_USER + 192;
+// Posted to the view: the acknowledgement of the scenario frame with sequence byte wParam.
+constexpr UINT WM_NET_SCENARIO_ACK = WM_CONSOLE_USER + 193;
+// Sent to the operation screen: a Lumo unit's inputs changed, record _lumo_inputs_change.
+constexpr UINT WM_NET_LUMO_INPUTS = WM_CONSOLE_USER + 194;
+// Sent to the device control page: one file of the PC player's list, record _mp3_list.
+constexpr UINT WM_NET_PLAYER_FILE = WM_CONSOLE_USER + 195;
+
 // Sent by the link's receiver to the view: a remote client's download request (wParam the
 // request's opcode, lParam the client's slot), answered on the view's thread; returns 1.
-constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 192;
+constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 196;

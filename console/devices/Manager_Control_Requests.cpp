@@ -146,6 +146,12 @@ LRESULT CManager_Control_Wnd::OnTunerRestorePreset(WPARAM, LPARAM) {
   return 0;
 }
 
+// One file of the PC player's list as the link received it; the list is this page's.
+LRESULT CManager_Control_Wnd::OnPlayerFile(WPARAM, LPARAM lParam) {
+  if (const auto* item = reinterpret_cast<const _mp3_list*>(lParam)) g_SystemConfig.m_Mp3List.Add(*item);
+  return 0;
+}
+
 // ---- the next file of a schedule play list ----------------------------------------------------------
 
 LRESULT CManager_Control_Wnd::OnPlayerFileEnd(WPARAM, LPARAM) {

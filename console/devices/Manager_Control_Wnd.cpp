@@ -80,6 +80,7 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_TUNER_SET_PRESET, &CManager_Control_Wnd::OnTunerSetPreset)
   ON_MESSAGE(WM_TUNER_RESTORE_PRESET, &CManager_Control_Wnd::OnTunerRestorePreset)
   ON_MESSAGE(WM_NET_PLAYER_FILE_END, &CManager_Control_Wnd::OnPlayerFileEnd)
+  ON_MESSAGE(WM_NET_PLAYER_FILE, &CManager_Control_Wnd::OnPlayerFile)
   ON_MESSAGE(WM_NET_REMOTE_TRANSPORT, &CManager_Control_Wnd::OnRemoteTransport)
 END_MESSAGE_MAP()
 

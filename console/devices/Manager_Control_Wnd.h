@@ -102,6 +102,7 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnTunerSetPreset(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTunerRestorePreset(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerFileEnd(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnPlayerFile(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemoteTransport(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 

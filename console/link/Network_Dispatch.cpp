@@ -114,8 +114,8 @@ void CNetwork_Wnd::OnAnswer(BYTE code, const BYTE* frame, int k) {
         g_EventLog.LogEvent(kNetwork, L"Fire Scenario event Off");
       else
         g_EventLog.LogEvent(kNetwork, L"Fire Scenario event %d-%d!! ", scenario, step);
-      if (!g_SystemConfig.m_bScenarioBypass)
-        ::PostMessage(g_SystemConfig.g_hWndManager, WM_NET_FIRE_SCENARIO, scenario, step);
+      // The operation screen passes it over while the scenarios are bypassed (its setting).
+      ::PostMessage(g_SystemConfig.g_hWndManager, WM_NET_FIRE_SCENARIO, scenario, step);
       break;
     }
     case 0x60: {
@@ -155,9 +155,7 @@ void CNetwork_Wnd::OnAnswer(BYTE code, const BYTE* frame, int k) {
     case 'j':
       if (n < kScenarioKeysBytes) break;
       Alive();
-      for (auto& key : m_wScenarioKey) key = 0xFFFF;
-      for (int i = 0; i < kScenarioKeys; ++i) m_wScenarioKey[i] = Le16(p + 2 * i);
-      OnScenarioKeys();
+      ScenarioKeysAnswered(p);
       break;
     case 'k':
       // The output flags keep no link alive.
@@ -267,10 +265,24 @@ void CNetwork_Wnd::OnLumoChange(const BYTE* p, int n) {
   }
   if (flags & 4) {
     const WORD now = Le16(p + at);
-    const WORD before = GetLumoInput(u).wInput;
-    LumoInputsOff(u, now, before);
-    LumoInputsOn(u, now, false);
+    WORD before = 0;
+    {
+      CSingleLock lk(&m_csLock, TRUE);
+      before = m_LumoInput[u].wInput;
+      m_LumoInput[u] = _lumo_input{static_cast<BYTE>(u), now};
+    }
+    // The inputs are sorted by the fire-input table, which the settings change: the operation
+    // screen's thread does it.
+    _lumo_inputs_change change{static_cast<BYTE>(u), before, now, false};
+    ::SendMessage(m_hWndManager, WM_NET_LUMO_INPUTS, 0, Ptr(&change));
   }
+}
+
+void CNetwork_Wnd::SortLumoInputs(const _lumo_inputs_change& change) {
+  const int u = change.byUnit;
+  if (u >= kLumoUnits) return;
+  if (!change.bFirst) LumoInputsOff(u, change.wNow, change.wBefore);
+  LumoInputsOn(u, change.wNow, change.bFirst);
 }
 
 // The inputs of unit u that went off (in `before`, not in `now`).
@@ -332,8 +344,6 @@ void CNetwork_Wnd::LumoInputsOn(int u, WORD now, bool firstAnswer) {
   if (fire) ::SendMessage(m_hWndManager, WM_NET_FIRE_SENSOR, 1, Ptr(&rec));
   if (ep) ::SendMessage(m_hWndManager, WM_NET_EPMIC_SENSOR, 1, Ptr(&rec));
   if (!firstAnswer || fire) ::SendMessage(m_hWndEmRouter, WM_NET_EM_ZONE_STATE, 1, Ptr(&rec));
-  CSingleLock lk(&m_csLock, TRUE);
-  m_LumoInput[u] = rec;
 }
 
 // 'X': the state of one Lumo unit: its name (empty when not connected) and its input word.
@@ -366,7 +376,10 @@ void CNetwork_Wnd::OnLumoState(const BYTE* p, int n) {
     m_LumoInput[u] = _lumo_input{static_cast<BYTE>(u), now};
   }
   const bool first = !m_bLumoAnswered[u].exchange(true);
-  if (first && now != 0) LumoInputsOn(u, now, true);
+  if (first && now != 0) {
+    _lumo_inputs_change change{static_cast<BYTE>(u), 0, now, true};
+    ::SendMessage(m_hWndManager, WM_NET_LUMO_INPUTS, 0, Ptr(&change));
+  }
 }
 
 // 'i': the controller's levels: 16 inputs by channel, 8 outputs, the 8 x 16 mixing levels and
@@ -427,7 +440,8 @@ void CNetwork_Wnd::OnAudioReport(const BYTE* p, int n) {
     std::wstring name = CString(std::string(reinterpret_cast<const char*>(p + 8), static_cast<std::size_t>(b))).str();
     const std::size_t chars = std::min(name.size(), static_cast<std::size_t>(MP3_TEXT_CHARS - 1));
     std::copy_n(name.begin(), chars, item.szText);
-    g_SystemConfig.m_Mp3List.Add(item);
+    // The list belongs to the device control page, which shows and edits it.
+    ::SendMessage(m_hWndControl, WM_NET_PLAYER_FILE, 0, Ptr(&item));
     if (a == m_nListCount - 1) m_bListLoading = false;
   }
 }

@@ -33,14 +33,20 @@ void CNetwork_Wnd::LoadLevelsFromIni() {
     for (int b = 0; b < kEqBands; ++b) m_nEqLevel[o][b] = kKeptMaxEqPosition - ReadKeptEqPosition(o, b);
 }
 
-// The table keys answered: the tables are built from the configuration, which the
-// user-interface thread owns and changes when a page is saved, so the receiver hands the work to
-// the view's thread; without a view, or on that thread, it is done at once.
-void CNetwork_Wnd::TableKeysAnswered() {
-  if (m_hWndView && ::GetWindowThreadProcessId(m_hWndView) != ::GetCurrentThreadId() &&
-      ::PostMessage(m_hWndView, WM_NET_TABLE_KEYS, 0, 0))
+void CNetwork_Wnd::HandToView(UINT msg, WPARAM wParam, const std::function<void()>& work, const wchar_t* what) {
+  if (m_hWndView && ::GetWindowThreadProcessId(m_hWndView) == ::GetCurrentThreadId()) {
+    work();
     return;
-  SynchroniseTables();
+  }
+  if (m_hWndView && ::PostMessage(m_hWndView, msg, wParam, 0)) return;
+  g_EventLog.LogDebug(L" Network : ", L"%s: no view to take it, dropped", what);
+}
+
+// The table keys answered: the tables are built from the configuration, which the
+// user-interface thread owns and changes when a page is saved, so the work is the view's. Without
+// a view it waits: the flags stay set for the next key answer.
+void CNetwork_Wnd::TableKeysAnswered() {
+  HandToView(WM_NET_TABLE_KEYS, 0, [this] { SynchroniseTables(); }, L"Table keys");
 }
 
 // On the table keys: each flagged table, in this order, is sent when its key differs from the
@@ -77,9 +83,26 @@ void CNetwork_Wnd::SynchroniseTables() {
   if (take(12)) SendNormalMacroTable();
 }
 
+void CNetwork_Wnd::ScenarioKeysAnswered(const BYTE* keys) {
+  auto taken = std::make_unique<std::array<WORD, kScenarioKeys>>();
+  for (int i = 0; i < kScenarioKeys; ++i) (*taken)[i] = static_cast<WORD>(keys[2 * i] | (keys[2 * i + 1] << 8));
+  {
+    std::lock_guard lk(m_csScenarioKeys);
+    m_pPendingScenarioKeys = std::move(taken);
+  }
+  HandToView(WM_NET_SCENARIO_ANSWER, 0, [this] { OnScenarioKeys(); }, L"Scenario keys");
+}
+
 // On the scenario keys: the scenario download starts over from scenario 0, or the main view
 // hears of the keys.
 void CNetwork_Wnd::OnScenarioKeys() {
+  std::unique_ptr<std::array<WORD, kScenarioKeys>> keys;
+  {
+    std::lock_guard lk(m_csScenarioKeys);
+    keys = std::move(m_pPendingScenarioKeys);
+  }
+  if (!keys) return;  // an earlier message took these keys with its own
+  for (int i = 0; i < kScenarioKeys; ++i) m_wScenarioKey[i] = (*keys)[i];
   auto& gc = g_GrolbalControl;
   gc.m_nScenarioSeq = -1;
   if (gc.m_bScenarioKeysDiffer == 1) {
@@ -90,6 +113,9 @@ void CNetwork_Wnd::OnScenarioKeys() {
     ::PostMessage(m_hWndView, WM_NET_SCENARIO_KEYS, 0, 0);
     return;
   }
+  // A scenario whose second half was still awaited goes again, whole.
+  const int pending = gc.m_nScenarioSending;
+  if (pending >= 0 && pending < kScenarios) m_bScenarioChanged[pending] = 1;
   gc.m_nScenarioSending = -1;
   WalkScenarios();
 }
@@ -115,5 +141,12 @@ void CNetwork_Wnd::OnAcknowledgeTables(BYTE seq) {
     gc.m_bRMTableDone = 1;
     for (auto& pending : m_nRmMacroSeq) pending = -1;
   }
+  // The download's next step reads the scenarios: the view's thread takes it.
+  if (gc.m_bSendTable[11] && seq == gc.m_nScenarioSeq)
+    HandToView(WM_NET_SCENARIO_ACK, seq, [this, seq] { OnScenarioAcknowledged(seq); }, L"Scenario acknowledgement");
+}
+
+void CNetwork_Wnd::OnScenarioAcknowledged(BYTE seq) {
+  auto& gc = g_GrolbalControl;
   if (gc.m_bSendTable[11] && seq == gc.m_nScenarioSeq) WalkScenarios();
 }

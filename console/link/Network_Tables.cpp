@@ -349,11 +349,11 @@ void CNetwork_Wnd::ComputeScenarioKeys() {
 void CNetwork_Wnd::WalkScenarios() {
   auto& gc = g_GrolbalControl;
   // The second half of the scenario whose first half went last.
+  // Its mark was taken with the first half: a save meanwhile marked it again, and it goes again.
   const int pending = gc.m_nScenarioSending;
   if (InRange(pending, kScenarios)) {
     gc.m_nScenarioSending = -1;
     const int sent = SendEmRouterTable(pending, 1);
-    m_bScenarioChanged[pending] = 0;
     if (sent != -1) {
       gc.m_nScenarioSeq = sent;
       return;
@@ -364,6 +364,7 @@ void CNetwork_Wnd::WalkScenarios() {
     if (!m_bScenarioChanged[s] || g_SystemConfig.m_ScenarioTable[s].byStepCnt > MAX_SCENARIO_STEP) continue;
     // Noted before the frame can leave: its acknowledgement sends the second half.
     gc.m_nScenarioSending = s;
+    m_bScenarioChanged[s] = 0;
     int sent = SendEmRouterTable(s, 0);
     if (sent != -1) {
       gc.m_nScenarioSeq = sent;
@@ -372,7 +373,6 @@ void CNetwork_Wnd::WalkScenarios() {
     gc.m_nScenarioSending = -1;
     gc.m_nScenarioSeq = -1;
     sent = SendEmRouterTable(s, 1);
-    m_bScenarioChanged[s] = 0;
     if (sent != -1) {
       gc.m_nScenarioSeq = sent;
       return;

@@ -3,7 +3,9 @@
 // It owns the two UDP sockets of the local link, the send queue of controller frames, the
 // receive parser, the mirrors of the controller's state, the protocol objects of the monitored
 // units, and four worker threads:
-// - the receiver parses every datagram and runs the whole answer dispatcher;
+// - the receiver parses every datagram and runs the whole answer dispatcher; work that reads
+//   the configuration (tables, scenario download, sorting of inputs, lists) it hands to the
+//   interface thread, with what it received;
 // - the sender releases one queued controller frame per wake (stop-and-wait): woken when a frame
 //   is queued into an empty queue and by controller answers, else every 2 s while frames wait;
 // - the watchdog clears the link-OK flag after 2 s and declares the link down after 5 s without
@@ -43,6 +45,16 @@ struct _lumo_input {
 };
 #pragma pack(pop)
 static_assert(sizeof(_lumo_input) == 3);
+
+// A change of one Lumo unit's inputs as the receiver took it, for the operation screen's thread
+// (WM_NET_LUMO_INPUTS): the input word before and now, and whether it came with the unit's
+// first state answer.
+struct _lumo_inputs_change {
+  BYTE byUnit;
+  WORD wBefore;
+  WORD wNow;
+  bool bFirst;
+};
 
 class CNetwork_Wnd {
  public:
@@ -231,9 +243,19 @@ class CNetwork_Wnd {
   void LoadLevelsFromIni();
   void TableKeysAnswered();
   void SynchroniseTables();
+  // The receiver's side of the scenario keys ('j'): keeps them as the latest and hands them to
+  // the view's thread.
+  void ScenarioKeysAnswered(const BYTE* keys);
+  // On the view's thread (WM_NET_SCENARIO_ANSWER): takes the latest scenario keys; the download
+  // starts over, or the main view hears of the keys. Nothing when no keys wait.
   void OnScenarioKeys();
   void OnAcknowledgePreset(BYTE seq);
   void OnAcknowledgeTables(BYTE seq);
+  // On the view's thread (WM_NET_SCENARIO_ACK): the download's next step when seq is its frame's.
+  void OnScenarioAcknowledged(BYTE seq);
+  // On the operation screen's thread (WM_NET_LUMO_INPUTS): the inputs that went off and those
+  // that are on, sorted by their type in the fire-input table, to the screens.
+  void SortLumoInputs(const _lumo_inputs_change& change);
   void BindDeviceControllers();
 
   // ---- Monitored units (PD, PB, SC, AFD) ----
@@ -261,7 +283,7 @@ class CNetwork_Wnd {
   // The protocol object of a unit (kind, 0-based index); nullptr outside the tables.
   CZRProtocolCtrl* UnitCtrl(int kind, int unit) const;
   // Units of a kind being monitored (Monitoring_Cfg): 0 when the kind is not in use; never more
-  // than the kind has protocol objects.
+  // than the kind has protocol objects. Read under the model's monitoring lock, on any thread.
   static int UnitsInUse(int kind);
 
   // Builds one device register frame inside a controller frame of command 0x90 and queues it:
@@ -376,7 +398,7 @@ class CNetwork_Wnd {
   std::atomic<int> m_nMixLevel[kOutputs][kInputChannels];
   std::atomic<int> m_nEqLevel[kOutputs][kEqBands];
   std::atomic<WORD> m_wCtrlTableKey[kTableKeys] = {};
-  std::atomic<WORD> m_wScenarioKey[kScenarioKeys];
+  std::atomic<WORD> m_wScenarioKey[kScenarioKeys];  // as the view's thread last took them
   std::atomic<WORD> m_wScenarioKeyCalc[kScenarioKeys];
   std::atomic<BYTE> m_bScenarioChanged[kScenarios] = {};
   std::atomic<int> m_nRmMacroSeq[4] = {-1, -1, -1, -1};  // last macro frame of each remote microphone
@@ -442,6 +464,10 @@ class CNetwork_Wnd {
   void OnAudioReport(const BYTE* p, int n);
   void LumoInputsOff(int unit, WORD now, WORD before);
   void LumoInputsOn(int unit, WORD now, bool firstAnswer);
+  // Runs `work` at once when the view's window belongs to the calling thread, else posts msg to
+  // the view, whose handler runs it; when neither can be, the work is dropped and logged (what it
+  // needed stays pending for the next answer). `what` names it in the log.
+  void HandToView(UINT msg, WPARAM wParam, const std::function<void()>& work, const wchar_t* what);
 
   // Builds and queues one controller frame; seqUsed (optional) gets the sequence byte it was
   // given, queued or not. The length field of the local-link header as each sender writes it.
@@ -495,6 +521,10 @@ class CNetwork_Wnd {
     ClientFrame frame;
   };
   std::deque<DueFrame> m_DueFrames;
+
+  // The latest scenario keys the receiver took, until the view's thread takes them.
+  std::mutex m_csScenarioKeys;
+  std::unique_ptr<std::array<WORD, kScenarioKeys>> m_pPendingScenarioKeys;
 
   mutable std::mutex m_csSocket;
   // Held while a frame takes its sequence byte and is queued (QueueNextFrame).

@@ -169,6 +169,7 @@ class CManagerWnd : public CWnd {
   LRESULT NormalMacro(bool on, WPARAM wParam, LPARAM lParam);
   LRESULT CivilEvent(bool on);
   afx_msg LRESULT OnFireSensor(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnLumoInputs(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnEpMicSensor(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZonePriority(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnZonePriorityOff(WPARAM wParam, LPARAM lParam);

@@ -219,6 +219,14 @@ LRESULT CManagerWnd::NormalMacro(bool on, WPARAM wParam, LPARAM lParam) {
 
 // ---- fire and EP MIC sensors ------------------------------------------------------------------
 
+// A Lumo unit's inputs changed: the link sorts them by the fire-input table on this thread, which
+// owns that table (the record lives on the link's stack during this call only).
+LRESULT CManagerWnd::OnLumoInputs(WPARAM, LPARAM lParam) {
+  const auto* change = reinterpret_cast<const _lumo_inputs_change*>(lParam);
+  if (change && m_pNetwork) m_pNetwork->SortLumoInputs(*change);
+  return 0;
+}
+
 LRESULT CManagerWnd::OnFireSensor(WPARAM wParam, LPARAM lParam) {
   OnSensor(wParam != 0, reinterpret_cast<const void*>(lParam), 2);
   return 0;
@@ -413,6 +421,7 @@ LRESULT CManagerWnd::OnFireScenario(WPARAM wParam, LPARAM lParam) {
   const int n = static_cast<int>(wParam), s = static_cast<int>(lParam);
   constexpr int kOff = 255;
   CSystemConfig& sc = g_SystemConfig;
+  if (sc.m_bScenarioBypass) return 0;  // the emergency router bypasses the scenarios
   const bool off = s == kOff;
   // The scenario and step select the scenario table; a step the scenario does not hold is not read.
   if (!off && (n < 0 || n >= MAX_SCENARIO || s < 0 || s >= MAX_SCENARIO_STEP || s >= sc.m_ScenarioTable[n].byStepCnt)) {

@@ -26,7 +26,7 @@ constexpr WORD kAnyEventBits = 0xFC00;
 bool InUse(int kind) { return g_SystemConfig.m_Monitoring.bUse[kind] != 0; }
 bool PdMonitored() { return InUse(0); }
 
-HWND& DialogHandle(int kind) {
+std::atomic<HWND>& DialogHandle(int kind) {
   CSystemConfig& sc = g_SystemConfig;
   switch (kind) {
     case 0: return sc.g_hWndMonPD;

@@ -47,6 +47,18 @@ INT_PTR ShowBox(const CString& line1, const CString& line2 = CString()) {
   return box->DoModal();
 }
 
+// Whether the controller would hold the same scenario: its step count and the steps in use.
+bool SameDownload(const _scenario_info& a, const _scenario_info& b) {
+  if (a.byStepCnt != b.byStepCnt) return false;
+  for (int k = 0; k < std::min<int>(a.byStepCnt, MAX_SCENARIO_STEP); ++k) {
+    const _scenario_step &x = a.Steps[k], &y = b.Steps[k];
+    if (x.wDuration != y.wDuration || x.byTrack != y.byTrack ||
+        !std::equal(std::begin(x.bZone), std::end(x.bZone), std::begin(y.bZone)))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 WORD ScenarioRecordKey(const _scenario_info& record) {
@@ -329,6 +341,13 @@ void CEMRouterWnd::SaveAndDownload() {
     CSettingsPage::ReportWriteFailed(L"Scenario_Cfg");
     return;
   }
+  // Each record the save changed goes with the download, whatever became of the mark made while
+  // it was edited (a download under way takes marks; a second look at an unchanged record clears
+  // its mark).
+  if (m_pNetwork)
+    for (int r = 0; r < MAX_SCENARIO; ++r)
+      if (!SameDownload(sc.m_ScenarioTable[r], oldTable[static_cast<std::size_t>(r)]))
+        m_pNetwork->m_bScenarioChanged[r] = 1;
 
   m_bKeysRequested = gc.m_nLinkLampState == 1 && m_pNetwork;
   if (m_bKeysRequested) {

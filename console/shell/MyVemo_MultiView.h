@@ -187,6 +187,8 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   afx_msg LRESULT OnScenarioKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTableKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnRemoteDownload(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScenarioAnswer(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnScenarioAck(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnClearDeviceFlags(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLumoState(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnCommAlarm(WPARAM wParam, LPARAM lParam);

@@ -126,6 +126,18 @@ LRESULT CMyVemo_MultiView::OnRemoteDownload(WPARAM wParam, LPARAM lParam) {
   return 1;
 }
 
+// The scenario keys and the acknowledgements of the scenario download: the download reads the
+// scenarios, which this thread owns.
+LRESULT CMyVemo_MultiView::OnScenarioAnswer(WPARAM, LPARAM) {
+  g_Network.OnScenarioKeys();
+  return 0;
+}
+
+LRESULT CMyVemo_MultiView::OnScenarioAck(WPARAM wParam, LPARAM) {
+  g_Network.OnScenarioAcknowledged(static_cast<BYTE>(wParam));
+  return 0;
+}
+
 LRESULT CMyVemo_MultiView::OnScenarioKeys(WPARAM, LPARAM) {
   g_Network.ComputeScenarioKeys();
   bool same = true;

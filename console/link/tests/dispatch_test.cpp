@@ -387,7 +387,9 @@ TEST_F(DispatchTest, KeysPresetsEpMicScenariosAndText) {
   Feed(Answer(']', {7, 1}));
   EXPECT_EQ(EventsSince(mark), (std::vector<CString>{L"Fire Scenario event 3-2!! ", L"Fire Scenario event Off",
                                                      L"Fire Scenario event 7-1!! "}));
-  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_FIRE_SCENARIO, 3, 2), M(WM_NET_FIRE_SCENARIO, 3, 255)}));
+  // The bypass is the operation screen's to apply: every event goes to it.
+  EXPECT_EQ(manager_.Take(), (std::vector<Got>{M(WM_NET_FIRE_SCENARIO, 3, 2), M(WM_NET_FIRE_SCENARIO, 3, 255),
+                                               M(WM_NET_FIRE_SCENARIO, 7, 1)}));
 
   Bytes text(32, 'T');
   std::memcpy(text.data(), "ZORN V1.20\0junk", 15);

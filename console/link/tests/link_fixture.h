@@ -63,12 +63,16 @@ class CRecorderWnd : public CWnd {
   std::vector<Got> got;
   std::function<void(UINT)> onMessage;  // runs inside the handler
   std::function<void(UINT_PTR)> onTimer;
+  std::function<void(UINT, WPARAM, LPARAM)> onCall;  // also, with the message's values
 
-  // The messages received since the last call, link activity left out.
+  // The messages received since the last call, link activity and the link's hand-overs to the
+  // interface thread (which the fixture runs as the screens do) left out.
   std::vector<Got> Take() {
     std::vector<Got> out;
     for (Got& g : got)
-      if (g.msg != WM_NET_LINK_ACTIVITY) out.push_back(g);
+      if (g.msg != WM_NET_LINK_ACTIVITY && g.msg != WM_NET_LUMO_INPUTS && g.msg != WM_NET_PLAYER_FILE &&
+          g.msg != WM_NET_SCENARIO_ANSWER && g.msg != WM_NET_SCENARIO_ACK)
+        out.push_back(g);
     got.clear();
     return out;
   }
@@ -96,6 +100,7 @@ class CRecorderWnd : public CWnd {
     }
     got.push_back(g);
     if (onMessage) onMessage(m);
+    if (onCall) onCall(m, w, l);
     return 0;
   }
 };
@@ -191,15 +196,24 @@ class LinkTest : public ::testing::Test {
     net_->m_hWndControl = control_.GetSafeHwnd();
     net_->m_hWndGroup = group_.GetSafeHwnd();
     net_->m_hWndView = view_.GetSafeHwnd();
-    // As the main view does: table keys the receiver took are synchronised on this thread, and
-    // remote clients' download requests are answered and their frames timed here.
-    view_.onMessage = [this](UINT m) {
+    // As the main view does: table keys the receiver took are synchronised on this thread, the
+    // scenario download runs here, and remote clients' download requests are answered and their
+    // frames timed here.
+    view_.onCall = [this](UINT m, WPARAM w, LPARAM l) {
       if (m == WM_NET_TABLE_KEYS) net_->SynchroniseTables();
-      if (m == WM_NET_REMOTE_DOWNLOAD)
-        net_->AnswerDownload(static_cast<BYTE>(view_.got.back().wp), static_cast<int>(view_.got.back().lp));
+      if (m == WM_NET_SCENARIO_ANSWER) net_->OnScenarioKeys();
+      if (m == WM_NET_SCENARIO_ACK) net_->OnScenarioAcknowledged(static_cast<BYTE>(w));
+      if (m == WM_NET_REMOTE_DOWNLOAD) net_->AnswerDownload(static_cast<BYTE>(w), static_cast<int>(l));
     };
     view_.onTimer = [this](UINT_PTR id) {
       if (id == CNetwork_Wnd::kClientFramesTimer) net_->SendDueClientFrames();
+    };
+    // As the operation screen and the device control page do.
+    manager_.onCall = [this](UINT m, WPARAM, LPARAM l) {
+      if (m == WM_NET_LUMO_INPUTS) net_->SortLumoInputs(*reinterpret_cast<const _lumo_inputs_change*>(l));
+    };
+    control_.onCall = [](UINT m, WPARAM, LPARAM l) {
+      if (m == WM_NET_PLAYER_FILE) g_SystemConfig.m_Mp3List.Add(*reinterpret_cast<const _mp3_list*>(l));
     };
     net_->m_hWndEmRouter = emRouter_.GetSafeHwnd();
     g_SystemConfig.g_hWndManager = manager_.GetSafeHwnd();

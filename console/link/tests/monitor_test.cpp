@@ -1,6 +1,9 @@
 // The monitored field units: device register requests in golden bytes, the units' answers stored
 // within their frames and register images, version lines, and the device monitor's turns (poll
 // order, PD power write, miss counting and reports) driven one turn at a time.
+#include <atomic>
+#include <thread>
+
 #include "console/link/tests/command_fixture.h"
 
 namespace klinktest {
@@ -74,7 +77,7 @@ class MonitorTest : public QueueTest {
     for (auto& kind : g_SystemConfig.m_nUnitMissCount)
       for (auto& misses : kind) misses = 0;
     Use({0, 0, 0, 0});
-    HWND* dialogs[4] = {&g_SystemConfig.g_hWndMonPD, &g_SystemConfig.g_hWndMonPB, &g_SystemConfig.g_hWndMonSC,
+    std::atomic<HWND>* dialogs[4] = {&g_SystemConfig.g_hWndMonPD, &g_SystemConfig.g_hWndMonPB, &g_SystemConfig.g_hWndMonSC,
                         &g_SystemConfig.g_hWndMonAFD};
     for (int k = 0; k < 4; ++k) {
       ASSERT_TRUE(dialog_[k].CreateEx(0, nullptr, L"recorder", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
@@ -415,6 +418,43 @@ TEST_F(MonitorTest, LinkLossReportsEveryMonitoredUnitNotYetReported) {
   EXPECT_EQ(g_SystemConfig.m_nUnitMissCount[0][0], 3);
   EXPECT_EQ(g_SystemConfig.m_nUnitMissCount[2][0], 3);
   for (auto& flag : net_->m_bUnitCommError) ASSERT_EQ(flag, 1);
+}
+
+// The device monitor's thread takes its turns and the receiver takes version answers while the
+// interface thread loads the monitoring configuration again and the monitor dialogs and the
+// version list come and go: the counts are read under the model's lock and the windows' handles
+// are atomic.
+TEST_F(MonitorTest, TurnsAndAnswersWhileTheConfigurationIsLoadedAndTheDialogsComeAndGo) {
+  _monitoring_info saved{};
+  saved.bUse[0] = saved.bUse[2] = 1;
+  saved.nCount[0] = 3;
+  saved.nCount[2] = 2;
+  ASSERT_TRUE(g_SystemConfig.SaveMonitoring(saved));
+  g_GrolbalControl.m_bVersionListing = 0;
+  const Bytes version = UnitAnswer(kPD, 1, 8, {'P', 'D', 0}, 32);
+  std::atomic<bool> done{false};
+  std::thread monitor([&] {
+    CNetwork_Wnd::MonitorState s;
+    for (int i = 0; i < 400; ++i) {
+      if (net_->MonitorCheck(s, false)) net_->MonitorRequest(s);
+      net_->OnDatagram(version.data(), static_cast<int>(version.size()));
+    }
+    done = true;
+  });
+  const HWND pd = dialog_[0].GetSafeHwnd(), list = version_.GetSafeHwnd();
+  for (int i = 0; !done; ++i) {
+    g_SystemConfig.LoadMonitoring();
+    g_SystemConfig.g_hWndMonPD = i % 2 ? pd : nullptr;
+    g_SystemConfig.g_hWndVersion = i % 2 ? list : nullptr;
+    g_GrolbalControl.m_bVersionListing = i % 2;
+    for (auto& shown : net_->m_bVersionShown) shown = 0;
+    Sent();
+    kui::PumpUntilIdle();
+  }
+  monitor.join();
+  kui::PumpUntilIdle();
+  EXPECT_EQ(CNetwork_Wnd::UnitsInUse(0), 3);
+  EXPECT_EQ(CNetwork_Wnd::UnitsInUse(2), 2);
 }
 
 }  // namespace

@@ -464,6 +464,29 @@ TEST_F(TableTest, ScenarioDownloadOneHalfPerAcknowledgement) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// A save between the two halves of a scenario's download marks it again: after its second half
+// the scenario goes again, whole, with what was saved.
+TEST_F(TableTest, AScenarioSavedBetweenItsHalvesGoesAgain) {
+  auto& gc = g_GrolbalControl;
+  SetScenario(1, 20);
+  net_->m_bScenarioChanged[1] = 1;
+  gc.m_bSendTable[11] = 1;
+  net_->m_nFrameSeq = 0x40;
+  ScenarioKeys({});
+  EXPECT_EQ(SentCommands(), (std::vector<std::pair<int, int>>{{0x24, 1}}));
+  g_SystemConfig.m_ScenarioTable[1].Steps[0].wDuration = 777;  // the save
+  net_->m_bScenarioChanged[1] = 1;
+  Feed(Answer(0x60, {}, 0x40));  // the second half
+  std::vector<Bytes> sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Bytes(sent[0].begin() + 16, sent[0].begin() + 18), (Bytes{1, 1}));
+  Feed(Answer(0x60, {}, 0x41));  // the first half again, with the saved step
+  sent = Sent();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Bytes(sent[0].begin() + 16, sent[0].begin() + 20), (Bytes{1, 0, 0x09, 0x03}));
+  EXPECT_EQ(gc.m_bScenarioSendDone, 0);
+}
+
 TEST_F(TableTest, AcknowledgementOfTheLastRemoteMicrophoneTable) {
   auto& gc = g_GrolbalControl;
   g_SystemConfig.m_RMRouting[3][0] = 6;

@@ -489,8 +489,17 @@ TEST_F(Events, EachEventKindSwitchesItsZonesOutputsLampAndThePowerAndItsEndResto
     int zone, output, kind, lamp;
   };
   net_.m_bEventLamp[0][7] = 1;
+  // The link hands a unit's input word to this screen, which has it sorted by the fire-input table.
+  net_.m_hWndManager = screen_->m_hWnd;
+  WORD word = 0;
+  auto inputs = [&](WORD now) {
+    _lumo_inputs_change change{0, word, now, false};
+    word = now;
+    Send(WM_NET_LUMO_INPUTS, 0, reinterpret_cast<LPARAM>(&change));
+  };
   const std::vector<Case> cases = {
       {"fire sensor", [&](bool on) { Sensor(WM_NET_FIRE_SENSOR, on, 0x0001); }, 0, 0, 2, 3},
+      {"fire input word from the link", [&](bool on) { inputs(on ? 0x0001 : 0x0000); }, 0, 0, 2, 3},
       {"EP MIC sensor", [&](bool on) { Sensor(WM_NET_EPMIC_SENSOR, on, 0x0004); }, 2, 1, 1, 2},
       {"EP MIC", [&](bool on) { Send(WM_NET_EPMIC_STATE, on); }, 1, 0, 1, 2},
       {"CIVIL", [&](bool on) { Send(on ? WM_NET_EXT_EVENT_ON : WM_NET_EXT_EVENT_OFF); }, 2, 1, 3, 4},
@@ -590,6 +599,9 @@ TEST_F(Events, ValuesOfTheControllerThatSelectNoTableEntryChangeNothing) {
   Send(WM_NET_FIRE_SCENARIO, 200, 0);  // no such scenario
   Send(WM_NET_FIRE_SCENARIO, 4, 2);    // scenario 4 holds two steps
   Send(WM_NET_FIRE_SCENARIO, 4, 40);   // beyond any scenario
+  g_SystemConfig.m_bScenarioBypass = 1;
+  Send(WM_NET_FIRE_SCENARIO, 4, 0);    // a step it holds, while the scenarios are bypassed
+  g_SystemConfig.m_bScenarioBypass = 0;
   Send(WM_NET_PRESET_STATE, 12);       // names no preset
   Send(WM_NET_NORMAL_MACRO_ON, 10, 0);
   Send(WM_NET_NORMAL_MACRO_ON, 0, 16);

@@ -248,8 +248,8 @@ TEST_F(SystemPanel, PcemSwitchesTheSelectedZonesAndThePowerFollowsUnlessAnEventR
 
 TEST_F(SystemPanel, MonitorLampsFollowTheDialogsAndTheDeviceMonitor) {
   // The dialogs exist, hidden, and know the panel and the link.
-  for (HWND h : {g_SystemConfig.g_hWndMonPD, g_SystemConfig.g_hWndMonPB, g_SystemConfig.g_hWndMonSC,
-                 g_SystemConfig.g_hWndMonAFD}) {
+  for (HWND h : {g_SystemConfig.g_hWndMonPD.load(), g_SystemConfig.g_hWndMonPB.load(), g_SystemConfig.g_hWndMonSC.load(),
+                 g_SystemConfig.g_hWndMonAFD.load()}) {
     ASSERT_TRUE(::IsWindow(h));
     EXPECT_FALSE(::IsWindowVisible(h));
   }

@@ -155,7 +155,10 @@ TEST_F(EmRouter, StepsEditedInTheDialogAreSavedAnewAndDownloadedUntilTheControll
   EXPECT_EQ(net_->m_bScenarioChanged[0], 1);
   EXPECT_EQ(g_SystemConfig.m_ScenarioTable[0].byStepCnt, 1) << "the model waits for the save";
 
+  net_->m_bScenarioChanged[0] = 0;  // a download under way took the mark, with the old record
   ClickButton(CEMRouterWnd::kSave);
+  EXPECT_EQ(net_->m_bScenarioChanged[0], 1) << "the save marks what it changed";
+  EXPECT_EQ(net_->m_bScenarioChanged[1], 0);
   EXPECT_EQ(Commands(), (std::vector<int>{kKeyRequest, kScenarioKeyRequest}));
   EXPECT_EQ(Flags(), (std::vector<int>{9, 11}));
   ASSERT_NE(screen.m_pDownloadDlg, nullptr);

@@ -8,6 +8,7 @@
 
 #include "common/wire/LinkFrame.h"
 #include "common/wire/Que.h"
+#include "console/link/tests/link_view.h"
 #include "console/settings/SettingWnd.h"
 #include "console/shell/tests/environment_fixture.h"
 
@@ -45,9 +46,15 @@ class SettingsTest : public envtest::EnvTest {
     gc.m_bRemoteServer = 1;
     sc.m_OnAirList.RemoveAll();
     sc.m_OnAirList.Add(_connect_info{});
+    // The main view takes what the link's receiver hands over.
+    ASSERT_TRUE(view_.CreateEx(0, nullptr, L"view", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+    view_.net = net_.get();
+    net_->m_hWndView = view_.GetSafeHwnd();
   }
   void TearDown() override {
     screen_.reset();
+    net_->m_hWndView = nullptr;
+    view_.DestroyWindow();
     g_SystemConfig.m_OnAirList.RemoveAll();
     g_GrolbalControl.m_bRemoteServer = 0;
     for (int id : {4, 19, 25}) g_INIManager.SetFilePath(id, CString());
@@ -115,6 +122,7 @@ class SettingsTest : public envtest::EnvTest {
   std::string FileBytes(const std::string& name) { return ktest::ReadFile(dir_ / "INI" / (name + ".QXF")); }
 
   std::unique_ptr<CSettingWnd> screen_;
+  klinktest::CLinkViewWnd view_;
 };
 
 }  // namespace settest

@@ -4,6 +4,7 @@
 // the tables are compared.
 #include <algorithm>
 
+#include "console/link/tests/link_view.h"
 #include "console/operation/tests/zorn_operation_fixture.h"
 #include "console/settings/SettingWnd.h"
 #include "console/settings/Settings_Group_Wnd.h"
@@ -16,22 +17,6 @@ namespace {
 using namespace optest;
 
 constexpr BYTE kGroupTable = 0x03, kKeyRequest = 0x71;
-
-// The main view's part in the link: table keys the receiver takes are synchronised on this
-// thread, which owns the configuration the pages change.
-class CTableKeysView : public CWnd {
- public:
-  CNetwork_Wnd* net = nullptr;
-
- protected:
-  LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
-    if (m == WM_NET_TABLE_KEYS && net) {
-      net->SynchroniseTables();
-      return 0;
-    }
-    return CWnd::WindowProc(m, w, l);
-  }
-};
 
 class SettingsZorn : public ZornOperationTest {
  protected:
@@ -102,7 +87,7 @@ class SettingsZorn : public ZornOperationTest {
   }
 
   std::unique_ptr<CSettingWnd> settings_;
-  CTableKeysView view_;
+  klinktest::CLinkViewWnd view_;
 };
 
 TEST_F(SettingsZorn, PageSavesAskTheControllerForNothingAndAChangedGroupGoesAtTheNextLinkUp) {

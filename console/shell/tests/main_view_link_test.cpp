@@ -5,6 +5,7 @@
 // listing.
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "console/shell/tests/main_view_fixture.h"
 #include "platform/base/bytes.h"
@@ -223,6 +224,22 @@ TEST_F(ConsoleLinkView, ScenarioKeysThatDifferAreReportedAndFlagged) {
     EXPECT_EQ(TakeBoxes(), c.box);
     EXPECT_EQ(g_GrolbalControl.m_bScenarioKeysDiffer, 1);
   }
+
+  // Keys the receiver takes reach the view on its own thread, which compares them.
+  g_GrolbalControl.m_bScenarioKeysDiffer = 0;
+  std::vector<BYTE> answer;
+  for (int k = 0; k < CNetwork_Wnd::kScenarioKeys; ++k) {
+    const WORD key = static_cast<WORD>(link.m_wScenarioKeyCalc[k] ^ (k == 5 ? 1 : 0));
+    answer.push_back(static_cast<BYTE>(key & 0xFF));
+    answer.push_back(static_cast<BYTE>(key >> 8));
+  }
+  std::thread receiver([&] { link.ScenarioKeysAnswered(answer.data()); });
+  receiver.join();
+  EXPECT_EQ(link.m_wScenarioKey[5], link.m_wScenarioKeyCalc[5]) << "taken on the view's thread only";
+  kui::PumpUntilIdle();
+  EXPECT_EQ(TakeBoxes(), (std::vector<CString>{L"K140\nK141"}));
+  EXPECT_EQ(link.m_wScenarioKey[5], link.m_wScenarioKeyCalc[5] ^ 1);
+  EXPECT_EQ(g_GrolbalControl.m_bScenarioKeysDiffer, 1);
 }
 
 TEST_F(ConsoleLinkView, TheVersionListingEndsAndALumoAnswerReachesTheVersionWindow) {
