@@ -251,7 +251,7 @@ void COrvexView::OnClientList(const BYTE* p, int n) {
     kbase::ByteReader r(p + 9, static_cast<std::size_t>(n - 9));
     std::string id;
     if (!ReadText(r, id, 256)) return;
-    RemoveClientById(id);
+    RemoveClientById(m_Clients, id);
     std::vector<BYTE> answer = {FRAME_CLIENT_LIST, 1, 0, 0, 0, 0, 0, 1, 2};
     orvex::SendToGui(answer);
   }

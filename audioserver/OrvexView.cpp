@@ -109,7 +109,7 @@ void COrvexView::ReadServerModeConfig() {
 
 BOOL COrvexView::CreateQueues() {
   for (auto& q : m_pQue) {
-    q = std::make_unique<orvex::CQue>();
+    q = std::make_shared<orvex::CQue>();
     if (!q) return FALSE;
   }
   for (HANDLE& e : m_hEvent)
