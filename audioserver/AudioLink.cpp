@@ -236,10 +236,7 @@ bool JoinClientThreads(AudioRun& run) {
   }
   bool ended = true;
   for (ksys::Thread* t : {&receive, &play})
-    if (t->Joinable() && !t->JoinFor(1000)) {
-      t->Detach();
-      ended = false;
-    }
+    if (t->Joinable() && !ksys::StopThread(*t, nullptr, nullptr, 1000)) ended = false;
   return ended;
 }
 
@@ -345,8 +342,7 @@ int Stop_AudioInputServer() {
   const std::shared_ptr<AudioRun> run = std::move(srv.run);
   run->acceptRun = false;
   run->listener->Close();
-  const bool acceptEnded = srv.accept.JoinFor(1000);
-  if (!acceptEnded) srv.accept.Detach();
+  const bool acceptEnded = !srv.accept.Joinable() || ksys::StopThread(srv.accept, nullptr, nullptr, 1000);
   g_bRemoteAudioMute = 0;
   {
     std::lock_guard runLock(run->mu);
@@ -481,7 +477,7 @@ BOOL CAudioCapture::Start(int mode, int port) {
     return FALSE;
   }
   // A sender that has ended is released before the next.
-  if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) m_thSender.Detach();
+  if (m_thSender.Joinable()) ksys::StopThread(m_thSender, nullptr, nullptr, 4000);
   auto sock = std::make_shared<knet::TcpSocket>();
   const int result = ConnectSocket(*sock, address, base + 3, id, password);
   if (result != LOGIN_OK) {
@@ -521,8 +517,7 @@ bool CAudioCapture::StopSender() {
   bool ended = true;
   if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) {
     if (s && s->sock) s->sock->Close();  // a send under way fails at once
-    ended = m_thSender.JoinFor(1000);
-    if (!ended) m_thSender.Detach();
+    ended = ksys::StopThread(m_thSender, nullptr, nullptr, 1000);
   }
   m_pSender.reset();
   return ended;
@@ -536,7 +531,7 @@ bool CAudioCapture::Stop() {
 LRESULT CAudioCapture::OnWorkerEnded(WPARAM wParam, LPARAM) {
   // (A sender started since the one that ended runs on.)
   if (wParam != 2 || SenderRunning()) return 0;
-  if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) m_thSender.Detach();
+  if (m_thSender.Joinable()) ksys::StopThread(m_thSender, nullptr, nullptr, 4000);
   m_pSender.reset();
   return 0;
 }

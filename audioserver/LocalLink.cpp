@@ -63,7 +63,7 @@ bool COrvexView::StartWorker(int worker) {
       return false;
   }
   // A worker that reported its end has left its loop: it is joined before it starts again.
-  if (thread->Joinable() && !thread->JoinFor(1000)) thread->Detach();
+  if (thread->Joinable()) ksys::StopThread(*thread, nullptr, nullptr, 1000);
   *run = true;
   if (!thread->Start(std::move(fn), name)) {
     *run = false;

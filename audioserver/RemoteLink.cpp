@@ -472,7 +472,7 @@ void AcceptThread(const std::shared_ptr<ServerRun>& run) {
       std::lock_guard lk(run->mu);
       before = std::move(run->threads[slot]);
     }
-    if (before.Joinable() && !before.JoinFor(1000)) before.Detach();
+    if (before.Joinable()) ksys::StopThread(before, nullptr, nullptr, 1000);
     auto ses = std::make_shared<Session>();
     ses->slot = slot;
     ses->sock = sock;
@@ -698,7 +698,7 @@ int Stop_NetTCPIPSever() {
   const std::shared_ptr<ServerRun> run = std::move(srv.run);
   run->acceptRun = false;
   run->listener->Close();
-  if (!srv.accept.JoinFor(1000)) srv.accept.Detach();
+  if (srv.accept.Joinable()) ksys::StopThread(srv.accept, nullptr, nullptr, 1000);
   run->serverRun = false;
   std::array<ksys::Thread, kClientCount> threads;
   {
@@ -713,7 +713,7 @@ int Stop_NetTCPIPSever() {
   }
   // Joined outside every lock; a session that does not end in time runs on with its run.
   for (ksys::Thread& t : threads)
-    if (t.Joinable() && !t.JoinFor(1000)) t.Detach();
+    if (t.Joinable()) ksys::StopThread(t, nullptr, nullptr, 1000);
   return 0;
 }
 
@@ -732,7 +732,7 @@ void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& pa
   Client& c = TheClient();
   std::lock_guard lk(c.control);
   if (const auto running = c.Current(); running && running->Running()) return;
-  if (c.thread.Joinable() && !c.thread.JoinFor(2000)) c.thread.Detach();
+  if (c.thread.Joinable()) ksys::StopThread(c.thread, nullptr, nullptr, 2000);
   std::error_code ec;
   std::filesystem::create_directories(TransferFolder(), ec);
   auto sock = std::make_shared<knet::TcpSocket>();
@@ -770,6 +770,6 @@ void StopClientSession() {
   if (session) session->run = false;
   if (c.thread.Joinable() && !c.thread.JoinFor(2000)) {
     if (session) session->sock->Close();  // its read fails at once
-    if (!c.thread.JoinFor(1000)) c.thread.Detach();
+    ksys::StopThread(c.thread, nullptr, nullptr, 1000);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -102,6 +103,43 @@ struct Peer {
   }
 };
 
+// Runs the manual clock on for as long as it lives, so that every timed wait on it (a stop's join)
+// runs out at once, as on a loaded machine where a thread is slow to end.
+class ClockRunner {
+ public:
+  explicit ClockRunner(ksys::ManualClock& clock) : thread_([this, &clock] {
+    while (!done_) clock.Advance(5000);
+  }) {}
+  ~ClockRunner() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// Clients of a server port that connect, take what the server sends first (an offer or busy) and
+// leave, one after the other on a thread of their own, for as long as it lives.
+class ComingAndGoing {
+ public:
+  explicit ComingAndGoing(std::uint16_t port) : thread_([this, port] {
+    while (!done_) {
+      Peer p(port);
+      if (p.Connect()) p.Read(1000);
+    }
+  }) {}
+  ~ComingAndGoing() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
 class ServerModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,6 +212,21 @@ class ServerModeTest : public ::testing::Test {
       if (n > 0 && buf[0] == kind) return Bytes(buf.begin(), buf.begin() + n);
     }
     return std::nullopt;
+  }
+  // Waits (bounded, real clock) until no session holds a RemoteLink slot or the AudioLink slot.
+  bool SlotsFree(int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      {
+        CSingleLock lock(&view_->m_Clients.csLock, TRUE);
+        CSingleLock audio(&view_->m_Clients.csAudioLock, TRUE);
+        bool used = view_->m_Clients.audio.bUsed != 0;
+        for (const auto& slot : view_->m_Clients.slots) used = used || slot.bUsed;
+        if (!used) return true;
+      }
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   void SendToServer(const Bytes& d) {
     knet::UdpSocket s;
