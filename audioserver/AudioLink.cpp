@@ -35,9 +35,9 @@ void DropCount::Dropped() {
 }
 
 void DropCount::Passed() {
-  if (burst_ == 0) return;
-  Log(std::to_string(burst_) + " chunks dropped: " + what_ + " was full");
-  burst_ = 0;
+  const long long burst = burst_.exchange(0);
+  if (burst == 0) return;
+  Log(std::to_string(burst) + " chunks dropped: " + what_ + " was full");
 }
 
 }  // namespace orvex
@@ -379,7 +379,7 @@ void SenderThread(std::shared_ptr<AudioSender> s) {
     post(5);
   } else {
     s->que->Clear();  // pieces from before the start are old
-    if (s->graph) s->graph->Run();
+    if (s->graph) s->graph->Run(s.get());
     post(5);
     while (s->run) {
       ::WaitForSingleObject(s->event, static_cast<DWORD>(g_AudioLinkTimes.roundMs));
@@ -400,7 +400,7 @@ void SenderThread(std::shared_ptr<AudioSender> s) {
     }
   }
   s->sock->Close();
-  if (s->graph) s->graph->Stop();
+  if (s->graph) s->graph->Stop(s.get());
   s->run = false;
   post(4);
   ::PostMessage(s->hCapture, WM_SRV_WORKER_ENDED, 2, 0);
@@ -436,8 +436,18 @@ bool CDShowInterface::BuildGraph(HWND sink) {
   return built;
 }
 
-bool CDShowInterface::Run() { return m_Microphone.Start(); }
-void CDShowInterface::Stop() { m_Microphone.Stop(); }
+bool CDShowInterface::Run(const void* sender) {
+  std::lock_guard lk(m_RunLock);
+  m_pRunBy = sender;
+  return m_Microphone.Start();
+}
+
+void CDShowInterface::Stop(const void* sender) {
+  std::lock_guard lk(m_RunLock);
+  if (m_pRunBy != sender) return;
+  m_pRunBy = nullptr;
+  m_Microphone.Stop();
+}
 
 // ---- CAudioCapture --------------------------------------------------------------------------
 

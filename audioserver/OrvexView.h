@@ -97,6 +97,7 @@ class COrvexView : public CView {
   CDlg_Communication* m_pCommDlg = nullptr;
   CAudioControler* m_pAudioControler = nullptr;
   std::shared_ptr<CDShowInterface> m_pCaptureGraph;  // built by StartCaptureGraph
+  // The paths of players 1 and 2, as the last play command gave them (interface thread).
   BYTE m_PlayerPath1[2048] = {};
   BYTE m_PlayerPath2[2048] = {};
   int m_nReportedTime1 = -1;

@@ -525,8 +525,9 @@ struct ClientSession {
 struct Client {
   std::mutex control;  // start and stop, one at a time; the thread below
   ksys::Thread thread;
-  std::mutex mu;  // the current session (held only to read or replace it)
+  std::mutex mu;  // the two below (held only to read or replace them)
   std::shared_ptr<ClientSession> current;
+  SocketPtr connecting;  // the connection a start is logging in on, which a stop may close
 
   std::shared_ptr<ClientSession> Current() {
     std::lock_guard lk(mu);
@@ -736,7 +737,15 @@ void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& pa
   std::error_code ec;
   std::filesystem::create_directories(TransferFolder(), ec);
   auto sock = std::make_shared<knet::TcpSocket>();
+  {
+    std::lock_guard connecting(c.mu);
+    c.connecting = sock;
+  }
   const int result = ConnectSocket(*sock, address, port + 2, id, password);
+  {
+    std::lock_guard connecting(c.mu);
+    c.connecting.reset();
+  }
   if (result != LOGIN_OK) {
     sock->Close();
     ::PostMessage(view, WM_SRV_STATUS_SESSION, result, 0);
@@ -765,6 +774,12 @@ void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& pa
 
 void StopClientSession() {
   Client& c = TheClient();
+  {
+    // A log-in under way (on a worker left running) fails at once rather than hold the stop for
+    // its time-outs.
+    std::lock_guard connecting(c.mu);
+    if (c.connecting) c.connecting->Close();
+  }
   std::lock_guard lk(c.control);
   const std::shared_ptr<ClientSession> session = c.Current();
   if (session) session->run = false;

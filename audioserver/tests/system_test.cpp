@@ -28,6 +28,12 @@ using Bytes = std::vector<BYTE>;
 
 Bytes D(BYTE kind, Bytes payload) { return orvextest::LinkDatagram(kind, 0, payload); }
 
+// How long the server may take to end once asked. Its own orderly end takes milliseconds, but the
+// wait also covers the rest of its start-up (a request may come before it has finished) and the
+// end of the process: a sanitized build runs several times slower on a loaded machine, and
+// ThreadSanitizer pauses a second at exit. A bound, not a speed target.
+constexpr int kEndMs = 30000;
+
 // The counter of a "status" line of the simulator ("name=value").
 long Counter(const std::string& status, const std::string& name) {
   auto at = status.find(name + "=");
@@ -174,7 +180,7 @@ TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
 
   // The console closes: so does the server.
   Send(D(0x16, {1}));
-  EXPECT_EQ(Ended(5000), 0);
+  EXPECT_EQ(Ended(kEndMs), 0);
 }
 
 TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReasonOnce) {
@@ -205,7 +211,7 @@ class OrvexEndSignal : public OrvexSystem, public ::testing::WithParamInterface<
 TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
   ASSERT_TRUE(Up());
   ASSERT_EQ(::kill(pid_, GetParam()), 0);
-  EXPECT_EQ(Ended(5000), 0);  // its own end, not the signal's
+  EXPECT_EQ(Ended(kEndMs), 0);  // its own end, not the signal's
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
