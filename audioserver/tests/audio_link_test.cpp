@@ -161,8 +161,8 @@ TEST_F(AudioLinkServer, ClientsLeftRunningByRestartsKeepTheirOwnStartSlotAndCoun
   CAudioCapture* capture = view_->AudioCapture();
   ASSERT_NE(capture, nullptr);
   {
-    ComingAndGoing clients(4103);
-    ClockRunner runner(clock_);
+    Repeating clients(ClientComesAndGoes(4103));
+    Repeating runner(ClockRunsOn(clock_));
     for (int i = 0; i < 40; ++i) {
       capture->Stop();
       ASSERT_TRUE(capture->Start(1, 4103));

@@ -284,8 +284,8 @@ TEST_F(RemoteLinkTest, RemoveClientByIdEndsThatSessionOnly) {
 TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCount) {
   orvex::g_RemoteLinkTimes.loginMs = 60000;  // a session ends when its client goes, not before
   {
-    ComingAndGoing clients(4102);
-    ClockRunner runner(clock_);
+    Repeating clients(ClientComesAndGoes(4102));
+    Repeating runner(ClockRunsOn(clock_));
     for (int i = 0; i < 40; ++i) {
       Stop_NetTCPIPSever();
       ASSERT_EQ(Start_NetTCPIPSever(4102), 0);
@@ -336,7 +336,7 @@ TEST(RemoteClientSession, ASessionLeftRunningByItsStopNeverTouchesTheNext) {
     }
   });
   {
-    ClockRunner runner(clock);
+    Repeating runner(ClockRunsOn(clock));
     const BYTE request[] = {0x30, 0, 0, 0, 0, 0, 0, 1, 7};
     for (int i = 0; i < 300; ++i) {
       const std::string user = "user" + std::to_string(i);

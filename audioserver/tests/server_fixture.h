@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,14 +104,13 @@ struct Peer {
   }
 };
 
-// Runs the manual clock on for as long as it lives, so that every timed wait on it (a stop's join)
-// runs out at once, as on a loaded machine where a thread is slow to end.
-class ClockRunner {
+// Runs a step over and over on a thread of its own, for as long as it lives.
+class Repeating {
  public:
-  explicit ClockRunner(ksys::ManualClock& clock) : thread_([this, &clock] {
-    while (!done_) clock.Advance(5000);
+  explicit Repeating(std::function<void()> step) : thread_([this, step = std::move(step)] {
+    while (!done_) step();
   }) {}
-  ~ClockRunner() {
+  ~Repeating() {
     done_ = true;
     thread_.join();
   }
@@ -120,25 +120,20 @@ class ClockRunner {
   std::thread thread_;
 };
 
-// Clients of a server port that connect, take what the server sends first (an offer or busy) and
-// leave, one after the other on a thread of their own, for as long as it lives.
-class ComingAndGoing {
- public:
-  explicit ComingAndGoing(std::uint16_t port) : thread_([this, port] {
-    while (!done_) {
-      Peer p(port);
-      if (p.Connect()) p.Read(1000);
-    }
-  }) {}
-  ~ComingAndGoing() {
-    done_ = true;
-    thread_.join();
-  }
+// A step that runs the manual clock on, so that every timed wait on it (a stop's join) runs out at
+// once, as on a loaded machine where a thread is slow to end.
+inline std::function<void()> ClockRunsOn(ksys::ManualClock& clock) {
+  return [&clock] { clock.Advance(5000); };
+}
 
- private:
-  std::atomic<bool> done_{false};
-  std::thread thread_;
-};
+// A step of a client of a server port that connects, takes what the server sends first (an offer
+// or busy) and leaves.
+inline std::function<void()> ClientComesAndGoes(std::uint16_t port) {
+  return [port] {
+    Peer p(port);
+    if (p.Connect()) p.Read(1000);
+  };
+}
 
 class ServerModeTest : public ::testing::Test {
  protected:

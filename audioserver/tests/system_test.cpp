@@ -111,6 +111,16 @@ class OrvexSystem : public ::testing::Test {
   }
   // Up: its first status report to the console.
   bool Up() { return Next(0x36, 10000).has_value(); }
+  // Started: its start-up has ended and its window's loop runs (the report that the remote
+  // clients' server listens goes out from that loop).
+  bool Started() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      auto status = Next(0x36, 1000);
+      if (status && status->size() >= 11 && (*status)[8] == 1 && (*status)[9] == 1) return true;
+    }
+    return false;
+  }
 
   ktest::TempDir dir_;
   zornsim::SimProcess sim_;
@@ -209,7 +219,7 @@ TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReaso
 class OrvexEndSignal : public OrvexSystem, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
-  ASSERT_TRUE(Up());
+  ASSERT_TRUE(Started());
   ASSERT_EQ(::kill(pid_, GetParam()), 0);
   EXPECT_EQ(Ended(kEndMs), 0);  // its own end, not the signal's
 }
