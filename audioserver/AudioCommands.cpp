@@ -63,7 +63,9 @@ LRESULT COrvexView::OnFilePlayerCommand(WPARAM wParam, LPARAM lParam) {
     case 18:
     case 162: {
       const bool first = code == 18;
-      const CString path = PathOf(first ? m_PlayerPath1 : m_PlayerPath2, sizeof m_PlayerPath1);
+      BYTE* buffer = first ? m_PlayerPath1 : m_PlayerPath2;
+      if (lParam) std::memcpy(buffer, reinterpret_cast<const BYTE*>(lParam), sizeof m_PlayerPath1);
+      const CString path = PathOf(buffer, sizeof m_PlayerPath1);
       const int result = !players ? 3 : first ? players->PlayFile(path) : players->PlayFile2(path);
       if (result != 0) return orvex::SendPlayerAck(static_cast<BYTE>(code)), 0;
       (first ? m_nReportedTime1 : m_nReportedTime2) = -1;

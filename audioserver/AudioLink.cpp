@@ -35,9 +35,9 @@ void DropCount::Dropped() {
 }
 
 void DropCount::Passed() {
-  if (burst_ == 0) return;
-  Log(std::to_string(burst_) + " chunks dropped: " + what_ + " was full");
-  burst_ = 0;
+  const long long burst = burst_.exchange(0);
+  if (burst == 0) return;
+  Log(std::to_string(burst) + " chunks dropped: " + what_ + " was full");
 }
 
 }  // namespace orvex
@@ -61,33 +61,60 @@ struct AudioPlayback {
 
 namespace {
 
-// Shared state of the server side, one set for the program (outlives any thread).
+// One microphone client: its connection and its streaming flag, shared by its receive and play
+// threads and, through pOwner, named by the AudioLink slot while it holds it.
+struct AudioClient {
+  SocketPtr sock;
+  std::atomic<bool> streaming{true};
+};
+
+// One start of the AudioLink server: what its accept thread and its client threads share. Each
+// thread holds its run, so one left running after a stop keeps all it uses, and the next start
+// counts its own client, never one of a run before it.
+struct AudioRun {
+  std::shared_ptr<CClientTable> table;
+  HWND hView = nullptr;
+  std::shared_ptr<AudioPlayback> playback;
+  std::shared_ptr<knet::TcpListener> listener;
+  std::atomic<bool> acceptRun{false};
+  std::atomic<int> clients{0};  // a client holding the slot: counted with the slot, under its lock
+  std::mutex mu;                // the client and threads below; never held across a join
+  std::shared_ptr<AudioClient> client;
+  ksys::Thread receive, play;
+
+  void PostAudio(WPARAM w, LPARAM l) const { ::PostMessage(hView, WM_SRV_STATUS_AUDIO, w, l); }
+};
+
+// What outlives every run: the queue the player takes its chunks from, and its wake-up.
 struct AudioServer {
   std::mutex mu;  // start and stop
-  bool running = false;
-  std::shared_ptr<knet::TcpListener> listener;
-  ksys::Thread accept, receive, play;
-  std::atomic<bool> acceptRun{false}, streaming{false};
-  std::atomic<int> clients{0};
+  std::shared_ptr<AudioRun> run;  // while the server runs
+  ksys::Thread accept;
   Wake audio;                     // the audio event
   CQue queue;                     // received chunks waiting for the player
   DropCount drops{"the audio queue"};
-  SocketPtr sock;                 // the client's connection, under the slot's lock
-  COrvexView* view = nullptr;     // the slot's owner
-  HWND hView = nullptr;
-  std::shared_ptr<AudioPlayback> playback;
 };
 AudioServer& TheAudioServer() {
   static AudioServer* s = new AudioServer;
   return *s;
 }
 
-void PostAudio(WPARAM w, LPARAM l) { ::PostMessage(TheAudioServer().hView, WM_SRV_STATUS_AUDIO, w, l); }
+// The slot is still this client's and active.
+bool SlotActive(CClientTable& table, const AudioClient& client) {
+  CSingleLock lock(&table.csAudioLock, TRUE);
+  return table.audio.pOwner == &client && table.audio.bActive != 0;
+}
 
-bool SlotActive() {
-  AudioServer& srv = TheAudioServer();
-  CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-  return srv.view->m_Clients.audio.bActive != 0;
+// Gives the slot back when it is still this client's, in the same locked step as the count.
+void ReleaseSlot(AudioRun& run, const AudioClient& client) {
+  CSingleLock lock(&run.table->csAudioLock, TRUE);
+  _client_slot& slot = run.table->audio;
+  if (slot.pOwner != &client) return;
+  slot.bUsed = 0;
+  slot.bActive = 0;
+  slot.strUserId.clear();
+  slot.pOwner = nullptr;
+  --run.clients;
 }
 
 // Takes up to n chunks from the audio queue, one after the other into buffer: their bytes.
@@ -104,39 +131,35 @@ int TakeChunks(int n, BYTE* buffer, int capacity) {
   return total;
 }
 
-void ReceiveThread() {
+void ReceiveThread(const std::shared_ptr<AudioRun>& run, const std::shared_ptr<AudioClient>& client) {
   AudioServer& srv = TheAudioServer();
   std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[kAudioChunkMax]);
-  SocketPtr sock;
-  {
-    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-    sock = srv.sock;
-  }
-  if (!buf || !sock) {
-    PostAudio(3, 2);
-  } else if (!EstablishConnection(*sock, kClientCount, true)) {
-    PostAudio(3, 3);
+  knet::TcpSocket& sock = *client->sock;
+  if (!buf) {
+    run->PostAudio(3, 2);
+  } else if (!EstablishConnection(sock, kClientCount, true, *run->table)) {
+    run->PostAudio(3, 3);
   } else {
-    PostAudio(1, 0);
+    run->PostAudio(1, 0);
     srv.queue.Clear();
-    while (srv.streaming && SlotActive()) {
+    while (client->streaming && SlotActive(*run->table, *client)) {
       BYTE count[4];
-      if (sock->RecvExact(count, 4, g_AudioLinkTimes.readMs) != 4) {
-        PostAudio(3, 4);
+      if (sock.RecvExact(count, 4, g_AudioLinkTimes.readMs) != 4) {
+        run->PostAudio(3, 4);
         break;
       }
       const std::uint32_t n = static_cast<std::uint32_t>(count[0]) << 24 | static_cast<std::uint32_t>(count[1]) << 16 |
                               static_cast<std::uint32_t>(count[2]) << 8 | count[3];
       if (n > static_cast<std::uint32_t>(kAudioChunkMax)) {
         Log("a chunk of " + std::to_string(n) + " bytes ends the connection");
-        PostAudio(3, 4);
+        run->PostAudio(3, 4);
         break;
       }
-      if (n > 0 && sock->RecvExact(buf.get(), n, g_AudioLinkTimes.readMs) != static_cast<int>(n)) {
-        PostAudio(3, 4);
+      if (n > 0 && sock.RecvExact(buf.get(), n, g_AudioLinkTimes.readMs) != static_cast<int>(n)) {
+        run->PostAudio(3, 4);
         break;
       }
-      if (n == 0 || g_bRemoteAudioMute) continue;  // muted: dropped before the player
+      if (n == 0 || g_bRemoteAudioMute || !client->streaming) continue;  // muted: dropped before the player
       if (srv.queue.Push(buf.get(), static_cast<int>(n), TAG_DATAGRAM) == CQue::kOk)
         srv.drops.Passed();
       else
@@ -147,37 +170,30 @@ void ReceiveThread() {
   srv.drops.Passed();
   srv.audio.Set();
   buf.reset();
-  {
-    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-    _client_slot& slot = srv.view->m_Clients.audio;
-    --srv.clients;
-    slot.bUsed = 0;
-    slot.bActive = 0;
-    slot.strUserId.clear();
-    if (srv.sock) srv.sock->Close();
-    srv.sock.reset();
-  }
-  PostAudio(2, 0);
-  srv.streaming = false;
+  ReleaseSlot(*run, *client);
+  sock.Close();
+  run->PostAudio(2, 0);
+  client->streaming = false;
 }
 
-void PlayThread(std::shared_ptr<AudioPlayback> pb) {
+void PlayThread(const std::shared_ptr<AudioRun>& run, const std::shared_ptr<AudioClient>& client) {
   AudioServer& srv = TheAudioServer();
+  AudioPlayback* pb = run->playback.get();
   std::unique_ptr<BYTE[]> stream(new (std::nothrow) BYTE[kAudioStreamBuffer]);
   int left = 100, right = 100;
   if (!stream) {
-    PostAudio(3, 1);
+    run->PostAudio(3, 1);
   } else {
     if (pb->player) {
       pb->player->GetPlayerVolume(&left, &right);
       pb->player->SetPlayerVolume(0, 0);
     }
-    PostAudio(1, 0);
+    run->PostAudio(1, 0);
     int rounds = 0;
     bool told = false;
-    while (srv.streaming) {
+    while (client->streaming) {
       srv.audio.Wait(g_AudioLinkTimes.roundMs);
-      if (!SlotActive()) break;
+      if (!SlotActive(*run->table, *client)) break;
       ++rounds;
       if (rounds == kAudioVolumeRounds + 1 && pb->player) pb->player->SetPlayerVolume(left, right);
       if (rounds > kAudioVolumeRounds + 1 && pb->streamOpen && !told && pb->player) {
@@ -205,66 +221,74 @@ void PlayThread(std::shared_ptr<AudioPlayback> pb) {
     pb->player->SetPlayerVolume(left, right);
   }
   stream.reset();
-  PostAudio(2, 0);
-  srv.streaming = false;
+  run->PostAudio(2, 0);
+  client->streaming = false;
 }
 
-// Ends the threads of a client that has gone (or is going), each within a second: false when one
-// was left running.
-bool JoinClientThreads(AudioServer& srv) {
+// Ends the threads of a client that has gone (or is going), each within a second, joined outside
+// every lock: false when one was left running (it keeps its run and its client).
+bool JoinClientThreads(AudioRun& run) {
+  ksys::Thread receive, play;
+  {
+    std::lock_guard lk(run.mu);
+    receive = std::move(run.receive);
+    play = std::move(run.play);
+  }
   bool ended = true;
-  for (ksys::Thread* t : {&srv.receive, &srv.play})
-    if (t->Joinable() && !t->JoinFor(1000)) {
-      t->Detach();
-      ended = false;
-    }
+  for (ksys::Thread* t : {&receive, &play})
+    if (t->Joinable() && !ksys::StopThread(*t, nullptr, nullptr, 1000)) ended = false;
   return ended;
 }
 
-void AcceptThread() {
-  AudioServer& srv = TheAudioServer();
-  std::shared_ptr<knet::TcpListener> listener = srv.listener;
-  while (srv.acceptRun) {
+void AcceptThread(const std::shared_ptr<AudioRun>& run) {
+  CClientTable& table = *run->table;
+  while (run->acceptRun) {
     auto sock = std::make_shared<knet::TcpSocket>();
-    const int r = listener->Accept(*sock, 2000);
+    const int r = run->listener->Accept(*sock, 2000);
     if (r == knet::kTimedOut) continue;
-    if (r != 0 || !srv.acceptRun) break;
-    if (srv.clients > 0) {
+    if (r != 0 || !run->acceptRun) break;
+    if (run->clients > 0) {
       const std::vector<BYTE> busy = MakeBusyFrame();
       sock->Send(busy.data(), busy.size(), 1000);
       sock->Close();
       continue;
     }
-    // The threads of the client before have ended or are ending (they take the slot's lock).
-    JoinClientThreads(srv);
-    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-    _client_slot& slot = srv.view->m_Clients.audio;
-    if (slot.bUsed) {
-      sock->Close();
-      continue;
+    // The threads of the client before have ended or are ending.
+    JoinClientThreads(*run);
+    auto client = std::make_shared<AudioClient>();
+    client->sock = sock;
+    {
+      CSingleLock lock(&table.csAudioLock, TRUE);
+      _client_slot& slot = table.audio;
+      if (slot.bUsed) {
+        sock->Close();
+        continue;
+      }
+      slot.bUsed = 1;
+      slot.bActive = 1;
+      slot.strUserId.clear();
+      slot.strAddress = sock->PeerEndpoint().address;
+      slot.pOwner = client.get();
+      ++run->clients;
     }
-    srv.sock = sock;
-    srv.streaming = true;
-    slot.bActive = 1;
-    slot.strUserId.clear();
-    const bool received = srv.receive.Start([] { ReceiveThread(); }, "AudioLink receive");
-    const bool played = received && srv.play.Start([pb = srv.playback] { PlayThread(pb); }, "AudioLink play");
+    bool received = false, played = false;
+    {
+      // A stop takes the client under this lock: the threads start before it or not at all.
+      std::lock_guard lk(run->mu);
+      received = run->acceptRun && run->receive.Start([run, client] { ReceiveThread(run, client); }, "AudioLink receive");
+      played = received && run->play.Start([run, client] { PlayThread(run, client); }, "AudioLink play");
+      if (received) run->client = client;
+    }
     if (!played) {
-      slot.bActive = 0;
-      srv.streaming = false;
+      client->streaming = false;
       g_bRemoteAudioMute = 0;
+      if (!received) ReleaseSlot(*run, *client);  // else the receive thread gives it back at its end
       sock->Close();
-      srv.sock.reset();
-      if (received) ++srv.clients;  // the receive thread counts its end
-      continue;
     }
-    slot.bUsed = 1;
-    slot.strAddress = sock->PeerEndpoint().address;
-    ++srv.clients;
   }
   // A loop that ended by itself (the listening socket failed) asks the view for a new server; a
   // stop does not, or every restart would ask for the next.
-  if (srv.acceptRun) ::PostMessage(srv.hView, WM_SRV_THREAD_ENDED, WORKER_AUDIOLINK, 0);
+  if (run->acceptRun) ::PostMessage(run->hView, WM_SRV_THREAD_ENDED, WORKER_AUDIOLINK, 0);
 }
 
 }  // namespace
@@ -297,38 +321,39 @@ int myCallbackFunc(kaudio::Player* player, void* user, unsigned message, std::ui
 int Start_AudioInputServer(int port, const std::shared_ptr<AudioPlayback>& playback) {
   AudioServer& srv = TheAudioServer();
   std::lock_guard lk(srv.mu);
-  if (srv.running) return 0;
+  if (srv.run) return 0;
   if (!g_pServerView) return 1;
-  srv.view = g_pServerView;
-  srv.hView = g_pServerView->m_hWnd;
-  srv.playback = playback;
+  auto run = std::make_shared<AudioRun>();
+  run->table = g_pServerView->m_pClients;
+  run->hView = g_pServerView->m_hWnd;
+  run->playback = playback;
   g_bRemoteAudioMute = 0;
   srv.queue.Clear();
-  srv.clients = 0;
-  const int started = StartListening(port, srv.listener, srv.acceptRun, srv.accept, [] { AcceptThread(); }, "AudioLink accept");
-  srv.running = started == 0;
+  const int started =
+      StartListening(port, run->listener, run->acceptRun, srv.accept, [run] { AcceptThread(run); }, "AudioLink accept");
+  if (started == 0) srv.run = run;
   return started;
 }
 
 int Stop_AudioInputServer() {
   AudioServer& srv = TheAudioServer();
   std::lock_guard lk(srv.mu);
-  if (!srv.running) return 1;
-  srv.acceptRun = false;
-  srv.listener->Close();
-  const bool acceptEnded = srv.accept.JoinFor(1000);
-  if (!acceptEnded) srv.accept.Detach();
-  srv.streaming = false;
+  if (!srv.run) return 1;
+  const std::shared_ptr<AudioRun> run = std::move(srv.run);
+  run->acceptRun = false;
+  run->listener->Close();
+  const bool acceptEnded = !srv.accept.Joinable() || ksys::StopThread(srv.accept, nullptr, nullptr, 1000);
   g_bRemoteAudioMute = 0;
-  srv.audio.Set();
   {
-    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-    if (srv.sock) srv.sock->Close();  // its read fails at once
+    std::lock_guard runLock(run->mu);
+    if (run->client) {
+      run->client->streaming = false;
+      run->client->sock->Close();  // its read fails at once
+    }
   }
-  const bool ended = JoinClientThreads(srv) && acceptEnded;
-  srv.clients = 0;
+  srv.audio.Set();
+  const bool ended = JoinClientThreads(*run) && acceptEnded;
   srv.queue.Clear();
-  srv.running = false;
   return ended ? 0 : 2;
 }
 
@@ -339,7 +364,7 @@ struct AudioSender {
   std::atomic<bool> run{false};
   std::shared_ptr<knet::TcpSocket> sock;
   std::shared_ptr<CDShowInterface> graph;
-  CQue* que = nullptr;     // queue 3 of the view
+  std::shared_ptr<CQue> que;  // queue 3 of the view
   HANDLE event = nullptr;  // its event
   HWND hView = nullptr;
   HWND hCapture = nullptr;
@@ -354,7 +379,7 @@ void SenderThread(std::shared_ptr<AudioSender> s) {
     post(5);
   } else {
     s->que->Clear();  // pieces from before the start are old
-    if (s->graph) s->graph->Run();
+    if (s->graph) s->graph->Run(s.get());
     post(5);
     while (s->run) {
       ::WaitForSingleObject(s->event, static_cast<DWORD>(g_AudioLinkTimes.roundMs));
@@ -375,7 +400,7 @@ void SenderThread(std::shared_ptr<AudioSender> s) {
     }
   }
   s->sock->Close();
-  if (s->graph) s->graph->Stop();
+  if (s->graph) s->graph->Stop(s.get());
   s->run = false;
   post(4);
   ::PostMessage(s->hCapture, WM_SRV_WORKER_ENDED, 2, 0);
@@ -411,8 +436,18 @@ bool CDShowInterface::BuildGraph(HWND sink) {
   return built;
 }
 
-bool CDShowInterface::Run() { return m_Microphone.Start(); }
-void CDShowInterface::Stop() { m_Microphone.Stop(); }
+bool CDShowInterface::Run(const void* sender) {
+  std::lock_guard lk(m_RunLock);
+  m_pRunBy = sender;
+  return m_Microphone.Start();
+}
+
+void CDShowInterface::Stop(const void* sender) {
+  std::lock_guard lk(m_RunLock);
+  if (m_pRunBy != sender) return;
+  m_pRunBy = nullptr;
+  m_Microphone.Stop();
+}
 
 // ---- CAudioCapture --------------------------------------------------------------------------
 
@@ -452,7 +487,7 @@ BOOL CAudioCapture::Start(int mode, int port) {
     return FALSE;
   }
   // A sender that has ended is released before the next.
-  if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) m_thSender.Detach();
+  if (m_thSender.Joinable()) ksys::StopThread(m_thSender, nullptr, nullptr, 4000);
   auto sock = std::make_shared<knet::TcpSocket>();
   const int result = ConnectSocket(*sock, address, base + 3, id, password);
   if (result != LOGIN_OK) {
@@ -469,7 +504,7 @@ BOOL CAudioCapture::Start(int mode, int port) {
   auto s = std::make_shared<AudioSender>();
   s->sock = sock;
   s->graph = m_pView->m_pCaptureGraph;
-  s->que = m_pView->m_pQue[2].get();
+  s->que = m_pView->m_pQue[2];
   s->event = m_pView->m_hEvent[2];
   s->hView = view;
   s->hCapture = m_hWnd;
@@ -492,8 +527,7 @@ bool CAudioCapture::StopSender() {
   bool ended = true;
   if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) {
     if (s && s->sock) s->sock->Close();  // a send under way fails at once
-    ended = m_thSender.JoinFor(1000);
-    if (!ended) m_thSender.Detach();
+    ended = ksys::StopThread(m_thSender, nullptr, nullptr, 1000);
   }
   m_pSender.reset();
   return ended;
@@ -507,7 +541,7 @@ bool CAudioCapture::Stop() {
 LRESULT CAudioCapture::OnWorkerEnded(WPARAM wParam, LPARAM) {
   // (A sender started since the one that ended runs on.)
   if (wParam != 2 || SenderRunning()) return 0;
-  if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) m_thSender.Detach();
+  if (m_thSender.Joinable()) ksys::StopThread(m_thSender, nullptr, nullptr, 4000);
   m_pSender.reset();
   return 0;
 }

@@ -14,6 +14,7 @@
 // microphone is silent at once.
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ class DropCount {
  private:
   std::string what_;
   std::atomic<long long> total_{0};
-  long long burst_ = 0;
+  std::atomic<long long> burst_{0};  // a client's threads left running may count beside the next's
 };
 
 // Server side, for tests: the chunks waiting in the audio queue, and the chunks refused.
@@ -80,8 +81,10 @@ class CDShowInterface {
   void SelectDevice(const std::string& name);
   // Opens the chosen device and the encoder, its pieces going to `sink`: false when either fails.
   bool BuildGraph(HWND sink);
-  bool Run();
-  void Stop();
+  // Runs the capture for a sender. A stop by that sender halts it only while no later sender has
+  // run it: a sender left running after its stop never halts the next one's microphone.
+  bool Run(const void* sender);
+  void Stop(const void* sender);
 
   std::string m_strDevices[kMaxDevices];
   int m_nDevices = 0;
@@ -89,6 +92,8 @@ class CDShowInterface {
 
  private:
   kaudio::Microphone m_Microphone;
+  std::mutex m_RunLock;  // the sender below
+  const void* m_pRunBy = nullptr;
 };
 
 struct AudioPlayback;

@@ -63,7 +63,7 @@ bool COrvexView::StartWorker(int worker) {
       return false;
   }
   // A worker that reported its end has left its loop: it is joined before it starts again.
-  if (thread->Joinable() && !thread->JoinFor(1000)) thread->Detach();
+  if (thread->Joinable()) ksys::StopThread(*thread, nullptr, nullptr, 1000);
   *run = true;
   if (!thread->Start(std::move(fn), name)) {
     *run = false;
@@ -251,7 +251,7 @@ void COrvexView::OnClientList(const BYTE* p, int n) {
     kbase::ByteReader r(p + 9, static_cast<std::size_t>(n - 9));
     std::string id;
     if (!ReadText(r, id, 256)) return;
-    RemoveClientById(id);
+    RemoveClientById(m_Clients, id);
     std::vector<BYTE> answer = {FRAME_CLIENT_LIST, 1, 0, 0, 0, 0, 0, 1, 2};
     orvex::SendToGui(answer);
   }
@@ -385,14 +385,13 @@ void COrvexView::OnPlayerCommand(const BYTE* p, int n) {
         if (n < 14) return orvex::SendPlayerAck(code);  // no volume value in the datagram
         ::SendMessage(m_hWnd, WM_SRV_PLAYER_COMMAND, 4, (p[12] << 8) | p[13]);
       } else if (code == 18 || code == 162) {
-        // The path must lie inside the datagram and leave its buffer a terminating zero.
-        BYTE* buffer = code == 18 ? m_PlayerPath1 : m_PlayerPath2;
+        // The path must lie inside the datagram and leave its buffer a terminating zero. It goes
+        // in the message; the interface thread keeps it in the player's buffer.
+        BYTE path[sizeof m_PlayerPath1] = {};
         const int length = (p[10] << 8) | p[11];
-        if (length > n - 12 || length > static_cast<int>(sizeof m_PlayerPath1) - 2)
-          return orvex::SendPlayerAck(code);
-        std::memset(buffer, 0, sizeof m_PlayerPath1);
-        std::memcpy(buffer, p + 12, static_cast<std::size_t>(length));
-        ::SendMessage(m_hWnd, WM_SRV_PLAYER_COMMAND, code, 0);
+        if (length > n - 12 || length > static_cast<int>(sizeof path) - 2) return orvex::SendPlayerAck(code);
+        std::memcpy(path, p + 12, static_cast<std::size_t>(length));
+        ::SendMessage(m_hWnd, WM_SRV_PLAYER_COMMAND, code, reinterpret_cast<LPARAM>(path));
       } else if (code != 34) {
         ::SendMessage(m_hWnd, WM_SRV_PLAYER_COMMAND, code, 0);
       }

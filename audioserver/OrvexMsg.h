@@ -4,7 +4,7 @@
 
 // Messages of COrvexView.
 constexpr UINT WM_SRV_CD_COMMAND = WM_USER + 256;      // CD code, track
-constexpr UINT WM_SRV_PLAYER_COMMAND = WM_USER + 257;  // player code, volume value
+constexpr UINT WM_SRV_PLAYER_COMMAND = WM_USER + 257;  // player code, volume value or the path's buffer (sent)
 constexpr UINT WM_SRV_LIST_COMMAND = WM_USER + 258;    // list code 0x42..0x45, client number
 constexpr UINT WM_SRV_CAPTURE_COMMAND = WM_USER + 259;  // '1' start, '2' stop
 constexpr UINT WM_SRV_BUTTON = WM_USER + 276;           // 0 pressed, 1 released, 2 moved; button index

@@ -109,7 +109,7 @@ void COrvexView::ReadServerModeConfig() {
 
 BOOL COrvexView::CreateQueues() {
   for (auto& q : m_pQue) {
-    q = std::make_unique<orvex::CQue>();
+    q = std::make_shared<orvex::CQue>();
     if (!q) return FALSE;
   }
   for (HANDLE& e : m_hEvent)
@@ -298,8 +298,10 @@ void COrvexView::OnDestroy() {
     }
     if (!ksys::StopThread(m_thReceiver, nullptr, nullptr, 4000)) m_bWorkerLeftRunning = true;
   }
+  // The dispatcher uses the serial dialog: one left running keeps it (as it keeps this object).
+  bool dispatcherLeft = false;
   if (m_bRunDispatcher && !ksys::StopThread(m_thDispatcher, &m_bRunDispatcher, m_hEvent[0], 1000))
-    m_bWorkerLeftRunning = true;
+    m_bWorkerLeftRunning = dispatcherLeft = true;
   if (m_bRunForwarder && !ksys::StopThread(m_thForwarder, &m_bRunForwarder, m_hEvent[1], 1000))
     m_bWorkerLeftRunning = true;
   if (CAudioCapture* capture = AudioCapture())
@@ -314,7 +316,7 @@ void COrvexView::OnDestroy() {
     delete m_pAudioControler;
     m_pAudioControler = nullptr;
   }
-  if (m_pCommDlg) {
+  if (m_pCommDlg && !dispatcherLeft) {
     m_pCommDlg->CloseComm();
     m_pCommDlg->DestroyWindow();
     delete m_pCommDlg;

@@ -87,13 +87,17 @@ class COrvexView : public CView {
   int m_nUserCount = 0;
   CStringArray m_strMp3Names;
   CArray<int> m_nMp3Lengths;
-  std::unique_ptr<orvex::CQue> m_pQue[3];
+  // Shared with the workers, so that one left running (the microphone's sender) keeps its queue.
+  std::shared_ptr<orvex::CQue> m_pQue[3];
   HANDLE m_hEvent[3] = {nullptr, nullptr, nullptr};
   CCriticalSection m_csSerialWrite;  // every write to the controller's port
-  orvex::CClientTable m_Clients;
+  // The client slots, shared with the link threads (which may outlive the view); m_Clients names it.
+  std::shared_ptr<orvex::CClientTable> m_pClients = std::make_shared<orvex::CClientTable>();
+  orvex::CClientTable& m_Clients = *m_pClients;
   CDlg_Communication* m_pCommDlg = nullptr;
   CAudioControler* m_pAudioControler = nullptr;
   std::shared_ptr<CDShowInterface> m_pCaptureGraph;  // built by StartCaptureGraph
+  // The paths of players 1 and 2, as the last play command gave them (interface thread).
   BYTE m_PlayerPath1[2048] = {};
   BYTE m_PlayerPath2[2048] = {};
   int m_nReportedTime1 = -1;

@@ -213,25 +213,40 @@ CString Upper(const std::string& narrow) {
   return s;
 }
 
+// One accepted connection, from its accept to its end: shared by its thread, by the run that
+// started it and, through pOwner, named by the slot it holds.
+struct Session {
+  int slot = 0;
+  SocketPtr sock;
+  std::shared_ptr<CQue> que = std::make_shared<CQue>();
+  Wake wake;
+};
+
+// One start of the server: what its accept thread and its sessions share. Every thread holds the
+// run it belongs to, so a thread left running after a stop keeps all it uses, and the next start
+// counts its own sessions, never those of a run before it.
+struct ServerRun {
+  std::shared_ptr<CClientTable> table;
+  HWND hView = nullptr;
+  std::shared_ptr<knet::TcpListener> listener;
+  std::atomic<bool> acceptRun{false}, serverRun{true};
+  std::atomic<int> sessions{0};  // sessions holding a slot: counted with the slot, under its lock
+  std::mutex mu;                 // the sessions and threads below; never held across a join
+  std::array<std::shared_ptr<Session>, kClientCount> session;
+  std::array<ksys::Thread, kClientCount> threads;
+
+  void Post(UINT msg, WPARAM w, LPARAM l) const { ::PostMessage(hView, msg, w, l); }
+};
+
 struct Server {
   std::mutex mu;  // start and stop
-  bool running = false;
-  std::shared_ptr<knet::TcpListener> listener;
+  std::shared_ptr<ServerRun> run;  // while the server runs
   ksys::Thread accept;
-  std::atomic<bool> acceptRun{false}, serverRun{false};
-  std::atomic<int> sessions{0};
-  std::array<Wake, kClientCount> wake;
-  std::array<SocketPtr, kClientCount> sockets;  // guarded by the slot table's lock
-  std::array<ksys::Thread, kClientCount> threads;
-  COrvexView* view = nullptr;
-  HWND hView = nullptr;
 };
 Server& TheServer() {
-  static Server* s = new Server;  // outlives any session thread
+  static Server* s = new Server;
   return *s;
 }
-
-void Post(UINT msg, WPARAM w, LPARAM l) { ::PostMessage(TheServer().hView, msg, w, l); }
 
 // Accepts the log-in (id, password) for slot `slot` of RemoteLink, or for the AudioLink slot: the
 // first account whose ID matches in any letter case decides, with the shared password check; one
@@ -240,7 +255,7 @@ void Post(UINT msg, WPARAM w, LPARAM l) { ::PostMessage(TheServer().hView, msg, 
 // meanwhile gets nothing. On acceptance the ID goes into the slot in the same locked step as the
 // session check.
 bool CheckLoginUser(const std::string& id, const std::string& password, bool isAudio, int slot,
-                    const knet::TcpSocket& s) {
+                    const knet::TcpSocket& s, CClientTable& table) {
   const CString wantedId = Upper(id);
   const CString typed(kbase::NarrowToWide(password));
   bool found = false;
@@ -258,13 +273,12 @@ bool CheckLoginUser(const std::string& id, const std::string& password, bool isA
     }
   }
   const bool accepted = found && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
-  if (!accepted || !g_pServerView) return false;
+  if (!accepted) return false;
   if (s.PeerGone()) {
     Log((isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1)) +
         ": the client gave up its log-in before the check ended");
     return false;
   }
-  CClientTable& table = g_pServerView->m_Clients;
   if (isAudio) {
     // One AudioLink slot: the caller's own.
     CSingleLock lock(&table.csAudioLock, TRUE);
@@ -282,7 +296,7 @@ bool CheckLoginUser(const std::string& id, const std::string& password, bool isA
 
 }  // namespace
 
-int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio) {
+int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio, CClientTable& table) {
   if (!SendAll(s, MakeOfferFrame(slot))) return 0;
   BYTE header[6];
   const int ms = g_RemoteLinkTimes.loginMs;
@@ -304,7 +318,7 @@ int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio) {
       if (4 + n + m <= length && n <= kRemoteSlotTextBytes && m <= kRemoteSlotTextBytes) {
         std::string id(reinterpret_cast<const char*>(&body[2]), n);
         std::string password(reinterpret_cast<const char*>(&body[4 + n]), m);
-        accepted = !id.empty() && CheckLoginUser(id, password, isAudio, slot, s);
+        accepted = !id.empty() && CheckLoginUser(id, password, isAudio, slot, s, table);
       }
     }
   }
@@ -340,7 +354,7 @@ int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, cons
 namespace {
 
 // Acts on one frame a logged-in client sent: false ends the session.
-bool OnClientFrame(knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& body) {
+bool OnClientFrame(const ServerRun& run, knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& body) {
   if (header[0] == RF_KEEPALIVE) return true;
   if (header[0] != RF_DATA) {
     Log("slot " + std::to_string(slot + 1) + ": frame type " + std::to_string(header[0]) + " ends the session");
@@ -350,7 +364,7 @@ bool OnClientFrame(knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& bo
   const BYTE kind = body[0];
   if (kind == FRAME_REMOTE && body.size() >= 9) {
     if (body[8] == 0xE0) {
-      if (body.size() >= 13) Post(WM_SRV_REMOTE_MUTE, body[11], body[12]);
+      if (body.size() >= 13) run.Post(WM_SRV_REMOTE_MUTE, body[11], body[12]);
       return true;
     }
     body[1] = static_cast<BYTE>(slot + 1);
@@ -373,137 +387,167 @@ bool OnClientFrame(knet::TcpSocket& s, int slot, const BYTE header[6], Bytes& bo
   return true;
 }
 
-void SessionThread(int slot) {
-  Server& srv = TheServer();
-  Post(WM_SRV_STATUS_CLIENT, 1, 0);
-  auto que = std::make_shared<CQue>();
-  SocketPtr sock;
-  {
-    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
-    sock = srv.sockets[slot];
-    srv.view->m_Clients.slots[slot].pSendQue = que;
-  }
-  if (sock && EstablishConnection(*sock, slot, false)) {
-    Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
-    que->SetOpen(true);
+// Gives the slot back when it is still this session's, in the same locked step as the count.
+void ReleaseSlot(ServerRun& run, const Session& ses) {
+  CSingleLock lock(&run.table->csLock, TRUE);
+  _client_slot& s = run.table->slots[ses.slot];
+  if (s.pOwner != &ses) return;
+  s.bUsed = 0;
+  s.bActive = 0;
+  s.strUserId.clear();
+  s.pSendQue.reset();
+  s.pOwner = nullptr;
+  --run.sessions;
+}
+
+void SessionThread(const std::shared_ptr<ServerRun>& run, const std::shared_ptr<Session>& ses) {
+  CClientTable& table = *run->table;
+  const int slot = ses->slot;
+  knet::TcpSocket& sock = *ses->sock;
+  run->Post(WM_SRV_STATUS_CLIENT, 1, 0);
+  if (EstablishConnection(sock, slot, false, table)) {
+    run->Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
+    ses->que->SetOpen(true);
     std::vector<BYTE> out(kRemoteSendBuffer);
     Bytes body;
     BYTE header[6];
-    while (srv.serverRun) {
-      srv.wake[slot].Wait(g_RemoteLinkTimes.roundMs);
+    while (run->serverRun) {
+      ses->wake.Wait(g_RemoteLinkTimes.roundMs);
       {
-        CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
-        if (!srv.view->m_Clients.slots[slot].bActive) break;
+        CSingleLock lock(&table.csLock, TRUE);
+        if (!table.slots[slot].bActive) break;
       }
       int length = 0;
       BYTE tag = 0;
-      const int popped = que->Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag);
+      const int popped = ses->que->Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag);
       if (popped == CQue::kOk && length > 0) {
         Bytes datagram(out.begin(), out.begin() + length);
         if (datagram[0] == FRAME_FILE_SEND) {
-          const int result = SendFileWithFrame(*sock, datagram, 0);
+          const int result = SendFileWithFrame(sock, datagram, 0);
           ReportFileSent(datagram, static_cast<BYTE>(result));
           if (result != 0) break;
-        } else if (!SendAll(*sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()))) {
+        } else if (!SendAll(sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()))) {
           break;
         }
-      } else if (!SendAll(*sock, MakeKeepAliveFrame())) {
+      } else if (!SendAll(sock, MakeKeepAliveFrame())) {
         break;
       }
-      if (!ReadFrame(*sock, header, body, g_RemoteLinkTimes.idleMs)) break;
-      if (!OnClientFrame(*sock, slot, header, body)) break;
+      if (!ReadFrame(sock, header, body, g_RemoteLinkTimes.idleMs)) break;
+      if (!OnClientFrame(*run, sock, slot, header, body)) break;
     }
   }
-  que->SetOpen(false);
-  {
-    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
-    _client_slot& s = srv.view->m_Clients.slots[slot];
-    --srv.sessions;
-    s.bUsed = 0;
-    s.bActive = 0;
-    s.strUserId.clear();
-    s.pSendQue.reset();
-    if (srv.sockets[slot]) srv.sockets[slot]->Close();
-    srv.sockets[slot].reset();
-  }
-  Post(WM_SRV_STATUS_CLIENT, 2, 0);
+  ses->que->SetOpen(false);
+  ReleaseSlot(*run, *ses);
+  sock.Close();
+  run->Post(WM_SRV_STATUS_CLIENT, 2, 0);
 }
 
-void AcceptThread() {
-  Server& srv = TheServer();
-  Post(WM_SRV_STATUS_LISTEN, 1, 0);
-  std::shared_ptr<knet::TcpListener> listener = srv.listener;
-  while (srv.acceptRun) {
+void AcceptThread(const std::shared_ptr<ServerRun>& run) {
+  run->Post(WM_SRV_STATUS_LISTEN, 1, 0);
+  CClientTable& table = *run->table;
+  while (run->acceptRun) {
     auto sock = std::make_shared<knet::TcpSocket>();
-    const int r = listener->Accept(*sock, 2000);
+    const int r = run->listener->Accept(*sock, 2000);
     if (r == knet::kTimedOut) continue;
-    if (r != 0 || !srv.acceptRun) break;
-    if (srv.sessions >= kClientCount) {
+    if (r != 0 || !run->acceptRun) break;
+    if (run->sessions >= kClientCount) {
       SendAll(*sock, MakeBusyFrame());
       sock->Close();
       continue;
     }
-    CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
     int slot = -1;
-    for (int s = 0; s < kClientCount && slot < 0; ++s)
-      if (!srv.view->m_Clients.slots[s].bUsed) slot = s;
+    {
+      CSingleLock lock(&table.csLock, TRUE);
+      for (int s = 0; s < kClientCount && slot < 0; ++s)
+        if (!table.slots[s].bUsed) slot = s;
+    }
     if (slot < 0) {
       sock->Close();
       continue;
     }
-    ksys::Thread& t = srv.threads[slot];
-    if (t.Joinable() && !t.JoinFor(1000)) t.Detach();
-    _client_slot& s = srv.view->m_Clients.slots[slot];
-    srv.sockets[slot] = sock;
-    s.bActive = 1;
-    s.bUsed = 1;
-    s.strUserId.clear();
-    const knet::Endpoint peer = sock->PeerEndpoint();
-    s.strAddress = peer.address;
-    ++srv.sessions;
-    if (!t.Start([slot] { SessionThread(slot); }, "RemoteLink session")) {
-      --srv.sessions;
-      s.bUsed = 0;
-      s.bActive = 0;
-      srv.sockets[slot].reset();
+    // The thread that held the slot before has given it back and is ending: it is joined outside
+    // every lock, as it takes none any more.
+    ksys::Thread before;
+    {
+      std::lock_guard lk(run->mu);
+      before = std::move(run->threads[slot]);
+    }
+    if (before.Joinable()) ksys::StopThread(before, nullptr, nullptr, 1000);
+    auto ses = std::make_shared<Session>();
+    ses->slot = slot;
+    ses->sock = sock;
+    {
+      CSingleLock lock(&table.csLock, TRUE);
+      _client_slot& s = table.slots[slot];
+      s.bActive = 1;
+      s.bUsed = 1;
+      s.strUserId.clear();
+      s.strAddress = sock->PeerEndpoint().address;
+      s.pSendQue = ses->que;
+      s.pOwner = ses.get();
+      ++run->sessions;
+    }
+    bool started = false;
+    {
+      // A stop sweeps the sessions under this lock: a session starts before it or not at all.
+      std::lock_guard lk(run->mu);
+      started = run->acceptRun && run->threads[slot].Start([run, ses] { SessionThread(run, ses); }, "RemoteLink session");
+      if (started) run->session[slot] = ses;
+    }
+    if (!started) {
+      ReleaseSlot(*run, *ses);
       sock->Close();
     }
   }
   // A loop that ended by itself (the listening socket failed) asks the view for a new server; a
   // stop does not.
-  if (srv.acceptRun) Post(WM_SRV_THREAD_ENDED, WORKER_REMOTELINK, 0);
-  Post(WM_SRV_STATUS_LISTEN, 2, 0);
+  if (run->acceptRun) run->Post(WM_SRV_THREAD_ENDED, WORKER_REMOTELINK, 0);
+  run->Post(WM_SRV_STATUS_LISTEN, 2, 0);
 }
 
 // ---- the client -----------------------------------------------------------------------------
 
-struct Client {
-  std::mutex mu;  // start and stop
-  std::atomic<bool> run{false};
-  std::atomic<bool> ended{true};
-  ksys::Thread thread;
-  std::shared_ptr<CQue> que = std::make_shared<CQue>();
+// One session of the client, from its log-in to its end: its connection, its queue and its
+// log-in, shared by its thread and the starter. A thread left running after a slow stop has its
+// own session to the end and never touches the next one's.
+struct ClientSession {
+  std::atomic<bool> run{true};
+  std::atomic<bool> ended{false};
+  CQue que;
   SocketPtr sock;
   HWND hView = nullptr;
-  // The log-in of the running session, which AudioLink reuses (guarded by mu).
-  std::string id, password, address;
+  std::string id, password, address;  // the log-in, which AudioLink reuses
   int basePort = 0;
+
+  bool Running() const { return run && !ended; }
+};
+
+struct Client {
+  std::mutex control;  // start and stop, one at a time; the thread below
+  ksys::Thread thread;
+  std::mutex mu;  // the two below (held only to read or replace them)
+  std::shared_ptr<ClientSession> current;
+  SocketPtr connecting;  // the connection a start is logging in on, which a stop may close
+
+  std::shared_ptr<ClientSession> Current() {
+    std::lock_guard lk(mu);
+    return current;
+  }
 };
 Client& TheClient() {
-  static Client* c = new Client;  // outlives the session thread
+  static Client* c = new Client;
   return *c;
 }
 
-void ClientThread() {
-  Client& c = TheClient();
-  auto post = [&](WPARAM code) { ::PostMessage(c.hView, WM_SRV_STATUS_SESSION, code, 0); };
+void ClientThread(const std::shared_ptr<ClientSession>& c) {
+  auto post = [&](WPARAM code) { ::PostMessage(c->hView, WM_SRV_STATUS_SESSION, code, 0); };
   post(3);
-  SocketPtr sock = c.sock;
+  knet::TcpSocket& sock = *c->sock;
   std::vector<BYTE> out(kRemoteSendBuffer);
   Bytes body;
   BYTE header[6];
-  while (c.run) {
-    if (!ReadFrame(*sock, header, body, g_RemoteLinkTimes.clientReadMs)) {
+  while (c->run) {
+    if (!ReadFrame(sock, header, body, g_RemoteLinkTimes.clientReadMs)) {
       post(6);
       break;
     }
@@ -514,7 +558,7 @@ void ClientThread() {
       const bool parsed = ParseTransfer(body, t);
       const bool keep = parsed && IsPlainFileName(t.source);
       bool written = false;
-      if (!ReceiveFile(*sock, keep ? t.source : std::string(), keep, g_RemoteLinkTimes.clientReadMs, written)) {
+      if (!ReceiveFile(sock, keep ? t.source : std::string(), keep, g_RemoteLinkTimes.clientReadMs, written)) {
         post(9);
         break;
       }
@@ -522,25 +566,25 @@ void ClientThread() {
     } else if (header[0] != RF_KEEPALIVE && !body.empty()) {
       SendToGui(body.data(), static_cast<int>(body.size()));
     }
-    if (!c.run) break;
+    if (!c->run) break;
     int length = 0;
     BYTE tag = 0;
-    if (c.que->Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag) == CQue::kOk && length > 0) {
+    if (c->que.Pop(out.data(), kRemoteSendBuffer - 7, 0, length, tag) == CQue::kOk && length > 0) {
       Bytes datagram(out.begin(), out.begin() + length);
       if (datagram[0] == FRAME_FILE_SEND) {
-        const int result = SendFileWithFrame(*sock, datagram, 5);
+        const int result = SendFileWithFrame(sock, datagram, 5);
         ReportFileSent(datagram, static_cast<BYTE>(result));
         if (result != 0) break;
       } else {
-        SendAll(*sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()));  // a failure shows at the next read
+        SendAll(sock, MakeRemoteFrame(RF_DATA, 0, datagram.data(), datagram.size()));  // a failure shows at the next read
       }
     } else {
-      SendAll(*sock, MakeKeepAliveFrame());
+      SendAll(sock, MakeKeepAliveFrame());
     }
   }
-  sock->Close();
-  c.que->SetOpen(false);
-  c.ended = true;
+  sock.Close();
+  c->que.SetOpen(false);
+  c->ended = true;
   post(4);
 }
 
@@ -615,20 +659,19 @@ int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::
 }
 
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort) {
-  Client& c = TheClient();
-  std::lock_guard lk(c.mu);
-  if (!c.run || c.ended) return false;
-  id = c.id;
-  password = c.password;
-  address = c.address;
-  basePort = c.basePort;
+  const std::shared_ptr<ClientSession> c = TheClient().Current();
+  if (!c || !c->Running()) return false;
+  id = c->id;  // set before the session was published, never changed after
+  password = c->password;
+  address = c->address;
+  basePort = c->basePort;
   return true;
 }
 
 bool PushToRemoteServer(const BYTE* data, int length) {
-  Client& c = TheClient();
-  if (!data || length <= 0 || !c.run || !c.que->IsOpen()) return false;
-  return c.que->Push(data, length, TAG_DATAGRAM) == CQue::kOk;
+  const std::shared_ptr<ClientSession> c = TheClient().Current();
+  if (!data || length <= 0 || !c || !c->run || !c->que.IsOpen()) return false;
+  return c->que.Push(data, length, TAG_DATAGRAM) == CQue::kOk;
 }
 
 }  // namespace orvex
@@ -638,94 +681,110 @@ using namespace orvex;
 int Start_NetTCPIPSever(int port) {
   Server& srv = TheServer();
   std::lock_guard lk(srv.mu);
-  if (srv.running) return 0;
+  if (srv.run) return 0;
   if (!g_pServerView) return 1;
-  srv.view = g_pServerView;
-  srv.hView = g_pServerView->m_hWnd;
-  srv.sessions = 0;
-  srv.serverRun = true;
-  const int started = StartListening(port, srv.listener, srv.acceptRun, srv.accept, [] { AcceptThread(); }, "RemoteLink accept");
-  srv.running = started == 0;
+  auto run = std::make_shared<ServerRun>();
+  run->table = g_pServerView->m_pClients;
+  run->hView = g_pServerView->m_hWnd;
+  const int started =
+      StartListening(port, run->listener, run->acceptRun, srv.accept, [run] { AcceptThread(run); }, "RemoteLink accept");
+  if (started == 0) srv.run = run;
   return started;
 }
 
 int Stop_NetTCPIPSever() {
   Server& srv = TheServer();
   std::lock_guard lk(srv.mu);
-  if (!srv.running) return 1;
-  srv.acceptRun = false;
-  srv.listener->Close();
-  if (!srv.accept.JoinFor(1000)) srv.accept.Detach();
-  srv.serverRun = false;
-  for (int s = 0; s < kClientCount; ++s) {
-    {
-      CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
-      if (!srv.view->m_Clients.slots[s].bUsed && !srv.threads[s].Joinable()) continue;
-      srv.wake[s].Set();
-      if (srv.sockets[s]) srv.sockets[s]->Close();  // its read fails at once
+  if (!srv.run) return 1;
+  const std::shared_ptr<ServerRun> run = std::move(srv.run);
+  run->acceptRun = false;
+  run->listener->Close();
+  if (srv.accept.Joinable()) ksys::StopThread(srv.accept, nullptr, nullptr, 1000);
+  run->serverRun = false;
+  std::array<ksys::Thread, kClientCount> threads;
+  {
+    std::lock_guard runLock(run->mu);
+    for (int s = 0; s < kClientCount; ++s) {
+      if (const std::shared_ptr<Session>& ses = run->session[s]) {
+        ses->wake.Set();
+        ses->sock->Close();  // its read fails at once
+      }
+      threads[static_cast<std::size_t>(s)] = std::move(run->threads[static_cast<std::size_t>(s)]);
     }
-    if (srv.threads[s].Joinable() && !srv.threads[s].JoinFor(1000)) srv.threads[s].Detach();
   }
-  srv.sessions = 0;
-  srv.running = false;
+  // Joined outside every lock; a session that does not end in time runs on with its run.
+  for (ksys::Thread& t : threads)
+    if (t.Joinable()) ksys::StopThread(t, nullptr, nullptr, 1000);
   return 0;
 }
 
-void RemoveClientById(const std::string& id) {
-  Server& srv = TheServer();
-  if (!srv.view) return;
+void RemoveClientById(CClientTable& table, const std::string& id) {
   {
-    CSingleLock lock(&srv.view->m_Clients.csAudioLock, TRUE);
-    _client_slot& audio = srv.view->m_Clients.audio;
-    if (audio.bUsed && audio.strUserId == id) audio.bActive = 0;
+    CSingleLock lock(&table.csAudioLock, TRUE);
+    if (table.audio.bUsed && table.audio.strUserId == id) table.audio.bActive = 0;
   }
-  CSingleLock lock(&srv.view->m_Clients.csLock, TRUE);
-  for (int s = 0; s < kClientCount; ++s) {
-    _client_slot& slot = srv.view->m_Clients.slots[s];
+  CSingleLock lock(&table.csLock, TRUE);
+  for (_client_slot& slot : table.slots)
     if (slot.bUsed && slot.strUserId == id) slot.bActive = 0;
-  }
 }
 
 void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& password, const std::string& address,
                          int port) {
   Client& c = TheClient();
-  std::lock_guard lk(c.mu);
-  if (c.run && !c.ended) return;
-  if (c.thread.Joinable() && !c.thread.JoinFor(2000)) c.thread.Detach();
-  c.hView = view;
+  std::lock_guard lk(c.control);
+  if (const auto running = c.Current(); running && running->Running()) return;
+  if (c.thread.Joinable()) ksys::StopThread(c.thread, nullptr, nullptr, 2000);
   std::error_code ec;
   std::filesystem::create_directories(TransferFolder(), ec);
   auto sock = std::make_shared<knet::TcpSocket>();
+  {
+    std::lock_guard connecting(c.mu);
+    c.connecting = sock;
+  }
   const int result = ConnectSocket(*sock, address, port + 2, id, password);
+  {
+    std::lock_guard connecting(c.mu);
+    c.connecting.reset();
+  }
   if (result != LOGIN_OK) {
     sock->Close();
     ::PostMessage(view, WM_SRV_STATUS_SESSION, result, 0);
     return;
   }
   ::PostMessage(view, WM_SRV_STATUS_SESSION, 1, 0);
-  c.sock = sock;
-  c.id = id;
-  c.password = password;
-  c.address = address;
-  c.basePort = port;
-  c.que->Clear();
-  c.que->SetOpen(true);
-  c.ended = false;
-  c.run = true;
-  if (!c.thread.Start([] { ClientThread(); }, "RemoteLink client")) {
-    c.run = false;
-    c.ended = true;
-    c.que->SetOpen(false);
+  auto session = std::make_shared<ClientSession>();
+  session->sock = sock;
+  session->hView = view;
+  session->id = id;
+  session->password = password;
+  session->address = address;
+  session->basePort = port;
+  session->que.SetOpen(true);
+  {
+    std::lock_guard current(c.mu);
+    c.current = session;
+  }
+  if (!c.thread.Start([session] { ClientThread(session); }, "RemoteLink client")) {
+    session->run = false;
+    session->ended = true;
+    session->que.SetOpen(false);
     sock->Close();
   }
 }
 
 void StopClientSession() {
   Client& c = TheClient();
-  std::lock_guard lk(c.mu);
-  c.run = false;
+  {
+    // A log-in under way (on a worker left running) fails at once rather than hold the stop for
+    // its time-outs.
+    std::lock_guard connecting(c.mu);
+    if (c.connecting) c.connecting->Close();
+  }
+  std::lock_guard lk(c.control);
+  const std::shared_ptr<ClientSession> session = c.Current();
+  if (session) session->run = false;
   if (c.thread.Joinable() && !c.thread.JoinFor(2000)) {
-    if (c.sock) c.sock->Close();  // its read fails at once
-    if (!c.thread.JoinFor(1000)) c.thread.Detach();
+    if (session) session->sock->Close();  // its read fails at once
+    ksys::StopThread(c.thread, nullptr, nullptr, 1000);
   }
 }

@@ -104,9 +104,11 @@ bool IsPlainFileName(const std::string& name);
 // The installation's folder for transferred files: <program folder>/Data.
 std::string TransferFolder();
 
-// The server's half of the log-in on an accepted connection, for RemoteLink slot `slot` (0..5) or,
-// with isAudio, for the AudioLink slot (offered as slot kClientCount): 1 logged in, 0 not.
-int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio);
+// The server's half of the log-in on an accepted connection, for RemoteLink slot `slot` (0..5) of
+// the table or, with isAudio, for its AudioLink slot (offered as slot kClientCount): 1 logged in,
+// 0 not.
+struct CClientTable;
+int EstablishConnection(knet::TcpSocket& s, int slot, bool isAudio, CClientTable& table);
 // The client's half (connect_socket): connects within the connect time and logs in; a LOGIN_
 // result. The socket stays open only on LOGIN_OK.
 int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, const std::string& id,

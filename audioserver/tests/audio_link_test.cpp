@@ -152,6 +152,31 @@ TEST_F(AudioLinkServer, OneMicrophoneAtATime) {
   EXPECT_EQ(LogIn(c, "Admin", "root"), kAccepted);
 }
 
+// Microphone clients come and go while the interface thread restarts the AudioLink server, and the
+// stops' joins run out (client threads are left running): each client keeps the start it belongs
+// to and gives back only its own slot, so that afterwards one client is served and the next told
+// the server is busy.
+TEST_F(AudioLinkServer, ClientsLeftRunningByRestartsKeepTheirOwnStartSlotAndCount) {
+  orvex::g_RemoteLinkTimes.loginMs = 60000;  // a client's threads end when it goes, not before
+  CAudioCapture* capture = view_->AudioCapture();
+  ASSERT_NE(capture, nullptr);
+  {
+    Repeating clients(ClientComesAndGoes(4103));
+    Repeating runner(ClockRunsOn(clock_));
+    for (int i = 0; i < 40; ++i) {
+      capture->Stop();
+      ASSERT_TRUE(capture->Start(1, 4103));
+    }
+  }
+  ASSERT_TRUE(SlotsFree());
+  Peer a(4103);
+  ASSERT_TRUE(a.Connect());
+  EXPECT_EQ(a.Read(), Offer(6));
+  Peer b(4103);
+  ASSERT_TRUE(b.Connect());
+  EXPECT_EQ(b.Read(), kBusy);
+}
+
 TEST_F(AudioLinkServer, ChunkLengthsAndSilentClients) {
   struct Case {
     const char* what;

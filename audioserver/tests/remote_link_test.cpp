@@ -1,6 +1,7 @@
 // RemoteLink, server side: the audio server in server mode with its accounts, driven by raw TCP
 // clients as a client-mode audio server speaks; the console's end is a UDP socket on port 4101.
 // Frames are written from the wire table, not from the builders.
+#include "audioserver/AudioControler.h"
 #include "audioserver/tests/server_fixture.h"
 
 namespace {
@@ -274,6 +275,87 @@ TEST_F(RemoteLinkTest, RemoveClientByIdEndsThatSessionOnly) {
   }
   EXPECT_TRUE(aClosed);
   EXPECT_EQ(b.Read(), kKeepAlive);
+}
+
+// Clients come and go while the interface thread restarts the server, and the stops' joins run out
+// (sessions are left running): each session keeps the start it belongs to and gives back only its
+// own slot, so that afterwards the slots and the count of the running start agree: six sessions,
+// then busy.
+TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCount) {
+  orvex::g_RemoteLinkTimes.loginMs = 60000;  // a session ends when its client goes, not before
+  {
+    Repeating clients(ClientComesAndGoes(4102));
+    Repeating runner(ClockRunsOn(clock_));
+    for (int i = 0; i < 40; ++i) {
+      Stop_NetTCPIPSever();
+      ASSERT_EQ(Start_NetTCPIPSever(4102), 0);
+      CSingleLock lock(&view_->m_Clients.csLock, TRUE);  // the interface reads the list meanwhile
+      for (const auto& slot : view_->m_Clients.slots) EXPECT_LE(slot.strAddress.size(), 15u);
+    }
+  }
+  ASSERT_TRUE(SlotsFree());
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (BYTE i = 0; i < 6; ++i) {
+    peers.push_back(std::make_unique<Peer>());
+    ASSERT_TRUE(peers.back()->Connect());
+    EXPECT_EQ(peers.back()->Read(), Offer(i));
+  }
+  Peer seventh;
+  ASSERT_TRUE(seventh.Connect());
+  EXPECT_EQ(seventh.Read(), kBusy);
+}
+
+// The client side: a silent server that accepts every log-in, so that each session waits in its
+// read until it is stopped; the stops' joins run out, so sessions are left running. Each new
+// session is the one the calls see, with its own log-in and an open queue, whatever a session
+// left running does as it ends.
+TEST(RemoteClientSession, ASessionLeftRunningByItsStopNeverTouchesTheNext) {
+  ktest::TempDir dir;
+  ksys::SetProgramFolder(dir.str());
+  ksys::ManualClock clock{SYSTEMTIME{2024, 3, 1, 4, 9, 0, 0, 0}};
+  ksys::SetClock(&clock);
+  orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
+  orvex::g_RemoteLinkTimes.clientReadMs = 60000;
+  knet::TcpListener listener;
+  ASSERT_TRUE(listener.Listen(knet::LoopbackAddress(), 0));
+  const int port = listener.LocalEndpoint().port;
+  std::atomic<bool> done{false};
+  std::vector<std::unique_ptr<knet::TcpSocket>> held;
+  std::thread server([&] {
+    while (!done) {
+      auto s = std::make_unique<knet::TcpSocket>();
+      if (listener.Accept(*s, 100) != 0) continue;
+      const Bytes offer = Offer(0);
+      Bytes login(6);
+      s->Send(offer.data(), offer.size(), 1000);
+      if (s->RecvExact(login.data(), 6, 3000) != 6) continue;
+      login.resize(6 + login[5] + 1u);
+      if (s->RecvExact(login.data() + 6, login.size() - 6, 3000) != static_cast<int>(login.size() - 6)) continue;
+      s->Send(kAccepted.data(), kAccepted.size(), 1000);
+      held.push_back(std::move(s));
+    }
+  });
+  {
+    Repeating runner(ClockRunsOn(clock));
+    const BYTE request[] = {0x30, 0, 0, 0, 0, 0, 0, 1, 7};
+    for (int i = 0; i < 300; ++i) {
+      const std::string user = "user" + std::to_string(i);
+      GUIINFO_ClientStart(nullptr, user, "pw", knet::LoopbackAddress(), port - 2);
+      std::string id, password, address;
+      int base = 0;
+      ASSERT_TRUE(orvex::ClientSessionLogin(id, password, address, base)) << i;
+      EXPECT_EQ(id, user);
+      EXPECT_EQ(base, port - 2);
+      EXPECT_TRUE(orvex::PushToRemoteServer(request, sizeof request)) << i;
+      StopClientSession();
+    }
+  }
+  done = true;
+  server.join();
+  held.clear();
+  orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
+  ksys::SetClock(nullptr);
+  ksys::SetProgramFolder("");
 }
 
 }  // namespace

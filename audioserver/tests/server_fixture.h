@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +104,37 @@ struct Peer {
   }
 };
 
+// Runs a step over and over on a thread of its own, for as long as it lives.
+class Repeating {
+ public:
+  explicit Repeating(std::function<void()> step) : thread_([this, step = std::move(step)] {
+    while (!done_) step();
+  }) {}
+  ~Repeating() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// A step that runs the manual clock on, so that every timed wait on it (a stop's join) runs out at
+// once, as on a loaded machine where a thread is slow to end.
+inline std::function<void()> ClockRunsOn(ksys::ManualClock& clock) {
+  return [&clock] { clock.Advance(5000); };
+}
+
+// A step of a client of a server port that connects, takes what the server sends first (an offer
+// or busy) and leaves.
+inline std::function<void()> ClientComesAndGoes(std::uint16_t port) {
+  return [port] {
+    Peer p(port);
+    if (p.Connect()) p.Read(1000);
+  };
+}
+
 class ServerModeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,6 +207,21 @@ class ServerModeTest : public ::testing::Test {
       if (n > 0 && buf[0] == kind) return Bytes(buf.begin(), buf.begin() + n);
     }
     return std::nullopt;
+  }
+  // Waits (bounded, real clock) until no session holds a RemoteLink slot or the AudioLink slot.
+  bool SlotsFree(int ms = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      {
+        CSingleLock lock(&view_->m_Clients.csLock, TRUE);
+        CSingleLock audio(&view_->m_Clients.csAudioLock, TRUE);
+        bool used = view_->m_Clients.audio.bUsed != 0;
+        for (const auto& slot : view_->m_Clients.slots) used = used || slot.bUsed;
+        if (!used) return true;
+      }
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   void SendToServer(const Bytes& d) {
     knet::UdpSocket s;

@@ -28,6 +28,12 @@ using Bytes = std::vector<BYTE>;
 
 Bytes D(BYTE kind, Bytes payload) { return orvextest::LinkDatagram(kind, 0, payload); }
 
+// How long the server may take to end once asked. Its own orderly end takes milliseconds, but the
+// wait also covers the rest of its start-up (a request may come before it has finished) and the
+// end of the process: a sanitized build runs several times slower on a loaded machine, and
+// ThreadSanitizer pauses a second at exit. A bound, not a speed target.
+constexpr int kEndMs = 30000;
+
 // The counter of a "status" line of the simulator ("name=value").
 long Counter(const std::string& status, const std::string& name) {
   auto at = status.find(name + "=");
@@ -105,6 +111,16 @@ class OrvexSystem : public ::testing::Test {
   }
   // Up: its first status report to the console.
   bool Up() { return Next(0x36, 10000).has_value(); }
+  // Started: its start-up has ended and its window's loop runs (the report that the remote
+  // clients' server listens goes out from that loop).
+  bool Started() {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      auto status = Next(0x36, 1000);
+      if (status && status->size() >= 11 && (*status)[8] == 1 && (*status)[9] == 1) return true;
+    }
+    return false;
+  }
 
   ktest::TempDir dir_;
   zornsim::SimProcess sim_;
@@ -174,7 +190,7 @@ TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
 
   // The console closes: so does the server.
   Send(D(0x16, {1}));
-  EXPECT_EQ(Ended(5000), 0);
+  EXPECT_EQ(Ended(kEndMs), 0);
 }
 
 TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReasonOnce) {
@@ -203,9 +219,9 @@ TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReaso
 class OrvexEndSignal : public OrvexSystem, public ::testing::WithParamInterface<int> {};
 
 TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
-  ASSERT_TRUE(Up());
+  ASSERT_TRUE(Started());
   ASSERT_EQ(::kill(pid_, GetParam()), 0);
-  EXPECT_EQ(Ended(5000), 0);  // its own end, not the signal's
+  EXPECT_EQ(Ended(kEndMs), 0);  // its own end, not the signal's
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
