@@ -457,6 +457,8 @@ TEST_F(RemoteStress, SixClientsAtFullRateWhileTheOperatorClicksReachTheControlle
                 c.presetsSeen, c.sentAt[kPreset].size(), c.onsSeen, c.sentAt[kZoneOn].size(), c.rowsSeen,
                 c.sentAt[kZoneOff].size());
   }
+  // The console's debug log (which notes each preset run) says the send queue refused nothing.
+  ASSERT_GT(DebugLines("run command"), 0);
   EXPECT_EQ(DebugLines("Send queue full"), 0) << "the console refused frames: the clients sent faster than the line takes";
   for (int i = 0; i < kClients; ++i) {
     const ClientState& c = clients_[i];
