@@ -170,6 +170,7 @@ struct ClientState {
     upTo(kPreset, static_cast<std::size_t>(presetsSeen));
     return passed;
   }
+  std::size_t Seen() const { return unitSeen.size() + levelCodes.size() + static_cast<std::size_t>(presetsSeen); }
   // Every request that must show on the line has done so.
   bool AllSeen() const {
     return unitSeen.size() == sentAt[kUnit].size() && levelCodes.size() == sentAt[kLevel].size() &&
@@ -424,17 +425,21 @@ TEST_F(RemoteStress, SixClientsAtFullRateWhileTheOperatorClicksReachTheControlle
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // The requests still on their way: until all have shown or nothing moved for 15 s.
-  long lastCount = -1;
+  // The requests still on their way: until all have shown or none has for 15 s.
+  std::size_t lastSeen = 0;
   auto lastMove = Clock::now();
   for (;;) {
     kui::PumpUntilIdle();
     Observe(tail);
     bool all = true;
-    for (const ClientState& c : clients_) all = all && c.AllSeen();
+    std::size_t seen = 0;
+    for (const ClientState& c : clients_) {
+      all = all && c.AllSeen();
+      seen += c.Seen();
+    }
     if (all) break;
-    if (lineFrames_ != lastCount) {
-      lastCount = lineFrames_;
+    if (seen != lastSeen) {
+      lastSeen = seen;
       lastMove = Clock::now();
     } else if (Clock::now() - lastMove > std::chrono::seconds(15)) {
       break;
