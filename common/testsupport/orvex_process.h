@@ -210,6 +210,14 @@ class RemotePc {
     return std::nullopt;
   }
 
+  // The next datagram of any kind that has already arrived; nothing without waiting.
+  std::optional<Bytes> Waiting() {
+    waiting_.resize(65536);
+    const int n = in_.RecvFrom(waiting_.data(), waiting_.size(), nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    return Bytes(waiting_.begin(), waiting_.begin() + n);
+  }
+
   // Logs in through the client-mode Orvex as the remote client does and returns the session's
   // first status of class 3 ([9] 1: logged in; 17 to 21: refused or failed; nothing when no
   // status came). The status is awaited as long as the client's own waits last (connection,
@@ -242,6 +250,7 @@ class RemotePc {
  private:
   std::string address_;
   knet::UdpSocket in_, out_;
+  Bytes waiting_;
 };
 
 }  // namespace orvextest
