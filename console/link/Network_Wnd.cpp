@@ -223,21 +223,23 @@ void CNetwork_Wnd::WatchdogThread() {
   while (m_bRunning) {
     DWORD r = WaitTurn(m_hAliveEvent, kWatchdogWaitMs, m_WatchdogWait);
     if (!m_bRunning) break;  // StopThreads' wake is no answer of the controller
+    // The flags change before the view hears of it: the view and the other threads read them
+    // as soon as the link state arrives.
     if (r == WAIT_OBJECT_0) {
-      if (!g_SystemConfig.m_bLinkUp) ::PostMessage(g_SystemConfig.g_hWndView, WM_NET_LINK_STATE, 1, 0);
+      const bool wasUp = g_SystemConfig.m_bLinkUp != 0;
       ResetEvent(m_hAliveEvent);
       g_GrolbalControl.m_bLinkOK = 1;
       g_SystemConfig.m_bLinkUp = 1;
       miss = 0;
+      if (!wasUp) ::PostMessage(g_SystemConfig.g_hWndView, WM_NET_LINK_STATE, 1, 0);
     } else if (r == WAIT_TIMEOUT) {
       if (miss > 3) {
+        const bool wasUp = g_SystemConfig.m_bLinkUp != 0;
+        g_SystemConfig.m_bLinkUp = 0;
         ::PostMessage(g_SystemConfig.g_hWndView, WM_NET_LINK_STATE, 0, 0);
         ResetEvent(m_hAliveEvent);
         SendOpenSerialPort(g_INIManager.GetInt(0, L"SERIAL_PORT", L"Port", 3));
-        if (g_SystemConfig.m_bLinkUp) {
-          g_SystemConfig.m_bLinkUp = 0;
-          ::SendMessage(m_hWndView, WM_NET_COMM_ALARM, 0, 0);
-        }
+        if (wasUp) ::SendMessage(m_hWndView, WM_NET_COMM_ALARM, 0, 0);
         m_pQueue->Clear();
         if (g_GrolbalControl.m_bUnitPolling == 1) MarkAllUnitsCommError();
         g_GrolbalControl.m_bUnitPolling = 0;

@@ -41,9 +41,9 @@ TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
   EXPECT_TRUE(Eventually([&] { return g_GrolbalControl.m_bLinkOK == 0; }, 5000));
   EXPECT_TRUE(Eventually([&] { return Has(view_, WM_NET_LINK_STATE, 0); }, 10000));
   EXPECT_GE(std::chrono::steady_clock::now() - silent, std::chrono::milliseconds(4000));
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
   // The watchdog posts the link state before it sends the alarm: wait for the alarm too.
   EXPECT_TRUE(Eventually([&] { return Has(view_, WM_NET_COMM_ALARM, 0); }, 1000));
-  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 0);
 }
 
 }  // namespace
