@@ -55,12 +55,13 @@ class AudioServerStandIn {
       if (n > 14 && buf[0] == FRAME_SERIAL_WRITE) {
         int drop = buf[14];
         if (dropNext.compare_exchange_strong(drop, -1)) continue;  // lost on the way
-        line_.Write(buf.data() + 8, static_cast<std::size_t>(n - 8));
+        // Counted before it goes out: the controller's answer may reach the test first.
         {
           std::lock_guard lk(framesMu_);
           frames_.emplace_back(buf.begin() + 8, buf.begin() + n);
         }
         ++written;
+        line_.Write(buf.data() + 8, static_cast<std::size_t>(n - 8));
       }
     }
   }

@@ -27,9 +27,12 @@ TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
   const Bytes request = klink::BuildSerialWrite(0x72, seq, {});
   ASSERT_EQ(net_->QueueControllerFrame(static_cast<int>(request.size()), request.data(), seq), 1);
   ++net_->m_nFrameSeq;
-  EXPECT_TRUE(Eventually([&] { return Has(control_, WM_NET_LEVELS, 1) && g_GrolbalControl.m_bZoneCmdReady == 1; }, 5000));
+  // The levels answer reaches the operation screen and then the view, each by its own message.
+  EXPECT_TRUE(Eventually([&] {
+    return Has(control_, WM_NET_LEVELS, 1) && Has(view_, WM_NET_VOLUME_RECEIVED, 0) &&
+           g_GrolbalControl.m_bZoneCmdReady == 1;
+  }, 5000));
   EXPECT_EQ(g_GrolbalControl.m_nZoneCmdSeq, -1);
-  EXPECT_TRUE(Has(view_, WM_NET_VOLUME_RECEIVED, 0));
   EXPECT_GE(server_.written, 1);
   // The stand-in acknowledged the controller's frames on the line, as the audio server does.
   const std::string status = sim_.Command("status");
