@@ -174,6 +174,7 @@ void CNetwork_Wnd::ReceiverThread() {
     }
     if (n <= 0) continue;
     OnDatagram(buf.get(), n);
+    ++m_nDatagramsHandled;
   }
   sock->Close();
   std::lock_guard lk(m_csSocket);

@@ -359,6 +359,9 @@ class CNetwork_Wnd {
     std::atomic<std::int64_t> until{-1};
   };
   ThreadWait m_SenderWait, m_WatchdogWait, m_MonitorWait;
+  // Datagrams the receiver has finished handling (what they woke or posted is done). Tests
+  // compare it with what they sent before they move the clock.
+  std::atomic<unsigned> m_nDatagramsHandled{0};
 
   // ---- Members ----
   std::unique_ptr<CCMD_Parser> m_pParser;

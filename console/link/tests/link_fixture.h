@@ -143,12 +143,17 @@ class FakeServer {
     return out;
   }
   bool Send(const Bytes& d, std::uint16_t port = 4101) {
-    return s_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), port) == static_cast<int>(d.size());
+    const bool whole = s_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), port) == static_cast<int>(d.size());
+    sent_ += whole;
+    return whole;
   }
+  // The datagrams sent whole so far.
+  unsigned sent() const { return sent_; }
 
  private:
   knet::UdpSocket s_;
   bool ok_ = false;
+  unsigned sent_ = 0;
 };
 
 // ---- byte builders, from the wire formats ----

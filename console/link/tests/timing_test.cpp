@@ -26,15 +26,18 @@ class TimingTest : public LinkTest {
     SetEvent(event);
     return true;
   }
-  // Every clock-driven link thread sits in a timed wait that has not run out, with nothing
-  // about to wake it.
+  // The receiver has handled every datagram the server sent, and every clock-driven link thread
+  // sits in a timed wait that has not run out, with nothing about to wake it.
   bool Parked() {
+    if (net_->m_nDatagramsHandled != server_.sent()) return false;
     if (Signaled(net_->m_hSendEvent) || Signaled(net_->m_hAliveEvent) || Signaled(net_->m_hMonitorEvent)) return false;
     const std::int64_t now = clock_.NowMs();
     return ksys::WaitingCount() == 3 && net_->m_SenderWait.until > now && net_->m_WatchdogWait.until > now &&
            net_->m_MonitorWait.until > now;
   }
-  void Settle() { ASSERT_TRUE(Eventually([&] { return Parked(); })); }
+  // Parked, and every message the threads posted before they parked handled here: a message
+  // handled may wake a thread again, so the check repeats until nothing was left to handle.
+  void Settle() { ASSERT_TRUE(Eventually([&] { return Parked() && kui::PumpUntilIdle() == 0; })); }
   // The link up and its lamp lit, start-up over: the device monitor polls.
   static void Polling() {
     auto& gc = g_GrolbalControl;
