@@ -13,11 +13,11 @@ TEST_F(ZornLinkTest, LinkComesUpACommandIsAnsweredAndSilenceLosesTheLink) {
   net_->CreateSocket();
   ASSERT_EQ(net_->Connect(), 1);
 
-  // The controller's keep-alive answers bring the link up. The watchdog posts the link state
-  // before it sets its flags: wait for the flags too.
-  ASSERT_TRUE(Eventually([&] {
-    return Has(view_, WM_NET_LINK_STATE, 1) && g_GrolbalControl.m_bLinkOK == 1 && g_SystemConfig.m_bLinkUp == 1;
-  }, 5000));
+  // The controller's keep-alive answers bring the link up; the flags are set before the view
+  // is told.
+  ASSERT_TRUE(Eventually([&] { return Has(view_, WM_NET_LINK_STATE, 1); }, 5000));
+  EXPECT_EQ(g_GrolbalControl.m_bLinkOK, 1);
+  EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
 
   // A level request, waited on like a zone broadcast: the controller answers with its levels
   // and acknowledges the frame's sequence byte. A fresh controller has every input muted (no
