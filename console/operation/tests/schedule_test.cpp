@@ -422,18 +422,18 @@ TEST_F(Schedule, TheThreadsPassRunsOnTheScreensThreadWhileThePanelsChangeWhatItR
   screen_->StartWeeklyScheduler();
   // Second by second to 23:59:55: the screen's thread moves the clock, writes what the pass reads
   // (as the settings do) while the thread wakes, and answers the thread until that second was
-  // processed. A thread that began its wait after the move is woken by small further moves, less
-  // than a second in all, so the clock stays before the entry's own start at 23:59:57.
+  // processed. A thread that began its wait (200 ms) after the move is woken by small further
+  // moves, at most 300 ms a step, so the clock stays before the entry's own start at 23:59:57.
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  int nudged = 0;
   for (int step = 0; step < 5; ++step) {
+    int nudged = 0;
     const std::int64_t before = screen_->LastSchedulerSecond();
     clock_.Advance(1000);
     for (int i = 0; i < 200; ++i) g_SystemConfig.m_nPDOnTime = 5;
     for (int spin = 1; screen_->LastSchedulerSecond() == before && std::chrono::steady_clock::now() < bound; ++spin) {
       kui::PumpUntilIdle();
       std::this_thread::yield();
-      if (spin % 1000 == 0 && nudged < 900) {
+      if (spin % 1000 == 0 && nudged < 300) {
         clock_.Advance(10);
         nudged += 10;
       }
