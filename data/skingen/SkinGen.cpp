@@ -445,7 +445,7 @@ SkinGenerator GeneratorFor(const std::filesystem::path& installationFolder) {
   if (!fs::exists(console, ec) && fs::exists(client, ec)) {
     wchar_t type[16] = {};
     GetPrivateProfileStringW(L"Lan", L"Type", L"KOR", type, 16, client.wstring().c_str());
-    return SkinGenerator(L"", type[0] ? type : L"KOR");
+    return SkinGenerator(L"", type);
   }
   return SkinGenerator(console.wstring());
 }
