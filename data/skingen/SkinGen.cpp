@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <utility>
 
 #include "linksetup/KovexPictures.h"
 #include "platform/base/CString.h"
@@ -69,6 +70,9 @@ bool Light(COLORREF c) { return R(c) * 3 + G(c) * 6 + B(c) > 1400; }
 
 // ---- drawing helpers ----------------------------------------------------------------------
 
+// Where the texts drawn while a picture is rendered are noted (the generator's list).
+thread_local std::vector<DrawnText>* t_drawn = nullptr;
+
 struct Canvas {
   CDC dc;
   CBitmap bmp;
@@ -102,6 +106,7 @@ void Text(CDC& dc, const std::wstring& text, CRect r, COLORREF colour, int px, U
     dc.SelectObject(&font);
     if (px <= 6 || dc.GetTextExtent(CString(text.c_str())).cx <= r.Width()) break;
   }
+  if (t_drawn) t_drawn->push_back({text, px, dc.GetTextExtent(CString(text.c_str())).cx <= r.Width()});
   dc.SetTextColor(colour);
   CString s(text.c_str());
   dc.DrawText(s, &r, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -224,14 +229,17 @@ void PaintPanel(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
   }
 }
 
-void PaintLogo(Canvas& c, const std::wstring& caption) {
+// The start-up picture's second line.
+constexpr Caption kLogoLine{L"Keldra operator console", L"Keldra 운영 콘솔"};
+
+void PaintLogo(Canvas& c, const std::wstring& caption, const std::wstring& line) {
   CDC& dc = c.dc;
   Gradient(dc, CRect(0, 0, c.w, c.h), RGB(18, 30, 52), RGB(8, 12, 22));
   const int mid = c.h / 2;
   dc.FillSolidRect(0, mid - 90, c.w, 2, RGB(60, 110, 180));
   dc.FillSolidRect(0, mid + 88, c.w, 2, RGB(60, 110, 180));
   Text(dc, caption, CRect(0, mid - 60, c.w, mid + 20), RGB(230, 238, 250), 56);
-  Text(dc, L"Keldra operator console", CRect(0, mid + 24, c.w, mid + 60), kTitle, 22, DT_CENTER, FW_NORMAL);
+  Text(dc, line, CRect(0, mid + 24, c.w, mid + 60), kTitle, 22, DT_CENTER, FW_NORMAL);
 }
 
 void PaintMark(Canvas& c, const SkinPicture& p, int look) {
@@ -418,26 +426,42 @@ std::vector<SkinFile> SkinFiles() {
   return files;
 }
 
-SkinGenerator::SkinGenerator(std::wstring languageFile) : languageFile_(std::move(languageFile)) {
-  languageSection_ = L"KOR";
-  if (!languageFile_.empty()) {
+SkinGenerator::SkinGenerator(std::wstring languageFile, std::wstring language)
+    : languageFile_(std::move(languageFile)) {
+  // As the programs choose: "ENG" is English, anything else (or nothing) Korean.
+  if (language.empty() && !languageFile_.empty()) {
     wchar_t type[16] = {};
     GetPrivateProfileStringW(L"Lan", L"Type", L"KOR", type, 16, languageFile_.c_str());
-    if (std::wstring_view(type) == L"ENG") languageSection_ = L"ENG";
+    language = type;
   }
+  languageSection_ = language == L"ENG" ? L"ENG" : L"KOR";
+}
+
+SkinGenerator GeneratorFor(const std::filesystem::path& installationFolder) {
+  namespace fs = std::filesystem;
+  const fs::path console = installationFolder / "INI" / "Language.QXF";
+  const fs::path client = installationFolder / "Language.ini";
+  std::error_code ec;
+  if (!fs::exists(console, ec) && fs::exists(client, ec)) {
+    wchar_t type[16] = {};
+    GetPrivateProfileStringW(L"Lan", L"Type", L"KOR", type, 16, client.wstring().c_str());
+    return SkinGenerator(L"", type);
+  }
+  return SkinGenerator(console.wstring());
 }
 
 std::wstring SkinGenerator::CaptionText(const Caption& caption, int index, int number) const {
+  const wchar_t* own = languageSection_ == L"KOR" && caption.korean ? caption.korean : caption.text;
   if (caption.languageId > 0) {
     wchar_t text[512] = {};
     if (!languageFile_.empty()) {
       const std::wstring key = std::to_wstring(caption.languageId);
       GetPrivateProfileStringW(languageSection_.c_str(), key.c_str(), L"", text, 512, languageFile_.c_str());
     }
-    return text[0] || !caption.text ? std::wstring(text) : std::wstring(caption.text);
+    return text[0] || !own ? std::wstring(text) : std::wstring(own);
   }
-  if (!caption.text) return L"";
-  std::wstring text = caption.text;
+  if (!own) return L"";
+  std::wstring text = own;
   if (index >= 0 && text.find(L'|') != std::wstring::npos) {
     const std::vector<std::wstring> parts = Split(text);
     text = parts[static_cast<std::size_t>(std::min<int>(index, static_cast<int>(parts.size()) - 1))];
@@ -459,10 +483,15 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
   const bool strip = p.kind == Kind::Strip || p.kind == Kind::KeyStrip || p.kind == Kind::LampStrip;
   const std::wstring caption = strip ? CaptionText(p.caption, -1, -1) : CaptionText(p.caption, index, file.number);
   Canvas c(p.width, p.height);
+  // Pictures that a background carries are drawn within its drawing: each hands the list back.
+  struct Hook {
+    std::vector<DrawnText>* previous;
+    ~Hook() { t_drawn = previous; }
+  } hook{std::exchange(t_drawn, &drawn_)};
   switch (p.kind) {
     case Kind::Screen: PaintScreen(c, p, caption); break;
     case Kind::Panel: PaintPanel(c, p, caption); break;
-    case Kind::Logo: PaintLogo(c, caption); break;
+    case Kind::Logo: PaintLogo(c, caption, CaptionText(kLogoLine, -1, -1)); break;
     case Kind::Bar:
       c.dc.FillSolidRect(0, 0, c.w, c.h, p.tone == Tone::Neutral ? kBar : ToneColour(p.tone, 0));
       if (c.h > 20) c.dc.FillSolidRect(0, c.h - 1, c.w, 1, kBarLine);

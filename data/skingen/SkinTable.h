@@ -6,19 +6,24 @@
 
 namespace skingen {
 
-// A caption: a text of its own, or a text of the installation's language file by number
-// (section "KOR" or "ENG" by key "Type" of section "Lan", as the console reads it), with the
-// text of its own for a language file that has not got that number (an older installation's).
+// A caption, in the installation's language: its English and its Korean text (a text alone is the
+// same in both languages: figures, signs, the names of units and devices), or a text of the
+// installation's language file by number (section "KOR" or "ENG" by key "Type" of section "Lan",
+// as the console reads it), with texts of its own for a language file that has not got that
+// number (an older installation's, or the remote client's, whose numbers mean other texts).
 struct Caption {
   constexpr Caption() = default;
   constexpr Caption(const wchar_t* t) : text(t) {}  // NOLINT: table lines write plain texts
-  const wchar_t* text = nullptr;
+  constexpr Caption(const wchar_t* english, const wchar_t* hangul) : text(english), korean(hangul) {}
+  const wchar_t* text = nullptr;  // English, or the text of both languages
   int languageId = 0;
+  const wchar_t* korean = nullptr;  // null: the same as `text`
 };
-constexpr Caption Lang(int id, const wchar_t* fallback = nullptr) {
+constexpr Caption Lang(int id, const wchar_t* fallback = nullptr, const wchar_t* koreanFallback = nullptr) {
   Caption c;
   c.text = fallback;
   c.languageId = id;
+  c.korean = koreanFallback;
   return c;
 }
 

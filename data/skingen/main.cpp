@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     return help ? 0 : 2;
   }
   const std::filesystem::path folder(argv[1]);
-  skingen::SkinGenerator generator((folder / "INI" / "Language.QXF").wstring());
+  skingen::SkinGenerator generator = skingen::GeneratorFor(folder);
   std::string failed;
   const int written = generator.WriteAll(folder.string(), &failed);
   if (written < 0) {
