@@ -90,6 +90,9 @@ lay_out "$remote" remote "$demo"
 [ "$(cat "$remote/Monitor_img/.lay-out-demo" 2> /dev/null)" = ENG ] || fail "the remote client's skin is not the English one"
 cmp -s "$remote/Monitor_img/top_info_bk.bmp" "$demo/Monitor_img/top_info_bk.bmp" || fail "the remote client's skin is not the console's"
 [ "$(readlink "$remote/Norrin-Monitor")" = "$build/remoteclient/Norrin-Monitor" ] || fail "no remote client program"
+for batch in Reg_DumpM Reg_ZrmFilter RegLAME_DS; do  # run quietly, not reported as missing
+  sh "$remote/$batch.sh" > /dev/null 2>&1 || fail "no script for the client's $batch.bat"
+done
 set_language "$demo/INI/Language.QXF" KOR
 lay_out "$demo"
 lay_out "$remote" remote "$demo"
