@@ -1,9 +1,11 @@
 #include "audioserver/OrvexView.h"
 #include "audioserver/RemoteLink.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "audioserver/AudioControler.h"
 #include "audioserver/AudioLink.h"
@@ -33,6 +35,21 @@ const CRect kCloseButtonRect(500, 0, 637, 37);
 const CRect kDragBar(3, 3, 500, 35);
 
 CString ProgramFolderW() { return CString(kbase::Utf8ToWide(ksys::ProgramFolder())); }
+
+// Whether the system bus that systemd-inhibit talks to is there: the socket that
+// DBUS_SYSTEM_BUS_ADDRESS names (any other transport is left to systemd-inhibit), else the
+// standard one. Without it systemd-inhibit would only complain on the terminal.
+bool SystemBusPresent() {
+  std::string socket = "/run/dbus/system_bus_socket";
+  if (const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS"); address && *address) {
+    const std::string a = address, key = "unix:path=";
+    if (a.rfind(key, 0) != 0) return true;
+    const std::size_t end = a.find_first_of(",;", key.size());
+    socket = a.substr(key.size(), end == std::string::npos ? std::string::npos : end - key.size());
+  }
+  struct stat st {};
+  return ::stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
 
 // The absolute path of a program found on PATH; empty when there is none.
 std::string FindOnPath(const std::string& name) {
@@ -123,6 +140,10 @@ void COrvexView::StartServer() {
   if (knet::ListAdapters(adapters)) {
     if (adapters.empty()) {
       m_nAdapterState = 1;
+      if (m_nOperationMode)
+        ksys::LogLine(ksys::LogLevel::Warning,
+                      "no network adapter (only the loopback interface): no remote link is started, so no "
+                      "remote PC can connect");
       orvex::SendStatusToGui(orvex::SERVER_NO_ADAPTER, 0, orvex::STATUS_SERVER);
     } else if (adapters[0].addresses.size() == 1 && adapters[0].addresses[0].address == "0.0.0.0") {
       m_nAdapterState = 2;
@@ -215,6 +236,7 @@ void COrvexView::LoadMp3List() {
 void COrvexView::SetPowerScheme() {
   // Where the session manager takes inhibitors, the server holds one against idling and sleep
   // for as long as it runs: systemd-inhibit around a tail that ends with this process.
+  if (!SystemBusPresent()) return;
   std::string inhibit = FindOnPath("systemd-inhibit");
   std::string tail = FindOnPath("tail");
   if (inhibit.empty() || tail.empty()) return;

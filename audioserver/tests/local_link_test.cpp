@@ -3,11 +3,16 @@
 // side runs on the test thread with the manual clock (the parser's 30 ms tick, the watchdog's
 // 2.5 s); the datagrams travel for real.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -426,9 +431,36 @@ TEST_F(LocalLink, TheWatchdogStartsTheConsoleOnceWhenItsWindowIsGone) {
   EXPECT_EQ(launcher_.Requests().size(), 1u);
 }
 
+// The system bus that systemd-inhibit needs, as DBUS_SYSTEM_BUS_ADDRESS names it: a listening Unix
+// socket of the test, or (listen false) a path where none is. Restores the variable when it goes.
+class SystemBus {
+ public:
+  SystemBus(const std::filesystem::path& path, bool listen) {
+    if (const char* old = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) old_ = old;
+    if (listen) {
+      fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un sa{};
+      sa.sun_family = AF_UNIX;
+      std::snprintf(sa.sun_path, sizeof sa.sun_path, "%s", path.c_str());
+      EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << path;
+    }
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + path.string()).c_str(), 1);
+  }
+  ~SystemBus() {
+    if (fd_ >= 0) ::close(fd_);
+    if (old_) setenv("DBUS_SYSTEM_BUS_ADDRESS", old_->c_str(), 1);
+    else unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  }
+
+ private:
+  int fd_ = -1;
+  std::optional<std::string> old_;
+};
+
 TEST_F(LocalLink, TheSleepInhibitorIsHeldWhereTheSystemHasOne) {
   // Fake programs on PATH stand for the system's.
   auto bin = dir_ / "bin";
+  SystemBus bus(dir_ / "bus", true);
   ktest::WriteFile(bin / "systemd-inhibit", "#!/bin/sh\n");
   ktest::WriteFile(bin / "tail", "#!/bin/sh\n");
   ::chmod((bin / "systemd-inhibit").c_str(), 0755);
@@ -448,9 +480,25 @@ TEST_F(LocalLink, TheSleepInhibitorIsHeldWhereTheSystemHasOne) {
   EXPECT_FALSE(requests[0].wait);
 }
 
+TEST_F(LocalLink, WithoutASystemBusNoInhibitorIsStarted) {
+  // systemd-inhibit could only print "Failed to connect to bus" on the operator's terminal.
+  auto bin = dir_ / "bin";
+  ktest::WriteFile(bin / "systemd-inhibit", "#!/bin/sh\n");
+  ktest::WriteFile(bin / "tail", "#!/bin/sh\n");
+  ::chmod((bin / "systemd-inhibit").c_str(), 0755);
+  ::chmod((bin / "tail").c_str(), 0755);
+  SystemBus bus(dir_ / "no-bus", false);
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", bin.c_str(), 1);
+  StartServer();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_TRUE(launcher_.Requests().empty());
+}
+
 TEST_F(LocalLink, AnInhibitorThatEndsIsNotLeftAZombie) {
   // Where the session manager refuses, systemd-inhibit ends at once.
   auto bin = dir_ / "bin";
+  SystemBus bus(dir_ / "bus", true);
   ktest::WriteFile(bin / "systemd-inhibit", "#!/bin/sh\necho $$ > \"${0%/*}/pid\"\nexit 1\n");
   ktest::WriteFile(bin / "tail", "#!/bin/sh\n");
   ::chmod((bin / "systemd-inhibit").c_str(), 0755);

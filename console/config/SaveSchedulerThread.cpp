@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "console/config/EventLog.h"
+#include "console/config/SharedFunctions.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
@@ -49,7 +50,7 @@ const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
   const CString section = Decimal(entry.nListIndex);
   const CString first = ReadString(section, L"0", L"", path);
   const int count = kmodel::ReadPlayListCount(section, path);
-  const CString name = first.Mid(first.ReverseFind(L'\\') + 1);
+  const CString name = PathFileName(first);
   if (count == 0 || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
   if (!FileFound(first)) return &kNotFound;
   for (int k = 1; k < count; ++k) {

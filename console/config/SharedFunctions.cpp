@@ -1,5 +1,6 @@
 #include "console/config/SharedFunctions.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -55,4 +56,9 @@ CString& GetScheduleSourceTypeName(int type, CString& out) {
     default: out = L"Trell"; break;
   }
   return out;
+}
+
+CString PathFileName(const CString& path) {
+  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+  return slash < 0 ? path : path.Mid(slash + 1);
 }

@@ -12,5 +12,9 @@ void GetLocalIPAddress(char* buf);
 // text. Returns out.
 CString& GetScheduleMessage(int number, CString& out, BOOL bEnglish);
 
+// The file name of a path: the text after its last separator, '\\' or '/' (a path may be written
+// with either), or the whole path when it has none.
+CString PathFileName(const CString& path);
+
 // Display name of a schedule entry's source type: "PC", "Timer", "TTS", otherwise "Trell".
 CString& GetScheduleSourceTypeName(int type, CString& out);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/config/GrobalControl.h"
+#include "console/config/SharedFunctions.h"
 #include "console/config/SystemConfig.h"
 #include "common/panels/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
@@ -167,8 +168,7 @@ void CManager_Control_PC::TellClients(int elapsed, int total, int state, const C
 void CManager_Control_PC::Select(int k) {
   m_nCurrent = k;
   m_strPath.Format(L"%s", Files()[k].szText);
-  const int slash = m_strPath.ReverseFind(L'\\');
-  m_strTitle = slash < 0 ? m_strPath : m_strPath.Mid(slash + 1);
+  m_strTitle = PathFileName(m_strPath);
   m_nTotal = Files()[k].nValue;
   m_nElapsed = 0;
 }

@@ -153,7 +153,7 @@ BOOL CDlgSch_Save_Load::OnInitDialog() {
 CString CDlgSch_Save_Load::SetFolder(const CString& name) {
   CString path;
   path.Format(L"%s\\INI\\SAVE\\%s", g_szAppPath, name.GetString());
-  if (path.Right(1) == L"\\") path = path.Left(path.GetLength() - 1);
+  if (path.Right(1) == L"\\" || path.Right(1) == L"/") path = path.Left(path.GetLength() - 1);
   return path;
 }
 

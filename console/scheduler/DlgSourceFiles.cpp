@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/config/AppPath.h"
+#include "console/config/SharedFunctions.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
@@ -84,11 +85,7 @@ void RegisterOnce() {
   });
 }
 
-// The name after the last separator, '\\' or '/'.
-CString FileNameOf(const CString& path) {
-  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-  return slash < 0 ? path : path.Mid(slash + 1);
-}
+CString FileNameOf(const CString& path) { return PathFileName(path); }
 
 _mp3_list Record(const CString& path) {
   _mp3_list r{};

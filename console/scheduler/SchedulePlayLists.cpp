@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/config/INIManager.h"
+#include "console/config/SharedFunctions.h"
 #include "console/config/ModelFileText.h"
 #include "platform/profile/profile.h"
 
@@ -94,7 +95,7 @@ int StorePlayListCopy(const std::vector<CString>& files) {
   return WritePlayListFiles(n, files) ? n : -1;
 }
 
-CString PlayListFileName(const CString& path) { return path.Mid(path.ReverseFind(L'\\') + 1); }
+CString PlayListFileName(const CString& path) { return PathFileName(path); }
 
 std::vector<CString> CheckedFiles(const CArray<_mp3_list, _mp3_list>& list) {
   std::vector<CString> files;

@@ -177,7 +177,7 @@ void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& e, CNetwo
       GetPrivateProfileStringW(Decimal(e.nListIndex), Decimal(n), L"", value, 1024, path);
       const CString file = value;
       files += L", ";
-      files += file.Mid(file.ReverseFind(L'\\') + 1);
+      files += PathFileName(file);
     }
   }
   list.SetItemText(row, 5, files);

@@ -20,7 +20,10 @@ BOOL CDlg_Error::OnInitDialog() {
   CRect owner;
   if (m_pParentWnd && ::IsWindow(m_pParentWnd->m_hWnd)) {
     m_pParentWnd->GetWindowRect(&owner);
-    MoveWindow(owner.right - 335, owner.bottom - 180, kWidth, kHeight);
+    // Near the bottom right corner, but clear of the operation screen's On air and Off air keys,
+    // whose tops lie 48 pixels above the window's bottom: the operator must reach them while
+    // the link is down.
+    MoveWindow(owner.right - 335, owner.bottom - 220, kWidth, kHeight);
   }
   ModifyStyleEx(0, WS_EX_LAYERED);
   ::SetLayeredWindowAttributes(m_hWnd, 0, static_cast<BYTE>(m_nOpacity * 255 / 100), LWA_ALPHA);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/config/AppPath.h"
+#include "console/config/SharedFunctions.h"
 #include "console/config/EventLog.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
@@ -229,9 +230,7 @@ void CEnvironmont_etc_Wnd::ShowControls(BOOL show) {
 }
 
 CString CEnvironmont_etc_Wnd::ChimeLabel(const CString& path) {
-  const std::wstring p = path.GetString();
-  const std::size_t slash = p.rfind(L'\\');
-  return L" " + CString(slash == std::wstring::npos ? p : p.substr(slash + 1));
+  return L" " + PathFileName(path);
 }
 
 void CEnvironmont_etc_Wnd::RefreshLabels() {

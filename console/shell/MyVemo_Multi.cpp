@@ -4,10 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "console/config/AppPath.h"
+#include "console/config/EventLog.h"
 #include "console/shell/MyVemo_MultiView.h"
+#include "platform/base/codepage.h"
 #include "platform/present/present.h"
+#include "platform/sys/diag.h"
 #include "platform/sys/instance.h"
 #include "platform/sys/process.h"
 
@@ -26,6 +31,14 @@ const wchar_t* const kNoProgramFolder =
 void Refuse(const wchar_t* text) {
   std::fprintf(stderr, "%s\n", CString(text).ToNarrow().c_str());
   if (kpresent::Current() == kpresent::Kind::Sdl) AfxMessageBox(text);
+}
+
+// What the platform layer reports (a start-up batch file without its script, a worker left
+// running) belongs in the console's debug log; a warning also goes to standard error.
+ksys::LogSink g_previousLogSink;
+void LogPlatformLine(ksys::LogLevel level, const std::string& line) {
+  if (level == ksys::LogLevel::Warning) std::fprintf(stderr, "warning: %s\n", line.c_str());
+  g_EventLog.WriteDebug(CString(kbase::Utf8ToWide(line).c_str()), L" System : ");
 }
 
 }  // namespace
@@ -68,7 +81,8 @@ BOOL CMyVemo_MultiApp::InitInstance() {
     m_nExitCode = kExitNoProgramFolder;
     return FALSE;
   }
-  // Hidden, not waited for; a missing script is no error.
+  g_previousLogSink = ksys::SetLogSink(LogPlatformLine);
+  // Hidden, not waited for; a missing script is no error (a line of the debug log).
   ::ShellExecuteW(nullptr, L"open", StartupBatchFile(), nullptr, nullptr, SW_HIDE);
 
   INITCOMMONCONTROLSEX icc;
@@ -103,7 +117,9 @@ BOOL CMyVemo_MultiApp::InitInstance() {
 int CMyVemo_MultiApp::ExitInstance() {
   if (m_hMutex) ::CloseHandle(m_hMutex);
   m_hMutex = nullptr;
-  return CWinAppEx::ExitInstance();
+  const int code = CWinAppEx::ExitInstance();
+  ksys::SetLogSink(std::move(g_previousLogSink));
+  return code;
 }
 
 // ---- document ---------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <vector>
 
 #include "common/accounts/Accounts.h"
 #include "console/config/AppPath.h"
@@ -21,6 +22,7 @@
 #include "platform/audio/audio.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
+#include "platform/net/adapters.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/process.h"
 #include "platform/ui/pictureex.h"
@@ -376,6 +378,13 @@ void CMyVemo_MultiView::StartNetwork() {
   g_Network.CreateSocket();
   g_Network.Connect();
   g_Network.SendOpenSerialPort(g_INIManager.GetInt(kSystemCfg, L"SERIAL_PORT", L"Port", 3));
+  // Without a network adapter the audio server starts no remote link: say why remote PCs find
+  // no server, once a start.
+  std::vector<knet::NetworkAdapter> adapters;
+  if (knet::ListAdapters(adapters) && adapters.empty())
+    g_EventLog.LogDebug(L" Network : ",
+                        L"No network adapter (only the loopback interface): the audio server starts no remote link, "
+                        L"so no remote PC can connect.");
   CNetwork_Debugger::SendDebugText(9600, L"Start Vemo Multi System ");
   SendMessage(WM_STARTUP_PROGRESS, 80, 4);
   for (int i = 0; i < kProgressSteps; ++i) {

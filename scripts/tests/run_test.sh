@@ -44,6 +44,16 @@ demo_audio_servers() {  # the running audio servers started from the demo folder
   done
   return 0
 }
+sims() {  # the simulators serving the test's folder (each runs in a session of its own)
+  local f pid
+  for f in /proc/[0-9]*/comm; do
+    [ "$(cat "$f" 2> /dev/null)" = zorn-sim ] || continue
+    pid=${f#/proc/}
+    pid=${pid%/comm}
+    tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null | grep -qxF "$tmp/demo/zorn-sim.sock" && echo "$pid"
+  done
+  return 0
+}
 startups_done() {  # how many times a console of the demo noted the end of its start-up
   cat "$tmp/demo/"debug_*.log 2> /dev/null | grep -c "^Start-up done\." || true
 }
@@ -51,6 +61,7 @@ runs=()
 cleanup() {  # whatever a failed check left running
   local pid
   for pid in "${runs[@]}"; do kill -KILL -- "-$pid" 2> /dev/null; done
+  for pid in $(sims); do kill -KILL "$pid" 2> /dev/null; done
   for pid in $(demo_audio_servers); do kill -KILL "$pid" 2> /dev/null; done
   rm -rf "$tmp"
 }
@@ -78,7 +89,7 @@ wait_up() {  # log file
   if [ -z "$orvex" ]; then
     fail "the run did not start the console and the audio server"; cat "$1"; return 1
   fi
-  sim=$(children "$run_pid" zorn-sim | head -n 1)
+  sim=$(sims | head -n 1)
   for _ in $(seq 600); do
     [ "$(startups_done)" -gt "$done_before" ] && return 0
     alive "$keldra" || break

@@ -542,9 +542,14 @@ TEST_F(SourceCheckTest, ReportsEachEntryWhosePlayListIsNotSound) {
 }
 
 TEST_F(SourceCheckTest, SaysSoWhenNothingIsWrong) {
-  WriteUtf16(kSchMp3Cfg, "[2]\r\nCount=2\r\n0=" + Music("a.mp3") + "\r\n1=" + Music("b.mp3") + "\r\n");
+  // A path may be written with '/' as well as '\\': the file name follows the last of either.
+  WriteUtf16(kSchMp3Cfg, "[2]\r\nCount=2\r\n0=" + Music("a.mp3") + "\r\n1=" + Music("b.mp3") + "\r\n"
+                         "[3]\r\nCount=1\r\n0=" + dir_.str() + "/Music/Song.mp3\r\n"
+                         "[4]\r\nCount=1\r\n0=" + dir_.str() + "\\Music/b.mp3\r\n");
   auto week = NewWeek();
   Entry(*week, 2, 0, 0, 2, L"a.mp3");
+  Entry(*week, 3, 0, 0, 3, L"Song.mp3");
+  Entry(*week, 4, 0, 80, 4, L"b.mp3");
   model_->SetWeekSchedule(*week);
   kui::SetAppTitle(L"Keldra");
   EXPECT_EQ(model_->CheckScheduleSources(), 1);

@@ -79,9 +79,9 @@ class PcPlayer : public ControlPageTest {
   static int State(const Bytes& n) { return n[4]; }
 };
 
-// Paths as play lists hold them: '\' separators, Hangul and spaces.
+// Paths as play lists hold them: '\' or '/' separators, Hangul and spaces.
 const std::wstring kA = L"C:\\Music\\\uC544\uCE68 \uC74C\uC545.MP3", kB = L"C:\\Music\\b side.MP3",
-                   kC = L"C:\\Music\\c.WAV";
+                   kC = L"/home/op/Music/c.WAV";
 
 TEST_F(PcPlayer, KeysStepThroughTheCheckedFilesWrappingBothWays) {
   g_SystemConfig.m_Mp3List.Add(File(kA, 30, true));

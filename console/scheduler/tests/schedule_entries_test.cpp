@@ -271,7 +271,7 @@ TEST_F(Entries, DeleteRefusesWithoutARowOrADayAndFreesTheEntrysPlayList) {
   EXPECT_TRUE(Boxes().empty());
   EXPECT_EQ(DayNames(), (std::vector<CString>{L"B"}));
   EXPECT_EQ(Ini("Sch_mp3_Cfg", L"1", L"Count"), L"0");
-  EXPECT_EQ(Ini("Sch_mp3_Cfg", L"1", L"2"), L"D:\\c.mp3");
+  EXPECT_EQ(Ini("Sch_mp3_Cfg", L"1", L"2"), L"/media/usb/c.mp3");
   EXPECT_EQ(Ini("Scheduler_WED", L"WED", L"List_num"), L"1");
   EXPECT_EQ(Logged(), (std::vector<CString>{L"DELETE [Wed] [Name:A] [Type:PC] [09:30:05 - 10:00:00]",
                                             L"Success save Scheduler Information!!"}));

@@ -5,6 +5,8 @@
 // accounts log in from remote PCs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <regex>
 #include <string>
 #include <utility>
@@ -16,6 +18,7 @@
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/shell/tests/demo_fixture.h"
 #include "platform/audio/audio.h"
+#include "platform/base/codepage.h"
 #include "platform/testkit/ui_driver.h"
 
 namespace {
@@ -26,11 +29,27 @@ using consoletest::DemoSystem;
 using consoletest::PumpUntil;
 
 TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemotePcs) {
-  // What the programs need beside the settings: the audio, generated at lay-out time.
-  for (const char* file : {"startchime.wav", "endchime.wav", "MP3 Source/Morning_Bell.wav"})
-    EXPECT_GT(fs::exists(app_ / file) ? fs::file_size(app_ / file) : 0, 1000u) << file;
+  // What the programs need beside the settings: the audio, generated at lay-out time, in the form
+  // the installations use (the chimes' default names, the file dialogs' MP3 filter).
+  for (const char* file : {"startchime.mp3", "endchime.mp3", "MP3 Source/Lobby_Tune_1.mp3",
+                           "MP3 Source/Lobby_Tune_2.mp3", "MP3 Source/Morning_Bell.mp3"}) {
+    kaudio::Player* player = kaudio::CreatePlayer();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->OpenFile(kbase::Utf8ToWide((app_ / file).string()), kaudio::kFormatMp3)) << file;
+    player->Close();
+    player->Release();
+  }
 
-  ASSERT_TRUE(app_obj_.InitInstance());
+  // The start-up batch file has no script here: a line of the debug log, not of the terminal.
+  testing::internal::CaptureStderr();
+  const bool started = app_obj_.InitInstance();
+  const std::string terminal = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(started);
+  EXPECT_EQ(terminal.find("nothing run"), std::string::npos) << terminal;
+  std::string debugLog;
+  for (const auto& entry : fs::directory_iterator(app_))
+    if (entry.path().filename().string().rfind("debug_", 0) == 0) debugLog += ktest::ReadFile(entry.path());
+  EXPECT_NE(debugLog.find("ball_remove_64bit.bat: no script"), std::string::npos) << debugLog;
   CMyVemo_MultiView* view = View();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(PumpUntil([] { return g_SystemConfig.m_bLinkUp == 1 && !g_GrolbalControl.m_bStartupPending; }, 60000));
@@ -40,8 +59,24 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
   ASSERT_EQ(g_SystemConfig.m_nZoneCount, 20);
   EXPECT_STREQ(g_SystemConfig.m_Zones[0].szName, L"로비 Lobby");
   for (int z = 0; z < 20; ++z) EXPECT_GE(screen.m_wndGroup.m_nZoneSlot[z], 0) << "zone " << z;
+  {
+    // Each name as its edit box takes it (at most 10 characters, and no wider than the zone page's
+    // 97 pixels), and whole on the grid, which cuts a name 100 pixels wide, or wider than its cell.
+    CClientDC page(view);
+    CClientDC grid(&screen.m_wndGroup);
+    CFont* old = grid.SelectObject(&screen.m_wndGroup.m_fontZone);
+    for (int z = 0; z < 20; ++z) {
+      const CString name(g_SystemConfig.m_Zones[z].szName);
+      const int cell = screen.m_wndGroup.m_rcCell[screen.m_wndGroup.m_nZoneSlot[z] % CManager_Group_Wnd::kCells].Width();
+      EXPECT_LE(name.GetLength(), 10) << name.ToUtf8();
+      EXPECT_LE(page.GetTextExtent(name).cx, 97) << name.ToUtf8();
+      EXPECT_LT(grid.GetTextExtent(name).cx, std::min(100, cell - 8)) << name.ToUtf8();
+    }
+    grid.SelectObject(old);
+  }
   EXPECT_EQ(g_SystemConfig.m_nGroupCount, 3);
   for (int g = 0; g < 3; ++g) {
+    EXPECT_LE(std::wcslen(g_SystemConfig.m_Groups[g].szName), 7u) << "group " << g;
     EXPECT_TRUE(g_SystemConfig.m_Groups[g].bUse) << "group " << g;
     EXPECT_GT(g_SystemConfig.m_Groups[g].arZones.GetSize(), 0) << "group " << g;
     EXPECT_NE(screen.m_wndGroup.m_pGroupBtn[g], nullptr);
@@ -55,6 +90,13 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
   EXPECT_TRUE(g_SystemConfig.m_ScenarioTable[0].bUse);
   EXPECT_TRUE(g_SystemConfig.m_FireInputs[0][0].bConfigured);
   EXPECT_EQ(g_SystemConfig.m_nListNum[0], 1);  // a schedule entry on Sunday (and every day)
+  // Its play list passes the scheduler's check (the list's paths are written with '/').
+  {
+    ktest::UiDriver check;
+    EXPECT_EQ(g_SystemConfig.CheckScheduleSources(), 1);
+    ASSERT_EQ(check.Shown().size(), 1u);
+    EXPECT_EQ(check.Shown().back().text, L"문제가 발견되지 않았습니다.");
+  }
   for (int k = 0; k < MONITOR_KINDS; ++k) {  // one monitored unit of each kind, for the unit lamps
     EXPECT_TRUE(g_SystemConfig.m_Monitoring.bUse[k]) << "kind " << k;
     EXPECT_EQ(g_SystemConfig.m_Monitoring.nCount[k], 1) << "kind " << k;

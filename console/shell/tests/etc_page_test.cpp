@@ -49,6 +49,7 @@ TEST_F(EtcPage, LoadingFillsThePageAndTheConsoleSettings) {
   EXPECT_EQ(Text(page_.m_pEndChimeLabel), L" endchime.mp3");
   EXPECT_TRUE(page_.IsModified()) << "Output_Mixing=2 differs from what the page shows";
   EXPECT_EQ(CEnvironmont_etc_Wnd::ChimeLabel(L"bell.mp3"), L" bell.mp3");
+  EXPECT_EQ(CEnvironmont_etc_Wnd::ChimeLabel(L"/opt/keldra/startchime.mp3"), L" startchime.mp3");
 }
 
 TEST_F(EtcPage, SaveWritesOnlyThePagesKeys) {

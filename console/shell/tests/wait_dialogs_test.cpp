@@ -82,14 +82,19 @@ TEST_F(ConsoleWaitDialogs, ProgressShowsOneCellPerPercentAndItsText) {
   dlg.DestroyWindow();
 }
 
-TEST_F(ConsoleWaitDialogs, LinkErrorPopupSitsAtTheBottomRightAt70PercentOpacity) {
+TEST_F(ConsoleWaitDialogs, LinkErrorPopupSitsAtTheBottomRightClearOfTheOffAirKeyAt70PercentOpacity) {
   CDlg_Error dlg;
   ASSERT_TRUE(dlg.Create(CDlg_Error::IDD, &owner_));
   dlg.m_strLine1 = L"Zorn link error.";
   EXPECT_FALSE(dlg.IsWindowVisible());  // the owner shows it
   CRect r;
   dlg.GetWindowRect(&r);
-  EXPECT_EQ(r, CRect(1280 - 335, 768 - 180, 1280 - 335 + 326, 768 - 180 + 167));
+  EXPECT_EQ(r, CRect(1280 - 335, 768 - 220, 1280 - 335 + 326, 768 - 220 + 167));
+  // The operation screen's Off air key, in the main window: the screen at (0,87), its zone panel
+  // at (368,135), the key at (564,498)-(680,533) of the panel.
+  const CRect offAir(368 + 564, 87 + 135 + 498, 368 + 680, 87 + 135 + 533);
+  CRect covered;
+  EXPECT_FALSE(covered.IntersectRect(r, offAir)) << "the popup covers the Off air key";
   EXPECT_TRUE(dlg.GetExStyle() & WS_EX_LAYERED);
   BYTE alpha = 0;
   DWORD flags = 0;
