@@ -114,9 +114,12 @@ std::vector<std::size_t> FrameStarts(const Bytes& b) {
   return at;
 }
 
+Bytes Id3v2Header(std::size_t body, std::uint8_t flags = 0) {
+  return {'I', 'D', '3', 3, 0, flags, static_cast<std::uint8_t>((body >> 21) & 0x7F), static_cast<std::uint8_t>((body >> 14) & 0x7F),
+          static_cast<std::uint8_t>((body >> 7) & 0x7F), static_cast<std::uint8_t>(body & 0x7F)};
+}
 Bytes Id3v2(std::size_t body) {
-  Bytes t = {'I', 'D', '3', 3, 0, 0, static_cast<std::uint8_t>((body >> 21) & 0x7F), static_cast<std::uint8_t>((body >> 14) & 0x7F),
-             static_cast<std::uint8_t>((body >> 7) & 0x7F), static_cast<std::uint8_t>(body & 0x7F)};
+  Bytes t = Id3v2Header(body);
   t.resize(10 + body, 0);
   return t;
 }
@@ -363,8 +366,9 @@ TEST(Mp3Scan, DamagedAndJoinedStreamsMeasureWhatTheDecoderDelivers) {
   }
 }
 
-// A recording of hundreds of megabytes (here tags of 100 MB between four files, the file sparse):
-// the walk measures it as the decoder plays it and reads no more than a small window at a time.
+// A file of hundreds of megabytes (here tags of 100 MB between four files, the file sparse): the
+// walk measures it as the decoder plays it and reads no more than a small window at a time. The
+// tags carry flags the decoder does not know, so that its own run skips them unread as well.
 TEST(Mp3Scan, AHugeFileIsReadThroughASmallWindow) {
   ktest::TempDir dir;
   const Bytes& second = Second();
@@ -375,7 +379,7 @@ TEST(Mp3Scan, AHugeFileIsReadThroughASmallWindow) {
     for (int i = 0; i < 4; ++i) {
       f.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
       if (i == 3) break;
-      const Bytes head = Slice(Id3v2(kTag), 0, 10);
+      const Bytes head = Id3v2Header(kTag, 0x0F);
       f.write(reinterpret_cast<const char*>(head.data()), 10);
       f.seekp(static_cast<std::streamoff>(kTag), std::ios::cur);  // a hole
     }
