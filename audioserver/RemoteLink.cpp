@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,10 +146,47 @@ int SendFileWithFrame(knet::TcpSocket& s, const Bytes& datagram, int pauseMs) {
   return StreamFile(s, f.get(), static_cast<std::uint32_t>(fsize), pauseMs);
 }
 
+// A new empty file of this upload's own in `folder` ("." + as much of the name as fits + ".part."
+// + a unique suffix, within the 255-byte limit of a name), created with the mode the umask leaves
+// of 0666, as any file the server creates by name. -1 when none can be made.
+int CreateTempFile(const std::string& folder, const std::string& name, std::string& temp) {
+  static std::atomic<unsigned> counter{0};
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::size_t kSuffix = 6 + 8 + 1 + 4;  // ".part." + process + "." + counter
+  std::size_t keep = std::min(name.size(), kNameMax - 1 - kSuffix);
+  while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // whole characters
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".part.%08x.%04x", static_cast<unsigned>(::getpid()),
+                  counter.fetch_add(1) & 0xFFFFu);
+    temp = folder + "/." + name.substr(0, keep) + suffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+std::string ErrnoText() {
+  char buf[128];
+  return ::strerror_r(errno, buf, sizeof buf);
+}
+
+bool WriteAllFd(int fd, const BYTE* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
 // Receives a file announced on the connection into the Data folder under `name`: the size, then
-// the chunks, into a temporary file renamed at the end. With keep false the bytes are read and
-// dropped (a name that is refused), so the stream stays in step. False when a read failed or the
-// size is beyond the limit; `written` tells whether the file is in place.
+// the chunks, into a temporary file that is flushed to the disk, closed and only then renamed
+// into place, so a file in place is always whole. With keep false the bytes are read and dropped
+// (a name that is refused), so the stream stays in step. False when a read failed or the size is
+// beyond the limit; `written` tells whether the file is in place.
 bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms, bool& written) {
   written = false;
   BYTE sz[4];
@@ -155,7 +196,7 @@ bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms,
     Log("transfer of " + std::to_string(size) + " bytes refused: over the limit");
     return false;
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(nullptr, &std::fclose);
+  int fd = -1;
   std::string temp, path;
   if (keep) {
     std::error_code ec;
@@ -163,14 +204,10 @@ bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms,
     path = TransferFolder() + "/" + name;
     // A temporary file of this upload's own: two sessions sending the same name never write
     // into one file; the last complete one is renamed into place.
-    temp = TransferFolder() + "/." + name + ".part.XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd >= 0) {
-      ::fchmod(fd, 0644);  // as a file the server creates by name
-      f.reset(::fdopen(fd, "wb"));
-      if (!f) ::close(fd);
-    }
+    fd = CreateTempFile(TransferFolder(), name, temp);
+    if (fd < 0) Log("transfer: no temporary file (" + ErrnoText() + ")");
   }
+  bool failed = keep && fd < 0;
   std::vector<BYTE> chunk(kRemoteFileChunk);
   bool ok = true;
   for (std::uint32_t left = size; left > 0;) {
@@ -179,18 +216,31 @@ bool ReceiveFile(knet::TcpSocket& s, const std::string& name, bool keep, int ms,
       ok = false;
       break;
     }
-    if (f && std::fwrite(chunk.data(), 1, n, f.get()) != n) f.reset();
+    if (fd >= 0 && !failed && !WriteAllFd(fd, chunk.data(), n)) {
+      Log("transfer: write failed (" + ErrnoText() + ")");
+      failed = true;
+    }
     left -= static_cast<std::uint32_t>(n);
   }
-  if (f && std::fflush(f.get()) == 0 && ok) {
-    f.reset();
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    written = !ec;
-  }
-  if (keep && !written) {
-    std::error_code ec;
-    std::filesystem::remove(temp, ec);
+  if (fd >= 0) {
+    if (ok && !failed && ::fsync(fd) != 0) {
+      Log("transfer: flush failed (" + ErrnoText() + ")");
+      failed = true;
+    }
+    if (::close(fd) != 0 && ok && !failed) {
+      Log("transfer: close failed (" + ErrnoText() + ")");
+      failed = true;
+    }
+    if (ok && !failed) {
+      std::error_code ec;
+      std::filesystem::rename(temp, path, ec);
+      written = !ec;
+      if (ec) Log("transfer: rename failed (" + ec.message() + ")");
+    }
+    if (!written) {
+      std::error_code ec;
+      std::filesystem::remove(temp, ec);
+    }
   }
   return ok;
 }

@@ -4,9 +4,15 @@
 #include "audioserver/AudioControler.h"
 #include "audioserver/tests/server_fixture.h"
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 namespace {
 
 using namespace orvextest;
+namespace fs = std::filesystem;
 
 class RemoteLinkTest : public ServerModeTest {};
 
@@ -226,6 +232,68 @@ TEST_F(RemoteLinkTest, UploadsLandOnlyInTheDataFolderUnderPlainNames) {
   for (auto& e : std::filesystem::directory_iterator(dir_.path() / "Data")) data.push_back(e.path().filename().string());
   std::sort(data.begin(), data.end());
   EXPECT_EQ(data, (std::vector<std::string>{"chime.mp3", "empty.mp3"}));
+}
+
+// Uploads of the longest names the name check takes, under a umask, and one whose write fails
+// on the way (a full disk, by the file size limit): a file in place is always whole, with the
+// mode the umask gives, and no temporary file stays behind.
+TEST_F(RemoteLinkTest, UploadsOfTheLongestNamesHonourTheUmaskAndAFailedWriteLeavesTheOldFile) {
+  auto upload = [&](const std::u16string& dest, const std::string& content) {
+    Peer p;
+    if (p.LogIn("kim", "Secret") != kAccepted) return false;
+    const std::size_t q = 2 * dest.size();
+    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, static_cast<BYTE>(q >> 8), static_cast<BYTE>(q)};
+    for (char16_t c : dest) d.insert(d.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
+    Bytes body = {static_cast<BYTE>(content.size() >> 24), static_cast<BYTE>(content.size() >> 16),
+                  static_cast<BYTE>(content.size() >> 8), static_cast<BYTE>(content.size())};
+    body.insert(body.end(), content.begin(), content.end());
+    p.Send(body);
+    auto f = p.Read(3000);
+    return f && *f == kKeepAlive;
+  };
+  const fs::path data = dir_.path() / "Data";
+  const mode_t oldMask = ::umask(027);
+  struct Case {
+    const char* what;
+    std::u16string name;
+    std::string file;  // as stored, UTF-8
+  } cases[] = {
+      {"a short name", u"chime.mp3", "chime.mp3"},
+      {"255 ASCII bytes", std::u16string(251, u'a') + u".mp3", std::string(251, 'a') + ".mp3"},
+      {"255 bytes of three-byte characters", std::u16string(85, u'\uD55C'), [] {  // as UTF-8
+         std::string s;
+         for (int i = 0; i < 85; ++i) s += "\xED\x95\x9C";
+         return s;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(upload(u"C:\\music\\" + c.name, std::string(10241, 'm')));
+    std::error_code ec;
+    EXPECT_EQ(fs::file_size(data / c.file, ec), 10241u);
+    struct stat st {};
+    EXPECT_TRUE(::stat((data / c.file).c_str(), &st) == 0 && (st.st_mode & 0777) == 0640) << std::oct << st.st_mode;
+  }
+  ::umask(oldMask);
+
+  // The disk fills up in the middle of the upload: the session ends, the earlier file stays.
+  ASSERT_TRUE(upload(u"x\\keep.mp3", "the earlier file"));
+  rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 5000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool went = upload(u"x\\keep.mp3", std::string(10241, 'n'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(went);
+  EXPECT_EQ(ktest::ReadFile(data / "keep.mp3"), "the earlier file");
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(data))
+    if (e.path().filename().string()[0] == '.') left.push_back(e.path().filename().string());
+  EXPECT_TRUE(left.empty());
 }
 
 // Two sessions sending one file name at once: each upload writes a temporary file of its own, so

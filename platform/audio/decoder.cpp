@@ -184,9 +184,11 @@ class Mpg123Decoder : public Decoder {
 
   bool ReadFileFacts(const std::string& path, std::int64_t fileBytes) {
     // The frame headers give the exact length also for VBR files without a length tag, without
-    // decoding; what the header walk does not know (free-format streams) the decoder scans.
+    // decoding and without reading the file whole. A stream whose encoder delay and padding cover
+    // it delivers nothing and is refused, as the decoder's own scan refuses it.
     Mp3Facts facts;
-    if (ScanMp3File(path, &facts) && facts.rate == rate_ && facts.frames > 0) {
+    if (ScanMp3File(path, &facts) && facts.rate == rate_) {
+      if (facts.frames <= 0) return false;
       frames_ = facts.frames;
       vbr_ = facts.vbr;
       bitrate_ = AverageKbps(fileBytes, frames_, rate_);

@@ -6,182 +6,434 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
+#include <cstring>
+#include <vector>
 
 namespace kaudio {
 
 namespace {
 
-// Junk the decoder skips while looking for the next frame before it gives up on the stream.
-constexpr std::size_t kResyncLimit = 1024;
+// The decoder's limits: junk before the first frame it steps through, junk between frames it
+// resynchronises over, the largest frame body it takes, and the samples its synthesis delays the
+// output by (cut together with the encoder's delay).
+constexpr long kJunkLimit = 65536;
+constexpr long kResyncLimit = 1024;
+constexpr int kMaxFrameBody = 3456;
+constexpr std::int64_t kDecoderDelay = 529;
 
-struct Header {
-  int version = 0;  // 1 MPEG-1, 2 MPEG-2, 3 MPEG-2.5
-  int layer = 0;    // 1..3
-  int kbps = 0;
-  int rate = 0;
-  int channels = 0;
-  int bytes = 0;    // the whole frame, header included
-  int samples = 0;  // per channel
-  bool crc = false;
+constexpr std::uint32_t kSync = 0xFFE00000u;
+// Sync, version, layer and sample rate: what the header after the stream's first frame must share
+// with it for that frame to be taken.
+constexpr std::uint32_t kCompatibleMask = 0xFFFE0C00u;
+
+// What the walk reads: a window over the file, moved as the walk goes.
+class Window {
+ public:
+  explicit Window(const Mp3Reader& read) : read_(read), buf_(kMp3ScanWindow) {}
+
+  // Points `out` at up to n (at most 4096) bytes at `at`; the count there, fewer at the end.
+  std::size_t Get(std::uint64_t at, std::size_t n, const std::uint8_t** out) {
+    const bool inside = at >= start_ && at + n <= start_ + len_;
+    const bool endsInside = atEnd_ && at >= start_;  // the data ends before `at + n`
+    if (!inside && !endsInside) Fill(at >= kBack ? at - kBack : 0);
+    if (at < start_ || at >= start_ + len_) return 0;
+    *out = buf_.data() + (at - start_);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(n, start_ + len_ - at));
+  }
+
+ private:
+  // Room kept behind the place asked for: the walk steps back a few bytes after a false start.
+  static constexpr std::uint64_t kBack = 64;
+
+  void Fill(std::uint64_t from) {
+    start_ = from;
+    len_ = 0;
+    atEnd_ = false;
+    while (len_ < buf_.size()) {
+      const std::ptrdiff_t n = read_(start_ + len_, buf_.data() + len_, buf_.size() - len_);
+      if (n <= 0) {
+        atEnd_ = true;
+        break;
+      }
+      len_ += static_cast<std::size_t>(n);
+    }
+  }
+
+  const Mp3Reader& read_;
+  std::vector<std::uint8_t> buf_;
+  std::uint64_t start_ = 0;
+  std::size_t len_ = 0;
+  bool atEnd_ = false;
 };
 
-bool ParseHeader(const std::uint8_t* p, Header* h) {
-  if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-  const int ver = (p[1] >> 3) & 3;  // 0 MPEG-2.5, 1 reserved, 2 MPEG-2, 3 MPEG-1
-  const int lay = (p[1] >> 1) & 3;  // 1 layer III, 2 layer II, 3 layer I, 0 reserved
-  const int bri = p[2] >> 4;
-  const int sri = (p[2] >> 2) & 3;
-  // Free-format frames (bit rate index 0) are left to the decoder.
-  if (ver == 1 || lay == 0 || bri == 0 || bri == 15 || sri == 3) return false;
-  static constexpr int kKbps[2][3][14] = {
-      {{32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-  static constexpr int kRates[3] = {44100, 48000, 32000};
-  h->version = ver == 3 ? 1 : ver == 2 ? 2 : 3;
-  h->layer = 4 - lay;
-  h->kbps = kKbps[h->version == 1 ? 0 : 1][h->layer - 1][bri - 1];
-  h->rate = kRates[sri] >> (h->version - 1);
-  h->channels = (p[3] >> 6) == 3 ? 1 : 2;
-  h->crc = (p[1] & 1) == 0;
-  const int pad = (p[2] >> 1) & 1;
-  if (h->layer == 1) {
-    h->bytes = (12000 * h->kbps / h->rate + pad) * 4;
-    h->samples = 384;
-  } else if (h->layer == 3 && h->version != 1) {
-    h->bytes = 72000 * h->kbps / h->rate + pad;
-    h->samples = 576;
-  } else {
-    h->bytes = 144000 * h->kbps / h->rate + pad;
-    h->samples = 1152;
-  }
-  return true;
+struct Header {
+  int layer = 0;
+  int lsf = 0;        // 1 for MPEG-2 and MPEG-2.5
+  int rate = 0;
+  int channels = 0;
+  int kbps = 0;
+  int body = 0;       // the frame's bytes after its 4-byte header
+  int samples = 0;    // per channel
+};
+
+bool HeadCheck(std::uint32_t h) {
+  return (h & kSync) == kSync && ((h >> 17) & 3) != 0 && ((h >> 12) & 0xF) != 0xF && ((h >> 10) & 3) != 3;
 }
 
-bool SameStream(const Header& a, const Header& b) {
-  return a.version == b.version && a.layer == b.layer && a.rate == b.rate;
+bool Mono(std::uint32_t h) { return ((h >> 6) & 3) == 3; }
+
+bool Compatible(std::uint32_t a, std::uint32_t b) {
+  return (a & kCompatibleMask) == (b & kCompatibleMask) && Mono(a) == Mono(b);
 }
 
-// A frame header at `at` whose frame fits and is followed by another of the same stream (or by the
-// end of the data): what the decoder accepts as a place to resume.
-bool FrameAt(const std::uint8_t* data, std::size_t size, std::size_t at, Header* h) {
-  if (at + 4 > size || !ParseHeader(data + at, h)) return false;
-  const std::size_t next = at + static_cast<std::size_t>(h->bytes);
-  if (next > size) return false;
-  if (next + 4 > size) return true;
-  Header n;
-  return ParseHeader(data + next, &n) && SameStream(*h, n);
-}
+enum class Parse { Good, Bad, Again, Resync, End };
 
 std::uint32_t Be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
+std::uint32_t Le32(const std::uint8_t* p) {
+  return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+}
 
-// The encoder's info frame at the start of the stream ("Xing" for VBR, "Info" for CBR) with the
-// frame count and, in its extension, the encoder's delay and padding in samples.
+// The encoder's info frame ("Xing" for VBR, "Info" for CBR): the frame count and, in the
+// encoder's extension, its delay and padding. The decoder trims only with a frame count.
 struct InfoTag {
   bool present = false;
   bool vbr = false;
-  std::int64_t frames = -1;
+  std::int64_t frames = 0;
   int delay = 0;
   int padding = 0;
 };
 
-InfoTag ReadInfoTag(const std::uint8_t* frame, const Header& h) {
-  InfoTag tag;
-  if (h.layer != 3) return tag;
-  const std::size_t side = h.version == 1 ? (h.channels == 1 ? 17 : 32) : (h.channels == 1 ? 9 : 17);
-  std::size_t at = 4 + (h.crc ? 2 : 0) + side;
-  const std::size_t end = static_cast<std::size_t>(h.bytes);
-  if (at + 8 > end) return tag;
-  const std::uint8_t* p = frame + at;
-  const bool xing = std::equal(p, p + 4, "Xing");
-  if (!xing && !std::equal(p, p + 4, "Info")) return tag;
-  tag.present = true;
-  tag.vbr = xing;
-  const std::uint32_t flags = Be32(p + 4);
-  at += 8;
-  if (flags & 1) {
-    if (at + 4 > end) return tag;
-    tag.frames = Be32(frame + at);
-    at += 4;
-  }
-  if (flags & 2) at += 4;
-  if (flags & 4) at += 100;
-  if (flags & 8) at += 4;
-  // The encoder's extension: version string (9), method, low-pass, replay gain (8), flags,
-  // bit rate, then delay and padding as two 12-bit values.
-  if (at + 24 > end) return tag;
-  const std::uint8_t* dp = frame + at + 21;
-  tag.delay = (dp[0] << 4) | (dp[1] >> 4);
-  tag.padding = ((dp[1] & 0x0F) << 8) | dp[2];
-  return tag;
-}
+// The decoder's walk over the stream, one frame at a time, reading through the window.
+class Walk {
+ public:
+  explicit Walk(const Mp3Reader& read) : win_(read) {}
 
-std::size_t SkipId3v2(const std::uint8_t* data, std::size_t size) {
-  if (size < 10 || data[0] != 'I' || data[1] != 'D' || data[2] != '3') return 0;
-  if ((data[6] | data[7] | data[8] | data[9]) & 0x80) return 0;
-  std::size_t len = (std::size_t{data[6]} << 21) | (std::size_t{data[7]} << 14) | (std::size_t{data[8]} << 7) | data[9];
-  len += 10 + ((data[5] & 0x10) ? 10 : 0);
-  return std::min(len, size);
-}
+  // The next frame the decoder takes: Good with `out` filled, End when it takes none any more.
+  Parse Next(Header* out) {
+    long headcount = 0;
+    int guesses = 0;
+    std::uint32_t head = 0;
+  readAgain:
+    if (!HeadRead(&head)) return Parse::End;
+  initResync:
+    if (first_ == 0 && !HeadCheck(head)) {
+      const Parse r = SkipJunk(&head, &headcount);
+      if (r == Parse::Again) goto readAgain;
+      if (r != Parse::Good) return r;
+    }
+    {
+      Header h;
+      Parse r = HeadCheck(head) ? DecodeHeader(head, &h, &guesses) : Parse::Bad;
+      if (r == Parse::End) return r;
+      if (r == Parse::Bad) {
+        r = Wetwork(&head);
+        if (r == Parse::Again) goto readAgain;
+        if (r == Parse::Resync) goto initResync;
+        return r;
+      }
+      if (first_ == 0) {
+        r = ReadAhead(head, h);
+        if (r == Parse::Again) goto readAgain;
+        if (r != Parse::Good) return r;
+      }
+      // The frame's body: a frame cut short by the end of the file is not decoded.
+      const std::uint8_t* body = nullptr;
+      if (win_.Get(pos_, static_cast<std::size_t>(h.body), &body) < static_cast<std::size_t>(h.body)) return Parse::End;
+      const std::uint64_t bodyAt = pos_;
+      pos_ += static_cast<std::uint64_t>(h.body);
+      if (first_ == 0) {
+        first_ = head;
+        if (!infoChecked_) {
+          infoChecked_ = true;
+          if (h.layer == 3 && CheckInfoTag(bodyAt, h)) goto readAgain;
+        }
+      }
+      *out = h;
+      return Parse::Good;
+    }
+  }
+
+  const InfoTag& tag() const { return tag_; }
+
+ private:
+  // The frame a header that passed HeadCheck describes, as the decoder sizes it. A free-format
+  // frame (no bit rate) is sized by the next header of the same kind within a frame's reach, once;
+  // later ones keep that size. `guesses` counts those searches, which the decoder limits.
+  Parse DecodeHeader(std::uint32_t h, Header* out, int* guesses) {
+    static constexpr int kKbps[2][3][16] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static constexpr int kRates[9] = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+    Header f;
+    f.layer = 4 - static_cast<int>((h >> 17) & 3);
+    const int version = static_cast<int>((h >> 19) & 3);  // the reserved value counts as MPEG-2.5
+    const int rateIndex = static_cast<int>((h >> 10) & 3);
+    f.lsf = (version & 2) ? ((version & 1) ? 0 : 1) : 1;
+    f.rate = kRates[(version & 2) ? rateIndex + f.lsf * 3 : 6 + rateIndex];
+    const int bitrateIndex = static_cast<int>((h >> 12) & 0xF);
+    const int pad = static_cast<int>((h >> 9) & 1);
+    const bool crc = ((h >> 16) & 1) == 0;
+    f.channels = Mono(h) ? 1 : 2;
+    f.kbps = kKbps[f.lsf][f.layer - 1][bitrateIndex];
+    long size = 0;
+    if (bitrateIndex == 0) {
+      if (freeSize_ < 0) {
+        if (++*guesses > 5) return Parse::Bad;
+        const Parse r = GuessFreeFormat(h, &size);
+        if (r != Parse::Good) return r;
+        freeSize_ = size - pad;
+      } else {
+        size = freeSize_ + pad;
+      }
+    }
+    if (f.layer == 1) {
+      f.samples = 384;
+      if (bitrateIndex != 0) size = ((f.kbps * 12000L / f.rate + pad) << 2) - 4;
+    } else if (f.layer == 2) {
+      f.samples = 1152;
+      if (bitrateIndex != 0) size = f.kbps * 144000L / f.rate + pad - 4;
+    } else {
+      f.samples = f.lsf ? 576 : 1152;
+      if (bitrateIndex != 0) size = f.kbps * 144000L / (static_cast<long>(f.rate) << f.lsf) + pad - 4;
+      const int side = (f.lsf ? (f.channels == 1 ? 9 : 17) : (f.channels == 1 ? 17 : 32)) + (crc ? 2 : 0);
+      if (size < side) return Parse::Bad;
+    }
+    if (size > kMaxFrameBody) return Parse::Bad;
+    f.body = static_cast<int>(size);
+    *out = f;
+    return Parse::Good;
+  }
+
+  // The decoder's search for the size of a free-format frame: the next header that matches this
+  // one in all but padding and the flags, within the largest frame.
+  Parse GuessFreeFormat(std::uint32_t h, long* size) {
+    constexpr std::uint32_t kSameMask = 0xFFFEFCF0u;
+    const std::uint8_t* p = nullptr;
+    const std::size_t got = win_.Get(pos_, kMaxFrameBody + 4, &p);
+    if (got < 4) return Parse::End;
+    std::uint32_t head = Be32(p);
+    for (std::size_t i = 4; i < kMaxFrameBody + 4; ++i) {
+      if (i >= got) return Parse::End;
+      head = (head << 8) | p[i];
+      if ((head & kSameMask) == (h & kSameMask)) {
+        *size = static_cast<long>(i) - 3;
+        return Parse::Good;
+      }
+    }
+    return Parse::Bad;
+  }
+
+  bool HeadRead(std::uint32_t* head) {
+    const std::uint8_t* p = nullptr;
+    if (win_.Get(pos_, 4, &p) < 4) return false;
+    *head = Be32(p);
+    pos_ += 4;
+    return true;
+  }
+  bool HeadShift(std::uint32_t* head) {
+    const std::uint8_t* p = nullptr;
+    if (win_.Get(pos_, 1, &p) < 1) return false;
+    *head = (*head << 8) | p[0];
+    ++pos_;
+    return true;
+  }
+  // An ID3v2 tag wherever it stands: skipped whole, whatever its size. A header the decoder
+  // cannot read is stepped over by the bytes it read of it.
+  Parse Id3v2(std::uint32_t head) {
+    if ((head & 0xFF) == 0xFF) return Parse::Again;
+    const std::uint8_t* p = nullptr;
+    if (win_.Get(pos_, 6, &p) < 6) return Parse::End;
+    std::uint8_t b[6];
+    std::memcpy(b, p, 6);
+    pos_ += 6;
+    if (b[0] == 0xFF) return Parse::Again;
+    if ((b[2] | b[3] | b[4] | b[5]) & 0x80) return Parse::Again;
+    const std::uint64_t length = (std::uint64_t{b[2]} << 21) | (std::uint64_t{b[3]} << 14) | (std::uint64_t{b[4]} << 7) | b[5];
+    const std::uint64_t footer = (b[1] & 0x10) ? 10 : 0;
+    pos_ += length + footer;  // a tag that runs past the end ends the stream at the next read
+    return Parse::Again;
+  }
+
+  Parse ApeTag() {
+    const std::uint8_t* p = nullptr;
+    const std::size_t got = win_.Get(pos_, 28, &p);
+    if (got == 28 && std::memcmp(p, "AGEX", 4) == 0 && Le32(p + 4) == 2000 &&
+        std::all_of(p + 20, p + 28, [](std::uint8_t c) { return c == 0; })) {
+      const std::uint64_t size = Le32(p + 8);
+      pos_ += 28 + size;
+      return Parse::Again;
+    }
+    pos_ -= 3;  // back to just after the first byte of "APET"
+    return Parse::Again;
+  }
+
+  // Junk before the first frame: tags, a RIFF header, or bytes stepped through up to the limit.
+  Parse SkipJunk(std::uint32_t* head, long* headcount) {
+    if ((*head & 0xFFFFFF00u) == 0x49443300u) return Id3v2(*head);
+    if (*head == 0x52494646u) {  // "RIFF": on to its data chunk
+      if (!HeadRead(head)) return Parse::End;
+      while (*head != 0x64617461u)
+        if (!HeadShift(head)) return Parse::End;
+      if (!HeadRead(head)) return Parse::End;
+      return Parse::Again;
+    }
+    int guesses = 0;
+    for (;;) {
+      if (++*headcount >= kJunkLimit) return Parse::End;
+      if (!HeadShift(head)) return Parse::End;
+      if (!HeadCheck(*head)) continue;
+      Header h;
+      const Parse r = DecodeHeader(*head, &h, &guesses);
+      if (r != Parse::Bad) return r;
+    }
+  }
+
+  // A header that is not good between frames: a tag, or junk resynchronised over.
+  Parse Wetwork(std::uint32_t* head) {
+    if ((*head & 0xFFFFFF00u) == 0x54414700u) {  // "TAG", ID3v1: 128 bytes
+      const std::uint8_t* p = nullptr;
+      pos_ += win_.Get(pos_, 124, &p);
+      return Parse::Again;
+    }
+    if ((*head & 0xFFFFFF00u) == 0x49443300u) return Id3v2(*head);
+    if (*head == 0x41504554u) return ApeTag();  // "APET"
+    for (long tries = 1;; ++tries) {
+      if (tries >= kResyncLimit) return Parse::End;
+      if (!HeadShift(head)) return Parse::End;
+      if (HeadCheck(*head)) return Parse::Resync;
+    }
+  }
+
+  // The first frame is taken only when the next header fits with it.
+  Parse ReadAhead(std::uint32_t head, const Header& h) {
+    const std::uint8_t* p = nullptr;
+    if (win_.Get(pos_ + static_cast<std::uint64_t>(h.body), 4, &p) < 4) return Parse::End;
+    const std::uint32_t next = Be32(p);
+    if (!HeadCheck(next) || !Compatible(head, next)) {
+      pos_ -= 3;
+      return Parse::Again;
+    }
+    return Parse::Good;
+  }
+
+  // The info frame at the stream's start, looked for where the decoder looks: right after the
+  // side information (a checksum counts as its first two bytes), and only when the side
+  // information is all zero.
+  bool CheckInfoTag(std::uint64_t bodyAt, const Header& h) {
+    const std::uint8_t* b = nullptr;
+    const int size = h.body;
+    if (win_.Get(bodyAt, static_cast<std::size_t>(size), &b) < static_cast<std::size_t>(size)) return false;
+    int at = h.channels == 2 ? (h.lsf ? 17 : 32) : (h.lsf ? 9 : 17);
+    if (size < at + 8) return false;
+    for (int i = 2; i < at; ++i)
+      if (b[i] != 0) return false;
+    const bool xing = std::memcmp(b + at, "Xing", 4) == 0;
+    if (!xing && std::memcmp(b + at, "Info", 4) != 0) return false;
+    tag_.present = true;
+    tag_.vbr = xing;
+    at += 4;
+    const std::uint32_t flags = Be32(b + at);
+    at += 4;
+    if (flags & 1) {
+      if (size < at + 4) return true;
+      tag_.frames = Be32(b + at);
+      at += 4;
+    }
+    if (flags & 2) {
+      if (size < at + 4) return true;
+      at += 4;
+    }
+    if (flags & 4) {
+      if (size < at + 100) return true;
+      at += 100;
+    }
+    if (flags & 8) {
+      if (size < at + 4) return true;
+      at += 4;
+    }
+    // The encoder's extension: version string (9), method, low-pass, replay gain (8), flags, bit
+    // rate, then delay and padding as two 12-bit values.
+    if (size < at + 24 || b[at] == 0) return true;
+    const std::uint8_t* d = b + at + 21;
+    tag_.delay = (d[0] << 4) | (d[1] >> 4);
+    tag_.padding = ((d[1] & 0x0F) << 8) | d[2];
+    return true;
+  }
+
+  Window win_;
+  std::uint64_t pos_ = 0;
+  std::uint32_t first_ = 0;
+  long freeSize_ = -1;  // the body of a free-format frame less its padding, once found
+  bool infoChecked_ = false;
+  InfoTag tag_;
+};
 
 }  // namespace
 
-bool ScanMp3(const std::uint8_t* data, std::size_t size, Mp3Facts* facts) {
-  if (!data || !facts) return false;
+bool ScanMp3(const Mp3Reader& read, Mp3Facts* facts) {
+  if (!read || !facts) return false;
   *facts = Mp3Facts{};
-  std::size_t at = SkipId3v2(data, size);
+  Walk walk(read);
+  Header h;
+  Parse r = walk.Next(&h);
+  if (r != Parse::Good) return false;
+  const Header first = h;
+  const InfoTag& tag = walk.tag();
 
-  // The first frame: within the decoder's junk limit.
-  Header first;
-  const std::size_t limit = std::min(size, at + kResyncLimit + 1);
-  while (at < limit && !FrameAt(data, size, at, &first)) ++at;
-  if (at >= limit) return false;
-
-  const InfoTag tag = ReadInfoTag(data + at, first);
-  if (tag.present) at += static_cast<std::size_t>(first.bytes);
+  // The decoder cuts the encoder's delay plus its own from the start and keeps the samples up to
+  // the tag's count less the padding, counted in frames of the first frame's size; frames beyond
+  // the tag's count (files joined after the fact) play whole. Without a count nothing is cut.
+  // Playing from the start is a seek to the first sample kept; where delay and padding overlap,
+  // that sample lies past the padding, as the decoder maps it.
+  const bool trim = tag.frames > 0;
+  const std::int64_t spf = first.samples;
+  const std::int64_t begin = trim ? tag.delay + kDecoderDelay : 0;
+  const std::int64_t end = tag.frames * spf - tag.padding + kDecoderDelay;
+  const std::int64_t start = trim && begin >= end ? begin + tag.frames * spf - end : begin;
+  const std::int64_t firstFrame = start / spf, firstOff = start % spf;
+  const std::int64_t lastFrame = end / spf, lastOff = end % spf;  // as the decoder divides
 
   std::int64_t frames = 0, samples = 0;
   int kbps = 0;
   bool mixedRates = false;
-  Header h;
-  while (at + 4 <= size) {
-    if (ParseHeader(data + at, &h) && SameStream(first, h) && at + static_cast<std::size_t>(h.bytes) <= size) {
-      ++frames;
-      samples += h.samples;
-      if (kbps != 0 && h.kbps != kbps) mixedRates = true;
-      kbps = h.kbps;
-      at += static_cast<std::size_t>(h.bytes);
-      continue;
+  for (; r == Parse::Good; r = walk.Next(&h)) {
+    std::int64_t out = h.samples;
+    if (frames < firstFrame) {
+      out = 0;  // decoded only to prime the decoder
+    } else if (trim && frames < tag.frames) {
+      if (lastFrame > -1 && frames >= lastFrame) out = frames == lastFrame ? std::min<std::int64_t>(out, lastOff) : 0;
+      if (frames == firstFrame) out = out > firstOff ? out - firstOff : 0;
     }
-    // Damage or trailing tags: resume at the next run of frames, if one follows soon enough.
-    const std::size_t stop = std::min(size, at + kResyncLimit + 1);
-    std::size_t next = at + 1;
-    while (next < stop && !(FrameAt(data, size, next, &h) && SameStream(first, h))) ++next;
-    if (next >= stop) break;
-    at = next;
+    samples += std::max<std::int64_t>(out, 0);
+    if (kbps != 0 && h.kbps != kbps) mixedRates = true;
+    kbps = h.kbps;
+    ++frames;
   }
   if (frames == 0) return false;
-
-  std::int64_t length = samples;
-  // The decoder trims the encoder's delay and padding only while the stream holds at least the
-  // frames the tag promised (the padding then comes off the stream's real end); a stream cut
-  // short plays whole.
-  if (tag.present && (tag.delay > 0 || tag.padding > 0) && frames >= tag.frames) {
-    const std::int64_t trimmed = samples - tag.delay - tag.padding;
-    if (trimmed > 0) length = trimmed;
-  }
-  facts->frames = length;
+  facts->frames = samples;
   facts->rate = first.rate;
   facts->channels = first.channels;
   facts->vbr = tag.present ? tag.vbr : mixedRates;
   facts->audioFrames = frames;
   return true;
+}
+
+bool ScanMp3(const std::uint8_t* data, std::size_t size, Mp3Facts* facts) {
+  if (!data) return false;
+  return ScanMp3(
+      [data, size](std::uint64_t at, std::uint8_t* buf, std::size_t n) -> std::ptrdiff_t {
+        if (at >= size) return 0;
+        const std::size_t k = std::min<std::size_t>(n, static_cast<std::size_t>(size - at));
+        std::memcpy(buf, data + at, k);
+        return static_cast<std::ptrdiff_t>(k);
+      },
+      facts);
 }
 
 bool ScanMp3File(const std::string& nativePath, Mp3Facts* facts) {
@@ -190,20 +442,20 @@ bool ScanMp3File(const std::string& nativePath, Mp3Facts* facts) {
   const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
-  std::unique_ptr<std::uint8_t[]> data;
-  std::size_t got = 0;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    const std::size_t size = static_cast<std::size_t>(st.st_size);
-    data = std::make_unique_for_overwrite<std::uint8_t[]>(size);  // every byte used is read first
-    while (got < size) {
-      const ssize_t n = ::read(fd, data.get() + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
+  bool ok = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    ok = ScanMp3(
+        [fd](std::uint64_t at, std::uint8_t* buf, std::size_t n) -> std::ptrdiff_t {
+          for (;;) {
+            const ssize_t got = ::pread(fd, buf, n, static_cast<off_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            return got;
+          }
+        },
+        facts);
   }
   ::close(fd);
-  return got > 0 && ScanMp3(data.get(), got, facts);
+  return ok;
 }
 
 }  // namespace kaudio

@@ -134,6 +134,12 @@ TEST(UiApp, DocumentTemplateBuildsFrameAndViewAndTheLoopEndsWithTheFrame) {
 }
 
 TEST(UiApp, FrameGeometryAndViewLayout) {
+  // The view's closing timer must not fire while the layout is looked at: the clock stands still.
+  ksys::ManualClock clock(SYSTEMTIME{2026, 3, 0, 2, 9, 0, 0, 0});
+  struct InUse {
+    explicit InUse(ksys::Clock* c) { ksys::SetClock(c); }
+    ~InUse() { ksys::SetClock(nullptr); }
+  } inUse(&clock);
   CTestApp app;
   ASSERT_TRUE(app.InitInstance());
   HWND frame = app.frame;
@@ -149,6 +155,7 @@ TEST(UiApp, FrameGeometryAndViewLayout) {
   EXPECT_EQ(vr, CRect(0, 0, 1278, 766));
   kui::PumpUntilIdle();
   auto s = kui::GetWindowSurface(frame);
+  ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->GetColor(1, 1), RGB(1, 2, 3));  // the view draws inside the frame's border
   ::DestroyWindow(frame);
   kui::PumpUntilIdle();
