@@ -98,8 +98,13 @@ class LayoutSave : public SettingsTest {
       language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
     WriteIni("Language", language);
     for (int id : Ids()) g_INIManager.SetFilePath(id, IniPath(CINIManager::GetFileName(id)));
-    for (const char* name : {"Zone_Cfg", "Group_Cfg", "Preset_Cfg", "Scenario_Cfg", "FIRE_Cfg", "Scheduler_Cfg"})
+    for (const char* name : {"Zone_Cfg", "Group_Cfg", "Scenario_Cfg", "FIRE_Cfg", "Scheduler_Cfg"})
       WriteIni(name, Demo(name));
+    // The demo's preset and one that names zones of its own, the Lobby among them.
+    std::string presets = Demo("Preset_Cfg");
+    presets.replace(presets.find("Total=1"), 7, "Total=2");
+    WriteIni("Preset_Cfg", presets + "\n[Preset 2]\nName=Lobby call\nSource=1\nGroup_cnt=0\nGroup=\nZone_cnt=3\n"
+                                     "Zone=0,9,15\n");
     for (const char* day : kDays) WriteIni(std::string("Scheduler_") + day, Demo(std::string("Scheduler_") + day));
     // A selection, a macro of each kind and a remote-microphone macro holding the Lobby.
     WriteIni("EPTIMER_Cfg", "[EP MIC]\nGroup_cnt=0\nZone_cnt=3\nZONE=1,2,20\n[TIMER]\nZone_cnt=1\nZONE=8\n");
@@ -176,6 +181,7 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   const Lists before = ListsOf(g_SystemConfig);
   ASSERT_EQ(before.at("group 0").size(), 7u);
   ASSERT_EQ(before.at("SUN 0"), (Places{{0, 0}})) << "the schedule entry plays in the Lobby";
+  ASSERT_EQ(before.at("preset 1"), (Places{{0, 0}, {0, 9}, {0, 15}}));
 
   // The Lobby, unit 1 output 1, is cleared: every zone after it moves one number down.
   SetSlot(0, 0, 0);
@@ -187,7 +193,8 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   EXPECT_NE(boxes[1].Find(L"T181 1층 Ground floor."), -1) << boxes[1].GetString();
   EXPECT_EQ(boxes[1].Find(L"2층"), -1) << "the second floor lost nothing";
   EXPECT_NE(boxes[1].Find(L"T183 화재 Fire 1F."), -1) << boxes[1].GetString();
-  EXPECT_EQ(boxes[1].Find(L"T182"), -1) << "the preset holds no zone of its own";
+  EXPECT_NE(boxes[1].Find(L"T182 Lobby call."), -1) << boxes[1].GetString();
+  EXPECT_EQ(boxes[1].Find(L"Morning"), -1) << "the demo's preset holds no zone of its own";
   ASSERT_EQ(g_SystemConfig.m_nZoneCount, 19);
   const Lists expected = Without(before, {0, 0});
   EXPECT_EQ(ListsOf(g_SystemConfig), expected);
@@ -213,6 +220,7 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   EXPECT_EQ(Ini("Group_Cfg", L"Group 1", L"Zone"), L"1,2,3,4,5,6") << "the ground floor without the new zone";
   EXPECT_EQ(Ini("EPTIMER_Cfg", L"EP MIC", L"ZONE"), L"2,20") << "1-based: the Reception and the last zone";
   EXPECT_EQ(Ini("RM1_Cfg", L"RM 1", L"ZONE"), L"17") << "1-based: the zone that was 17 at first";
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 2", L"Zone"), L"9,15");
 }
 
 TEST_F(LayoutSave, ASaveOfBothSubPagesWritesEverythingOnceAndTellsTheControllerAndTheClientsOnce) {
@@ -235,7 +243,7 @@ TEST_F(LayoutSave, ASaveOfBothSubPagesWritesEverythingOnceAndTellsTheControllerA
 TEST_F(LayoutSave, AFileThatCannotBeWrittenLeavesEveryFileTheModelTheControllerAndTheClientsAsTheyWere) {
   const std::string model = Model();
   const std::map<std::string, std::string> files = Files();
-  for (const char* blocked : {"Zone_Cfg", "Group_Cfg", "RM1_Cfg", "Scenario_Cfg", "EPTIMER_Cfg", "FIRE_Cfg",
+  for (const char* blocked : {"Zone_Cfg", "Group_Cfg", "Preset_Cfg", "RM1_Cfg", "Scenario_Cfg", "EPTIMER_Cfg", "FIRE_Cfg",
                               "Normal_Macro", "Scheduler_SAT", "Device_Cfg", "Monitoring_Cfg"}) {
     SCOPED_TRACE(blocked);
     Open();
