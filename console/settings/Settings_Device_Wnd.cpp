@@ -129,16 +129,16 @@ void CSettings_Device_Wnd::TellListsCarried() {
 void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried) {
   if (carried.m_LostGroups.empty() && carried.m_LostPresets.empty() && carried.m_LostScenarios.empty()) return;
   CString lost;
-  auto list = [&lost](int text, const std::vector<CString>& names) {
+  auto list = [&lost](const CString& label, const std::vector<CString>& names) {
     if (names.empty()) return;
     if (!lost.IsEmpty()) lost += L" ";
-    lost += GetLanguageText(text) + L" ";
+    lost += label + L" ";
     for (std::size_t i = 0; i < names.size(); ++i) lost += (i ? L", " : L"") + names[i];
     lost += L".";
   };
-  list(kTextLostGroups, carried.m_LostGroups);
-  list(kTextLostPresets, carried.m_LostPresets);
-  list(kTextLostScenarios, carried.m_LostScenarios);
+  list(GetLanguageText(kTextLostGroups), carried.m_LostGroups);
+  list(GetLanguageText(kTextLostPresets), carried.m_LostPresets);
+  list(GetLanguageText(kTextLostScenarios), carried.m_LostScenarios);
   CMessage_Dlg box;
   box.m_nFontSize = 11;
   box.m_strLine1 = GetLanguageText(kTextZonesLost);
