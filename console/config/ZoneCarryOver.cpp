@@ -59,12 +59,6 @@ CString FileName(int id) { return CINIManager::GetFileName(id); }
 
 }  // namespace
 
-bool ZoneMap::Moves() const {
-  for (int z = 0; z < oldCount; ++z)
-    if (to[z] != z) return true;
-  return false;
-}
-
 ZoneMap MapZonesByPlace(const CSystemConfig& model, const int* lumo, const int* index, int newCount) {
   ZoneMap map;
   map.oldCount = std::clamp(model.m_nZoneCount, 0, MAX_ZONE);

@@ -19,8 +19,6 @@ struct ZoneMap {
   int to[MAX_ZONE] = {};
   int oldCount = 0;
   int newCount = 0;
-  // Some zone changes its number or goes.
-  bool Moves() const;
 };
 
 // The map from the model's zones to a layout whose zone n (0-based) sits on output index[n] of

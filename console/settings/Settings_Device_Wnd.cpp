@@ -128,13 +128,27 @@ void CSettings_Device_Wnd::TellListsCarried() {
 
 void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried) {
   if (carried.m_LostGroups.empty() && carried.m_LostPresets.empty() && carried.m_LostScenarios.empty()) return;
-  CString lost;
-  auto list = [&lost](const CString& label, const std::vector<CString>& names) {
+  // The box names the first few of each kind and counts the others; the log names them all.
+  constexpr std::size_t kShown = 10;
+  CString lost, logged;
+  auto list = [&](const CString& label, const std::vector<CString>& names) {
     if (names.empty()) return;
-    if (!lost.IsEmpty()) lost += L" ";
-    lost += label + L" ";
-    for (std::size_t i = 0; i < names.size(); ++i) lost += (i ? L", " : L"") + names[i];
+    for (CString* text : {&lost, &logged}) {
+      if (!text->IsEmpty()) *text += L" ";
+      *text += label + L" ";
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const CString item = (i ? L", " : L"") + names[i];
+      logged += item;
+      if (i < kShown) lost += item;
+    }
+    if (names.size() > kShown) {
+      CString more;
+      more.Format(L" (+%d)", static_cast<int>(names.size() - kShown));
+      lost += more;
+    }
     lost += L".";
+    logged += L".";
   };
   list(GetLanguageText(kTextLostGroups), carried.m_LostGroups);
   list(GetLanguageText(kTextLostPresets), carried.m_LostPresets);
@@ -144,7 +158,7 @@ void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried)
   box.m_strLine1 = GetLanguageText(kTextZonesLost);
   box.m_strLine2 = lost;
   box.DoModal();
-  g_EventLog.LogEvent(L" System : ", L"Zones of the old layout left: %s", lost);
+  g_EventLog.LogEvent(L" System : ", L"Zones of the old layout left: %s", logged);
 }
 
 void CSettings_Device_Wnd::ShowSubPage(int sub) {
