@@ -66,6 +66,11 @@ class CSystemConfig {
   void LoadTimerGroup();
   void LoadFireInputs();
   void LoadNormalMacros();
+  // EPTIMER_Cfg, FIRE_Cfg and Normal_Macro from the model's tables, as the settings screen writes
+  // them; false when the file could not be written.
+  bool SaveEPTimerGroups();
+  bool SaveFireInputs();
+  bool SaveNormalMacros();
   void CompactSchMp3Lists();
 
   int m_nZoneCount = 0;

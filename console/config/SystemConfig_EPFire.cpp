@@ -1,10 +1,17 @@
 // The EP MIC, TIMER and CIVIL selections (EPTIMER_Cfg), the fire inputs (FIRE_Cfg) and the
 // normal macros (Normal_Macro). The settings screen writes these files itself; the loaders set
-// flags only where the lists name them, on the freshly built model.
+// flags only where the lists name them, on the freshly built model. The writers here write the
+// model's own tables in the settings screen's formats (a new layout carries the zones over).
+#include <vector>
+
 #include "console/config/INIManager.h"
 #include "console/config/ListFlags.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
+#include "platform/profile/profile.h"
 
+using kmodel::Decimal;
+using kmodel::JoinDecimal;
 using kmodel::ReadInt;
 using kmodel::ReadListFlags;
 using kmodel::ReadString;
@@ -34,6 +41,20 @@ void ReadSelection(const wchar_t* section, int zoneLimit, _eptimer_group& select
   const CString where = CString(L"EPTIMER_Cfg [") + section + L"]";
   ReadGroups(path, section, selection.bGroup, where);
   ReadZones(path, section, 1, zoneLimit, selection.bZone, where);
+}
+
+// The numbers of the set flags among the first n, counted from base.
+std::vector<int> SetFlags(const BYTE* flags, int n, int base = 0) {
+  std::vector<int> numbers;
+  for (int i = 0; i < n; ++i)
+    if (flags[i]) numbers.push_back(i + base);
+  return numbers;
+}
+
+void WriteList(kprofile::ProfileRewrite& file, const CString& section, const wchar_t* countKey,
+               const wchar_t* listKey, const std::vector<int>& numbers) {
+  file.WriteString(section, countKey, Decimal(static_cast<long long>(numbers.size())));
+  file.WriteString(section, listKey, JoinDecimal(numbers));
 }
 
 }  // namespace
@@ -88,6 +109,59 @@ void CSystemConfig::LoadNormalMacros() {
       macro.bUsed = 1;
     }
   }
+}
+
+bool CSystemConfig::SaveEPTimerGroups() {
+  const CString path = g_INIManager.GetFilePath(kEPTimerCfg);
+  if (path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path);
+  const std::pair<const wchar_t*, const _eptimer_group*> selections[] = {
+      {L"EP MIC", &m_EPMicGroup}, {L"TIMER", &m_TimerGroup}, {L"CIVIL", &m_CivilGroup}};
+  for (const auto& [section, sel] : selections) {
+    file.WriteSection(section, L"");
+    WriteList(file, section, L"Group_cnt", L"GROUP", SetFlags(sel->bGroup, MAX_GROUP));
+    WriteList(file, section, L"Zone_cnt", L"ZONE", SetFlags(sel->bZone, ZoneLimit(), 1));
+  }
+  return file.Commit();
+}
+
+bool CSystemConfig::SaveFireInputs() {
+  const CString path = g_INIManager.GetFilePath(kFireCfg);
+  if (path.IsEmpty()) return false;
+  int count = 0;
+  for (const auto& unit : m_FireInputs)
+    for (const _fire_input& in : unit) count += in.bConfigured ? 1 : 0;
+  kprofile::ProfileRewrite file(path);
+  file.WriteSection(L"FIRE", L"");
+  file.WriteString(L"FIRE", L"Count", Decimal(count));
+  int n = 0;
+  for (int r = 0; r < MAX_LUMO * MAX_LUMO_OUTPUT; ++r) {
+    const _fire_input& in = m_FireInputs[r / MAX_LUMO_OUTPUT][r % MAX_LUMO_OUTPUT];
+    if (!in.bConfigured) continue;
+    CString section;
+    section.Format(L"FIRE %d", ++n);
+    file.WriteSection(section, L"");
+    file.WriteString(section, L"Lumo", Decimal(r / MAX_LUMO_OUTPUT));
+    file.WriteString(section, L"Offset", Decimal(r % MAX_LUMO_OUTPUT));
+    file.WriteString(section, L"Type", Decimal(in.byType));
+    file.WriteString(section, L"Num", Decimal(in.nNum));
+    WriteList(file, section, L"Group_cnt", L"GROUP", SetFlags(m_FireGroupMatrix[r], MAX_GROUP));
+    WriteList(file, section, L"Zone_cnt", L"ZONE", SetFlags(in.bZone, ZoneLimit()));
+  }
+  return file.Commit();
+}
+
+bool CSystemConfig::SaveNormalMacros() {
+  const CString path = g_INIManager.GetFilePath(kNormalMacro);
+  if (path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  for (int m = 0; m < MAX_NORMAL_MACRO; ++m) {
+    CString section;
+    section.Format(L"Normal %d", m + 1);
+    file.WriteString(section, L"Source", Decimal(m_NormalMacros[m].wSource));
+    WriteList(file, section, L"Zone_cnt", L"ZONE", SetFlags(m_NormalMacros[m].bZone, ZoneLimit()));
+  }
+  return file.Commit();
 }
 
 void CSystemConfig::ResetFireInputs() {

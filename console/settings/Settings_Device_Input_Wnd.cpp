@@ -4,7 +4,6 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
-#include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/settings/SettingsPage.h"
@@ -19,6 +18,7 @@ using kmodel::Decimal;
 namespace {
 
 constexpr int kDeviceCfg = 1;
+constexpr int kMonitoringCfg = 25;
 constexpr UINT kTypeId = 0x8000, kNameId = 0x8010, kPortId = 0x8020, kAllId = 0x8030, kOrderId = 0x8040,
                kCountId = 0x8060;
 const wchar_t* const kTypes[] = {L"CD-K1", L"CD-K2", L"CD-K3", L"CD-K4", L"TUNER", L"DECK", L"BGM", L"Pellam-B1",
@@ -159,9 +159,9 @@ bool CSettings_Device_Input_Wnd::Differs() {
   return false;
 }
 
-bool CSettings_Device_Input_Wnd::Save() {
+void CSettings_Device_Input_Wnd::PrepareSave(PendingSave& save) {
   auto& model = g_SystemConfig;
-  _source_info sources[kSources];
+  _source_info* sources = save.sources;
   for (int i = 0; i < kSources; ++i) {
     _source_info& s = sources[i];
     s = m_Sources[i];
@@ -174,8 +174,9 @@ bool CSettings_Device_Input_Wnd::Save() {
     s.nType = m_pType[i]->GetCurSel();
   }
   // The other sections of Device_Cfg (the kept levels above all) stay as they are.
-  const CString devicePath = g_INIManager.GetFilePath(kDeviceCfg);
-  kprofile::ProfileRewrite file(devicePath, kprofile::ProfileRewrite::Start::Existing);
+  save.device = std::make_shared<kprofile::ProfileRewrite>(g_INIManager.GetFilePath(kDeviceCfg),
+                                                           kprofile::ProfileRewrite::Start::Existing);
+  kprofile::ProfileRewrite& file = *save.device;
   for (int n = 1; n <= kSources; ++n) {
     const _source_info& s = sources[n - 1];
     CString section;
@@ -191,36 +192,32 @@ bool CSettings_Device_Input_Wnd::Save() {
       file.WriteString(section, key, Decimal(s.byOrder[k]));
     }
   }
-  _monitoring_info monitoring = model.m_Monitoring;
-  int counts[kKinds];
+  save.monitoring = model.m_Monitoring;
   for (int k = 0; k < kKinds; ++k) {
-    counts[k] = m_pCount[k]->GetCurSel() + 1;
-    monitoring.nCount[k] = counts[k];
-    monitoring.bUse[k] = m_bMonitorUse[k];
+    save.counts[k] = m_pCount[k]->GetCurSel() + 1;
+    save.monitoring.nCount[k] = save.counts[k];
+    save.monitoring.bUse[k] = m_bMonitorUse[k];
   }
-  for (int i = 0; i < MAX_SC; ++i) monitoring.nSCChannel[i] = m_nScChannels[i];
+  for (int i = 0; i < MAX_SC; ++i) save.monitoring.nSCChannel[i] = m_nScChannels[i];
+}
 
-  // Both files are written before the model, the sources and the screens hear of the save; when
-  // Monitoring_Cfg cannot be written, Device_Cfg goes back as it was.
-  kmodel::FileRollback files;
-  files.Keep(devicePath);
-  if (!file.Commit()) {
-    CSettingsPage::ReportWriteFailed(L"Device_Cfg");
-    return false;
-  }
-  if (!model.SaveMonitoring(monitoring)) {
-    files.Restore();
-    CSettingsPage::ReportWriteFailed(L"Monitoring_Cfg");
-    return false;
-  }
-  for (int i = 0; i < kSources; ++i) m_Sources[i] = sources[i];
+void CSettings_Device_Input_Wnd::AddWrites(PendingSave& save, kmodel::FileWrites& writes) {
+  std::shared_ptr<kprofile::ProfileRewrite> device = save.device;
+  writes.Add(L"Device_Cfg", g_INIManager.GetFilePath(kDeviceCfg), [device] { return device->Commit(); });
+  const _monitoring_info monitoring = save.monitoring;
+  writes.Add(L"Monitoring_Cfg", g_INIManager.GetFilePath(kMonitoringCfg),
+             [monitoring] { return g_SystemConfig.SaveMonitoring(monitoring); });
+}
+
+void CSettings_Device_Input_Wnd::ApplySave(PendingSave& save) {
+  auto& model = g_SystemConfig;
+  for (int i = 0; i < kSources; ++i) m_Sources[i] = save.sources[i];
   model.LoadSources();
   for (HWND target : {model.g_hWndManager, model.g_hWndPreset, model.g_hWndSetting})
     if (target) ::PostMessage(target, WM_SOURCE_CONFIG_CHANGED, 0, 0);
-  for (int k = 0; k < kKinds; ++k) m_nMonitorCount[k] = counts[k];
-  model.SetMonitoring(monitoring);  // the device monitor thread reads it
+  for (int k = 0; k < kKinds; ++k) m_nMonitorCount[k] = save.counts[k];
+  model.SetMonitoring(save.monitoring);  // the device monitor thread reads it
   if (model.g_hWndManager) ::PostMessage(model.g_hWndManager, WM_MONITOR_CONFIG_CHANGED, 0, 0);
-  return true;
 }
 
 void CSettings_Device_Input_Wnd::EnableSourceControls(int source) {

@@ -2,8 +2,12 @@
 // The device inputs sub-page: the 10 device sources of Device_Cfg (in use, type, port, name and
 // an order number for each output channel) and the monitored units of Monitoring_Cfg (in use,
 // count, and the channel count of each SC unit, set in CDlg_Setting_SC).
+#include <memory>
+
 #include "console/config/ModelRecords.h"
+#include "console/config/ZoneCarryOver.h"
 #include "console/shell/BmpButton.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/ui.h"
@@ -25,9 +29,19 @@ class CSettings_Device_Input_Wnd : public CWnd {
   bool Differs();
   // Differs, while the unsaved-changes question is on.
   bool IsChanged();
-  // Device_Cfg's sources in one replacement, the model reloaded, then the monitoring; false
-  // when a file could not be written (the operator was told).
-  bool Save();
+  // An inputs save in three steps, so that it goes with the outputs' files in one save:
+  // PrepareSave builds Device_Cfg's sources and the monitoring from the controls; AddWrites adds
+  // Device_Cfg and Monitoring_Cfg to the files to write; ApplySave, once all were written, brings
+  // the model and the screens to them.
+  struct PendingSave {
+    _source_info sources[kSources] = {};
+    std::shared_ptr<kprofile::ProfileRewrite> device;
+    _monitoring_info monitoring = {};
+    int counts[kKinds] = {};
+  };
+  void PrepareSave(PendingSave& save);
+  void AddWrites(PendingSave& save, kmodel::FileWrites& writes);
+  void ApplySave(PendingSave& save);
   void EnableSourceControls(int source);
   void EnableOrderRow(int row, bool on);
 

@@ -181,13 +181,14 @@ bool CSettings_Device_Output_Wnd::RefuseLayout() {
   return true;
 }
 
-bool CSettings_Device_Output_Wnd::Save() {
+bool CSettings_Device_Output_Wnd::PrepareSave(PendingSave& save) {
   if (RefuseLayout()) return false;
   auto& model = g_SystemConfig;
   // Slot order: unit 1 outputs 1..16, then unit 2, ...
-  _zone_info zones[MAX_ZONE];
-  std::memcpy(static_cast<void*>(zones), m_Zones, sizeof(zones));
+  _zone_info* zones = save.zones;
+  std::memcpy(static_cast<void*>(zones), m_Zones, sizeof(save.zones));
   int total = 0;
+  int lumo[MAX_ZONE], index[MAX_ZONE];
   for (int u = 0; u < kUnits; ++u)
     for (int j = 0; j < kOutputs; ++j) {
       _zone_info& record = zones[u * kOutputs + j];
@@ -195,13 +196,18 @@ bool CSettings_Device_Output_Wnd::Save() {
       record.nOut = value ? value - 1 : -1;
       record.nLumo = value ? u : -1;
       record.nIndex = j;
-      if (value) ++total;
+      if (!value) continue;
+      lumo[total] = u;
+      index[total] = j;
+      ++total;
     }
-  int brakIndex[kChannels];
+  save.total = total;
+  int* brakIndex = save.brakIndex;
   for (int k = 0; k < kChannels; ++k) brakIndex[k] = m_pBrakList[k] ? m_pBrakList[k]->GetCurSel() : m_nBrakIndex[k];
 
   // The whole file is replaced at once: zones above the new total no longer exist.
-  kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kZoneCfg));
+  save.file = std::make_shared<kprofile::ProfileRewrite>(g_INIManager.GetFilePath(kZoneCfg));
+  kprofile::ProfileRewrite& file = *save.file;
   file.WriteSection(L"ZONE", L"");
   file.WriteString(L"ZONE", L"Total", Decimal(total));
   int n = 0;
@@ -227,15 +233,23 @@ bool CSettings_Device_Output_Wnd::Save() {
     file.WriteString(section, L"use", Decimal(m_bBrak[c - 1] ? 1 : 0));
     file.WriteString(section, L"index", Decimal(brakIndex[c - 1] < 0 ? -1 : brakIndex[c - 1]));
   }
-  if (!file.Commit()) {
-    CSettingsPage::ReportWriteFailed(L"Zone_Cfg");
-    return false;
-  }
+  // A zone is its place: every list naming zones by number follows its zones to their new numbers.
+  save.carried = std::make_unique<kmodel::ZoneCarryOver>(model, kmodel::MapZonesByPlace(model, lumo, index, total));
+  return true;
+}
 
-  std::memcpy(static_cast<void*>(m_Zones), zones, sizeof(m_Zones));
-  m_nZoneTotal = total;
+void CSettings_Device_Output_Wnd::AddWrites(PendingSave& save, kmodel::FileWrites& writes) {
+  std::shared_ptr<kprofile::ProfileRewrite> file = save.file;
+  writes.Add(L"Zone_Cfg", g_INIManager.GetFilePath(kZoneCfg), [file] { return file->Commit(); });
+  if (save.carried) save.carried->AddWrites(writes);
+}
+
+void CSettings_Device_Output_Wnd::ApplySave(PendingSave& save) {
+  auto& model = g_SystemConfig;
+  std::memcpy(static_cast<void*>(m_Zones), save.zones, sizeof(m_Zones));
+  m_nZoneTotal = save.total;
   for (int k = 0; k < kChannels; ++k) {
-    m_nBrakIndex[k] = brakIndex[k] < 0 ? -1 : brakIndex[k];
+    m_nBrakIndex[k] = save.brakIndex[k] < 0 ? -1 : save.brakIndex[k];
     model.m_OutputChannels[k].bInUse = m_bChannelOn[k];
   }
   // The model follows the new layout: only the units that carry a zone are in use.
@@ -245,10 +259,11 @@ bool CSettings_Device_Output_Wnd::Save() {
   }
   model.LoadZones();
   model.LoadBrakInfo();
+  // The lists under the new zone numbers (the remote-microphone routing from the new zones).
+  if (save.carried) save.carried->Apply(model);
 
   if (model.g_hWndManager) ::SendMessage(model.g_hWndManager, WM_OUTPUT_LAYOUT_CHANGED, 0, 0);
   if (model.g_hWndEMRouter) ::SendMessage(model.g_hWndEMRouter, WM_LUMO_UNITS_CHANGED, 0, 0);
-  return true;
 }
 
 void CSettings_Device_Output_Wnd::ClearAllSlots() {

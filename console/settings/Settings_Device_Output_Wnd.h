@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "console/config/ModelRecords.h"
+#include "console/config/ZoneCarryOver.h"
 #include "console/shell/MyTracker.h"
+#include "platform/profile/profile.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/ui.h"
 
@@ -27,9 +29,20 @@ class CSettings_Device_Output_Wnd : public CWnd {
   bool Differs();
   // Differs, while the unsaved-changes question is on.
   bool IsChanged();
-  // Writes Zone_Cfg in one replacement and brings the model to it; false when the layout is
-  // refused or the file could not be written (the operator was told).
-  bool Save();
+  // An outputs save in three steps, so that it goes with the inputs' files in one save:
+  // PrepareSave builds Zone_Cfg anew and carries every list that names zones by number to the new
+  // numbers (false when the layout is refused: the operator was told); AddWrites adds the files
+  // to write; ApplySave, once all were written, brings the model and the screens to them.
+  struct PendingSave {
+    _zone_info zones[MAX_ZONE];
+    int total = 0;
+    int brakIndex[kChannels] = {};
+    std::shared_ptr<kprofile::ProfileRewrite> file;
+    std::unique_ptr<kmodel::ZoneCarryOver> carried;
+  };
+  bool PrepareSave(PendingSave& save);
+  void AddWrites(PendingSave& save, kmodel::FileWrites& writes);
+  void ApplySave(PendingSave& save);
   void ClearAllSlots();
 
   // What Zone_Cfg holds, as the page keeps it.

@@ -4,6 +4,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
+#include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
@@ -11,7 +12,14 @@
 #include "platform/ui/paintdc.h"
 
 namespace {
-enum Text { kTextInputsSaved = 89, kTextOutputsSaved = 118 };
+enum Text {
+  kTextInputsSaved = 89,
+  kTextOutputsSaved = 118,
+  kTextZonesLost = 180,
+  kTextLostGroups = 181,
+  kTextLostPresets = 182,
+  kTextLostScenarios = 183
+};
 const CRect kSubRect(0, CSettings_Device_Wnd::kSubTop, 1280, 626);
 }  // namespace
 
@@ -66,12 +74,35 @@ void CSettings_Device_Wnd::Save() {
   const bool inputs = m_nSubPage == 0 || m_InputWnd.Differs();
   // The outputs first: a layout they refuse stops the save before any file is written, and
   // their sub-page is shown with the refusal.
-  if (outputs && !m_OutputWnd.Save()) {
+  CSettings_Device_Output_Wnd::PendingSave layout;
+  CSettings_Device_Input_Wnd::PendingSave devices;
+  if (outputs && !m_OutputWnd.PrepareSave(layout)) {
     ShowSubPage(1);
     return;
   }
-  if (inputs && !m_InputWnd.Save()) return;
-  RequestTables({kSysMapTable, kSysConfigTable});
+  if (inputs) m_InputWnd.PrepareSave(devices);
+  // Both sub-pages' files, and the lists a new layout carries to the new zone numbers, in one
+  // save: when one of them cannot be written, every file stays as it was and nothing reaches the
+  // model, the controller or the remote clients.
+  kmodel::FileWrites writes;
+  if (outputs) m_OutputWnd.AddWrites(layout, writes);
+  if (inputs) m_InputWnd.AddWrites(devices, writes);
+  CString failed;
+  if (!writes.Commit(failed)) {
+    ReportWriteFailed(failed);
+    return;
+  }
+  // The operation screen hears from the sub-pages: the layout (the zones numbered anew), the
+  // sources.
+  if (outputs) m_OutputWnd.ApplySave(layout);
+  if (inputs) m_InputWnd.ApplySave(devices);
+  const bool carried = outputs && layout.carried && layout.carried->Changed();
+  if (carried) TellListsCarried();
+  if (carried)
+    RequestTables({kSysMapTable, kGroupTables, kFireSensorTables, kRmMacroTables, kTimerTable, kEpMicTable,
+                   kCivilTable, kSysConfigTable, kPresetTables, kNormalMacroTable, kFireFunctionTable});
+  else
+    RequestTables({kSysMapTable, kSysConfigTable});
   CString log;
   log.Format(L"It stored of equipment an input and output set.!! (%d)", m_OutputWnd.m_nZoneTotal);
   if (inputs && outputs) {
@@ -84,8 +115,50 @@ void CSettings_Device_Wnd::Save() {
   } else {
     ReportSaved(outputs ? kTextOutputsSaved : kTextInputsSaved, log, false);
   }
-  // The operation screen heard from the sub-pages themselves: the layout from the output save
-  // (which numbers the zones anew), the sources from the input save.
+  if (outputs && layout.carried) ReportZonesLost(*layout.carried);
+}
+
+void CSettings_Device_Wnd::TellListsCarried() {
+  auto& model = g_SystemConfig;
+  // The screens that keep copies of the presets and of the week take them anew.
+  if (model.g_hWndPreset) ::SendMessage(model.g_hWndPreset, WM_PRESETS_CHANGED, 0, 0);
+  if (HWND scheduler = model.g_hWndView ? ::GetDlgItem(model.g_hWndView, CSchedulerWnd::kControlId) : nullptr)
+    ::SendMessage(scheduler, WM_SCHEDULER_RELOAD, 0, 0);
+}
+
+void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried) {
+  if (carried.m_LostGroups.empty() && carried.m_LostPresets.empty() && carried.m_LostScenarios.empty()) return;
+  // The box names the first few of each kind and counts the others; the log names them all.
+  constexpr std::size_t kShown = 10;
+  CString lost, logged;
+  auto list = [&](const CString& label, const std::vector<CString>& names) {
+    if (names.empty()) return;
+    for (CString* text : {&lost, &logged}) {
+      if (!text->IsEmpty()) *text += L" ";
+      *text += label + L" ";
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const CString item = (i ? L", " : L"") + names[i];
+      logged += item;
+      if (i < kShown) lost += item;
+    }
+    if (names.size() > kShown) {
+      CString more;
+      more.Format(L" (+%d)", static_cast<int>(names.size() - kShown));
+      lost += more;
+    }
+    lost += L".";
+    logged += L".";
+  };
+  list(GetLanguageText(kTextLostGroups), carried.m_LostGroups);
+  list(GetLanguageText(kTextLostPresets), carried.m_LostPresets);
+  list(GetLanguageText(kTextLostScenarios), carried.m_LostScenarios);
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  box.m_strLine1 = GetLanguageText(kTextZonesLost);
+  box.m_strLine2 = lost;
+  box.DoModal();
+  g_EventLog.LogEvent(L" System : ", L"Zones of the old layout left: %s", logged);
 }
 
 void CSettings_Device_Wnd::ShowSubPage(int sub) {

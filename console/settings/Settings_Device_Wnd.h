@@ -1,9 +1,10 @@
 #pragma once
 // The device page of the settings screen: the device inputs and the device outputs on one area,
 // switched by two tabs. Each sub-page keeps its edits while the other is shown; the save writes
-// the one shown and the other one when it holds edits, marks the system map and system
-// configuration tables for sending and asks the controller for its table keys. In Korean mode
-// it also opens the zone first names dialog.
+// the one shown and the other one when it holds edits, all files in one save, then marks the
+// system map and system configuration tables (and, after a layout that renumbered the zones, the
+// tables of the lists carried over) for sending and asks the controller for its table keys. In
+// Korean mode it also opens the zone first names dialog.
 #include <memory>
 
 #include "console/settings/PresetName.h"
@@ -14,7 +15,19 @@
 class CSettings_Device_Wnd : public CSettingsPage {
  public:
   static constexpr int kSubTop = 190;
-  enum Table { kSysMapTable = 0, kSysConfigTable = 9 };
+  enum Table {
+    kSysMapTable = 0,
+    kGroupTables = 1,
+    kFireSensorTables = 2,
+    kRmMacroTables = 3,
+    kTimerTable = 5,
+    kEpMicTable = 6,
+    kCivilTable = 7,
+    kSysConfigTable = 9,
+    kPresetTables = 10,
+    kNormalMacroTable = 12,
+    kFireFunctionTable = 13
+  };
 
   CSettings_Device_Wnd();
   ~CSettings_Device_Wnd() override;
@@ -28,6 +41,10 @@ class CSettings_Device_Wnd : public CSettingsPage {
   void CreateControls();
   void DrawScreen(CDC* pDC, int x, int y);
   void Save();
+  // After a layout save that renumbered the zones: the screens holding copies of the carried
+  // lists take them anew; one box names the groups, presets and scenarios that lost zones.
+  void TellListsCarried();
+  static void ReportZonesLost(const kmodel::ZoneCarryOver& carried);
   // Shows sub-page 0 (inputs) or 1 (outputs); nothing when it is shown already.
   void ShowSubPage(int sub);
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/Dlg_StopOnAir.h"
@@ -20,6 +22,9 @@ namespace {
 
 enum Text { kTextDelete = 36, kTextNoName = 96, kTextSaved = 97, kTextDeleteGroup = 129 };
 constexpr const wchar_t* kSystem = L" System : ";
+constexpr int kGroupCfg = 5;
+using kmodel::ReadInt;
+using kmodel::ReadString;
 // The list's scroll bar: up, thumb, down, track, pressed up, pressed down.
 constexpr UINT kBarUp = 314, kBarThumb = 316, kBarDown = 315, kBarTrack = 312, kBarUpPressed = 317,
                kBarDownPressed = 318;
@@ -314,16 +319,42 @@ LRESULT CSettings_Group_Wnd::OnScrollPos(WPARAM wParam, LPARAM) {
 
 bool CSettings_Group_Wnd::IsChanged() {
   if (!QuestionsOn()) return false;
+  // What the save would write against what Group_Cfg holds, group by group: the zones as sets
+  // (the save writes them in ascending order), whether the group is in use and its name.
+  const CString path = g_INIManager.GetFilePath(kGroupCfg);
+  const int zones = std::clamp(g_SystemConfig.m_nZoneCount, 0, MAX_ZONE);
   for (int g = 0; g < kGroups; ++g) {
     const Group& group = m_Groups[g];
-    const _group_info& stored = g_SystemConfig.m_Groups[g];
-    if (group.bUse != stored.bUse) return true;
+    std::vector<int> written;
+    for (int z = 0; z < zones; ++z)
+      if (m_bMember[g][z]) written.push_back(z);
+    CString section;
+    section.Format(L"Group %d", g + 1);
+    const bool storedUse = ReadInt(section, L"use", 0, path) != 0;
+    if (!written.empty() != storedUse) return true;
     // A group not in use is loaded without its stored name; that alone is no change.
-    const bool nameLoaded = stored.bUse || group.szName[0];
-    if (nameLoaded && std::wcscmp(group.szName, stored.szName) != 0) return true;
-    if (static_cast<int>(group.Zones.size()) != stored.arZones.GetSize()) return true;
-    for (std::size_t i = 0; i < group.Zones.size(); ++i)
-      if (group.Zones[i] != stored.arZones[static_cast<int>(i)]) return true;
+    wchar_t storedName[33];
+    kmodel::CopyCut(storedName, ReadString(section, L"name", L"", path));
+    if ((storedUse || group.szName[0]) && std::wcscmp(group.szName, storedName) != 0) return true;
+    std::vector<int> stored;
+    const CString list = ReadString(section, L"Zone", L"", path);
+    const int count = ReadInt(section, L"count", 0, path);
+    int at = 0;
+    // As the loader reads it: "count" pieces, the pieces missing at the end reading as 0.
+    for (int i = 0; i < count && !list.IsEmpty(); ++i) {
+      if (at > list.GetLength()) {
+        if (zones > 0) stored.push_back(0);
+        break;
+      }
+      int end = list.Find(L',', at);
+      if (end < 0) end = list.GetLength();
+      const int z = static_cast<int>(std::wcstol(list.Mid(at, end - at).GetString(), nullptr, 10));
+      at = end + 1;
+      if (z >= 0 && z < zones) stored.push_back(z);
+    }
+    std::sort(stored.begin(), stored.end());
+    stored.erase(std::unique(stored.begin(), stored.end()), stored.end());
+    if (stored != written) return true;
   }
   return false;
 }

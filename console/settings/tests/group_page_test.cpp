@@ -41,7 +41,7 @@ TEST_F(GroupPage, GroupsNamedAndFilledAreSavedInZoneOrderAndTellNobody) {
   At(ZoneCell(0));
   At(ZoneCell(0));
   EXPECT_EQ(Zones(0), (std::vector<int>{2, 0})) << "removed and added again: now last";
-  EXPECT_TRUE(page.IsChanged());
+  EXPECT_FALSE(page.IsChanged()) << "the same zones: the save would write the file as it stands";
 
   At(Row(1));
   EXPECT_EQ(page.m_nSelGroup, 1);

@@ -1,0 +1,249 @@
+#include "console/config/ZoneCarryOver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "console/config/INIManager.h"
+#include "console/config/ModelRollback.h"
+
+namespace kmodel {
+
+namespace {
+
+constexpr int kGroupCfg = 5, kPresetCfg = 7, kRMFileBase = 7, kScenarioCfg = 13, kFireCfg = 17, kNormalMacro = 20,
+              kEPTimerCfg = 21, kSchedulerSUN = 26;
+
+// Keep and Restore of the rollback, whether or not they answer for themselves.
+template <class Files>
+bool KeepFile(Files& files, const CString& path) {
+  if constexpr (std::is_void_v<decltype(files.Keep(path))>) {
+    files.Keep(path);
+    return true;
+  } else {
+    return static_cast<bool>(files.Keep(path));
+  }
+}
+
+template <class Files>
+void RestoreFiles(Files& files) {
+  if constexpr (std::is_void_v<decltype(files.Restore())>) {
+    files.Restore();
+  } else {
+    (void)files.Restore();
+  }
+}
+
+// Zone flags by old zone index carried to the new numbers (flags past the old zone count name no
+// zone and are dropped). Answers whether a flagged zone went; `changed` is set when the flags did.
+bool CarryFlags(const ZoneMap& map, BYTE* flags, bool& changed) {
+  BYTE next[MAX_ZONE] = {};
+  bool lost = false;
+  for (int z = 0; z < map.oldCount; ++z) {
+    if (!flags[z]) continue;
+    if (map.to[z] < 0) lost = true;
+    else next[map.to[z]] = 1;
+  }
+  if (std::memcmp(next, flags, MAX_ZONE) != 0) {
+    std::memcpy(flags, next, MAX_ZONE);
+    changed = true;
+  }
+  return lost;
+}
+
+int CountFlags(const BYTE* flags) {
+  return static_cast<int>(std::count_if(flags, flags + MAX_ZONE, [](BYTE f) { return f != 0; }));
+}
+
+CString FileName(int id) { return CINIManager::GetFileName(id); }
+
+}  // namespace
+
+ZoneMap MapZonesByPlace(const CSystemConfig& model, const int* lumo, const int* index, int newCount) {
+  ZoneMap map;
+  map.oldCount = std::clamp(model.m_nZoneCount, 0, MAX_ZONE);
+  map.newCount = std::clamp(newCount, 0, MAX_ZONE);
+  for (int z = 0; z < map.oldCount; ++z) {
+    map.to[z] = -1;
+    const _zone_info& zone = model.m_Zones[z];
+    for (int n = 0; n < map.newCount; ++n) {
+      if (lumo[n] == zone.nLumo && index[n] == zone.nIndex) {
+        map.to[z] = n;
+        break;
+      }
+    }
+  }
+  for (int z = map.oldCount; z < MAX_ZONE; ++z) map.to[z] = -1;
+  return map;
+}
+
+void FileWrites::Add(const CString& name, const CString& path, std::function<bool()> write) {
+  m_writes.push_back({name, path, std::move(write)});
+}
+
+bool FileWrites::Commit(CString& failed) {
+  FileRollback files;
+  for (const Write& w : m_writes) {
+    if (KeepFile(files, w.path) && w.write()) continue;
+    RestoreFiles(files);
+    failed = w.name;
+    return false;
+  }
+  return true;
+}
+
+ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
+    : m_next(std::make_unique<CSystemConfig>()), m_week(std::make_unique<_week_schedule>()) {
+  CSystemConfig& next = *m_next;
+  next.m_nZoneCount = map.newCount;
+
+  // Groups: their lists in order, without the zones that went; a group left without zones is no
+  // longer in use (as the group page keeps it), its name stays.
+  next.m_nGroupCount = model.m_nGroupCount;
+  for (int g = 0; g < MAX_GROUP; ++g) {
+    const _group_info& old = model.m_Groups[g];
+    _group_info& group = next.m_Groups[g];
+    group.bUse = old.bUse;
+    std::memcpy(group.szName, old.szName, sizeof(group.szName));
+    group.arZones.RemoveAll();
+    _group_mask& mask = next.m_GroupMasks[g];
+    mask = model.m_GroupMasks[g];
+    std::memset(mask.wZoneMask, 0, sizeof(mask.wZoneMask));
+    bool lost = false;
+    for (int z : old.arZones) {
+      const int to = z >= 0 && z < map.oldCount ? map.to[z] : -1;
+      if (to < 0) {
+        lost = lost || (z >= 0 && z < map.oldCount);
+        continue;
+      }
+      if (to != z) m_bGroups = true;
+      group.arZones.Add(to);
+      mask.wZoneMask[to / 16] |= static_cast<WORD>(1u << (to % 16));
+    }
+    if (group.arZones.GetSize() != old.arZones.GetSize()) m_bGroups = true;
+    if (lost && group.arZones.GetSize() == 0 && group.bUse) {
+      group.bUse = 0;
+      mask.wUse = 0;
+    }
+    if (lost && old.bUse) m_LostGroups.push_back(old.szName);
+  }
+
+  next.m_nPresetCount = model.m_nPresetCount;
+  std::copy(std::begin(model.m_bPresetUsed), std::end(model.m_bPresetUsed), std::begin(next.m_bPresetUsed));
+  for (int p = 0; p < MAX_PRESET; ++p) {
+    _preset_info& preset = next.m_Presets[p];
+    preset = model.m_Presets[p];
+    if (CarryFlags(map, preset.bZone, m_bPresets) && preset.szName[0]) m_LostPresets.push_back(preset.szName);
+  }
+
+  for (int rm = 0; rm < MAX_RM; ++rm) {
+    next.m_nRMTotal[rm] = model.m_nRMTotal[rm];
+    for (int m = 0; m < MAX_RM_MACRO; ++m) {
+      _rm_macro& macro = next.m_RMMacros[rm][m];
+      macro = model.m_RMMacros[rm][m];
+      bool changed = false;
+      CarryFlags(map, macro.bZone, changed);
+      if (!changed) continue;
+      macro.nZoneCnt = static_cast<BYTE>(CountFlags(macro.bZone));
+      m_bRM[rm] = true;
+    }
+  }
+
+  next.m_nScenarioNumber = model.m_nScenarioNumber;
+  next.m_bScenarioUse = model.m_bScenarioUse;
+  next.m_bScenarioBypass = model.m_bScenarioBypass;
+  for (int s = 0; s < MAX_SCENARIO; ++s) {
+    _scenario_info& scenario = next.m_ScenarioTable[s];
+    scenario = model.m_ScenarioTable[s];
+    bool lost = false;
+    for (int k = 0; k < MAX_SCENARIO_STEP; ++k) {
+      const bool gone = CarryFlags(map, scenario.Steps[k].bZone, m_bScenarios);
+      lost = lost || (gone && k < scenario.byStepCnt);
+    }
+    if (lost) m_LostScenarios.push_back(s == SCENARIO_EXTRA ? CString(L"sensor ex") : CString(scenario.szName));
+  }
+
+  next.m_EPMicGroup = model.m_EPMicGroup;
+  next.m_TimerGroup = model.m_TimerGroup;
+  next.m_CivilGroup = model.m_CivilGroup;
+  for (_eptimer_group* sel : {&next.m_EPMicGroup, &next.m_TimerGroup, &next.m_CivilGroup})
+    CarryFlags(map, sel->bZone, m_bEPTimer);
+
+  std::memcpy(next.m_FireGroupMatrix, model.m_FireGroupMatrix, sizeof(next.m_FireGroupMatrix));
+  std::memcpy(next.m_FireZoneMatrix, model.m_FireZoneMatrix, sizeof(next.m_FireZoneMatrix));
+  for (int u = 0; u < MAX_LUMO; ++u)
+    for (int i = 0; i < MAX_LUMO_OUTPUT; ++i) {
+      _fire_input& in = next.m_FireInputs[u][i];
+      in = model.m_FireInputs[u][i];
+      CarryFlags(map, in.bZone, m_bFire);
+    }
+  bool matrix = false;  // the fire page's copy, kept in no file
+  for (auto& row : next.m_FireZoneMatrix) CarryFlags(map, row, matrix);
+
+  for (int m = 0; m < MAX_NORMAL_MACRO; ++m) {
+    _normal_macro& macro = next.m_NormalMacros[m];
+    macro = model.m_NormalMacros[m];
+    CarryFlags(map, macro.bZone, m_bNormal);
+    macro.bUsed = CountFlags(macro.bZone) ? 1 : 0;
+  }
+
+  // The schedule entries: the zone flags of the entries in use of each day.
+  model.GetWeekSchedule(*m_week);
+  m_nWeekZones = map.newCount;
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    const int entries = std::clamp(m_week->nListNum[d], 0, MAX_SCHEDULE_ENTRY);
+    for (int n = 0; n < entries; ++n) CarryFlags(map, m_week->List[n][d].bZone, m_bDay[d]);
+  }
+}
+
+ZoneCarryOver::~ZoneCarryOver() = default;
+
+bool ZoneCarryOver::Changed() const {
+  bool any = m_bGroups || m_bPresets || m_bScenarios || m_bEPTimer || m_bFire || m_bNormal;
+  for (bool rm : m_bRM) any = any || rm;
+  for (bool day : m_bDay) any = any || day;
+  return any;
+}
+
+void ZoneCarryOver::AddWrites(FileWrites& writes) {
+  CSystemConfig* next = m_next.get();
+  auto add = [&](int id, std::function<bool()> write) {
+    writes.Add(FileName(id), g_INIManager.GetFilePath(id), std::move(write));
+  };
+  if (m_bGroups) add(kGroupCfg, [next] { return next->SaveGroups(); });
+  if (m_bPresets) add(kPresetCfg, [next] { return next->SavePresets(); });
+  for (int rm = 1; rm <= MAX_RM; ++rm)
+    if (m_bRM[rm - 1]) add(kRMFileBase + rm, [next, rm] { return next->SaveRMMacros(rm); });
+  if (m_bScenarios) add(kScenarioCfg, [next] { return next->SaveScenarios(); });
+  if (m_bEPTimer) add(kEPTimerCfg, [next] { return next->SaveEPTimerGroups(); });
+  if (m_bFire) add(kFireCfg, [next] { return next->SaveFireInputs(); });
+  if (m_bNormal) add(kNormalMacro, [next] { return next->SaveNormalMacros(); });
+  const _week_schedule* week = m_week.get();
+  const int zones = m_nWeekZones;
+  for (int d = 0; d < WEEK_DAYS; ++d)
+    if (m_bDay[d]) add(kSchedulerSUN + d, [next, week, zones, d] { return next->SaveSchedulerDay(d, week, zones); });
+}
+
+void ZoneCarryOver::Apply(CSystemConfig& model) const {
+  const CSystemConfig& next = *m_next;
+  for (int g = 0; g < MAX_GROUP; ++g) {
+    model.m_Groups[g].bUse = next.m_Groups[g].bUse;
+    model.m_Groups[g].arZones.Copy(next.m_Groups[g].arZones);
+    model.m_GroupMasks[g] = next.m_GroupMasks[g];
+  }
+  std::copy(std::begin(next.m_Presets), std::end(next.m_Presets), std::begin(model.m_Presets));
+  std::memcpy(model.m_RMMacros, next.m_RMMacros, sizeof(model.m_RMMacros));
+  std::copy(std::begin(next.m_nRMTotal), std::end(next.m_nRMTotal), std::begin(model.m_nRMTotal));
+  model.BuildRMRouting();
+  std::copy(std::begin(next.m_ScenarioTable), std::end(next.m_ScenarioTable), std::begin(model.m_ScenarioTable));
+  model.m_EPMicGroup = next.m_EPMicGroup;
+  model.m_TimerGroup = next.m_TimerGroup;
+  model.m_CivilGroup = next.m_CivilGroup;
+  std::memcpy(model.m_FireInputs, next.m_FireInputs, sizeof(model.m_FireInputs));
+  std::memcpy(model.m_FireZoneMatrix, next.m_FireZoneMatrix, sizeof(model.m_FireZoneMatrix));
+  std::copy(std::begin(next.m_NormalMacros), std::end(next.m_NormalMacros), std::begin(model.m_NormalMacros));
+  for (int d = 0; d < WEEK_DAYS; ++d)
+    if (m_bDay[d]) model.SetWeekScheduleDay(*m_week, d);
+}
+
+}  // namespace kmodel

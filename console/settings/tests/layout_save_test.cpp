@@ -1,0 +1,273 @@
+// A layout save of the device page on the demo building: a zone is its place, so the groups,
+// presets, scenarios, schedule entries, fire inputs and the other lists name the same places
+// after the zones were numbered anew (a zone removed leaves them, and one box names the groups,
+// presets and scenarios it left); the files of both sub-pages and of every carried list go in one
+// save, so that a file that cannot be written leaves every file, the model, the controller and
+// the clients as they were.
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/settings/Settings_Group_Wnd.h"
+#include "console/settings/tests/settings_fixture.h"
+
+namespace settest {
+namespace {
+
+constexpr int kGroupCfg = 5, kPresetCfg = 7, kRM1Cfg = 8, kSchedulerCfg = 12, kScenarioCfg = 13, kFireCfg = 17,
+              kNormalMacro = 20, kEPTimerCfg = 21, kSchedulerSUN = 26;
+const char* const kDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+
+using Place = std::pair<int, int>;  // Lumo unit, output
+using Places = std::set<Place>;
+using Lists = std::map<std::string, Places>;
+
+Places PlacesOf(const CSystemConfig& m, const BYTE* flags) {
+  Places places;
+  for (int z = 0; z < m.ZoneLimit(); ++z)
+    if (flags[z]) places.insert({m.m_Zones[z].nLumo, m.m_Zones[z].nIndex});
+  return places;
+}
+
+// Every list of the model that names zones, by the places of its zones.
+Lists ListsOf(const CSystemConfig& m) {
+  Lists lists;
+  for (int g = 0; g < MAX_GROUP; ++g) {
+    BYTE flags[MAX_ZONE] = {};
+    for (int z : m.m_Groups[g].arZones)
+      if (z >= 0 && z < MAX_ZONE) flags[z] = 1;
+    lists["group " + std::to_string(g)] = PlacesOf(m, flags);
+  }
+  for (int p = 0; p < MAX_PRESET; ++p) lists["preset " + std::to_string(p)] = PlacesOf(m, m.m_Presets[p].bZone);
+  for (int s = 0; s < MAX_SCENARIO; ++s)
+    for (int k = 0; k < m.m_ScenarioTable[s].byStepCnt; ++k)
+      lists["scenario " + std::to_string(s) + " step " + std::to_string(k)] =
+          PlacesOf(m, m.m_ScenarioTable[s].Steps[k].bZone);
+  for (int d = 0; d < WEEK_DAYS; ++d)
+    for (int n = 0; n < m.m_nListNum[d]; ++n)
+      lists[std::string(kDays[d]) + " " + std::to_string(n)] = PlacesOf(m, m.m_WeekSchedule[n][d].bZone);
+  for (int u = 0; u < MAX_LUMO; ++u)
+    for (int i = 0; i < MAX_LUMO_OUTPUT; ++i)
+      if (m.m_FireInputs[u][i].bConfigured)
+        lists["fire " + std::to_string(u) + "/" + std::to_string(i)] = PlacesOf(m, m.m_FireInputs[u][i].bZone);
+  lists["EP MIC"] = PlacesOf(m, m.m_EPMicGroup.bZone);
+  lists["TIMER"] = PlacesOf(m, m.m_TimerGroup.bZone);
+  lists["CIVIL"] = PlacesOf(m, m.m_CivilGroup.bZone);
+  for (int n = 0; n < MAX_NORMAL_MACRO; ++n) lists["normal " + std::to_string(n)] = PlacesOf(m, m.m_NormalMacros[n].bZone);
+  for (int r = 0; r < MAX_RM; ++r)
+    for (int v = 0; v < MAX_RM_MACRO; ++v)
+      lists["RM " + std::to_string(r) + "/" + std::to_string(v)] = PlacesOf(m, m.m_RMMacros[r][v].bZone);
+  return lists;
+}
+
+void LoadLists(CSystemConfig& m) {
+  m.LoadZones();
+  m.LoadBrakInfo();
+  m.LoadGroups();
+  m.LoadPresets();
+  m.LoadRM1Macros();
+  m.LoadRM2Macros();
+  m.LoadRM3Macros();
+  m.LoadRM4Macros();
+  m.LoadScenarios();
+  m.LoadEPMicGroup();
+  m.LoadCivilGroup();
+  m.LoadTimerGroup();
+  m.LoadFireInputs();
+  m.LoadNormalMacros();
+  m.LoadScheduler();
+}
+
+template <class T>
+std::string Raw(const T& v) {
+  return std::string(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+class LayoutSave : public SettingsTest {
+ protected:
+  void SetUp() override {
+    SettingsTest::SetUp();
+    std::string language = "[ENG]\n";
+    for (int n : {9, 59, 60, 86, 87, 88, 89, 118, 145, 180, 181, 182, 183})
+      language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
+    WriteIni("Language", language);
+    for (int id : Ids()) g_INIManager.SetFilePath(id, IniPath(CINIManager::GetFileName(id)));
+    for (const char* name : {"Zone_Cfg", "Group_Cfg", "Scenario_Cfg", "FIRE_Cfg", "Scheduler_Cfg"})
+      WriteIni(name, Demo(name));
+    // The demo's preset and one that names zones of its own, the Lobby among them.
+    std::string presets = Demo("Preset_Cfg");
+    presets.replace(presets.find("Total=1"), 7, "Total=2");
+    WriteIni("Preset_Cfg", presets + "\n[Preset 2]\nName=Lobby call\nSource=1\nGroup_cnt=0\nGroup=\nZone_cnt=3\n"
+                                     "Zone=0,9,15\n");
+    for (const char* day : kDays) WriteIni(std::string("Scheduler_") + day, Demo(std::string("Scheduler_") + day));
+    // A selection, a macro of each kind and a remote-microphone macro holding the Lobby.
+    WriteIni("EPTIMER_Cfg", "[EP MIC]\nGroup_cnt=0\nZone_cnt=3\nZONE=1,2,20\n[TIMER]\nZone_cnt=1\nZONE=8\n");
+    WriteIni("Normal_Macro", "[Normal 1]\nSource=2\nZone_cnt=2\nZONE=0,19\n");
+    WriteIni("RM1_Cfg", "[RM]\nTotal=1\nNumber=1\n[RM 1]\nZone_cnt=2\nZONE=1,17\n");
+    auto& sc = g_SystemConfig;
+    for (BYTE& used : sc.m_bLumoUsed) used = 0;
+    LoadLists(sc);
+    sc.BuildRMRouting();
+    ASSERT_EQ(sc.m_nZoneCount, 20);
+  }
+  void TearDown() override {
+    for (int id : Ids()) g_INIManager.SetFilePath(id, CString());
+    SettingsTest::TearDown();
+  }
+  static std::vector<int> Ids() {
+    std::vector<int> ids = {kGroupCfg, kPresetCfg, kSchedulerCfg, kScenarioCfg, kFireCfg, kNormalMacro, kEPTimerCfg};
+    for (int n = 0; n < MAX_RM; ++n) ids.push_back(kRM1Cfg + n);
+    for (int d = 0; d < WEEK_DAYS; ++d) ids.push_back(kSchedulerSUN + d);
+    return ids;
+  }
+  static std::string Demo(const std::string& name) {
+    std::ifstream in(std::string(KELDRA_SOURCE_DIR) + "/data/demo/INI/" + name + ".INI", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"@START@", "08:00:00"}, {"@END@", "08:01:00"}})
+      for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+    return s;
+  }
+  // Every file the save may write, as it is on disk.
+  std::map<std::string, std::string> Files() {
+    std::map<std::string, std::string> bytes;
+    std::vector<int> ids = Ids();
+    for (int id : {1, 4, 25}) ids.push_back(id);
+    for (int id : ids) {
+      const std::string name = kbase::WideToUtf8(CINIManager::GetFileName(id));
+      bytes[name] = FileBytes(name);
+    }
+    return bytes;
+  }
+  // The model's tables that a device save changes.
+  static std::string Model() {
+    const auto& sc = g_SystemConfig;
+    std::string s = Raw(sc.m_nZoneCount) + Raw(sc.m_Zones) + Raw(sc.m_ZoneAddr) + Raw(sc.m_bLumoUsed) +
+                    Raw(sc.m_GroupMasks) + Raw(sc.m_Presets) + Raw(sc.m_RMMacros) + Raw(sc.m_RMRouting) +
+                    Raw(sc.m_ScenarioTable) + Raw(sc.m_EPMicGroup) + Raw(sc.m_TimerGroup) + Raw(sc.m_FireInputs) +
+                    Raw(sc.m_NormalMacros) + Raw(sc.m_nListNum) + Raw(sc.m_WeekSchedule) + Raw(sc.m_Sources) +
+                    Raw(sc.m_Monitoring);
+    for (const _group_info& g : sc.m_Groups) {
+      s += Raw(g.bUse) + ":";
+      for (int z : g.arZones) s += std::to_string(z) + ",";
+    }
+    return s;
+  }
+  // The lists as the files hold them now, read by a model of their own.
+  static Lists ListsInFiles() {
+    kprofile::FlushCache();
+    auto fresh = std::make_unique<CSystemConfig>();
+    LoadLists(*fresh);
+    return ListsOf(*fresh);
+  }
+  void SetSlot(int unit, int output, int channel) { Outputs().m_nSlot[output][unit] = channel; }
+};
+
+Lists Without(Lists lists, Place gone) {
+  for (auto& [name, places] : lists) places.erase(gone);
+  return lists;
+}
+
+TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneComesInFront) {
+  Open();
+  ShowOutputs();
+  const Lists before = ListsOf(g_SystemConfig);
+  ASSERT_EQ(before.at("group 0").size(), 7u);
+  ASSERT_EQ(before.at("SUN 0"), (Places{{0, 0}})) << "the schedule entry plays in the Lobby";
+  ASSERT_EQ(before.at("preset 1"), (Places{{0, 0}, {0, 9}, {0, 15}}));
+
+  // The Lobby, unit 1 output 1, is cleared: every zone after it moves one number down.
+  SetSlot(0, 0, 0);
+  ClickSave();
+  std::vector<CString> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], L"T118");
+  EXPECT_NE(boxes[1].Find(L"T180"), -1) << boxes[1].GetString();
+  EXPECT_NE(boxes[1].Find(L"T181 1층 Ground floor."), -1) << boxes[1].GetString();
+  EXPECT_EQ(boxes[1].Find(L"2층"), -1) << "the second floor lost nothing";
+  EXPECT_NE(boxes[1].Find(L"T183 화재 Fire 1F."), -1) << boxes[1].GetString();
+  EXPECT_NE(boxes[1].Find(L"T182 Lobby call."), -1) << boxes[1].GetString();
+  EXPECT_EQ(boxes[1].Find(L"Morning"), -1) << "the demo's preset holds no zone of its own";
+  ASSERT_EQ(g_SystemConfig.m_nZoneCount, 19);
+  const Lists expected = Without(before, {0, 0});
+  EXPECT_EQ(ListsOf(g_SystemConfig), expected);
+  EXPECT_EQ(ListsInFiles(), expected);
+  EXPECT_EQ(Ini("Group_Cfg", L"Group 2", L"Zone"), L"6,7,8,9,10") << "the second floor, one number down";
+  EXPECT_EQ(Ini("Scheduler_MON", L"MON 0", L"Zone_cnt"), L"0") << "the entry's only zone is gone";
+  EXPECT_EQ(Notices().size(), 1u);
+
+  // The settings screen's group page takes the carried groups: nothing to ask when it is left.
+  ClickTab(2);
+  ClickTab(0);
+  EXPECT_TRUE(Boxes().empty());
+
+  // A zone comes in front of all the others: every zone moves one number up.
+  ShowOutputs();
+  const Lists again = ListsOf(g_SystemConfig);
+  SetSlot(0, 0, 1);
+  ClickSave();
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T118"}) << "no list lost a zone";
+  ASSERT_EQ(g_SystemConfig.m_nZoneCount, 20);
+  EXPECT_EQ(ListsOf(g_SystemConfig), again);
+  EXPECT_EQ(ListsInFiles(), again);
+  EXPECT_EQ(Ini("Group_Cfg", L"Group 1", L"Zone"), L"1,2,3,4,5,6") << "the ground floor without the new zone";
+  EXPECT_EQ(Ini("EPTIMER_Cfg", L"EP MIC", L"ZONE"), L"2,20") << "1-based: the Reception and the last zone";
+  EXPECT_EQ(Ini("RM1_Cfg", L"RM 1", L"ZONE"), L"17") << "1-based: the zone that was 17 at first";
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset 2", L"Zone"), L"9,15");
+}
+
+TEST_F(LayoutSave, ASaveOfBothSubPagesWritesEverythingOnceAndTellsTheControllerAndTheClientsOnce) {
+  Open();
+  TypeInto(Inputs().m_pName[0], L"Deck A");
+  ShowOutputs();
+  SetSlot(0, 0, 0);
+  ClickSave();
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Ini("Device_Cfg", L"SOURCE 1", L"Name"), L"Deck A");
+  EXPECT_EQ(Ini("Zone_Cfg", L"ZONE", L"Total"), L"19");
+  EXPECT_STREQ(g_SystemConfig.m_Sources[0].szName, L"Deck A");
+  EXPECT_EQ(Sent(), std::vector<int>{0x71}) << "one table key request";
+  EXPECT_EQ(Notices().size(), 1u) << "one notice to the clients";
+  const std::vector<int> flags = Flags();
+  for (int table : {0, 1, 2, 3, 9, 10, 12})
+    EXPECT_NE(std::find(flags.begin(), flags.end(), table), flags.end()) << table;
+}
+
+TEST_F(LayoutSave, AFileThatCannotBeWrittenLeavesEveryFileTheModelTheControllerAndTheClientsAsTheyWere) {
+  const std::string model = Model();
+  const std::map<std::string, std::string> files = Files();
+  for (const char* blocked : {"Zone_Cfg", "Group_Cfg", "Preset_Cfg", "RM1_Cfg", "Scenario_Cfg", "EPTIMER_Cfg", "FIRE_Cfg",
+                              "Normal_Macro", "Scheduler_SAT", "Device_Cfg", "Monitoring_Cfg"}) {
+    SCOPED_TRACE(blocked);
+    Open();
+    TypeInto(Inputs().m_pName[0], L"Deck A");
+    ShowOutputs();
+    SetSlot(0, 0, 0);
+    Boxes();
+    {
+      ktest::FolderInPlace folder(dir_ / "INI" / (std::string(blocked) + ".QXF"));
+      ClickSave();
+      const std::vector<CString> boxes = Boxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();
+      EXPECT_NE(boxes[0].Find(kbase::Utf8ToWide(blocked).c_str()), -1) << boxes[0].GetString();
+      EXPECT_TRUE(Model() == model) << "the model took the unsaved layout";
+      EXPECT_TRUE(Sent().empty());
+      EXPECT_TRUE(Flags().empty());
+      EXPECT_TRUE(Notices().empty());
+    }
+    kprofile::FlushCache();
+    EXPECT_EQ(Files(), files);
+    screen_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace settest
