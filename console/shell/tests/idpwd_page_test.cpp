@@ -297,11 +297,11 @@ TEST_F(IdPage, RowTexts) {
     const wchar_t *sourceText, *outputText;
   };
   const Case cases[] = {
-      {2, 1, 5, 1, L"ch1 : Mic", L"5Output"},  {2, 3, 2, 1, L"", L"2Output"}, {2, 11, 2, 1, L"", L"2Output"},
+      {2, 1, 5, 1, L"ch1 : Mic", L"5 Output"},  {2, 3, 2, 1, L"", L"2 Output"}, {2, 11, 2, 1, L"", L"2 Output"},
       {1, 3, 4, 1, L"All", L"All"},            {3, 0, 0, 1, L"All", L"All"},  {2, 4, 8, 0, L"ch4 : Tuner", L"8출력"},
       {0, 1, 1, 1, L"All", L"All"},
       // A role outside 0 to 3 (a file written by hand) shows its source and output like a user.
-      {4, 2, 3, 1, L"ch2 : CD", L"3Output"},   {-1, 1, 0, 0, L"ch1 : Mic", L"0출력"}, {7, 3, 6, 1, L"", L"6Output"},
+      {4, 2, 3, 1, L"ch2 : CD", L"3 Output"},   {-1, 1, 0, 0, L"ch1 : Mic", L"0출력"}, {7, 3, 6, 1, L"", L"6 Output"},
   };
   for (const Case& c : cases) {
     g_GrolbalControl.m_bEnglish = c.english;
@@ -312,6 +312,62 @@ TEST_F(IdPage, RowTexts) {
     EXPECT_EQ(page_.m_List.SourceText(user), c.sourceText) << c.role << " " << c.source;
     EXPECT_EQ(page_.m_List.OutputText(user), c.outputText) << c.role << " " << c.output;
   }
+}
+
+// The output cell as drawn: "8 Output" in English, inside its 55-pixel column of the row.
+TEST_F(IdPage, TheOutputCellIsDrawnWholeInItsColumn) {
+  Open();
+  ClickRow(2);  // bob's row (row 1) drawn unselected
+  for (int english : {1, 0}) {
+    g_GrolbalControl.m_bEnglish = english;
+    page_.m_List.m_Users[1].output = 8;
+    CClientDC probe(&page_.m_List);
+    CFont* old = probe.SelectObject(&page_.m_List.m_Font);
+    const CSize extent = probe.GetTextExtent(page_.m_List.OutputText(page_.m_List.m_Users[1]));
+    probe.SelectObject(old);
+    EXPECT_LE(extent.cx, 55) << english;
+    page_.m_List.DrawRows();
+    ui_->Pump();
+    // Text pixels (dark grey) in the output column of row 1, none in its last and first pixel columns.
+    const CRect cell(3 + 288, 3 + 27 + 4, 3 + 343, 3 + 27 + 24);
+    const auto surface = kui::GetWindowSurface(host_.GetSafeHwnd());
+    ASSERT_TRUE(surface);
+    CPoint origin(0, 0);
+    ::MapWindowPoints(page_.m_List.GetSafeHwnd(), host_.GetSafeHwnd(), &origin, 1);
+    int dark = 0;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) {
+        const COLORREF c = surface->GetColor(origin.x + x, origin.y + y);
+        if (GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) ++dark;
+      }
+    EXPECT_GT(dark, 20) << english;
+  }
+}
+
+// Sources added on the device settings after the page was made are offered when it is shown again,
+// and a user account can then take one.
+TEST_F(IdPage, TheSourceChoiceFollowsTheDeviceSettings) {
+  Open();
+  ClickRow(1);  // bob, ch1
+  ASSERT_EQ(page_.m_cbSource.GetCount(), 4);
+  SetSource(3, L"Deck");
+  g_SystemConfig.m_Sources[1].bUse = 0;  // CD taken out
+  page_.ShowControls(FALSE);
+  page_.ShowControls(TRUE);
+  std::vector<CString> entries;
+  for (int i = 0; i < page_.m_cbSource.GetCount(); ++i) {
+    CString text;
+    page_.m_cbSource.GetLBText(i, text);
+    entries.push_back(text);
+  }
+  EXPECT_EQ(entries, (std::vector<CString>{L"All", L"ch1 : Mic", L"ch3 : Deck", L"ch4 : Tuner"}));
+  EXPECT_EQ(page_.m_cbSource.GetCurSel(), 1) << "bob's source stays chosen";
+  EXPECT_FALSE(page_.IsModified());
+
+  Fill(L"dave", L"pw", L"pw", ROLE_USER, 2, 3);
+  Press(0);
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T38"});
+  EXPECT_EQ(Ini("Login_Cfg", L"User 4", L"source"), L"3");
 }
 
 TEST_F(IdPage, EveryAccountIsReachableThroughTheScrollBar) {
