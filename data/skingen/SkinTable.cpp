@@ -541,8 +541,8 @@ constexpr SkinMark kFixedMarks[] = {
     {L"first_name_bg.bmp", 347, 522, 0, 0, nullptr, Align::Left, L"First_load_file_0.bmp"},
     // The first-name dialog's columns: the file's outputs and names, the zones the installation
     // has on those outputs now.
-    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(262, L"Output"), Align::Centre},
-    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(262, L"Output"), Align::Centre},
+    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
+    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
     {L"first_name_bg.bmp", 258, 100, 120, 20, Lang(263, L"Name in file"), Align::Centre},
     {L"first_name_bg.bmp", 370, 100, 120, 20, Lang(264, L"Zone now"), Align::Centre},
     // Its ten unit tabs; the dialog draws only the chosen one (lit) itself.
