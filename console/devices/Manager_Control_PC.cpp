@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SharedFunctions.h"
 #include "console/config/SystemConfig.h"
@@ -10,6 +11,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"
@@ -29,6 +31,14 @@ constexpr int kCommand[CManager_Control_PC::kButtons] = {0, 1, 2, 3, 4, 5, 6};
 constexpr int kCellX[CManager_Control_PC::kButtons] = {0, 15, 30, 90, 45, 60, 75};
 constexpr int kCellWidth = 15, kCellHeight = 13;
 const wchar_t* const kSchedulePlaying = L"Schedule Playing";
+// A file that could not be played is named in the title in this colour.
+constexpr COLORREF kFailureColour = RGB(255, 96, 96);
+constexpr int kTextCannotPlay = 260, kTextScheduleCannotPlay = 261;
+
+CString FileName(const CString& path) {
+  const int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+  return slash < 0 ? path : path.Mid(slash + 1);
+}
 
 Mp3Array& Files() { return g_SystemConfig.m_Mp3List; }
 
@@ -104,7 +114,11 @@ void CManager_Control_PC::Compose(CDC* dc, int x, int y, bool title, bool elapse
     CFont* old = mem.SelectObject(&m_TitleFont);
     mem.SetTextColor(kTitleColour);
     const bool sync = m_pNetwork && m_pNetwork->m_bListLoading;
-    if (sync || m_strTitle.IsEmpty()) {
+    if (!sync && !m_strFailure.IsEmpty()) {
+      CRect r(kTitleRect.left, kTitleRect.top, kTitleRect.left + kTickerGap, kTitleRect.top + 1 + kTickerHeight);
+      mem.SetTextColor(kFailureColour);
+      mem.DrawText(m_strFailure, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    } else if (sync || m_strTitle.IsEmpty()) {
       CRect r = kTitleRect;
       const CString text = sync ? CString(L"Sync") : (m_bSchedulePlay ? CString(kSchedulePlaying) : m_strTitle);
       mem.DrawText(text, &r, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -152,6 +166,8 @@ void CManager_Control_PC::DrawButton(int b, bool pressed) {
 // ---- commands ------------------------------------------------------------------------------------
 
 void CManager_Control_PC::SendPacket(int id) {
+  // A new play takes the place of an earlier failure.
+  if (id == kPlayFile || id == kPlayPrevious) m_strFailure.Empty();
   if (m_pNetwork) m_pNetwork->SendPlayerCommand(m_nCurrent, id);
 }
 
@@ -343,8 +359,34 @@ void CManager_Control_PC::ShowSchedulePlay(int nLength, int nPosition, int nShow
   }
   m_nScheduleElapsed = nPosition;
   m_bSchedulePlay = 1;
+  m_strFailure.Empty();
   m_nScheduleLength = nLength;
   TellClients(nPosition, nLength, m_nState, L"Schedule play..");
+  Redraw(true, true, true);
+}
+
+void CManager_Control_PC::ShowPlayFailed() {
+  Mp3Array& files = Files();
+  if (m_nCurrent < 0 || m_nCurrent >= files.GetSize()) return;
+  const CString path = files[m_nCurrent].szText;
+  KillTimer(kTickerTimer);
+  KillTimer(kSecondTimer);
+  m_nTicker = 0;
+  m_nState = kStopped;
+  m_bUserPaused = 0;
+  m_nElapsed = 0;
+  m_nTotal = 0;
+  m_strFailure = GetLanguageText(kTextCannotPlay) + L" " + FileName(path);
+  g_EventLog.LogEvent(L" System : ", L"PC player file play error [%s]", static_cast<const wchar_t*>(path));
+  Redraw(true, true, true);
+  TellClients(0, 0, kStopped, m_strFailure);
+}
+
+void CManager_Control_PC::ShowScheduleFailed(const CString& path) {
+  m_bSchedulePlay = 0;
+  m_nScheduleElapsed = 0;
+  m_nScheduleLength = 0;
+  m_strFailure = GetLanguageText(kTextScheduleCannotPlay) + L" " + FileName(path);
   Redraw(true, true, true);
 }
 

@@ -31,6 +31,12 @@ class CManager_Control_PC : public CWnd {
   // schedule.
   void DoCommand(int nCommand);
   void ShowSchedulePlay(int nLength, int nPosition, int nShow);
+  // The audio server could not play the current file: the count stops, the title names the
+  // file as not playable and the operation log says so.
+  void ShowPlayFailed();
+  // A schedule file that could not be played (missing or unreadable): the title names it until
+  // the next play. The caller logs it.
+  void ShowScheduleFailed(const CString& path);
 
   BYTE m_bCreated;
   int m_nState;
@@ -56,6 +62,8 @@ class CManager_Control_PC : public CWnd {
   int m_nScheduleElapsed;
   // Also cleared by the weekly scheduler's thread when no entry is on the air any more.
   std::atomic<BYTE> m_bSchedulePlay;
+  // The failure the title shows in place of the file name (empty: none), until the next play.
+  CString m_strFailure;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

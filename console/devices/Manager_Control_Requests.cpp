@@ -175,6 +175,8 @@ LRESULT CManager_Control_Wnd::OnPlayerFileEnd(WPARAM, LPARAM) {
       g_EventLog.LogDebug(kScheduler, L"scheduler error by g_GrolbalControl.m_nSchedulerIndex > nMax");
     g_GrolbalControl.m_nSchedulerIndex = 0;
   }
+  m_nScheduleFileList = list;
+  m_nScheduleFileIndex = g_GrolbalControl.m_nSchedulerIndex;
   if (m_pNetwork) m_pNetwork->SendSchedulePlayFile(list, g_GrolbalControl.m_nSchedulerIndex);
   ++g_GrolbalControl.m_nSchedulerIndex;
   if (m_pPC) m_pPC->m_bSchedulePlay = 1;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/INIManager.h"
 #include "console/config/KeptLevels.h"
 #include "console/config/SystemConfig.h"
 #include "common/panels/VolumeSteps.h"
@@ -33,6 +35,10 @@ constexpr int kSwitchCellWidth = 41, kSwitchCellHeight = 21;
 constexpr int kLabelWidth = 72, kLabelHeight = 18;
 
 const CRect kIgnored(18, 17, 68, 29);
+// Result codes of a file play that failed: the PC player's (first player) and a schedule file's
+// (second player).
+constexpr int kFilePlayFailed = 18, kScheduleFilePlayFailed = 0xA2;
+constexpr int kSchMp3Cfg = 23;  // the schedule play lists
 
 struct PlayerResult {
   int code;
@@ -478,6 +484,17 @@ LRESULT CManager_Control_Wnd::OnOutputLevelsSend(WPARAM, LPARAM) {
 
 LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
   const int code = static_cast<int>(wParam & 0xFF);
+  // A file the audio server could not play is shown on the PC player and logged, not only boxed.
+  if (code == kFilePlayFailed && m_pPC) m_pPC->ShowPlayFailed();
+  if (code == kScheduleFilePlayFailed && m_nScheduleFileList >= 0) {
+    CString section, key;
+    section.Format(L"%d", m_nScheduleFileList);
+    key.Format(L"%d", m_nScheduleFileIndex);
+    const CString path = g_INIManager.GetString(kSchMp3Cfg, section, key, L"");
+    g_EventLog.LogEvent(L" Scheduler : ", L"file open error [%s] :  [%d]fileIndex, [%d]SubIndex ",
+                        static_cast<const wchar_t*>(path), m_nScheduleFileList, m_nScheduleFileIndex);
+    if (m_pPC) m_pPC->ShowScheduleFailed(path);
+  }
   for (const PlayerResult& r : kPlayerResults)
     if (r.code == code) {
       ::MessageBox(m_hWnd, r.text, nullptr, MB_OK);

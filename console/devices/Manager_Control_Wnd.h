@@ -80,6 +80,8 @@ class CManager_Control_Wnd : public CWnd {
   std::unique_ptr<COutput_Control> m_pOutput;
   std::unique_ptr<COutputEQ_Control> m_pEQ;
   CBmpButton* m_pTabButton[kTabs];
+  // The schedule play-list file last handed to the audio server's second player (list, key).
+  int m_nScheduleFileList = -1, m_nScheduleFileIndex = -1;
 
  protected:
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);

@@ -101,6 +101,8 @@ void CDlg_Volume::OnPaint() {
   dc.SetTextColor(kText);
   CFont* old = dc.SelectObject(&m_Font);
   for (int i = 0; i < kFaders; ++i) {
+    // Only a fader has a label: an empty box would read as a source without a name.
+    if (m_strLabel[i].IsEmpty()) continue;
     kskin::DrawPicture(&dc, g_ImgContainer.m_Bmp_Control_volume_label_bk, m_rcLabel[i].left, m_rcLabel[i].top);
     CRect r = m_rcLabel[i];
     dc.DrawText(m_strLabel[i], &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);

@@ -108,6 +108,8 @@ class CManagerWnd : public CWnd {
   std::atomic<BYTE> m_bSchedulerRun;  // read by the scheduler thread
   HWND m_hSchedulerTarget = nullptr;  // this window, as the scheduler thread sends to it
   CString m_strScheduleMessage;
+  // The first file of a refused list that was not found (empty for an empty list).
+  CString m_strScheduleMissing;
   CManager_Control_Wnd m_wndControl;
   CManager_Group_Wnd m_wndGroup;
   CManager_Source_Wnd m_wndSource;

@@ -51,6 +51,11 @@ bool FileExists(const CString& path) {
   return found != FALSE;
 }
 
+// The PC player of the control page names a schedule file that could not be played.
+void ShowScheduleFailed(CManager_Control_PC* pc, const CString& path) {
+  if (pc && pc->m_hWnd) pc->ShowScheduleFailed(path);
+}
+
 void StopAndRelease(kaudio::Player*& player) {
   if (!player) return;
   player->Stop();
@@ -103,6 +108,7 @@ void CManagerWnd::PlayScheduleFile(int list, int index, bool next) {
     if (!m_pFilePlayer->OpenFile(static_cast<const wchar_t*>(path), kaudio::kFormatAutodetect)) {
       g_EventLog.LogEvent(kScheduler, L"file open error [%s] :  [%d]fileIndex, [%d]SubIndex ",
                           static_cast<const wchar_t*>(path), list, index);
+      ShowScheduleFailed(m_wndControl.m_pPC, path);
       return;
     }
     kaudio::StreamInfo info;
@@ -130,6 +136,7 @@ void CManagerWnd::PlayScheduleFile(int list, int index, bool next) {
   if (!m_pFilePlayer->OpenFile(static_cast<const wchar_t*>(path), kaudio::kFormatAutodetect)) {
     g_EventLog.LogEvent(kScheduler, L"file open error [%s] :  [%d]fileIndex, [%d]SubIndex ",
                         static_cast<const wchar_t*>(path), list, 0);
+    ShowScheduleFailed(m_wndControl.m_pPC, path);
     return;
   }
   m_pFilePlayer->SetPlayerVolume(kFullVolume, kFullVolume);
@@ -156,9 +163,11 @@ int CManagerWnd::CheckScheduleList(int list) {
     g_EventLog.LogEvent(kScheduler, L"count is 0 [%d]fileIndex, [%d]SubIndex ", list, 0);
     std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
     m_strScheduleMessage = prefix;
+    m_strScheduleMissing.Empty();
     return 0;
   }
   std::vector<CString> lines;
+  CString missing;
   for (int i = 0; i < count; ++i) {
     const CString path = ListFile(list, i);
     if (path.IsEmpty()) {
@@ -168,6 +177,7 @@ int CManagerWnd::CheckScheduleList(int list) {
     if (!FileExists(path)) {
       g_EventLog.LogEvent(kScheduler, L"Schedule file could not found.");
       lines.push_back(prefix + L"\n\r " + path);
+      if (missing.IsEmpty()) missing = path;
     }
   }
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -176,15 +186,19 @@ int CManagerWnd::CheckScheduleList(int list) {
   }
   std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
   m_strScheduleMessage = message;
+  m_strScheduleMissing = missing;
   return lines.empty() ? 100 : 2;
 }
 
 LRESULT CManagerWnd::OnScheduleMessage(WPARAM, LPARAM) {
-  CString text;
+  CString text, missing;
   {
     std::lock_guard<std::mutex> lk(g_scheduleMessageLock);
     text = m_strScheduleMessage;
+    missing = m_strScheduleMissing;
   }
+  // The entry does not start: the PC player names the file that is not there.
+  if (!missing.IsEmpty()) ShowScheduleFailed(m_wndControl.m_pPC, missing);
   MessageBox(text, nullptr, MB_OK);
   return 0;
 }

@@ -86,6 +86,11 @@ BOOL CDlg_Holiday::OnInitDialog() {
   lf.lfCharSet = DEFAULT_CHARSET;
   wcscpy(lf.lfFaceName, L"Microsoft Sans Serif");
   m_Font.CreateFontIndirect(&lf);
+  // The choices show a date from the start, in the list's font: empty fields read as broken.
+  for (CComboBox* combo : {&m_cbMonth, &m_cbDay}) {
+    combo->SetFont(&m_Font);
+    combo->SetCurSel(0);
+  }
 
   m_pList = CreateScheduleList(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(5, 35, 264, 325), this, kListId);
   m_pList->SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);

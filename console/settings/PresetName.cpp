@@ -78,6 +78,7 @@ CPresetName::~CPresetName() {
 BOOL CPresetName::OnInitDialog() {
   CDialog::OnInitDialog();
   kskin::CreateTextFont(this, m_Font, L"Microsoft Sans Serif", 600, 10);
+  kskin::CreateTextFont(this, m_FitFont, L"Microsoft Sans Serif", 400, 8);
   LoadFileNames(g_INIManager.GetFilePath(kFirstName));
   LoadDeviceNames();
   SetWindowPos(nullptr, 0, 0, 664, 547, SWP_NOMOVE | SWP_NOZORDER);
@@ -195,7 +196,12 @@ void CPresetName::OnPaint() {
     for (auto [rc, text] : {std::pair{m_rcFileName[r], m_strFileName[row]},
                             std::pair{m_rcDeviceName[r], m_strDeviceName[row]}}) {
       kskin::DrawPicture(&dc, skin.m_Bmp_Preset_First_Name_Edit_bg, rc.left, rc.top);
-      dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+      // A name wider than its field takes the smaller font, and is cut with "..." only when
+      // even that does not hold it.
+      const bool wide = dc.GetTextExtent(text).cx > rc.Width() - 2;
+      if (wide) dc.SelectObject(&m_FitFont);
+      dc.DrawText(text, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+      if (wide) dc.SelectObject(&m_Font);
     }
   }
   dc.SelectObject(old);

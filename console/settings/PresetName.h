@@ -40,6 +40,8 @@ class CPresetName : public CDialog {
   CRect m_rcUnit[MAX_LUMO];
   CRect m_rcFileOut[kUnitRows], m_rcDeviceOut[kUnitRows], m_rcFileName[kUnitRows], m_rcDeviceName[kUnitRows];
   CFont m_Font;
+  // Names too wide for their field at the dialog font are written with this smaller one.
+  CFont m_FitFont;
   CString m_strFileLabel;
   CNameEdit* m_pEdit;
 

@@ -152,6 +152,9 @@ void CEnvironmont_idpwd_Wnd::CreateControls() {
 }
 
 void CEnvironmont_idpwd_Wnd::FillSourceCombo() {
+  // The sources in use change with a device save: keep the chosen source where it still exists.
+  const bool refill = m_cbSource.GetCount() > 0;
+  const int wanted = refill ? ChosenSource() : 0;
   m_cbSource.ResetContent();
   m_cbSource.SetItemData(m_cbSource.AddString(L"All"), 0);
   for (int n = 1; n <= 10; ++n) {
@@ -161,9 +164,15 @@ void CEnvironmont_idpwd_Wnd::FillSourceCombo() {
     entry.Format(L"ch%d : %s", n, CString(source.szName));
     m_cbSource.SetItemData(m_cbSource.AddString(entry), static_cast<DWORD_PTR>(n));
   }
+  if (!refill) return;
+  int entry = -1;
+  for (int i = 0; i < m_cbSource.GetCount() && entry < 0; ++i)
+    if (static_cast<int>(m_cbSource.GetItemData(i)) == wanted) entry = i;
+  m_cbSource.SetCurSel(entry);
 }
 
 void CEnvironmont_idpwd_Wnd::ShowControls(BOOL show) {
+  if (show) FillSourceCombo();
   for (CWnd* wnd : std::initializer_list<CWnd*>{m_pEditID, m_pEditPassword, m_pEditConfirm, &m_cbRole,
                                                 &m_cbSource, &m_cbOutput, &m_List})
     kenv::ShowIf(wnd, show != FALSE);

@@ -128,7 +128,7 @@ CString CModifyList::SourceText(const _listmember& user) const {
 CString CModifyList::OutputText(const _listmember& user) const {
   if (HasAllSourcesAndOutputs(user.role)) return L"All";
   CString text;
-  text.Format(g_GrolbalControl.m_bEnglish ? L"%dOutput" : L"%d출력", user.output);
+  text.Format(g_GrolbalControl.m_bEnglish ? L"%d Output" : L"%d출력", user.output);
   return text;
 }
 

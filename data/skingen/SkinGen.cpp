@@ -62,6 +62,7 @@ COLORREF ToneColour(Tone tone, int number) {
     case Tone::Info: return RGB(40, 104, 176);
     case Tone::Bus: return BusColour(number);
     case Tone::Pale: return RGB(214, 220, 232);
+    case Tone::Flare: return RGB(255, 142, 142);
     case Tone::Neutral: break;
   }
   return RGB(84, 96, 120);
@@ -255,7 +256,9 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
   CDC& dc = c.dc;
   const CRect all(0, 0, c.w, c.h);
   const COLORREF base = p.tone == Tone::Neutral ? RGB(70, 80, 98) : ToneColour(p.tone, number);
-  Gradient(dc, all, Scale(base, selected ? 1.45 : 0.95), Scale(base, selected ? 1.05 : 0.6));
+  // A light face keeps its lightness: the screens write dark names on it.
+  const bool light = p.tone == Tone::Flare;
+  Gradient(dc, all, Scale(base, light ? 1.0 : selected ? 1.45 : 0.95), Scale(base, light ? 0.9 : selected ? 1.05 : 0.6));
   dc.Draw3dRect(&all, RGB(12, 14, 18), RGB(12, 14, 18));
   if (selected) {
     CRect in = all;
@@ -264,7 +267,8 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
     in.DeflateRect(1, 1);
     dc.Draw3dRect(&in, kYellow, kYellow);
   }
-  Text(dc, caption, CRect(2, 0, c.w - 2, c.h), RGB(255, 255, 255), 16);
+  // The caption keeps to the cell's upper part: the zone's name is written below it.
+  Text(dc, caption, CRect(2, 3, c.w - 2, 30), light ? RGB(40, 40, 40) : RGB(255, 255, 255), 16);
 }
 
 void PaintEmptyCell(Canvas& c, const std::wstring& caption) {
@@ -512,6 +516,10 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
     case Kind::Icons: PaintIcons(c, p); break;
     case Kind::Lock: PaintLock(c); break;
     case Kind::Animation: break;
+    case Kind::Backdrop:
+      // The screens' gradient changes by less than a step over its first rows.
+      c.dc.FillSolidRect(0, 0, c.w, c.h, Mix(kScreenTop, kScreenBottom, 36.0 / 681));
+      break;
   }
   // What the background carries: labels and the normal look of its buttons.
   for (const SkinMark& m : SkinMarks()) {

@@ -98,7 +98,8 @@ constexpr SkinPicture kPictures[] = {
     {L"Tuner_bk.bmp", -1, -1, 319, 65, {L"Tuner", L"튜너"}, Panel},
     {L"DECK_bk.bmp", -1, -1, 319, 65, {L"Deck", L"데크"}, Panel},
     {L"PC_bk.bmp", -1, -1, 319, 65, L"PC", Panel},
-    {L"Blank_bk.bmp", -1, -1, 90, 19, nullptr, Bar},
+    // Hides the input page keys (1-8, 9-16) on the other tabs of the control page.
+    {L"Blank_bk.bmp", -1, -1, 90, 21, nullptr, Backdrop},
     // Keys 0..9, clear, enter (the CD player plays the typed track, the tuner takes the typed
     // preset); previous, stop, next, medium; the repeat button's 76-pixel cells by mode (1, 2,
     // 0, 3, 4).
@@ -250,7 +251,7 @@ constexpr SkinPicture kPictures[] = {
     {L"background_EMRouter_setup_bg.bmp", -1, -1, 900, 444, nullptr, Screen},
     {L"em_area_area.bmp", -1, -1, 66, 51, nullptr, EmptyCell},
     {L"em_area_normal.bmp", -1, -1, 66, 51, nullptr, Row, T::Neutral, 0},
-    {L"em_area_em.bmp", -1, -1, 66, 51, nullptr, Cell, T::Alert, 0},
+    {L"em_area_em.bmp", -1, -1, 66, 51, nullptr, Cell, T::Flare, 0},
     {L"sensor_btn_area_%d.bmp", 0, 1, 89, 18, nullptr, Row},
     {L"btn_bypass_%d.bmp", 0, 1, 180, 55, {L"Bypass", L"바이패스"}, Button, T::Warn},
     {L"btn_download_%d.bmp", 0, 1, 112, 31, {L"Download", L"다운로드"}, Button},
@@ -279,7 +280,7 @@ constexpr SkinPicture kPictures[] = {
     // Popups and dialogs.
     {L"msg_bg.bmp", -1, -1, 326, 262, Lang(171, L"Notice", L"알림"), Screen},
     {L"msg_Fire.bmp", -1, -1, 612, 430, {L"Fire", L"화재"}, Screen, T::Alert},
-    {L"msg_bg_volume.bmp", -1, -1, 335, 262, {L"Volume", L"볼륨"}, Screen},
+    {L"msg_bg_volume.bmp", -1, -1, 335, 262, nullptr, Screen},
     {L"msg_bg_onair.bmp", -1, -1, 327, 169, {L"Question", L"질문"}, Screen},
     {L"msg_downloding.bmp", -1, -1, 168, 76, {L"Downloading", L"다운로드 중"}, Screen},
     {L"msg_saving.bmp", -1, -1, 168, 76, {L"Saving", L"저장 중"}, Screen},
@@ -538,6 +539,23 @@ constexpr SkinMark kFixedMarks[] = {
     {L"first_name_bg.bmp", 569, 522, 0, 0, nullptr, Align::Left, L"First_ok_0.bmp"},
     {L"first_name_bg.bmp", 477, 522, 0, 0, nullptr, Align::Left, L"First_save_0.bmp"},
     {L"first_name_bg.bmp", 347, 522, 0, 0, nullptr, Align::Left, L"First_load_file_0.bmp"},
+    // The first-name dialog's columns: the file's outputs and names, the zones the installation
+    // has on those outputs now.
+    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
+    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
+    {L"first_name_bg.bmp", 258, 100, 120, 20, Lang(263, L"Name in file"), Align::Centre},
+    {L"first_name_bg.bmp", 370, 100, 120, 20, Lang(264, L"Zone now"), Align::Centre},
+    // Its ten unit tabs; the dialog draws only the chosen one (lit) itself.
+    {L"first_name_bg.bmp", 57, 35, 0, 0, nullptr, Align::Left, L"num_rm_01_off.bmp"},
+    {L"first_name_bg.bmp", 112, 35, 0, 0, nullptr, Align::Left, L"num_rm_02_off.bmp"},
+    {L"first_name_bg.bmp", 167, 35, 0, 0, nullptr, Align::Left, L"num_rm_03_off.bmp"},
+    {L"first_name_bg.bmp", 222, 35, 0, 0, nullptr, Align::Left, L"num_rm_04_off.bmp"},
+    {L"first_name_bg.bmp", 277, 35, 0, 0, nullptr, Align::Left, L"num_rm_05_off.bmp"},
+    {L"first_name_bg.bmp", 332, 35, 0, 0, nullptr, Align::Left, L"num_rm_06_off.bmp"},
+    {L"first_name_bg.bmp", 387, 35, 0, 0, nullptr, Align::Left, L"num_rm_07_off.bmp"},
+    {L"first_name_bg.bmp", 442, 35, 0, 0, nullptr, Align::Left, L"num_rm_08_off.bmp"},
+    {L"first_name_bg.bmp", 497, 35, 0, 0, nullptr, Align::Left, L"num_rm_09_off.bmp"},
+    {L"first_name_bg.bmp", 552, 35, 0, 0, nullptr, Align::Left, L"num_rm_10_off.bmp"},
     // The operation screen's zone panel draws its select and on-air buttons only when pressed.
     {L"background_manager_new.bmp", 1019, 150, 0, 0, nullptr, Align::Left, L"btn_select_0_off.bmp"},
     {L"background_manager_new.bmp", 1119, 150, 0, 0, nullptr, Align::Left, L"btn_select_1_off.bmp"},

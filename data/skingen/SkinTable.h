@@ -52,6 +52,7 @@ enum class Kind {
   Icons,     // a grid of small source icons, one row per output channel colour
   Lock,      // the lock icon: a closed and an open padlock, 18 pixels apart
   Animation, // an animated GIF of `cell` frames (a blinking or turning mark)
+  Backdrop,  // a piece of a dark screen's background near its top, laid over keys to hide them
 };
 
 // The colour family of a picture.
@@ -65,6 +66,7 @@ enum class Tone {
   Bus,      // the colour of output channel <number> (0..7)
   Pale,     // light face for the dark names screens draw on the normal look; the pressed look
             // lit blue for the light names they draw on it
+  Flare,    // light red: an alarm that the screens write dark names on
 };
 
 struct SkinPicture {

@@ -4,6 +4,7 @@
 // schedule's plays.
 #include <cwchar>
 
+#include "console/config/EventLog.h"
 #include "console/devices/Manager_Control_PC.h"
 #include "console/devices/tests/control_page_fixture.h"
 #include "console/scheduler/DlgSourceFiles.h"
@@ -241,6 +242,67 @@ TEST_F(PcPlayer, LockedKeysShowTheMessageAndScheduledPlaysHoldThePanel) {
   EXPECT_EQ(pc.m_bSchedulePlay, 0);
   Key(2);
   EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kA)});
+}
+
+// The audio server answers a play it could not make (the file is gone) with code 18: the count
+// stops, the title names the file as not playable, the operation log has it; the next play
+// clears the mark. The same for a file of a schedule list on the second player (code 0xA2).
+TEST_F(PcPlayer, AFileTheAudioServerCannotPlayStopsTheCountAndIsNamedAndLogged) {
+  consoletest::WriteIni(app_, "Language.QXF",
+                        "[ENG]\n3=The console is locked.\n260=Cannot play:\n261=Schedule file cannot play:\n");
+  kprofile::FlushCache();
+  g_SystemConfig.m_Mp3List.Add(File(kC, 40, true));
+  CManager_Control_PC& pc = Panel();
+  const int logMark = static_cast<int>(g_EventLog.m_arEventText.GetSize());
+  auto logged = [&](const CString& text) {
+    for (int i = logMark; i < g_EventLog.m_arEventText.GetSize(); ++i)
+      if (g_EventLog.m_arEventText[i].Find(text) >= 0) return true;
+    return false;
+  };
+  auto failurePixels = [&] {
+    kui::PumpUntilIdle();
+    auto surface = kui::GetWindowSurface(frame_->m_hWnd);
+    int n = 0;
+    for (int y = 10; y < 27; ++y)
+      for (int x = 70; x < 304; ++x) {
+        const COLORREF c = surface->GetColor(28 + x, 87 + 12 + 279 + y);  // the failure's red, smoothed
+        n += GetRValue(c) > 120 && GetRValue(c) > GetGValue(c) + 60 && GetRValue(c) > GetBValue(c) + 60;
+      }
+    return n;
+  };
+  Key(5);
+  ui_->Advance(2000);
+  Take();
+  ::SendMessage(Ctl().m_hWnd, WM_NET_PLAYER_RESULT, 18, 0);
+  EXPECT_EQ(boxes_, std::vector<CString>{L"Error File Play!"});
+  EXPECT_EQ(pc.m_nState, CManager_Control_PC::kStopped);
+  EXPECT_EQ(pc.m_nElapsed, 0);
+  EXPECT_EQ(pc.m_strFailure, L"Cannot play: c.WAV");
+  EXPECT_TRUE(logged(L"PC player file play error [C:\\Music\\c.WAV]"));
+  EXPECT_GT(failurePixels(), 20);
+  Got g = Take();
+  ASSERT_FALSE(g.notices.empty());
+  EXPECT_EQ(State(g.notices.back()), 0);
+  ui_->Advance(3000);
+  EXPECT_EQ(pc.m_nElapsed, 0) << "the count stays stopped";
+  EXPECT_TRUE(Take().notices.empty());
+
+  Key(2);
+  EXPECT_EQ(Take().packets, std::vector<Bytes>{PlayFile(kC)});
+  EXPECT_TRUE(pc.m_strFailure.IsEmpty());
+  EXPECT_EQ(failurePixels(), 0);
+
+  // A schedule list's file handed to the second player that cannot be played.
+  consoletest::WriteIni(app_, "Sch_mp3_Cfg.QXF", "[3]\nCount=2\n0=C:\\Music\\a.MP3\n1=C:\\Music\\gone.MP3\n");
+  kprofile::FlushCache();
+  Ctl().m_nScheduleFileList = 3;
+  Ctl().m_nScheduleFileIndex = 1;
+  pc.m_bSchedulePlay = 1;
+  ::SendMessage(Ctl().m_hWnd, WM_NET_PLAYER_RESULT, 0xA2, 0);
+  EXPECT_EQ(pc.m_bSchedulePlay, 0);
+  EXPECT_EQ(pc.m_strFailure, L"Schedule file cannot play: gone.MP3");
+  EXPECT_TRUE(logged(L"file open error [C:\\Music\\gone.MP3]"));
+  EXPECT_GT(failurePixels(), 20);
 }
 
 TEST_F(PcPlayer, ChoosingFilesMeasuresThemPlaysTheFirstCheckedAndKeepsTheList) {

@@ -134,6 +134,32 @@ TEST_F(MixingDialog, EnterAndEscapeAlsoSendWhatIsPending) {
 // The group panel opens the dialog for the output of the selected zones, with one fader per
 // source playing there and per remote microphone with background music; the moved level reaches
 // the controller as a mixing level command and Mixing_Cfg when OK ends the dialog.
+// Each fader has its label box with the source's name; the places without a fader show no empty
+// box.
+TEST_F(MixingDialog, OnlyTheFadersHaveLabelBoxes) {
+  constexpr COLORREF kLabelBox = RGB(10, 200, 30);
+  pictures_->Set(g_ImgContainer.m_Bmp_Control_volume_label_bk, 72, 18, kLabelBox);
+  CDlg_Volume dlg(frame_.get());
+  Fill(dlg);
+  std::vector<int> boxPixels;
+  Run(dlg, [&](CDlg_Volume& d) {
+    kui::PumpUntilIdle();
+    auto surface = kui::GetWindowSurface(d.m_hWnd);
+    for (const CRect& r : d.m_rcLabel) {
+      int n = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += surface->GetColor(x, y) == kLabelBox;
+      boxPixels.push_back(n);
+    }
+    PressOk(d);
+  });
+  ASSERT_EQ(boxPixels.size(), 4u);
+  EXPECT_GT(boxPixels[0], 200);
+  EXPECT_GT(boxPixels[1], 200);
+  EXPECT_EQ(boxPixels[2], 0);
+  EXPECT_EQ(boxPixels[3], 0);
+}
+
 TEST_F(MixingDialog, TheGroupPanelOpensItForTheSelectedZonesOutput) {
   consoletest::WriteIni(app_, "Language.QXF", "[ENG]\n45=Not on the Brak page\n46=One output only\n110=Remote mic\n");
   kprofile::FlushCache();

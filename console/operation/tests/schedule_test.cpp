@@ -503,6 +503,8 @@ TEST_F(Schedule, AMissingFileKeepsItsEntryOffTheAirAndTheDayGoesOn) {
   ASSERT_EQ(boxes_.size(), 1u);
   EXPECT_GE(boxes_[0].Find(L"gone.mp3"), 0);
   EXPECT_GE(boxes_[0].Find(L"Schedule file could not be found."), 0);
+  // The PC player names the file that is not there.
+  EXPECT_GE(screen_->m_wndControl.m_pPC->m_strFailure.Find(L"gone.mp3"), 0);
   // The next entry starts as usual.
   const std::map<int, std::vector<int>> second = Road(1, 10, 0, 56, 2);
   EXPECT_EQ(second.size(), 1u);
@@ -544,6 +546,8 @@ TEST_F(Schedule, APcListStartsAgainATimerListPlaysOnceAFileThatWillNotOpenStaysS
     EXPECT_EQ(status.playing, c.playsAgain);
     kaudio::RecordPull(1000);
     EXPECT_EQ(atest::SoundingFrames(kaudio::RecordTake()) > 0, c.playsAgain);
+    // A file that will not open is named on the PC player.
+    EXPECT_EQ(screen_->m_wndControl.m_pPC->m_strFailure.Find(L"broken.mp3") >= 0, c.list == 4);
     // The entry still ends on time.
     for (int s = 1; s <= 31; ++s) At(1, 10, 0, s);
     EXPECT_FALSE(Busy());

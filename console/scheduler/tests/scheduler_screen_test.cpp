@@ -279,6 +279,14 @@ TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedWhenTheDialogCl
       dlg->m_cbDay.SetCurSel(day - 1);
       ui_->Click(info.hwnd, dlg->m_rcAdd.CenterPoint());
     };
+    // The fields show a date from the start.
+    CString month, day;
+    dlg->m_cbMonth.GetWindowText(month);
+    dlg->m_cbDay.GetWindowText(day);
+    EXPECT_EQ(month, L"1");
+    EXPECT_EQ(day, L"1");
+    dlg->m_cbMonth.SetCurSel(-1);
+    dlg->m_cbDay.SetCurSel(-1);
     ui_->Click(info.hwnd, dlg->m_rcAdd.CenterPoint());  // nothing chosen
     dlg->m_cbMonth.SetCurSel(11);
     ui_->Click(info.hwnd, dlg->m_rcAdd.CenterPoint());  // no day

@@ -51,6 +51,35 @@ TEST_F(FirstNames, OutValuesOutsideTheChannelsReadAsNoZone) {
   EXPECT_TRUE(logged);
 }
 
+// A name wider than its 90-pixel field is written smaller, whole inside the field, not cut at
+// its edges; a name that fits keeps the dialog's font.
+TEST_F(FirstNames, LongNamesAreWrittenWholeInsideTheirFields) {
+  WriteIni("First_Name", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Reception Hall\n"
+                         "[Lumo1 ZONE2]\nout=3\n1=Lobby\n");
+  CPresetName& dlg = Dialog();
+  kui::PumpUntilIdle();
+  auto surface = kui::GetWindowSurface(dlg.GetSafeHwnd());
+  ASSERT_TRUE(surface);
+  // Columns of the field (273..363) that carry text pixels of the name in row r.
+  auto columns = [&](int r) {
+    std::vector<int> xs;
+    const int top = 143 + 24 * r - 17;
+    for (int x = 273; x < 363; ++x) {
+      bool text = false;
+      for (int y = top; y < top + 17; ++y) text = text || surface->GetColor(x, y) == RGB(250, 250, 250);
+      if (text) xs.push_back(x);
+    }
+    return xs;
+  };
+  const std::vector<int> wide = columns(0), narrow = columns(1);
+  ASSERT_FALSE(wide.empty());
+  ASSERT_FALSE(narrow.empty());
+  EXPECT_GE(wide.front(), 275) << "cut at the field's left edge";
+  EXPECT_LE(wide.back(), 360) << "cut at the field's right edge";
+  EXPECT_GT(wide.back() - wide.front(), 45) << "the whole name";
+  EXPECT_GT(narrow.back() - narrow.front(), 25);
+}
+
 TEST_F(FirstNames, ANameIsEditedOnlyOnARowWithAZone) {
   WriteIni("First_Name", "[First Name Manager]\nuse=1\n[Lumo1 ZONE1]\nout=3\n1=Hall\n");
   CPresetName& dlg = Dialog();

@@ -297,11 +297,11 @@ TEST_F(IdPage, RowTexts) {
     const wchar_t *sourceText, *outputText;
   };
   const Case cases[] = {
-      {2, 1, 5, 1, L"ch1 : Mic", L"5Output"},  {2, 3, 2, 1, L"", L"2Output"}, {2, 11, 2, 1, L"", L"2Output"},
+      {2, 1, 5, 1, L"ch1 : Mic", L"5 Output"},  {2, 3, 2, 1, L"", L"2 Output"}, {2, 11, 2, 1, L"", L"2 Output"},
       {1, 3, 4, 1, L"All", L"All"},            {3, 0, 0, 1, L"All", L"All"},  {2, 4, 8, 0, L"ch4 : Tuner", L"8출력"},
       {0, 1, 1, 1, L"All", L"All"},
       // A role outside 0 to 3 (a file written by hand) shows its source and output like a user.
-      {4, 2, 3, 1, L"ch2 : CD", L"3Output"},   {-1, 1, 0, 0, L"ch1 : Mic", L"0출력"}, {7, 3, 6, 1, L"", L"6Output"},
+      {4, 2, 3, 1, L"ch2 : CD", L"3 Output"},   {-1, 1, 0, 0, L"ch1 : Mic", L"0출력"}, {7, 3, 6, 1, L"", L"6 Output"},
   };
   for (const Case& c : cases) {
     g_GrolbalControl.m_bEnglish = c.english;
@@ -312,6 +312,41 @@ TEST_F(IdPage, RowTexts) {
     EXPECT_EQ(page_.m_List.SourceText(user), c.sourceText) << c.role << " " << c.source;
     EXPECT_EQ(page_.m_List.OutputText(user), c.outputText) << c.role << " " << c.output;
   }
+  // The widest output text fits its 55-pixel column of the row in the list's font.
+  CClientDC dc(&page_.m_List);
+  CFont* old = dc.SelectObject(&page_.m_List.m_Font);
+  g_GrolbalControl.m_bEnglish = 1;
+  _listmember user{};
+  user.role = ROLE_USER;
+  user.output = 8;
+  EXPECT_LE(dc.GetTextExtent(page_.m_List.OutputText(user)).cx, 55);
+  dc.SelectObject(old);
+}
+
+// Sources added on the device settings after the page was made are offered when it is shown again,
+// and a user account can then take one.
+TEST_F(IdPage, TheSourceChoiceFollowsTheDeviceSettings) {
+  Open();
+  ClickRow(1);  // bob, ch1
+  ASSERT_EQ(page_.m_cbSource.GetCount(), 4);
+  SetSource(3, L"Deck");
+  g_SystemConfig.m_Sources[1].bUse = 0;  // CD taken out
+  page_.ShowControls(FALSE);
+  page_.ShowControls(TRUE);
+  std::vector<CString> entries;
+  for (int i = 0; i < page_.m_cbSource.GetCount(); ++i) {
+    CString text;
+    page_.m_cbSource.GetLBText(i, text);
+    entries.push_back(text);
+  }
+  EXPECT_EQ(entries, (std::vector<CString>{L"All", L"ch1 : Mic", L"ch3 : Deck", L"ch4 : Tuner"}));
+  EXPECT_EQ(page_.m_cbSource.GetCurSel(), 1) << "bob's source stays chosen";
+  EXPECT_FALSE(page_.IsModified());
+
+  Fill(L"dave", L"pw", L"pw", ROLE_USER, 2, 3);
+  Press(0);
+  EXPECT_EQ(Boxes(), std::vector<CString>{L"T38"});
+  EXPECT_EQ(Ini("Login_Cfg", L"User 4", L"source"), L"3");
 }
 
 TEST_F(IdPage, EveryAccountIsReachableThroughTheScrollBar) {

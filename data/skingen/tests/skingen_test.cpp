@@ -173,6 +173,8 @@ TEST(DemoSkinBackgrounds, CarryTheNormalLookOfTheButtonsTheScreensDrawOnlyWhenPr
       {L"mp3_bg_pcschedule.bmp", L"popup_btn_delete_0.bmp", 120, 352},
       {L"pc_source_bg.bmp", L"disconnect_0.bmp", 236, 352},  // the on-air list's stop and OK
       {L"pc_source_bg.bmp", L"btn_manager_08_0.bmp", 343, 352},
+      {L"first_name_bg.bmp", L"num_rm_01_off.bmp", 57, 35},  // the first-name dialog's unit tabs
+      {L"first_name_bg.bmp", L"num_rm_10_off.bmp", 57 + 55 * 9, 35},
   };
   for (const Carried& c : cases) {
     auto background = generator.Picture(c.background);
@@ -346,6 +348,8 @@ TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
       {L"btn_preset_normal.bmp", presetDark}, {L"btn_preset_select.bmp", light}, {L"btn_preset_off.bmp", dark},
       {L"btn_preset_on.bmp", light},     {L"btn_chime_off.bmp", presetDark}, {L"btn_chime_on.bmp", light},
       {L"btn_group_off.bmp", dark},      {L"btn_group_on.bmp", light},
+      // The emergency router's sensor areas, quiet and in emergency (a fire input on).
+      {L"em_area_normal.bmp", dark},     {L"em_area_em.bmp", dark},
   };
   for (const Case& c : cases) {
     const double back = face(c.picture);
@@ -353,6 +357,72 @@ TEST(DemoSkinNames, ReadOnTheButtonsTheScreensWriteThemOn) {
     const double text = luminance(GetRValue(c.text), GetGValue(c.text), GetBValue(c.text));
     const double ratio = (std::max(back, text) + 0.05) / (std::min(back, text) + 0.05);
     EXPECT_GE(ratio, 4.5) << kbase::WideToUtf8(c.picture);
+  }
+}
+
+// The group panel writes a zone's name in the band (0, 32)-(90, 52) of its cell over the event
+// pictures: their captions keep out of that band.
+TEST(DemoSkinCells, EventCaptionsLeaveTheZoneNameBandFree) {
+  skingen::SkinGenerator generator;
+  for (const wchar_t* name : {L"area_timesignal_0.bmp", L"area_timesignal_1.bmp", L"area_em_0.bmp", L"area_em_1.bmp",
+                              L"area_rm_0.bmp", L"area_rm_1.bmp", L"area_error.bmp", L"area_error_1.bmp"}) {
+    auto p = generator.Picture(name);
+    ASSERT_TRUE(p) << kbase::WideToUtf8(name);
+    auto white = [&](int top, int bottom) {
+      int n = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 3; x < p->width() - 3; ++x) n += p->GetColor(x, y) == RGB(255, 255, 255);
+      return n;
+    };
+    EXPECT_GT(white(3, 30), 10) << kbase::WideToUtf8(name) << ": the caption shows";
+    EXPECT_EQ(white(32, 52), 0) << kbase::WideToUtf8(name);
+  }
+}
+
+// The mixing-volume popup writes its own title ("<1 Output> Mixing Volume") on the band of its
+// background: the band carries no caption under it.
+TEST(DemoSkinPopups, TheMixingVolumeBandIsLeftForThePopupsTitle) {
+  skingen::SkinGenerator generator;
+  auto p = generator.Picture(L"msg_bg_volume.bmp");
+  ASSERT_TRUE(p);
+  int white = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 4; x < p->width() - 4; ++x) white += p->GetColor(x, y) == RGB(255, 255, 255);
+  EXPECT_EQ(white, 0);
+}
+
+// On the output, EQ and device tabs the control page lays "Blank_bk.bmp" over its input page keys
+// (1-8 at (241,14), 9-16 at (290,14) of the page, 41 x 21 each; the page at (14,12) of the
+// operation screen's background): the keys go, and nothing but the background shows there.
+TEST(DemoSkinControlPage, TheBlankHidesBothPageKeysIntoTheBackground) {
+  skingen::SkinGenerator generator;
+  auto blank = generator.Picture(L"Blank_bk.bmp");
+  auto background = generator.Picture(L"background_manager_new.bmp");
+  ASSERT_TRUE(blank && background);
+  ASSERT_GE(blank->width(), 331 - 241);
+  ASSERT_GE(blank->height(), 21);
+  int off = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 331 - 241; ++x) {
+      const COLORREF b = blank->GetColor(x, y), s = background->GetColor(14 + 241 + x, 12 + 14 + y);
+      off += std::abs(GetRValue(b) - GetRValue(s)) > 2 || std::abs(GetGValue(b) - GetGValue(s)) > 2 ||
+             std::abs(GetBValue(b) - GetBValue(s)) > 2;
+    }
+  EXPECT_EQ(off, 0);
+}
+
+// The first-name dialog's four columns (outputs and names of the file, outputs and zones of the
+// installation) are labelled above their first row.
+TEST(DemoSkinPopups, TheFirstNameColumnsAreLabelled) {
+  skingen::SkinGenerator generator;
+  auto p = generator.Picture(L"first_name_bg.bmp");
+  ASSERT_TRUE(p);
+  for (const CRect& r : {CRect(96, 100, 168, 120), CRect(184, 100, 256, 120), CRect(258, 100, 378, 120),
+                         CRect(370, 100, 490, 120)}) {
+    int dark = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) dark += GetRValue(p->GetColor(x, y)) < 100;
+    EXPECT_GT(dark, 10) << r.left;
   }
 }
 
