@@ -278,7 +278,7 @@ TEST_F(PcPlayer, AFileTheAudioServerCannotPlayStopsTheCountAndIsNamedAndLogged) 
   EXPECT_EQ(pc.m_nState, CManager_Control_PC::kStopped);
   EXPECT_EQ(pc.m_nElapsed, 0);
   EXPECT_EQ(pc.m_strFailure, L"Cannot play: c.WAV");
-  EXPECT_TRUE(logged(L"PC player file play error [C:\\Music\\c.WAV]"));
+  EXPECT_TRUE(logged(L"PC player file play error [/home/op/Music/c.WAV]"));
   EXPECT_GT(failurePixels(), 20);
   Got g = Take();
   ASSERT_FALSE(g.notices.empty());

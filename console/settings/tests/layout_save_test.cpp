@@ -190,7 +190,7 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0], L"T118");
   EXPECT_NE(boxes[1].Find(L"T180"), -1) << boxes[1].GetString();
-  EXPECT_NE(boxes[1].Find(L"T181 1층 Ground floor."), -1) << boxes[1].GetString();
+  EXPECT_NE(boxes[1].Find(L"T181 1층 1F."), -1) << boxes[1].GetString();
   EXPECT_EQ(boxes[1].Find(L"2층"), -1) << "the second floor lost nothing";
   EXPECT_NE(boxes[1].Find(L"T183 화재 Fire 1F."), -1) << boxes[1].GetString();
   EXPECT_NE(boxes[1].Find(L"T182 Lobby call."), -1) << boxes[1].GetString();
