@@ -10,6 +10,7 @@
 #include "console/settings/SettingsPage.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paintdc.h"
@@ -203,14 +204,14 @@ bool CSettings_Device_Input_Wnd::Save() {
   // Both files are written before the model, the sources and the screens hear of the save; when
   // Monitoring_Cfg cannot be written, Device_Cfg goes back as it was.
   kmodel::FileRollback files;
-  files.Keep(devicePath);
-  if (!file.Commit()) {
+  if (!files.Keep(devicePath) || !file.Commit()) {
     CSettingsPage::ReportWriteFailed(L"Device_Cfg");
     return false;
   }
   if (!model.SaveMonitoring(monitoring)) {
-    files.Restore();
+    const bool restored = files.Restore();
     CSettingsPage::ReportWriteFailed(L"Monitoring_Cfg");
+    if (!restored) ShowNotRestoredBox(files.NotRestored());
     return false;
   }
   for (int i = 0; i < kSources; ++i) m_Sources[i] = sources[i];
