@@ -30,6 +30,7 @@ std::atomic<BYTE> g_bRemoteAudioMute{0};
 namespace {
 
 constexpr int kMaxMp3Files = 65535;  // the list replies count files in 16 bits
+constexpr int kDefaultControlPort = 4100, kMaxPort = 65535;
 constexpr DWORD kMp3NameChars = 512;  // at most 511 characters
 const CRect kCloseButtonRect(500, 0, 637, 37);
 const CRect kDragBar(3, 3, 500, 35);
@@ -202,7 +203,18 @@ void COrvexView::LoadLoginConfig() {
   CString systemCfg, loginCfg;
   systemCfg.Format(L"%s\\INI\\System_Cfg.QXF", folder.GetString());
   loginCfg.Format(L"%s\\INI\\Login_Cfg.QXF", folder.GetString());
-  m_nControlPortBase = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", 4100, systemCfg));
+  // RemoteLink listens on the base + 2 and AudioLink on the base + 3: a base that puts either
+  // outside the ports 1..65535 is refused for the default, with a log line.
+  const int base = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", kDefaultControlPort, systemCfg));
+  if (base >= 1 && base <= kMaxPort - 3) {
+    m_nControlPortBase = base;
+  } else {
+    m_nControlPortBase = kDefaultControlPort;
+    ksys::LogLine(ksys::LogLevel::Warning, "Orvex: the network port " + std::to_string(base) + " in " +
+                                               systemCfg.ToUtf8() + " leaves no room for the ports + 2 and + 3 (" +
+                                               "1.." + std::to_string(kMaxPort - 3) + "); " +
+                                               std::to_string(kDefaultControlPort) + " is used");
+  }
   CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
   m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);
   orvex::SetRemoteAccounts(m_Users, defaultPassword);

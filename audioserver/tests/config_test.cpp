@@ -1,7 +1,10 @@
 // Orvex.cfg read by position, the accounts and the audio file list the server loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "audioserver/OrvexView.h"
 #include "audioserver/ServerConfig.h"
@@ -102,6 +105,33 @@ TEST_F(ServerFiles, AccountsAndThePortBaseComeFromTheConsoleFiles) {
   ktest::WriteFile(dir_ / "INI/Login_Cfg.QXF", ktest::Utf16Le("[User Count]\r\nTotal=0\r\n"));
   view.LoadLoginConfig();  // a reload replaces the list
   EXPECT_EQ(view.m_Users.GetSize(), 0);
+}
+
+// RemoteLink takes the base + 2 and AudioLink the base + 3: a base that puts either outside the
+// ports 1..65535 is refused for the default, with a log line naming the value.
+TEST_F(ServerFiles, APortBaseWithoutRoomForItsTcpPortsIsRefused) {
+  struct Case {
+    const char* value;
+    int base;
+  };
+  for (const Case& c : {Case{"65532", 65532}, Case{"1", 1}, Case{"65533", 4100}, Case{"65535", 4100},
+                        Case{"70000", 4100}, Case{"99999", 4100}, Case{"0", 4100}, Case{"-2", 4100}}) {
+    SCOPED_TRACE(c.value);
+    std::vector<std::string> lines;
+    ksys::SetLogSink([&lines](ksys::LogLevel, const std::string& line) { lines.push_back(line); });
+    ktest::WriteFile(dir_ / "INI/System_Cfg.QXF", ktest::Utf16Le(std::string("[NETWORK]\r\nPort=") + c.value + "\r\n"));
+    kprofile::FlushCache();
+    COrvexView view;
+    view.m_nControlPortBase = 1234;
+    view.LoadLoginConfig();
+    ksys::SetLogSink({});
+    EXPECT_EQ(view.m_nControlPortBase, c.base);
+    const bool refused = c.base == 4100;
+    const auto said = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.find(std::string("network port ") + c.value + " ") != std::string::npos;
+    });
+    EXPECT_EQ(said != lines.end(), refused);
+  }
 }
 
 TEST_F(ServerFiles, MissingFilesGiveTheDefaultsAndEmptyLists) {

@@ -1,10 +1,14 @@
 #pragma once
 // Text helpers of the model's loaders and writers: profile strings through the 1024-character
 // buffer, fields cut to their width, comma lists and decimal numbers.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/config/EventLog.h"
@@ -83,27 +87,63 @@ inline std::vector<CString> SplitNonEmpty(const CString& text) {
   return pieces;
 }
 
-// A play list's "Count" (in Sch_mp3_Cfg), bounded by the keys its section holds: at most one
-// more than its highest file key ("0", "1", ...), so that a damaged count never makes a reader
-// walk keys that are not there. A negative count is 0.
-inline int ReadPlayListCount(const wchar_t* section, const CString& path) {
-  const int count = ReadInt(section, L"Count", 0, path);
-  if (count <= 0) return 0;
-  std::vector<wchar_t> keys(4096);
-  // A list that filled the buffer may have been cut: read it again into a larger one.
-  while (GetPrivateProfileStringW(section, nullptr, L"", keys.data(), static_cast<DWORD>(keys.size()), path) + 2 >=
-         keys.size())
-    keys.resize(keys.size() * 4);
-  long long held = 0;
-  for (const wchar_t* key = keys.data(); *key; key += std::wcslen(key) + 1) {
-    const std::size_t length = std::wcslen(key);
-    if (length > 9 || (length > 1 && key[0] == L'0')) continue;  // no file key of a play list
+// The values of the numbered keys first .. first + count - 1 that a section holds, in the order
+// of their numbers, each as GetPrivateProfileStringW reads it through the 1024-character buffer.
+// A number missing on the way is no entry: what is read and kept is bounded by the keys the
+// section holds, whatever a damaged count says; a negative count is damage too, and then every
+// numbered key from `first` on is taken (the keys are the data). Keys are numbers as the writers
+// write them (decimal digits, no sign, no leading zero); of a number written twice the first one
+// counts.
+inline std::vector<CString> ReadNumberedKeys(const wchar_t* section, long long first, long long count,
+                                             const CString& path) {
+  std::vector<CString> values;
+  if (count == 0) return values;
+  const bool anyCount = count < 0;
+  std::vector<wchar_t> buf(4096);
+  // A listing that filled the buffer may have been cut: read it again into a larger one.
+  while (GetPrivateProfileSectionW(section, buf.data(), static_cast<DWORD>(buf.size()), path) + 2 >= buf.size())
+    buf.resize(buf.size() * 4);
+  std::vector<std::pair<long long, std::wstring_view>> found;
+  for (const wchar_t* item = buf.data(); *item; item += std::wcslen(item) + 1) {
+    const std::wstring_view line(item);
+    const std::size_t eq = line.find(L'=');
+    if (eq == std::wstring_view::npos) continue;
+    const std::wstring_view key = line.substr(0, eq);
+    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == L'0')) continue;
     long long k = 0;
-    const wchar_t* c = key;
-    for (; *c >= L'0' && *c <= L'9'; ++c) k = k * 10 + (*c - L'0');
-    if (*c == L'\0' && k + 1 > held) held = k + 1;
+    bool digits = true;
+    for (wchar_t c : key) {
+      if (c < L'0' || c > L'9') {
+        digits = false;
+        break;
+      }
+      k = k * 10 + (c - L'0');
+    }
+    if (!digits || k < first || (!anyCount && k - first >= count)) continue;
+    std::wstring_view value = line.substr(eq + 1);
+    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') value = value.substr(1, value.size() - 2);
+    if (value.size() > kValueBuffer - 1) value = value.substr(0, kValueBuffer - 1);
+    found.emplace_back(k, value);
   }
-  return count < held ? count : static_cast<int>(held);
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  values.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    if (i > 0 && found[i].first == found[i - 1].first) continue;
+    values.emplace_back(std::wstring(found[i].second));
+  }
+  return values;
+}
+
+// The files of a play list of Sch_mp3_Cfg: the keys "0" to Count - 1 its section holds, in key
+// order. Every reader takes a list so, and the start-up compaction writes it back so (keys "0"
+// to the number of files - 1), so that a damaged count costs no more than the keys present.
+inline std::vector<CString> ReadPlayListFiles(const wchar_t* section, const CString& path) {
+  return ReadNumberedKeys(section, 0, ReadInt(section, L"Count", 0, path), path);
+}
+
+// The number of files of a play list, as ReadPlayListFiles gives them.
+inline int ReadPlayListCount(const wchar_t* section, const CString& path) {
+  return static_cast<int>(ReadPlayListFiles(section, path).size());
 }
 
 inline CString Decimal(long long v) {

@@ -8,10 +8,12 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <type_traits>
 #include <optional>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
+#include "console/config/EventLog.h"
 #include "platform/base/CString.h"
 #include "platform/fs/fs.h"
 
@@ -50,17 +52,39 @@ class ModelRollback {
 // so that a save failing half-way leaves every file as it was.
 class FileRollback {
  public:
-  void Keep(const CString& path) {
-    m_files.push_back({path, kfs::ReadAll(std::wstring_view(path.GetString()))});
+  // False when the file is there but cannot be read: its old bytes could not be put back, so the
+  // save must stop before it writes anything. Such a file is not kept (Restore leaves it alone).
+  bool Keep(const CString& path) {
+    const std::wstring_view name(path.GetString());
+    auto bytes = kfs::ReadAll(name);
+    if (!bytes && kfs::Exists(name)) {
+      g_EventLog.LogDebug(L" System : ", L"%s could not be read; nothing is saved", path);
+      return false;
+    }
+    m_files.push_back({path, std::move(bytes)});
+    return true;
   }
-  void Restore() {
+  // False when a kept file could not be put back; each such file is named in the debug log and
+  // the operation log, and in NotRestored() for the operator's message.
+  bool Restore() {
+    m_notRestored.clear();
     for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
       const std::wstring_view path(it->path.GetString());
-      if (it->bytes) kfs::WriteWholeFile(path, it->bytes->data(), it->bytes->size());
-      else kfs::Delete(path);
+      // A file that is as it was (a write that found nothing to change, or that never happened)
+      // needs nothing put back.
+      if (it->bytes ? kfs::ReadAll(path) == it->bytes : !kfs::Exists(path)) continue;
+      const bool back = it->bytes ? kfs::WriteWholeFile(path, it->bytes->data(), it->bytes->size())
+                                  : (kfs::Delete(path) || !kfs::Exists(path));
+      if (back) continue;
+      m_notRestored.push_back(it->path);
+      g_EventLog.LogDebug(L" System : ", L"%s could not be put back as it was", it->path);
+      g_EventLog.LogEvent(L" System : ", L"%s could not be put back as it was", it->path);
     }
     m_files.clear();
+    return m_notRestored.empty();
   }
+  // The files the last Restore could not put back.
+  const std::vector<CString>& NotRestored() const { return m_notRestored; }
 
  private:
   struct Kept {
@@ -68,6 +92,7 @@ class FileRollback {
     std::optional<std::vector<std::uint8_t>> bytes;
   };
   std::vector<Kept> m_files;
+  std::vector<CString> m_notRestored;
 };
 
 }  // namespace kmodel

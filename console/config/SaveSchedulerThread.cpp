@@ -1,6 +1,7 @@
 // The week-save thread, the schedule source check and its weekday labels.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "console/config/EventLog.h"
 #include "console/config/SharedFunctions.h"
@@ -15,7 +16,6 @@
 
 using kmodel::Decimal;
 using kmodel::ReadInt;
-using kmodel::ReadString;
 
 HANDLE g_hSaveThread = nullptr;
 
@@ -47,14 +47,12 @@ bool FileFound(const CString& path) {
 
 // The message an entry playing a play list earns, or null when its list is sound.
 const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
-  const CString section = Decimal(entry.nListIndex);
-  const CString first = ReadString(section, L"0", L"", path);
-  const int count = kmodel::ReadPlayListCount(section, path);
+  const std::vector<CString> files = kmodel::ReadPlayListFiles(Decimal(entry.nListIndex), path);
+  const CString first = files.empty() ? CString() : files[0];
   const CString name = PathFileName(first);
-  if (count == 0 || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
-  if (!FileFound(first)) return &kNotFound;
-  for (int k = 1; k < count; ++k) {
-    if (!FileFound(ReadString(section, Decimal(k), L"", path))) return &kNotFound;
+  if (files.empty() || first.IsEmpty() || name != entry.szFile) return &kChooseAgain;
+  for (const CString& file : files) {
+    if (!FileFound(file)) return &kNotFound;
   }
   return nullptr;
 }
@@ -68,9 +66,12 @@ UINT SaveSchedulerThreadProc(LPVOID param) {
   const int day = config->m_nSaveDay;
   const _week_schedule* week = config->m_pSaveWeek;
   const int zones = std::clamp(config->m_nSaveZoneLimit, 0, MAX_ZONE);
+  // 0 written; 1 not written, the files as they were; 2 not written, and files that had been
+  // replaced could not be put back.
+  bool restored = true;
   const bool written = day >= 0 && day < WEEK_DAYS ? config->SaveSchedulerDay(day, week, zones)
-                                                   : config->SaveScheduler(week, zones);
-  return written ? 0 : 1;
+                                                   : config->SaveScheduler(week, zones, &restored);
+  return written ? 0 : restored ? 1 : 2;
 }
 
 BOOL StartSaveSchedulerThread(CSystemConfig* config) {

@@ -8,8 +8,9 @@ class CSystemConfig;
 
 // The week-save thread: param is the model. Writes the weekday m_nSaveDay (0 = Sunday .. 6) or,
 // for any other value, Scheduler_Cfg and all seven day files, from m_pSaveWeek when set, with
-// the zones below m_nSaveZoneLimit. Returns 0, or 1 when a file could
-// not be written (the thread's exit code tells the screen that watches it).
+// the zones below m_nSaveZoneLimit. Returns 0, or 1 when a file could not be written, or 2 when,
+// besides, files it had replaced could not be put back (the thread's exit code tells the screen
+// that watches it).
 UINT SaveSchedulerThreadProc(LPVOID param);
 
 // The week-save thread started last. The screens poll GetExitCodeThread on it (STILL_ACTIVE while

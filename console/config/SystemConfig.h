@@ -187,10 +187,14 @@ class CSystemConfig {
 
   // Scheduler_Cfg and then all seven day files from `week` (the model's week when null); false
   // when a file could not be written (each file is either replaced whole or left as it was).
-  // Zones from zoneLimit on are left out (ZoneLimit when negative).
-  bool SaveScheduler(const _week_schedule* week = nullptr, int zoneLimit = -1);
+  // Zones from zoneLimit on are left out (ZoneLimit when negative). A failure after some files
+  // were replaced puts them back; *filesRestored (when given) is false when that failed too.
+  bool SaveScheduler(const _week_schedule* week = nullptr, int zoneLimit = -1, bool* filesRestored = nullptr);
   // Section "Holiday" of Scheduler_Cfg rewritten from the holidays; the rest of the file stays.
   bool SaveHolidays();
+  // Section "Holiday" written from `holidays`, which become the model's list only once the file
+  // was written; false (the model as it was) when it could not be.
+  bool SaveHolidays(const CArray<SYSTEMTIME>& holidays);
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
   bool SaveSchedulerDay(int day, const _week_schedule* week = nullptr, int zoneLimit = -1);

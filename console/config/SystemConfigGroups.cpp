@@ -137,7 +137,8 @@ void CSystemConfig::LoadPresets() {
   if (m_nPresetCount > MAX_PRESET) m_nPresetCount = MAX_PRESET;
   int named = 0;
   // Slots are read until the count of named presets is reached; empty slots on the way are read
-  // and marked unused.
+  // and marked unused. A negative total is damage: every slot is read and the total becomes the
+  // number of named presets, so that no later save takes it for fewer presets than there are.
   for (int p = 1; p <= MAX_PRESET && named != m_nPresetCount; ++p) {
     CString section;
     section.Format(L"Preset %d", p);
@@ -160,16 +161,21 @@ void CSystemConfig::LoadPresets() {
     ReadValues<BYTE>(ReadString(section, L"EQ", L"", path), &preset.byEq[0][0], MAX_OUTPUT * MAX_EQ_BAND, EQ_DEFAULT);
     ReadValues<WORD>(ReadString(section, L"Output Source", L"", path), preset.wOutputSource, MAX_OUTPUT, 0);
   }
+  if (m_nPresetCount < 0) m_nPresetCount = named;
 }
 
 bool CSystemConfig::SavePresets() {
   const CString path = g_INIManager.GetFilePath(kPresetCfg);
   if (path.IsEmpty()) return false;
+  // Every named preset is written, and the total never counts fewer than that: a damaged total
+  // (negative, or below the named presets) never makes a save leave presets out.
+  int named = 0;
+  for (const _preset_info& preset : m_Presets)
+    if (preset.szName[0] != L'\0') ++named;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Preset", L"");
-  file.WriteString(L"Preset", L"Total", Decimal(m_nPresetCount));
-  int written = 0;
-  for (int p = 1; p <= MAX_PRESET && written < m_nPresetCount; ++p) {
+  file.WriteString(L"Preset", L"Total", Decimal(std::clamp(m_nPresetCount, named, MAX_PRESET)));
+  for (int p = 1; p <= MAX_PRESET; ++p) {
     const _preset_info& preset = m_Presets[p - 1];
     if (preset.szName[0] == L'\0') continue;
     CString section;
@@ -194,7 +200,6 @@ bool CSystemConfig::SavePresets() {
     file.WriteString(section, L"Mixing", JoinLevels(&preset.byMixing[0][0], MAX_OUTPUT * MAX_INPUT_CH));
     file.WriteString(section, L"EQ", JoinDecimal(std::vector<int>(&preset.byEq[0][0], &preset.byEq[0][0] + MAX_OUTPUT * MAX_EQ_BAND)));
     file.WriteString(section, L"Output Source", JoinDecimal(std::vector<int>(preset.wOutputSource, preset.wOutputSource + MAX_OUTPUT)));
-    ++written;
   }
   return file.Commit();
 }

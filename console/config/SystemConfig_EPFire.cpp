@@ -66,10 +66,10 @@ void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_Ti
 void CSystemConfig::LoadFireInputs() {
   const CString path = g_INIManager.GetFilePath(kFireCfg);
   const int zoneLimit = ZoneLimit();
-  // At most one section for each fire input. A count beyond that is damaged: then only the
-  // sections that are there are read (a missing one would read as unit 0, input 0).
+  // At most one section for each fire input. A count beyond that, or below 0, is damaged: then
+  // only the sections that are there are read (a missing one would read as unit 0, input 0).
   const int stored = ReadInt(L"FIRE", L"Count", 0, path);
-  const int count = kmodel::ReadIntIn(L"FIRE", L"Count", 0, 0, MAX_FIRE_INPUT, stored < 0 ? 0 : MAX_FIRE_INPUT, path);
+  const int count = kmodel::ReadIntIn(L"FIRE", L"Count", 0, 0, MAX_FIRE_INPUT, MAX_FIRE_INPUT, path);
   const bool cut = count != stored;
   for (int n = 1; n <= count; ++n) {
     CString section;

@@ -203,10 +203,11 @@ int CSystemConfig::LoadScheduler() {
     m_bScheduleEnable = ReadInt(L"Schedule", L"Enable", 1, path) == 1 ? 1 : 0;
     m_bSchedulePause = ReadInt(L"Schedule", L"Pause", 0, path) == 1 ? 1 : 0;
     if (ReadInt(L"Schedule", L"Version", 0, path) == 0) MigrateSchedulerZones();
-    // A date a key: no more than the days of a year.
-    const int count = kmodel::ReadIntIn(L"Holiday", L"Cnt", 0, 0, 366, 0, path);
-    for (int h = 1; h <= count; ++h) {
-      const int value = ReadInt(L"Holiday", Decimal(h), 0, path);
+    // The dates are the keys "1" to "Cnt" the section holds: a damaged count costs no more than
+    // the keys that are there, and loses none of them.
+    const int count = ReadInt(L"Holiday", L"Cnt", 0, path);
+    for (const CString& text : kmodel::ReadNumberedKeys(L"Holiday", 1, count, path)) {
+      const int value = kmodel::ToInt(text);
       SYSTEMTIME date{};
       date.wMonth = static_cast<WORD>(value / 100);
       date.wDay = static_cast<WORD>(value % 100);
@@ -224,7 +225,8 @@ int CSystemConfig::LoadScheduler() {
   return 0;
 }
 
-bool CSystemConfig::SaveScheduler(const _week_schedule* given, int zoneLimit) {
+bool CSystemConfig::SaveScheduler(const _week_schedule* given, int zoneLimit, bool* filesRestored) {
+  if (filesRestored) *filesRestored = true;
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
   if (path.IsEmpty()) return false;
   auto week = NewWeek();
@@ -249,16 +251,20 @@ bool CSystemConfig::SaveScheduler(const _week_schedule* given, int zoneLimit) {
   file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
   file.WriteString(L"Schedule", L"Version", L"1");
   WriteHolidays(file, holidays);
-  replaced.Keep(path);
+  // A file that cannot be read could not be put back: nothing is written.
+  if (!replaced.Keep(path)) return false;
+  if (zoneLimit < 0) zoneLimit = ZoneLimit();
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    if (!replaced.Keep(g_INIManager.GetFilePath(kFirstDayFile + d))) return false;
+  }
   if (!file.Commit()) {
     g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
     return false;
   }
-  if (zoneLimit < 0) zoneLimit = ZoneLimit();
   for (int d = 0; d < WEEK_DAYS; ++d) {
-    replaced.Keep(g_INIManager.GetFilePath(kFirstDayFile + d));
     if (WriteDayFile(d, zoneLimit, *week)) continue;
-    replaced.Restore();
+    const bool restored = replaced.Restore();
+    if (filesRestored) *filesRestored = restored;
     return false;
   }
   return true;
@@ -272,6 +278,19 @@ bool CSystemConfig::SaveHolidays() {
   kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
   WriteHolidays(file, holidays);
   return file.Commit();
+}
+
+bool CSystemConfig::SaveHolidays(const CArray<SYSTEMTIME>& holidays) {
+  const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
+  if (path.IsEmpty()) return false;
+  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  WriteHolidays(file, holidays);
+  if (!file.Commit()) {
+    g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written; the holidays stay as they were");
+    return false;
+  }
+  SetHolidays(holidays);
+  return true;
 }
 
 // ---- The day files ----

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "console/config/INIManager.h"
 #include "console/config/ModelRollback.h"
@@ -13,26 +12,6 @@ namespace {
 
 constexpr int kGroupCfg = 5, kPresetCfg = 7, kRMFileBase = 7, kScenarioCfg = 13, kFireCfg = 17, kNormalMacro = 20,
               kEPTimerCfg = 21, kSchedulerSUN = 26;
-
-// Keep and Restore of the rollback, whether or not they answer for themselves.
-template <class Files>
-bool KeepFile(Files& files, const CString& path) {
-  if constexpr (std::is_void_v<decltype(files.Keep(path))>) {
-    files.Keep(path);
-    return true;
-  } else {
-    return static_cast<bool>(files.Keep(path));
-  }
-}
-
-template <class Files>
-void RestoreFiles(Files& files) {
-  if constexpr (std::is_void_v<decltype(files.Restore())>) {
-    files.Restore();
-  } else {
-    (void)files.Restore();
-  }
-}
 
 // Zone flags by old zone index carried to the new numbers (flags past the old zone count name no
 // zone and are dropped). Answers whether a flagged zone went; `changed` is set when the flags did.
@@ -83,9 +62,10 @@ void FileWrites::Add(const CString& name, const CString& path, std::function<boo
 
 bool FileWrites::Commit(CString& failed) {
   FileRollback files;
+  m_notRestored.clear();
   for (const Write& w : m_writes) {
-    if (KeepFile(files, w.path) && w.write()) continue;
-    RestoreFiles(files);
+    if (files.Keep(w.path) && w.write()) continue;
+    if (!files.Restore()) m_notRestored = files.NotRestored();
     failed = w.name;
     return false;
   }

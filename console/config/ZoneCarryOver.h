@@ -34,6 +34,8 @@ class FileWrites {
   // False when a file could not be kept or written; `failed` names it, and every file is as it was.
   bool Commit(CString& failed);
   bool Empty() const { return m_writes.empty(); }
+  // After a failed Commit: the files that could not be put back as they were.
+  const std::vector<CString>& NotRestored() const { return m_notRestored; }
 
  private:
   struct Write {
@@ -42,6 +44,7 @@ class FileWrites {
     std::function<bool()> write;
   };
   std::vector<Write> m_writes;
+  std::vector<CString> m_notRestored;
 };
 
 class ZoneCarryOver {

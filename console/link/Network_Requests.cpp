@@ -5,6 +5,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
 #include "platform/base/codepage.h"
@@ -114,14 +115,14 @@ void CNetwork_Wnd::SendSchedulePlayFile(int list, int index) {
     g_EventLog.LogDebug(L" [SYSTEM] scheduler  ", L"scheduler error by nschmp3list < 0");
     return;
   }
-  CString section, key;
+  CString section;
   section.Format(L"%d", list);
-  key.Format(L"%d", index);
-  if (g_INIManager.GetInt(23, section, L"Count", 0) == 0) {
+  const std::vector<CString> files = kmodel::ReadPlayListFiles(section, g_INIManager.GetFilePath(23));
+  if (files.empty()) {
     g_EventLog.LogDebug(L"[SYSTEM] scheduler ", L"list is none : %s", section);
     return;
   }
-  CString path = g_INIManager.GetString(23, section, key, L"");
+  const CString path = index < static_cast<int>(files.size()) ? files[static_cast<std::size_t>(index)] : CString();
   if (path.IsEmpty()) {
     g_EventLog.LogDebug(L" [SYSTEM] scheduler  ", L"scheduler(%s) error by nLen = 0", section);
     return;

@@ -37,11 +37,10 @@ int ListCount(int list) {
 }
 
 CString ListFile(int list, int index) {
-  wchar_t section[16], key[16], buf[1024] = {};
+  wchar_t section[16];
   swprintf(section, 16, L"%d", list);
-  swprintf(key, 16, L"%d", index);
-  ::GetPrivateProfileStringW(section, key, L"", buf, 1024, ListPath());
-  return CString(buf);
+  const std::vector<CString> files = kmodel::ReadPlayListFiles(section, ListPath());
+  return index >= 0 && index < static_cast<int>(files.size()) ? files[static_cast<std::size_t>(index)] : CString();
 }
 
 bool FileExists(const CString& path) {

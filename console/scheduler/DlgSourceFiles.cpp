@@ -624,18 +624,29 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
   folder.Format(L"%s%s", g_szAppPath, L"\\MP3 Source\\");
   CStringArray sources, targets;
   std::vector<int> lengths;
-  bool duplicate = false, refused = false;
+  bool duplicate = false, refused = false, pathTooLong = false, targetTooLong = false;
   for (int i = 0; i < paths.GetSize(); ++i) {
     const CString& path = paths[i];
-    if (path.GetLength() > kMaxPath) continue;
+    if (path.GetLength() > kMaxPath) {
+      pathTooLong = true;
+      continue;
+    }
     // Only the file's own name is joined to the folder: a typed path never leads out of it nor
-    // into a tree below it, and a name that is no file's name is refused.
+    // into a tree below it, and a name that is no file's name (blanks only among them) is refused.
     const CString name = FileNameOf(path);
-    if (name.IsEmpty() || name == L"." || name == L"..") {
+    CString trimmed = name;
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || name == L"." || name == L"..") {
       refused = true;
       continue;
     }
+    // The listing's records hold 259 characters: a longer target would name a file that is not
+    // there.
     const CString target = folder + name;
+    if (target.GetLength() > kMaxPath) {
+      targetTooLong = true;
+      continue;
+    }
     if (!IsNewFile(target)) {
       duplicate = true;
       continue;
@@ -646,12 +657,9 @@ void CDlgTimerSource::CopyFilesToSourceFolder() {
     MeasurePlayLength(measured);
     lengths.push_back(measured.nValue);
   }
-  if (refused) {
-    CMessage_Dlg box;
-    box.m_nFontSize = 12;
-    box.m_strLine1 = g_GrolbalControl.m_bEnglish ? L"This is not the name of a file." : L"파일 이름이 아닙니다.";
-    box.DoModal();
-  }
+  if (pathTooLong) ShowText(kTextPathTooLong);
+  if (targetTooLong) ShowText(kTextTargetTooLong);
+  if (refused) ShowText(kTextNotAFileName);
   if (sources.GetSize() == 0) {
     if (duplicate) ShowText(kTextDuplicate);
     return;

@@ -35,6 +35,9 @@ class CDlgSourceListBase : public CDialog {
   static constexpr int kRows = 10;
   static constexpr int kButtonAdd = 1, kButtonDelete = 2, kButtonConfirm = 3, kButtonClose = 4;
   static constexpr int kTextDuplicate = 16, kTextNothingChecked = 103;
+  // A chosen path, or its target in the MP3 Source folder, over 259 characters; a name that is
+  // no file's name.
+  static constexpr int kTextPathTooLong = 193, kTextTargetTooLong = 194, kTextNotAFileName = 195;
   static constexpr int kMaxPath = 259;
 
   CDlgSourceListBase(UINT nIDTemplate, int nListType, CWnd* pParent = nullptr);

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kTextListFull = 7;
+constexpr int kTextHolidaysNotSaved = 192;
 constexpr int kWidth = 270, kHeight = 450;
 constexpr UINT_PTR kStrayTimer = 9;
 
@@ -54,7 +55,8 @@ CDlg_Holiday::CDlg_Holiday(CWnd* pParent)
       m_rcClose(159, 398, 240, 424),
       m_rcAdd(159, 341, 240, 367),
       m_rcDelete(52, 398, 133, 424),
-      m_pList(nullptr) {
+      m_pList(nullptr),
+      m_bWritten(false) {
   RegisterTemplate();
 }
 
@@ -138,9 +140,23 @@ bool CDlg_Holiday::AddHoliday(int month, int day) {
   SYSTEMTIME date{};
   date.wMonth = static_cast<WORD>(month);
   date.wDay = static_cast<WORD>(day);
-  m_Holidays.Add(date);
-  g_SystemConfig.SetHolidays(m_Holidays);
+  CArray<SYSTEMTIME> next;
+  next.Copy(m_Holidays);
+  next.Add(date);
+  if (!Store(next)) return false;
   ShowHolidays();
+  return true;
+}
+
+// The list reaches the file and then the model; when the file cannot be written, both and the
+// dialog stay as they were, and the operator is told.
+bool CDlg_Holiday::Store(const CArray<SYSTEMTIME>& holidays) {
+  if (!g_SystemConfig.SaveHolidays(holidays)) {
+    AfxMessageBox(GetLanguageText(kTextHolidaysNotSaved));
+    return false;
+  }
+  m_Holidays.Copy(holidays);
+  m_bWritten = true;
   return true;
 }
 
@@ -177,10 +193,13 @@ void CDlg_Holiday::OnLButtonUp(UINT nFlags, CPoint point) {
     for (int i = m_pList ? m_pList->GetNextItem(-1, LVNI_SELECTED) : -1; i >= 0; i = m_pList->GetNextItem(i, LVNI_SELECTED))
       selected = i;
     if (selected >= 0 && selected < m_Holidays.GetSize()) {
-      m_pList->DeleteItem(selected);
-      m_Holidays.RemoveAt(selected);
-      g_SystemConfig.SetHolidays(m_Holidays);
-      Invalidate(FALSE);
+      CArray<SYSTEMTIME> next;
+      next.Copy(m_Holidays);
+      next.RemoveAt(selected);
+      if (Store(next)) {
+        m_pList->DeleteItem(selected);
+        Invalidate(FALSE);
+      }
     }
   } else if (m_rcAdd.PtInRect(point)) {
     DrawButtonAt(m_rcAdd, s.m_Bmp_Popup_popup_btn_add, 0);

@@ -1,9 +1,10 @@
 #pragma once
 // The holiday dialog: the list of up to 30 holidays (month and day, no year) on which the weekly
-// schedule does not run. Every add and delete reaches the model at once, as a whole new list
-// (the weekly scheduler thread reads it meanwhile); there is no cancel. A date is added only
-// when both its month and its day are chosen, when the month has that day and when the list
-// does not hold it yet.
+// schedule does not run. Every add and delete is written to Scheduler_Cfg at once and reaches
+// the model only then, as a whole new list (the weekly scheduler thread reads it meanwhile); a
+// change that cannot be written is refused with a message. There is no cancel. A date is added
+// only when both its month and its day are chosen, when the month has that day and when the
+// list does not hold it yet.
 #include "console/shell/SkinListCtrl.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/ui.h"
@@ -29,8 +30,10 @@ class CDlg_Holiday : public CDialog {
   CComboBox m_cbMonth, m_cbDay;
   CSkinListCtrl* m_pList;
   CArray<SYSTEMTIME> m_Holidays;  // the model's list as last written
+  bool m_bWritten;                // a change was written while the dialog was open
 
  protected:
+  bool Store(const CArray<SYSTEMTIME>& holidays);
   void DrawButtonAt(const CRect& rc, COnlyBmp* const* pictures, int state);
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);

@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kSchMp3Cfg = 23;
-constexpr int kValueChars = 1024;
 
 CString Path() { return g_INIManager.GetFilePath(kSchMp3Cfg); }
 
@@ -51,13 +50,7 @@ std::vector<CString> ReadPlayListFiles(int n) {
   std::vector<CString> files;
   const CString path = Path();
   if (!IsPlayListNumber(n) || path.IsEmpty()) return files;
-  const int count = Count(path, n);
-  wchar_t value[kValueChars];
-  for (int k = 0; k < count; ++k) {
-    GetPrivateProfileStringW(Decimal(n), Decimal(k), L"", value, kValueChars, path);
-    files.emplace_back(value);
-  }
-  return files;
+  return kmodel::ReadPlayListFiles(Decimal(n), path);
 }
 
 bool WritePlayListFiles(int n, const std::vector<CString>& files) {

@@ -199,8 +199,10 @@ void CSchedulerWnd::EndSave() {
     g_EventLog.LogEvent(kSystem, L"Success save Scheduler Information!!");
     return;
   }
-  // The files that could not be written are as they were; the screen keeps the edits.
+  // The files that could not be written are as they were (unless the operator is told they
+  // could not be put back); the screen keeps the edits.
   ShowSaveFailed();
+  if (code == 2) ShowNotRestoredBox();
 }
 
 void CSchedulerWnd::ShowSaveFailed() {

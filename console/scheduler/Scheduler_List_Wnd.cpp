@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <vector>
 
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SharedFunctions.h"
 #include "console/link/Network_Wnd.h"
 #include "console/config/SystemConfig.h"
@@ -169,15 +171,12 @@ void FillScheduleRow(CListCtrl& list, int row, const _scheduler_list2& e, CNetwo
   list.SetItemText(row, 4, GetScheduleTypeText(e.byType));
 
   CString files = e.szFile;
-  const int count = net && HasPlayList(e) ? net->GetPlayListCount(e.nListIndex) : 0;
-  if (count > 1) {
-    const CString path = g_INIManager.GetFilePath(kSchMp3Cfg);
-    wchar_t value[1024];
-    for (int n = 1; n < count; ++n) {
-      GetPrivateProfileStringW(Decimal(e.nListIndex), Decimal(n), L"", value, 1024, path);
-      const CString file = value;
+  if (net && HasPlayList(e)) {
+    const std::vector<CString> list =
+        kmodel::ReadPlayListFiles(Decimal(e.nListIndex), g_INIManager.GetFilePath(kSchMp3Cfg));
+    for (std::size_t n = 1; n < list.size(); ++n) {
       files += L", ";
-      files += PathFileName(file);
+      files += PathFileName(list[n]);
     }
   }
   list.SetItemText(row, 5, files);

@@ -681,23 +681,17 @@ void CScheduler_Setup_Wnd::RunAction(int index) {
   }
 }
 
+// The dialog writes each change as it is made (a running week save, which rewrites the same
+// file, ends first); its close confirms only when something was written.
 void CScheduler_Setup_Wnd::EditHolidays() {
+  if (m_pScreen) m_pScreen->FinishRunningSave();
   CDlg_Holiday dlg(this);
   dlg.DoModal();
+  if (!dlg.m_bWritten) return;
   CMessage_Dlg box;
   box.m_nFontSize = 11;
-  if (SaveHolidays()) {
-    box.m_strLine1 = GetLanguageText(kTextHolidaysSaved);
-  } else {
-    const bool english = g_GrolbalControl.m_bEnglish != 0;
-    box.m_strLine1 = english ? L"The holidays could not be saved." : L"휴일을 저장하지 못했습니다.";
-  }
+  box.m_strLine1 = GetLanguageText(kTextHolidaysSaved);
   box.DoModal();
-}
-
-bool CScheduler_Setup_Wnd::SaveHolidays() {
-  if (m_pScreen) m_pScreen->FinishRunningSave();
-  return g_SystemConfig.SaveHolidays();
 }
 
 bool CScheduler_Setup_Wnd::SavePause() {

@@ -49,7 +49,6 @@ class CScheduler_Setup_Wnd : public CWnd {
   void LoadEntry(const _scheduler_list2& entry);
   void RequestSave(int day);
   // Section "Holiday" of Scheduler_Cfg from the model's holidays; false when not written.
-  bool SaveHolidays();
   // The Pause switch into the model and Scheduler_Cfg; false when not written.
   bool SavePause();
   // The button's action (none while the week-save thread runs).

@@ -9,6 +9,7 @@
 #include "console/settings/SettingsPage.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paintdc.h"

@@ -90,6 +90,7 @@ void CSettings_Device_Wnd::Save() {
   CString failed;
   if (!writes.Commit(failed)) {
     ReportWriteFailed(failed);
+    if (!writes.NotRestored().empty()) ShowNotRestoredBox(writes.NotRestored());
     return;
   }
   // The operation screen hears from the sub-pages: the layout (the zones numbered anew), the

@@ -297,8 +297,7 @@ void CSettings_RMMacro_Wnd::SavePage() {
     key.Format(L"BGM %d", n);
     device.WriteString(L"SYSTEM", key, Decimal(m_bBGMFlag[n - 1] ? 1 : 0));
   }
-  files.Keep(devicePath);
-  if (!device.Commit()) {
+  if (!files.Keep(devicePath) || !device.Commit()) {
     ReportWriteFailed(L"Device_Cfg");
     return;
   }
@@ -313,13 +312,14 @@ void CSettings_RMMacro_Wnd::SavePage() {
   RecountZones();
   std::memcpy(sc.m_RMMacros, m_RMMacros, sizeof(m_RMMacros));
   for (int n = 1; n <= MAX_RM; ++n) {
-    files.Keep(g_INIManager.GetFilePath(kRMFileBase + n));
-    if (sc.SaveRMMacros(n)) continue;
-    files.Restore();
-    model.Restore();
     CString name;
     name.Format(L"RM%d_Cfg", n);
+    // A file that cannot be read stops the save before it is written.
+    if (files.Keep(g_INIManager.GetFilePath(kRMFileBase + n)) && sc.SaveRMMacros(n)) continue;
+    const bool restored = files.Restore();
+    model.Restore();
     ReportWriteFailed(name);
+    if (!restored) ShowNotRestoredBox(files.NotRestored());
     return;
   }
   sc.BuildRMRouting();

@@ -1,5 +1,7 @@
 #include "console/shell/Environmont_Port_Wnd.h"
 
+#include <cwchar>
+
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
@@ -17,6 +19,10 @@ namespace {
 
 constexpr int kPageWidth = 1090, kPageHeight = 681;
 constexpr int kTextSaved = 40;
+constexpr int kTextPortRefused = 190, kTextNothingSaved = 191;
+// The console takes the link port and the port + 1, the audio server the port + 2 and + 3 for
+// its remote clients: every one of them must be a port.
+constexpr long kMinLinkPort = 1, kMaxLinkPort = 65535 - 3;
 const CRect kSaveRect(167, 563, 283, 598);
 const CRect kServerOn(37, 141, 60, 165), kServerOff(130, 141, 153, 165);
 const CRect kServerIdRect(118, 182, 314, 203), kPortRect(118, 212, 178, 233);
@@ -172,6 +178,14 @@ BOOL CEnvironmont_Port_Wnd::SaveSettings() {
   const int port = ChosenSerialPort();
   serialPort.Format(L"%d", port);
   const CString baudRate = m_cbBaudRate.GetCurSel() >= 0 ? SelectedText(m_cbBaudRate) : m_strBaudRate;
+  // A port whose derived ports leave 1..65535 would be cut to 16 bits by its users: refused.
+  wchar_t* end = nullptr;
+  const long linkPortValue = std::wcstol(linkPort.GetString(), &end, 10);
+  if (linkPort.IsEmpty() || *end != L'\0' || linkPortValue < kMinLinkPort || linkPortValue > kMaxLinkPort) {
+    g_EventLog.LogDebug(kenv::kSystemCategory, L"Port Environmont Save refused: network port %s", linkPort);
+    kenv::ShowMessage(11, GetLanguageText(kTextPortRefused), GetLanguageText(kTextNothingSaved));
+    return FALSE;
+  }
 
   // Both sections in one replacement of the file: it holds all of the new values or none.
   kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kenv::kSystemCfg), kprofile::ProfileRewrite::Start::Existing);

@@ -1,5 +1,6 @@
 #include "console/shell/Message_Dlg.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "console/config/EventLog.h"
@@ -223,6 +224,23 @@ void ShowWriteFailedBox(const CString& what) {
   box.m_strLine2 = what;
   box.DoModal();
   g_EventLog.LogEvent(L" System : ", L"%s save failed!", what);
+}
+
+namespace {
+constexpr int kTextNotRestored = 196;
+}  // namespace
+
+void ShowNotRestoredBox(const std::vector<CString>& files) {
+  CString names;
+  for (const CString& file : files) {
+    if (!names.IsEmpty()) names += L", ";
+    names += file.Mid(std::max(file.ReverseFind(L'\\'), file.ReverseFind(L'/')) + 1);
+  }
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  box.m_strLine1 = GetLanguageText(kTextNotRestored);
+  box.m_strLine2 = names;
+  box.DoModal();
 }
 
 void ShowLockedBox() {

@@ -6,6 +6,8 @@
 //
 // Calling pattern: construct on the stack, optionally set m_nFontSize (9..12), set m_strLine1 and
 // m_strLine2 (or m_strLines with m_bMultiLine), call DoModal.
+#include <vector>
+
 #include "console/shell/BmpButton.h"
 #include "platform/ui/ui.h"
 
@@ -39,6 +41,10 @@ class CMessage_Dlg : public CDialog {
 // A configuration file could not be written: the box names it (`what`, "Preset_Cfg" say) and the
 // operation log says "<what> save failed!" under " System : ".
 void ShowWriteFailedBox(const CString& what);
+
+// A failed save could not put back the files it had already replaced (named in both logs): the
+// box says so and names them, when given.
+void ShowNotRestoredBox(const std::vector<CString>& files = {});
 
 // The console's "locked" answer (language texts 3 and 4, font size 12) to an operator's click
 // while the console is locked.

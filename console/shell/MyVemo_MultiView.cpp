@@ -370,10 +370,20 @@ void CMyVemo_MultiView::CreateScreens() {
   if (m_pBeepPlayer) m_pBeepPlayer->OpenFile(ProgramFile(L"beep_n.wav").GetString(), kaudio::kFormatAutodetect);
 }
 
+// The console sends to the port and receives on it + 1: both must be ports.
+int CMyVemo_MultiView::ReadLinkPort() {
+  constexpr int kDefault = 4100, kMaxPort = 65535;
+  const int port = g_INIManager.GetInt(kSystemCfg, L"NETWORK", L"Port", kDefault);
+  if (port >= 1 && port <= kMaxPort - 1) return port;
+  g_EventLog.LogDebug(L" Network : ", L"The network port %d leaves no room for its receive port (1..%d); %d is used",
+                      port, kMaxPort - 1, kDefault);
+  return kDefault;
+}
+
 void CMyVemo_MultiView::StartNetwork() {
   g_GrolbalControl.m_bRemoteServer = g_INIManager.GetInt(kSystemCfg, L"NETWORK", L"Server", 1) != 0;
   g_Network.m_strServerAddress = L"127.0.0.1";
-  g_Network.m_nPort = g_INIManager.GetInt(kSystemCfg, L"NETWORK", L"Port", 4100);
+  g_Network.m_nPort = ReadLinkPort();
   g_Network.m_nRecvPort = g_Network.m_nPort + 1;
   g_Network.CreateSocket();
   g_Network.Connect();

@@ -67,6 +67,9 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   // The language and the "NETWORK" and "ETC" values the start-up reads; a missing default
   // password setting is noted in the debug log.
   static void ReadStartupSettings();
+  // The audio server's port of the local link (key "Port" of "NETWORK"); a value that leaves no
+  // room for the receive port + 1 is refused for the default 4100, with a debug-log line.
+  static int ReadLinkPort();
   // The bytes of Orvex.cfg, and writing them to "<program folder>\Orvex.cfg" anew.
   static std::vector<std::uint8_t> OrvexConfigBytes();
   static BOOL WriteOrvexConfig();

@@ -2,7 +2,10 @@
 // load): every number is taken only within its range, a count never makes a loader walk what the
 // file does not hold, and nothing overflows. A table of the faults met in the field, then a
 // seeded sweep that damages the numbers of a complete installation one after another.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cwctype>
 #include <random>
@@ -97,6 +100,7 @@ TEST_F(DamagedValues, FaultsMetInTheFieldAreTakenWithinTheirRanges) {
                         Case{kZoneCfg, L"ZONE", L"Total", INT_MAX}, Case{kFireCfg, L"FIRE 1", L"Num", INT_MAX},
                         Case{kFireCfg, L"FIRE 2", L"Num", 12}, Case{kFireCfg, L"FIRE", L"Count", INT_MAX},
                         Case{kMonitoringCfg, L"PD", L"Count", INT_MAX}, Case{kMonitoringCfg, L"SC 1", L"ChannelCnt", -1},
+                        Case{kFireCfg, L"FIRE", L"Count", -1},
                         Case{kSchedulerCfg, L"Holiday", L"Cnt", INT_MAX}, Case{kSchMp3Cfg, L"1", L"Count", 50000000},
                         Case{kSchMp3Cfg, L"2", L"Count", INT_MAX}}) {
     SCOPED_TRACE(kbase::WideToUtf8(c.section) + " " + kbase::WideToUtf8(c.key) + "=" + std::to_string(c.value));
@@ -114,6 +118,123 @@ TEST_F(DamagedValues, FaultsMetInTheFieldAreTakenWithinTheirRanges) {
       EXPECT_EQ(Value(kSchMp3Cfg, L"1", L"Count"), L"2");
     }
   }
+}
+
+// Counted lists whose count does not match their keys: sparse keys, a huge key, a negative and a
+// huge count. Each list takes the keys it holds (within its count, all of them when the count is
+// negative), in key order, and writes them back so; the load stays bounded in time and memory
+// whatever the count says (generous bounds: the faulty loaders take seconds and gigabytes, or
+// never end).
+TEST_F(DamagedValues, CountedListsTakeTheKeysTheyHoldInBoundedTimeAndMemory) {
+  constexpr int kPresetCfg = 7, kMp3List = 18;
+  struct Case {
+    const char* name;
+    int id;
+    std::string text;  // the file, as written (UTF-8 lines)
+    std::vector<std::wstring> expected;  // the list as loaded, in order
+  };
+  const std::string presets =
+      "[Preset 1]\r\nName=P1\r\n[Preset 2]\r\nName=P2\r\n[Preset 3]\r\nName=P3\r\n";
+  const Case cases[] = {
+      {"play list, sparse keys", kSchMp3Cfg, "[1]\r\nCount=5\r\n0=C:\\a.mp3\r\n3=C:\\d.mp3\r\n7=C:\\beyond.mp3\r\n",
+       {L"C:\\a.mp3", L"C:\\d.mp3"}},
+      {"play list, huge key", kSchMp3Cfg, "[1]\r\nCount=1000000000\r\n999999999=C:\\z.mp3\r\n", {L"C:\\z.mp3"}},
+      {"play list, huge count", kSchMp3Cfg, "[1]\r\nCount=2000000\r\n1999999=C:\\y.mp3\r\n", {L"C:\\y.mp3"}},
+      {"play list, negative count", kSchMp3Cfg, "[1]\r\nCount=-3\r\n1=C:\\b.mp3\r\n0=C:\\a.mp3\r\n",
+       {L"C:\\a.mp3", L"C:\\b.mp3"}},
+      {"player list, huge count", kMp3List, "[Total]\r\nCount=200000\r\n[FILE]\r\n0=C:\\a.mp3\r\n", {L"C:\\a.mp3"}},
+      {"player list, huge key", kMp3List, "[Total]\r\nCount=2147483647\r\n[FILE]\r\n999999999=C:\\x.mp3\r\n",
+       {L"C:\\x.mp3"}},
+      {"player list, negative count", kMp3List,
+       "[Total]\r\nCount=-1\r\n[FILE]\r\n0=C:\\a.mp3\r\n5=C:\\f.mp3\r\n", {L"C:\\a.mp3", L"C:\\f.mp3"}},
+      {"scheduler files, negative count", kMp3List,
+       "[PC Scheduler]\r\nCount=-5\r\n1=C:\\p.mp3\r\n7=C:\\q.mp3\r\n", {L"C:\\p.mp3", L"C:\\q.mp3"}},
+      {"scheduler files, huge count", kMp3List, "[PC Scheduler]\r\nCount=50000000\r\n49999999=C:\\r.mp3\r\n",
+       {L"C:\\r.mp3"}},
+      {"holidays, huge count", kSchedulerCfg,
+       "[Schedule]\r\nVersion=1\r\n[Holiday]\r\nCnt=2147483647\r\n1=0101\r\n999999999=1225\r\n", {L"0101", L"1225"}},
+      {"holidays, negative count", kSchedulerCfg, "[Schedule]\r\nVersion=1\r\n[Holiday]\r\nCnt=-1\r\n2=0505\r\n",
+       {L"0505"}},
+      {"presets, negative total", kPresetCfg, "[Preset]\r\nTotal=-1\r\n" + presets, {L"P1", L"P2", L"P3"}},
+      {"presets, huge total", kPresetCfg, "[Preset]\r\nTotal=2147483647\r\n" + presets, {L"P1", L"P2", L"P3"}},
+  };
+  const auto loaded = [&](const Case& c) {
+    std::vector<std::wstring> list;
+    const CSystemConfig& m = *model_;
+    if (c.id == kSchMp3Cfg) {
+      // As the compaction wrote it: "Count" and the keys from "0" (a few at most, whatever it says).
+      const int count = std::min(kmodel::ToInt(Value(kSchMp3Cfg, L"1", L"Count")), 10);
+      for (int k = 0; k < count; ++k) list.emplace_back(Value(kSchMp3Cfg, L"1", kmodel::Decimal(k)).GetString());
+    } else if (c.id == kMp3List) {
+      for (const _mp3_list& e : std::string(c.text).find("[FILE]") != std::string::npos ? m.m_Mp3List : m.m_PCSchedulerList)
+        list.emplace_back(e.szText);
+    } else if (c.id == kSchedulerCfg) {
+      for (const SYSTEMTIME& h : m.m_Holidays) {
+        CString t;
+        t.Format(L"%02d%02d", h.wMonth, h.wDay);
+        list.emplace_back(t.GetString());
+      }
+    } else {
+      for (const _preset_info& p : m.m_Presets)
+        if (p.szName[0]) list.emplace_back(p.szName);
+    }
+    return list;
+  };
+  const auto peakMemory = [] {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024;  // bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    WriteUtf16(c.id, c.text);
+    kprofile::FlushCache();
+    Restart();
+    const long long memoryBefore = peakMemory();
+    const auto start = std::chrono::steady_clock::now();
+    model_->LoadAll();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_LT(peakMemory() - memoryBefore, 256LL << 20);
+    EXPECT_EQ(loaded(c), c.expected);
+    // What a save writes back is read again as the same list: nothing erased, nothing invented.
+    if (c.id == kMp3List) model_->SaveMp3List();  // the load wrote it already; once more as the screens do
+    if (c.id == kSchedulerCfg) {
+      ASSERT_TRUE(model_->SaveHolidays());
+    }
+    if (c.id == kPresetCfg) {
+      ASSERT_TRUE(model_->SavePresets());
+    }
+    kprofile::FlushCache();
+    Restart();
+    model_->LoadAll();
+    EXPECT_EQ(loaded(c), c.expected) << "after the save";
+    if (c.id == kSchMp3Cfg) {
+      EXPECT_EQ(Value(kSchMp3Cfg, L"1", L"Count"), kmodel::Decimal(static_cast<long long>(c.expected.size())));
+    }
+  }
+
+  // A negative preset total and one remove, as on the operation screen: the save keeps the other
+  // two presets.
+  Install();
+  WriteUtf16(kPresetCfg, "[Preset]\r\nTotal=-1\r\n" + presets);
+  kprofile::FlushCache();
+  Restart();
+  model_->LoadAll();
+  EXPECT_EQ(model_->m_nPresetCount, 3);
+  model_->m_Presets[1].szName[0] = 0;
+  model_->m_bPresetUsed[1] = 0;
+  --model_->m_nPresetCount;
+  ASSERT_TRUE(model_->SavePresets());
+  EXPECT_EQ(Value(kPresetCfg, L"Preset", L"Total"), L"2");
+  EXPECT_EQ(Value(kPresetCfg, L"Preset 1", L"Name"), L"P1");
+  EXPECT_EQ(Value(kPresetCfg, L"Preset 3", L"Name"), L"P3");
+  // A total that went wrong in memory still never writes fewer presets than are named.
+  model_->m_nPresetCount = -2;
+  ASSERT_TRUE(model_->SavePresets());
+  EXPECT_EQ(Value(kPresetCfg, L"Preset", L"Total"), L"2");
+  EXPECT_EQ(Value(kPresetCfg, L"Preset 3", L"Name"), L"P3");
 }
 
 // Every number of the installation's files, damaged one after another (the damage stays) with

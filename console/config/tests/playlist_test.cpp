@@ -68,22 +68,24 @@ TEST_F(PlayListTest, Mp3ListKeysCountFromZeroAndFromOne) {
   model_->LoadPCScheduler();
   model_->SaveMp3List();
   EXPECT_EQ(model_->m_bOutputMixing, 0);
-  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"첫 곡.mp3", L"", CString(std::wstring(259, L'L'))}));
+  // A key missing within the count is no entry: the list is the keys the section holds.
+  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"첫 곡.mp3", CString(std::wstring(259, L'L'))}));
   EXPECT_EQ(model_->m_Mp3List[1].byMark + model_->m_Mp3List[1].nValue, 0);
   EXPECT_EQ(Texts(model_->m_PCSchedulerList), (std::vector<CString>{L"C:\\a.mp3", L"C:\\b.mp3"}));
 
   const CString path = FilePath(kMp3List);
   EXPECT_EQ(ktest::ReadFile(NativePath(kMp3List)).substr(0, 2), std::string("\xFF\xFE", 2));
   EXPECT_EQ(Sections(path), (std::vector<CString>{L"Total", L"FILE", L"PC Scheduler"}));
-  EXPECT_EQ(Keys(path, L"FILE"), (std::vector<CString>{L"0", L"1", L"2"}));
+  EXPECT_EQ(Keys(path, L"FILE"), (std::vector<CString>{L"0", L"1"}));
   EXPECT_EQ(Keys(path, L"PC Scheduler"), (std::vector<CString>{L"Count", L"1", L"2"}));  // key 3 is gone
-  EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), L"");
+  EXPECT_EQ(Value(kMp3List, L"Total", L"Count"), L"2");
+  EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), CString(std::wstring(259, L'L')));
 
-  // A file numbering "FILE" from 1 loads an empty first entry and loses the last one.
+  // A file numbering "FILE" from 1 loses the last one (beyond the count).
   WriteUtf16(kMp3List, "[Total]\r\nCount=2\r\n[FILE]\r\n1=a.mp3\r\n2=b.mp3\r\n");
   Restart();
   model_->LoadPCScheduler();
-  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"", L"a.mp3"}));
+  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"a.mp3"}));
   EXPECT_EQ(model_->m_bOutputMixing, 0);
 
   // Without the key the mixing switch is on.
@@ -136,8 +138,10 @@ TEST_F(PlayListTest, CompactionKeepsExactlyTheCountedEntries) {
   EXPECT_EQ(sections.back(), L"599");
   EXPECT_EQ(Keys(path, L"12"), (std::vector<CString>{L"Count", L"0"}));
   EXPECT_EQ(Value(kSchMp3Cfg, L"12", L"0"), L"C:\\가.mp3");
-  EXPECT_EQ(Keys(path, L"13"), (std::vector<CString>{L"Count", L"0", L"1", L"2"}));
-  EXPECT_EQ(Value(kSchMp3Cfg, L"13", L"1"), L"");
+  // A key missing within the count is no file: the list is numbered anew without it.
+  EXPECT_EQ(Keys(path, L"13"), (std::vector<CString>{L"Count", L"0", L"1"}));
+  EXPECT_EQ(Value(kSchMp3Cfg, L"13", L"Count"), L"2");
+  EXPECT_EQ(Value(kSchMp3Cfg, L"13", L"1"), L"C:\\c.mp3");
   EXPECT_EQ(Keys(path, L"1"), (std::vector<CString>{L"Count"}));
   EXPECT_EQ(Value(kSchMp3Cfg, L"1", L"Count"), L"0");
   EXPECT_FALSE(std::filesystem::exists(NativePath(kSchMp3Tmp)));

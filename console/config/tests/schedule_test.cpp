@@ -1,6 +1,9 @@
 // The weekly schedule on disk: Scheduler_Cfg, the day files, the week-save thread, the week lock
 // and the schedule source check.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -11,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/ModelRollback.h"
 #include "console/config/ScheduleServices.h"
 #include "console/config/tests/model_fixture.h"
 #include "platform/sys/thread.h"
@@ -117,17 +122,17 @@ TEST_F(ModelTest, SchedulerSwitchesAndHolidays) {
   EXPECT_EQ(model_->m_Holidays.GetSize(), 0);
   EXPECT_EQ(Value(kSchedulerCfg, L"Schedule", L"Version"), L"1");
 
-  // Only 1 counts as set; holiday 101 is the 1st of January, a missing key a date that never
-  // comes.
+  // Only 1 counts as set; holiday 101 is the 1st of January; a key missing within the count is
+  // no holiday.
   WriteUtf16(kSchedulerCfg,
              "[Schedule]\r\nEnable=2\r\nPause=2\r\nVersion=1\r\n"
              "[Holiday]\r\nCnt=3\r\n1=101\r\n3=1225\r\n");
   model_->LoadScheduler();
   EXPECT_EQ(model_->m_bScheduleEnable, 0);
   EXPECT_EQ(model_->m_bSchedulePause, 0);
-  ASSERT_EQ(model_->m_Holidays.GetSize(), 3);
-  const int expected[3][2] = {{1, 1}, {0, 0}, {12, 25}};
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(model_->m_Holidays.GetSize(), 2);
+  const int expected[2][2] = {{1, 1}, {12, 25}};
+  for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(model_->m_Holidays[i].wMonth, expected[i][0]);
     EXPECT_EQ(model_->m_Holidays[i].wDay, expected[i][1]);
     EXPECT_EQ(model_->m_Holidays[i].wYear, 0);
@@ -142,10 +147,10 @@ TEST_F(ModelTest, SchedulerSwitchesAndHolidays) {
   EXPECT_EQ(Value(kSchedulerCfg, L"Schedule", L"Enable"), L"0");
   EXPECT_EQ(Value(kSchedulerCfg, L"Schedule", L"Pause"), L"1");
   EXPECT_EQ(Value(kSchedulerCfg, L"Schedule", L"Version"), L"1");
-  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"Cnt"), L"3");
+  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"Cnt"), L"2");
   EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"1"), L"0101");
-  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"2"), L"0000");
-  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"3"), L"1225");
+  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"2"), L"1225");
+  EXPECT_EQ(Value(kSchedulerCfg, L"Holiday", L"3"), L"<missing>");
 
   model_->SetHolidays(CArray<SYSTEMTIME>());
   model_->SaveScheduler();
@@ -575,6 +580,56 @@ TEST(DayNameText, LabelsInBothLanguages) {
   g_GrolbalControl.m_bEnglish = english;
 }
 
+// What a failed save of several files puts back. A file that is there but cannot be read (a
+// socket, a folder) makes Keep fail before anything is written, and the put-back never touches
+// it; a file that cannot be put back is named in both logs and to the caller.
+TEST_F(ModelTest, FileRollbackRefusesUnreadableFilesAndReportsWhatItCouldNotPutBack) {
+  const std::filesystem::path ini = dir_.path() / "INI";
+  const std::filesystem::path kept = ini / "kept.QXF", missing = ini / "missing.QXF", socket = ini / "s.sock";
+  ktest::WriteFile(kept, std::string("old"));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socket.string().size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socket.c_str());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  const auto wide = [](const std::filesystem::path& p) { return CString(kbase::Utf8ToWide(p.string()).c_str()); };
+
+  kmodel::FileRollback files;
+  EXPECT_TRUE(files.Keep(wide(kept)));
+  EXPECT_TRUE(files.Keep(wide(missing)));
+  EXPECT_FALSE(files.Keep(wide(socket)));
+  {
+    ktest::FolderInPlace folder(ini / "folder.QXF");
+    EXPECT_FALSE(files.Keep(wide(ini / "folder.QXF")));
+  }
+  ktest::WriteFile(kept, std::string("new"));
+  ktest::WriteFile(missing, std::string("new"));
+  EXPECT_TRUE(files.Restore());
+  EXPECT_TRUE(files.NotRestored().empty());
+  EXPECT_EQ(ktest::ReadFile(kept), "old");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(std::filesystem::exists(socket)) << "a file that could not be read was taken for a missing one";
+  ::close(fd);
+
+  // A file that cannot be put back (a folder now stands at its path).
+  EXPECT_TRUE(files.Keep(wide(kept)));
+  const int debugMark = g_EventLog.m_arDebugText.GetSize(), eventMark = g_EventLog.m_arEventText.GetSize();
+  {
+    ktest::FolderInPlace blocked(kept);
+    EXPECT_FALSE(files.Restore());
+  }
+  ASSERT_EQ(files.NotRestored().size(), 1u);
+  EXPECT_EQ(files.NotRestored()[0], wide(kept));
+  const auto named = [&](const CStringArray& lines, int from) {
+    for (int i = from; i < lines.GetSize(); ++i)
+      if (lines[i].Find(L"kept.QXF could not be put back") >= 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(named(g_EventLog.m_arDebugText, debugMark));
+  EXPECT_TRUE(named(g_EventLog.m_arEventText, eventMark));
+}
+
 // A whole-week save that cannot write Wednesday's file puts back the files it replaced before;
 // killed at any moment of that (writing or putting back), every file is still whole: each day is
 // the old day or the new one, never a part.
@@ -586,7 +641,9 @@ TEST_F(ModelTest, AWeekSaveKilledAnywhereLeavesEveryFileWhole) {
   }
   const auto after = FullWeek();
   ASSERT_TRUE(model_->SaveScheduler(before.get()));
-  ktest::FolderInPlace blocked(NativePath(kWED));
+  // Wednesday's file goes to a folder that is not there: the files before it are written and
+  // then put back.
+  g_INIManager.SetFilePath(kWED, kmodeltest::IniFilePath(dir_.path() / "missing", kWED));
   EXPECT_FALSE(model_->SaveScheduler(after.get()));
   for (int delayMs : {0, 2, 5, 9, 14, 20, 30}) {
     SCOPED_TRACE(delayMs);

@@ -59,7 +59,7 @@ class SchedulerTest : public envtest::EnvTest {
     SetTime(9, 0, 0);  // Wednesday 2026-06-03
     for (int id : FileIds()) g_INIManager.SetFilePath(id, IniPath(CINIManager::GetFileName(id)));
     std::string language = "[ENG]\n";
-    for (int n : {7, 9, 21, 61, 82, 85, 145}) language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
+    for (int n : {7, 9, 21, 61, 82, 85, 145, 192, 196}) language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
     WriteIni("Language", language);
     WriteIni("Scheduler_Cfg", "[Schedule]\nEnable=1\nPause=0\nVersion=1\n[Holiday]\nCnt=0\n");
     WriteIni("Sch_mp3_Cfg", "[1]\nCount=3\n0=C:\\music\\a.mp3\n1=C:\\music\\b.mp3\n2=/media/usb/c.mp3\n[2]\nCount=1\n0=x.mp3\n");

@@ -268,7 +268,7 @@ TEST_F(Screen, ADamagedPlayListCountShowsTheFilesTheListHolds) {
   EXPECT_EQ(Row(0, 5), L", b.mp3");
 }
 
-TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedWhenTheDialogCloses) {
+TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedAsTheyChange) {
   Install();
   Open();
   std::vector<CString> rows;
@@ -319,6 +319,78 @@ TEST_F(Screen, HolidaysTakeOnlyWholeNewDatesUpToThirtyAndAreSavedWhenTheDialogCl
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Holiday", L"1"), L"0229");
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Holiday", L"29"), L"0128");
   EXPECT_EQ(Ini("Scheduler_Cfg", L"Schedule", L"Enable"), L"1");  // the rest of the file stays
+}
+
+// A holiday reaches the model only once Scheduler_Cfg holds it: an add or delete that cannot be
+// written leaves the file, the model and the dialog as they were and says so; a close without a
+// change written says nothing.
+TEST_F(Screen, HolidaysReachTheModelOnlyOnceWrittenAndAnUnchangedCloseSaysNothing) {
+  Install();
+  Open();
+  const auto pick = [&](CDlg_Holiday* dlg, HWND hwnd, int month, int day) {
+    dlg->m_cbMonth.SetCurSel(month - 1);
+    dlg->m_cbDay.SetCurSel(day - 1);
+    ui_->Click(hwnd, dlg->m_rcAdd.CenterPoint());
+  };
+  const auto deleteFirst = [&](CDlg_Holiday* dlg, HWND hwnd) {
+    CRect r;
+    dlg->m_pList->GetItemRect(0, &r, LVIR_BOUNDS);
+    ui_->Click(dlg->m_pList->GetSafeHwnd(), r.CenterPoint());
+    ui_->Click(hwnd, dlg->m_rcDelete.CenterPoint());
+  };
+  // Opened and closed without a change: nothing but the dialog itself.
+  operate_ = [&](const kui::ModalInfo& info) {
+    auto* dlg = dynamic_cast<CDlg_Holiday*>(info.dialog);
+    ui_->Click(info.hwnd, dlg->m_rcClose.CenterPoint());
+  };
+  ClickButton(CScheduler_Setup_Wnd::kHolidays);
+  EXPECT_EQ(Boxes(), (std::vector<CString>{L""}));
+
+  // Scheduler_Cfg cannot be replaced (a folder stands at its path): the add is refused.
+  int rows = -1;
+  {
+    ktest::FolderInPlace blocked(dir_.path() / "INI" / "Scheduler_Cfg.QXF");
+    operate_ = [&](const kui::ModalInfo& info) {
+      auto* dlg = dynamic_cast<CDlg_Holiday*>(info.dialog);
+      pick(dlg, info.hwnd, 5, 5);
+      rows = dlg->m_pList->GetItemCount();
+      ui_->Click(info.hwnd, dlg->m_rcClose.CenterPoint());
+    };
+    ClickButton(CScheduler_Setup_Wnd::kHolidays);
+    EXPECT_EQ(Boxes(), (std::vector<CString>{L"T192", L""}));
+    EXPECT_EQ(rows, 0);
+    EXPECT_FALSE(g_SystemConfig.IsHoliday(5, 5));
+  }
+  kprofile::FlushCache();
+  EXPECT_EQ(Ini("Scheduler_Cfg", L"Holiday", L"Cnt"), L"0");
+
+  // Written: the model has it, and the close confirms.
+  operate_ = [&](const kui::ModalInfo& info) {
+    auto* dlg = dynamic_cast<CDlg_Holiday*>(info.dialog);
+    pick(dlg, info.hwnd, 5, 5);
+    EXPECT_TRUE(g_SystemConfig.IsHoliday(5, 5));
+    ui_->Click(info.hwnd, dlg->m_rcClose.CenterPoint());
+  };
+  ClickButton(CScheduler_Setup_Wnd::kHolidays);
+  EXPECT_EQ(Boxes(), (std::vector<CString>{L"", L"T21"}));
+  EXPECT_EQ(Ini("Scheduler_Cfg", L"Holiday", L"1"), L"0505");
+
+  // A delete that cannot be written keeps the holiday in the file, the model and the list.
+  {
+    ktest::FolderInPlace blocked(dir_.path() / "INI" / "Scheduler_Cfg.QXF");
+    operate_ = [&](const kui::ModalInfo& info) {
+      auto* dlg = dynamic_cast<CDlg_Holiday*>(info.dialog);
+      deleteFirst(dlg, info.hwnd);
+      rows = dlg->m_pList->GetItemCount();
+      ui_->Click(info.hwnd, dlg->m_rcClose.CenterPoint());
+    };
+    ClickButton(CScheduler_Setup_Wnd::kHolidays);
+    EXPECT_EQ(Boxes(), (std::vector<CString>{L"T192", L""}));
+    EXPECT_EQ(rows, 1);
+    EXPECT_TRUE(g_SystemConfig.IsHoliday(5, 5));
+  }
+  kprofile::FlushCache();
+  EXPECT_EQ(Ini("Scheduler_Cfg", L"Holiday", L"Cnt"), L"1");
 }
 
 TEST_F(Screen, TheDayListKeepsTimeOrderAndTheBannerNamesTheNextEntryUntilItStarts) {

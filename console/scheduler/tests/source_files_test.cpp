@@ -36,7 +36,9 @@ class SourceFiles : public ::testing::Test {
     for (int id = 0; id < CINIManager::kFileCount; ++id)
       if (const wchar_t* name = CINIManager::GetFileName(id))
         g_INIManager.SetFilePath(id, consoletest::Wide(app_ / "INI" / (kbase::WideToUtf8(name) + ".QXF")));
-    consoletest::WriteIni(app_, "Language.QXF", "[ENG]\n16=The file is already listed.\n103=Choose a file.\n");
+    consoletest::WriteIni(app_, "Language.QXF",
+                          "[ENG]\n16=The file is already listed.\n103=Choose a file.\n193=Path too long.\n"
+                          "194=Target too long.\n195=No file name.\n");
     kprofile::FlushCache();
     g_GrolbalControl.m_bEnglish = 1;
     Clear();
@@ -339,6 +341,59 @@ TEST_F(SourceFiles, TypedPathsAreReducedToTheirFileNamesInTheFolder) {
   EXPECT_FALSE(fs::exists(folder / "deep"));
   EXPECT_FALSE(fs::exists(folder / "victim.wav"));  // the copy the record named was deleted
   EXPECT_TRUE(fs::exists(source_ / "deep" / "er" / "tree.wav"));
+}
+
+// The listing's records hold 259 characters: a chosen path over that, a target in "MP3 Source"
+// over that, and a name of blanks only are each refused with their message, and the files beside
+// them are still copied.
+TEST_F(SourceFiles, TimerFilesTooLongOrWithoutANameAreRefusedWithAMessage) {
+  const fs::path folder = app_ / "MP3 Source";
+  const fs::path deep = source_ / std::string(120, 'p') / std::string(120, 'q');
+  fs::create_directories(deep);
+  Wav(deep / "deep.wav", 1);
+  // Chosen from a short folder, the name fits its path (259 characters) but not the target's.
+  const fs::path shortFolder = app_ / "s";
+  fs::create_directories(shortFolder);
+  const std::size_t nameChars = 259 - consoletest::Wide(shortFolder).GetLength() - 1;
+  const std::string longName = std::string(nameChars - 4, 'n') + ".wav";
+  ASSERT_EQ(consoletest::Wide(shortFolder / longName).GetLength(), 259);
+  Wav(shortFolder / longName, 1);
+  Wav(shortFolder / "   ", 1);
+  Wav(shortFolder / "fine.wav", 1);
+  struct Case {
+    CString names;  // as typed in the file dialog
+    const wchar_t* message;
+  };
+  const Case cases[] = {{consoletest::Wide(deep / "deep.wav"), L"Path too long."},
+                        {L"\"" + CString(kbase::Utf8ToWide(longName).c_str()) + L"\" \"fine.wav\"", L"Target too long."},
+                        {L"\"   \" \"fine.wav\"", L"No file name."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    g_SystemConfig.m_Mp3SourceList.RemoveAll();
+    fs::remove(folder / "fine.wav");
+    shown_.clear();
+    CDlgTimerSource dlg;
+    const CString typed = c.names;
+    operate_ = [&](CDlgSourceListBase& d, HWND h) {
+      names_ = typed;
+      Button(h, d, 1);
+      Button(h, d, 4);
+    };
+    if (c.names.Find(L"\"") >= 0) {
+      // Several names are taken from the folder shown: the dialog is taken there first.
+      const fs::path saved = source_;
+      source_ = shortFolder;
+      dlg.DoModal();
+      source_ = saved;
+    } else {
+      dlg.DoModal();
+    }
+    EXPECT_EQ(shown_, std::vector<CString>{c.message});
+    for (const _mp3_list& item : g_SystemConfig.m_Mp3SourceList)
+      EXPECT_EQ(CString(item.szText).Right(8), L"fine.wav") << CString(item.szText).ToUtf8();
+    EXPECT_EQ(fs::exists(folder / "fine.wav"), c.names.Find(L"fine.wav") >= 0);
+  }
+  EXPECT_FALSE(fs::exists(folder / "   "));
 }
 
 // A copy that fails (the "MP3 Source" folder cannot be made: a file of that name stands there)

@@ -75,7 +75,7 @@ class EnvTest : public ::testing::Test {
     for (int id : {0, 1, 3, 22}) g_INIManager.SetFilePath(id, IniPath(CINIManager::GetFileName(id)));
     std::string language = "[ENG]\n";
     for (int n : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 57, 124, 125, 126, 127, 129, 144,
-                  145})
+                  145, 190, 191, 192, 196})
       language += std::to_string(n) + "=T" + std::to_string(n) + "\n";
     WriteIni("Language", language);
     ksys::SetClock(&clock_);

@@ -140,5 +140,35 @@ TEST_F(PortPage, FailedWriteSaysNothingAndChangesNothing) {
   EXPECT_EQ(page_.m_nSerialPort, 3);
 }
 
+// The console takes the link port and the port + 1, the audio server the port + 2 and + 3: a
+// port that puts any of them outside 1..65535 is refused with a message, and nothing is written
+// or requested.
+TEST_F(PortPage, ALinkPortWithoutRoomForItsDerivedPortsIsRefused) {
+  struct Case {
+    const char* port;
+    bool saved;
+  };
+  for (const Case& c : {Case{"65532", true}, Case{"1", true}, Case{"65533", false}, Case{"65536", false},
+                        Case{"99999", false}, Case{"0", false}}) {
+    SCOPED_TRACE(c.port);
+    const std::string file = std::string("[NETWORK]\nServer=1\nPort=") + c.port + "\n[SERIAL_PORT]\nPort=3\n";
+    WriteIni("System_Cfg", file);
+    if (!page_.GetSafeHwnd()) Open();
+    page_.LoadSettings();
+    page_.m_cbComPort.SetCurSel(5);
+    Save();
+    if (c.saved) {
+      EXPECT_EQ(Boxes(), std::vector<CString>{L"T40"});
+      EXPECT_EQ(Ini("System_Cfg", L"SERIAL_PORT", L"Port"), L"6");
+      EXPECT_EQ(server_.Drain(), std::vector<Bytes>{OpenSerialPort(6)});
+    } else {
+      EXPECT_EQ(Boxes(), std::vector<CString>{L"T190\nT191"});
+      EXPECT_EQ(Ini("System_Cfg", L"SERIAL_PORT", L"Port"), L"3");
+      EXPECT_TRUE(server_.Drain(50).empty());
+    }
+    EXPECT_EQ(Ini("System_Cfg", L"NETWORK", L"Port"), CString(kbase::Utf8ToWide(c.port).c_str()));
+  }
+}
+
 }  // namespace
 }  // namespace envtest

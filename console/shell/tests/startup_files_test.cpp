@@ -110,6 +110,27 @@ TEST_F(ConsoleStartupFiles, StartupSettingsTakeTheLanguageAndTheEtcValues) {
   EXPECT_EQ(g_SystemConfig.m_bErrorBeep, 1);
 }
 
+// The console sends to the link port and receives on it + 1: a port that puts either outside
+// 1..65535 is refused for the default, with a debug-log line naming it.
+TEST_F(ConsoleStartupFiles, ALinkPortWithoutRoomForItsReceivePortIsRefused) {
+  CMyVemo_MultiView::RegisterConfigFiles();
+  struct Case {
+    const char* value;
+    int port;
+  } cases[] = {{"5000", 5000}, {"1", 1}, {"65534", 65534}, {"65535", 4100}, {"65536", 4100},
+               {"99999", 4100},  {"0", 4100}, {"-1", 4100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    WriteIni(app_, "System_Cfg.QXF", std::string("[NETWORK]\nPort=") + c.value + "\n");
+    const int from = g_EventLog.m_arDebugText.GetSize();
+    EXPECT_EQ(CMyVemo_MultiView::ReadLinkPort(), c.port);
+    int said = 0;
+    for (int i = from; i < g_EventLog.m_arDebugText.GetSize(); ++i)
+      said += g_EventLog.m_arDebugText[i].Find(kbase::Utf8ToWide(std::string("network port ") + c.value + " ").c_str()) >= 0;
+    EXPECT_EQ(said, c.port == 4100 ? 1 : 0);
+  }
+}
+
 TEST_F(ConsoleStartupFiles, MissingDefaultPasswordIsNotedInTheDebugLog) {
   CMyVemo_MultiView::RegisterConfigFiles();
   const auto linesAbout = [](int from) {
