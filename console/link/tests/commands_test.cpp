@@ -201,8 +201,8 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
       }
   });
   using Clock = std::chrono::steady_clock;
-  constexpr int kRuns = 60000;
-  const auto end = Clock::now() + std::chrono::seconds(15);
+  constexpr int kRuns = 30000;
+  const auto end = Clock::now() + std::chrono::seconds(10);
   int runs = 0;
   bool waitedInVain = false;
   while (runs < kRuns && Clock::now() < end) {

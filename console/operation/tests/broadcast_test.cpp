@@ -368,11 +368,24 @@ TEST_F(Broadcast, TheHandshakeWaitsForTheAcknowledgementOfTheLastMixingFrame) {
   EXPECT_EQ(Commands(Sent()).front(), 0x05);
 }
 
-// The controller acknowledges every frame the moment it is queued, and the on button is pressed
-// again as soon as the handshake lets it: the acknowledgement's release of the handshake never
-// wipes the arming of the next broadcast, so no broadcast waits in vain for its acknowledgement
-// (the 4-second timer runs on the manual clock and frees nothing here).
+// A remote client is connected (the release tells it the lock). The controller acknowledges every
+// frame the moment it is queued, and the remote client's "on" comes again as soon as the
+// handshake lets it: the acknowledgement's release of the handshake never wipes the arming of the
+// next broadcast, so no broadcast waits in vain for its acknowledgement (the 4-second timer runs
+// on the manual clock and frees nothing here).
 TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
+  struct Gate {
+    Gate() {
+      g_GrolbalControl.m_bRemoteServer = 1;
+      _connect_info c{};
+      c.nClient = 1;
+      g_SystemConfig.m_OnAirList.Add(c);
+    }
+    ~Gate() {
+      g_GrolbalControl.m_bRemoteServer = 0;
+      g_SystemConfig.m_OnAirList.RemoveAll();
+    }
+  } gate;
   ClickCell(0);
   screen_->m_wSourceMask = 0x0001;
   std::atomic<bool> stop{false};
@@ -387,8 +400,8 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
         std::this_thread::yield();
   });
   using Clock = std::chrono::steady_clock;
-  constexpr int kBroadcasts = 2000;
-  const auto end = Clock::now() + std::chrono::seconds(20);
+  constexpr int kBroadcasts = 5000;
+  const auto end = Clock::now() + std::chrono::seconds(15);
   int broadcasts = 0;
   bool waitedInVain = false;
   while (broadcasts < kBroadcasts && Clock::now() < end) {
@@ -398,7 +411,7 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
       waitedInVain = true;
       break;
     }
-    On();
+    Panel().SendMessage(WM_COMMAND, CManager_Group_Wnd::kRemoteOnCommand, 0);
     ++broadcasts;
   }
   stop = true;
