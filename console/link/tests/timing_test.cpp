@@ -329,9 +329,9 @@ TEST_F(TimingTest, TheMonitorPollsWhatEachLoadedConfigurationNamesWhileTheDialog
       ASSERT_TRUE(server_.Send(Answer('a')));
     }
     ASSERT_TRUE(server_.Send(UnitAnswer(514, 1, step % 4 ? 0x400 : 8, step % 4 ? 30 : 32)));
+    ASSERT_TRUE(g_SystemConfig.SaveMonitoring(MonitoringOf(step % 2 == 1)));  // what the load reads
     Settle();
-    clock_.Advance(500);
-    ASSERT_TRUE(g_SystemConfig.SaveMonitoring(MonitoringOf(step % 2 == 1)));
+    clock_.Advance(500);  // the monitor ends its pause and reads while the configuration is loaded
     g_SystemConfig.LoadMonitoring();
     g_SystemConfig.g_hWndMonPD = step % 2 ? pd.GetSafeHwnd() : nullptr;
     g_SystemConfig.g_hWndVersion = step % 2 ? list.GetSafeHwnd() : nullptr;

@@ -47,8 +47,16 @@ class Handover : public MainViewTest {
   }
 
   CNetwork_Wnd& Link() { return view_->g_Network; }
+  // One datagram taken by a receiver thread (what it hands over reaches the screens as messages),
+  // then this thread's messages.
   void Feed(const Bytes& d) {
-    Link().OnDatagram(d.data(), static_cast<int>(d.size()));
+    std::atomic<bool> done{false};
+    std::thread receiver([&] {
+      Link().OnDatagram(d.data(), static_cast<int>(d.size()));
+      done = true;
+    });
+    while (!done) ui_->Pump();
+    receiver.join();
     ui_->Pump();
   }
   // The frames queued since the last call, oldest first.
