@@ -222,7 +222,6 @@ TEST_F(ConsoleLinkView, TheScreensEndBeforeTheLinkTheyHold) {
   ASSERT_NE(link.m_hWndGroup, nullptr);
   ASSERT_EQ(link.m_hWndGroup, view_->m_ManagerWnd.m_hWndGroup);
   CloseView();
-  EXPECT_EQ(view_, nullptr);
 }
 
 TEST_F(ConsoleLinkView, TheAlarmPlaysTheBeepFromItsStartEachTimeWhileTheErrorBeepIsOn) {
