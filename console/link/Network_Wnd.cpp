@@ -35,7 +35,11 @@ std::string LinkAddress(const CString& server) {
 
 CNetwork_Wnd::Tombstone::~Tombstone() {
 #if defined(__SANITIZE_ADDRESS__)
-  if (object) ASAN_POISON_MEMORY_REGION(object, size);
+  // From this member to the object's end: the object's own pointer to its class, before it, is
+  // still cleared by the compiler as the object ends.
+  const char* from = reinterpret_cast<const char*>(this);
+  const char* end = static_cast<const char*>(object) + size;
+  if (object && from < end) ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(end - from));
 #endif
 }
 
