@@ -124,10 +124,13 @@ void CNetwork_Wnd::OnAnswer(BYTE code, const BYTE* frame, int k) {
       if (m_hSendEvent) SetEvent(m_hSendEvent);
       const BYTE seq = frame[klink::kFrameSeq];
       OnAcknowledgePreset(seq);
-      if (seq == g_GrolbalControl.m_nZoneCmdSeq) {
+      // The zone broadcast waits no more. The sequence is released first, and only while it is
+      // still this one; then ready: the interface thread may arm the next broadcast as soon as it
+      // sees ready, and nothing here may wipe that arming afterwards.
+      int armed = seq;
+      if (g_GrolbalControl.m_nZoneCmdSeq.compare_exchange_strong(armed, -1)) {
         g_GrolbalControl.m_bZoneCmdReady = 1;
         SendLockToClients();
-        g_GrolbalControl.m_nZoneCmdSeq = -1;
       }
       OnAcknowledgeTables(seq);
       break;
@@ -353,7 +356,8 @@ void CNetwork_Wnd::OnLumoState(const BYTE* p, int n) {
   const int u = p[0];
   if (u >= kLumoUnits) return;
   CString name = NarrowText(p + 1, 31);
-  const int left = g_SystemConfig.m_nLumoFaultLeft[u];
+  std::atomic<int>& faults = g_SystemConfig.m_nLumoFaultLeft[u];
+  int left = faults;
   if (!name.IsEmpty()) {
     CString label;
     label.Format(L"%d. %s", u + 1, name);
@@ -361,11 +365,14 @@ void CNetwork_Wnd::OnLumoState(const BYTE* p, int n) {
       CSingleLock lk(&m_csLock, TRUE);
       m_strLumoName[u] = label;
     }
+    // The answer resets the counter in one step with the value it saw: the view's poll and a
+    // layout save change it meanwhile, and neither their -1 nor their report may be lost.
+    while (left != -1 && !faults.compare_exchange_weak(left, 0)) {
+    }
     if (left > g_SystemConfig.m_nLumoFaultCount) {
       g_EventLog.LogEvent(L" System : ", L"%s ID:%d Connected.", L"Lumo", u + 1);
       ::SendMessage(g_SystemConfig.g_hWndView, WM_NET_LUMO_STATE, u, 0);
     }
-    if (left != -1) g_SystemConfig.m_nLumoFaultLeft[u] = 0;
   } else if (left == g_SystemConfig.m_nLumoFaultCount) {
     CSingleLock lk(&m_csLock, TRUE);
     m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);

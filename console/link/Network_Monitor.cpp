@@ -3,6 +3,7 @@
 // counts the units that stop answering and reports them.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
@@ -197,8 +198,8 @@ bool CNetwork_Wnd::MonitorCheck(MonitorState& s, bool timedOut) {
         g_EventLog.LogEvent(kMonitoring, L"%s [%d] communication error ", kKinds[kind].text, unit + 1);
         misses = 3;
         m_bUnitCommError[kind * kPdUnits + unit] = 1;
-        ::SendMessage(m_hWndView, WM_NET_COMM_ALARM, 0, 0);
-        ::SendMessage(m_hWndManager, WM_NET_DEVICE_ERROR, static_cast<WPARAM>(kind), unit);
+        s.reportKind = kind;  // told once the turn's lock is let go
+        s.reportUnit = unit;
       }
     }
   }
@@ -226,6 +227,13 @@ bool CNetwork_Wnd::MonitorCheck(MonitorState& s, bool timedOut) {
     }
   }
   return false;  // no kind in use: the monitor only waits
+}
+
+void CNetwork_Wnd::MonitorReport(MonitorState& s) {
+  const int kind = std::exchange(s.reportKind, -1), unit = std::exchange(s.reportUnit, -1);
+  if (kind < 0) return;
+  ::SendMessage(m_hWndView, WM_NET_COMM_ALARM, 0, 0);
+  ::SendMessage(m_hWndManager, WM_NET_DEVICE_ERROR, static_cast<WPARAM>(kind), unit);
 }
 
 void CNetwork_Wnd::MonitorRequest(MonitorState& s) {
@@ -273,9 +281,16 @@ void CNetwork_Wnd::DeviceMonitorThread(int generation) {
   while (MonitorCurrent(generation)) {
     const DWORD r = WaitTurn(m_hMonitorEvent, kMonitorWaitMs, m_MonitorWait);
     // A replaced monitor still in its turn holds the lock; its successor waits for it.
+    bool goOn = false;
+    {
+      std::lock_guard check(m_csMonitorTurn);
+      if (!MonitorCurrent(generation)) break;
+      goOn = MonitorCheck(s, r == WAIT_TIMEOUT);
+    }
+    // The windows hear of a unit reported only now: their handlers may need the lock.
+    MonitorReport(s);
+    if (!goOn) continue;
     std::lock_guard turn(m_csMonitorTurn);
-    if (!MonitorCurrent(generation)) break;
-    if (!MonitorCheck(s, r == WAIT_TIMEOUT)) continue;
     if (!MonitorCurrent(generation)) break;
     WaitTurn(m_hMonitorStop, kMonitorPauseMs, m_MonitorWait);
     if (!MonitorCurrent(generation)) break;

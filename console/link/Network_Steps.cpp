@@ -124,9 +124,11 @@ void CNetwork_Wnd::OnScenarioKeys() {
 // the remote-microphone macro and scenario download checks (after it).
 void CNetwork_Wnd::OnAcknowledgePreset(BYTE seq) {
   auto& gc = g_GrolbalControl;
-  if (seq != gc.m_nPresetSeq) return;
+  // The sequence first, and only while it is still this one; then ready (the preset panel may
+  // arm the next command at once, and that arming must stay).
+  int armed = seq;
+  if (!gc.m_nPresetSeq.compare_exchange_strong(armed, -1)) return;
   gc.m_bPresetReady = 1;
-  gc.m_nPresetSeq = -1;
   SendTableKeyRequest();  // the tables a preset changed are checked again
 }
 

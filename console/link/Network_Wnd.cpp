@@ -14,6 +14,10 @@
 #include "platform/sys/clock.h"
 #include "platform/ui/winuser.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 const wchar_t* const kNetwork = L" Network : ";
@@ -29,7 +33,17 @@ std::string LinkAddress(const CString& server) {
 
 }  // namespace
 
-CNetwork_Wnd::CNetwork_Wnd() : m_pQueue(std::make_unique<CQue>()) {
+CNetwork_Wnd::Tombstone::~Tombstone() {
+#if defined(__SANITIZE_ADDRESS__)
+  // From this member to the object's end: the object's own pointer to its class, before it, is
+  // still cleared by the compiler as the object ends.
+  const char* from = reinterpret_cast<const char*>(this);
+  const char* end = static_cast<const char*>(object) + size;
+  if (object && from < end) ASAN_POISON_MEMORY_REGION(from, static_cast<std::size_t>(end - from));
+#endif
+}
+
+CNetwork_Wnd::CNetwork_Wnd() : m_Tombstone{this, sizeof(CNetwork_Wnd)}, m_pQueue(std::make_unique<CQue>()) {
   for (int u = 0; u < kLumoUnits; ++u) m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
   for (auto& level : m_nInputLevel) level = LEVEL_CODE_OFF;
   for (auto& level : m_nOutputLevel) level = LEVEL_CODE_OFF;

@@ -15,6 +15,7 @@
 // screens by window messages to the handles the screens register here.
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -57,6 +58,15 @@ struct _lumo_inputs_change {
 };
 
 class CNetwork_Wnd {
+  // Under the address sanitizer a link that has ended is marked unreachable, so that whatever
+  // still uses it (a window that outlives it) is reported. Declared first, it ends after every
+  // other member.
+  struct Tombstone {
+    const void* object = nullptr;
+    std::size_t size = 0;
+    ~Tombstone();
+  } m_Tombstone;
+
  public:
   static constexpr int kLumoUnits = 10;
   static constexpr int kLampGroups = 4;
@@ -308,11 +318,18 @@ class CNetwork_Wnd {
     bool skip = false;                          // the next timed-out wait is no miss
     bool clearedAfterReturn = true;             // flags cleared since the link came back
     bool paused = false;                        // a turn passed while the remote EQ held the poll
+    int reportKind = -1, reportUnit = -1;       // a unit just reported as not answering, not yet told
   };
   // One turn of the device monitor after its wait (timedOut: no answer woke it): monitoring off,
   // miss counting, the link state and the choice of the turn's kind. False when the turn ends
   // there; true when the turn goes on, after the pause, with MonitorRequest.
   bool MonitorCheck(MonitorState& s, bool timedOut);
+  // Tells the view (alarm) and the operation screen of the unit MonitorCheck has just reported;
+  // the monitor calls it after it let go of its turn's lock.
+  void MonitorReport(MonitorState& s);
+  // The lock a monitor holds over each turn's work, so that a replaced thread still finishing its
+  // turn and its successor never work at once. Nothing is sent to a window while it is held.
+  std::mutex m_csMonitorTurn;
   // The turn's request: a version read, the PD power write, or the status poll of the kind's
   // next unit.
   void MonitorRequest(MonitorState& s);
@@ -533,11 +550,9 @@ class CNetwork_Wnd {
   // Held while a frame takes its sequence byte and is queued (QueueNextFrame).
   std::mutex m_csFrameSeq;
   // The device monitor: the generation of the one thread allowed to poll, the stop event that
-  // cuts its pause short, monitor threads that were replaced but had not ended in time (joined
-  // later), and the lock a monitor holds over each turn's work, so that a replaced thread still
-  // finishing its turn and its successor never work at once.
+  // cuts its pause short, and monitor threads that were replaced but had not ended in time
+  // (joined later).
   std::atomic<int> m_nMonitorGeneration{0};
   HANDLE m_hMonitorStop = nullptr;
   std::vector<ksys::Thread> m_RetiredMonitors;
-  std::mutex m_csMonitorTurn;
 };

@@ -112,6 +112,9 @@ CMyVemo_MultiView::CMyVemo_MultiView()
       m_CdpBlock{} {}
 
 CMyVemo_MultiView::~CMyVemo_MultiView() {
+  // The link's threads report to the screens, which go before the link itself: the threads end
+  // first (the shut-down has stopped them already).
+  g_Network.StopThreads();
   if (m_pErrorDlg) {
     if (::IsWindow(m_pErrorDlg->m_hWnd)) m_pErrorDlg->DestroyWindow();
     delete m_pErrorDlg;
@@ -139,10 +142,6 @@ CMyVemo_MultiView::~CMyVemo_MultiView() {
   }
   m_fontLarge.DeleteObject();
   m_fontSmall.DeleteObject();
-  // The link member ends before the screens declared ahead of it: the operation screen's
-  // schedule thread stops, and the screen lets go of the link, while the link still exists.
-  m_ManagerWnd.StopWeeklyScheduler();
-  m_ManagerWnd.m_pNetwork = nullptr;
 }
 
 CWnd* CMyVemo_MultiView::Screen(int index) {

@@ -139,7 +139,9 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   // The remote-microphone events whose flags differ from the saved ones, to the operation screen.
   void ReplayEventFlags();
 
-  // Screens and the link object, built in this order.
+  // The link object, then the screens: every screen holds the link and may use it until it ends,
+  // so the link is built first and ends last.
+  CNetwork_Wnd g_Network;
   CManagerWnd m_ManagerWnd;
   CSchedulerWnd m_SchedulerWnd;
   CPresetWnd m_PresetWnd;
@@ -147,7 +149,6 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   CSettingWnd m_SettingWnd;
   CEnvironmontWnd m_EnvironmontWnd;
   CHelperWnd m_HelperWnd;
-  CNetwork_Wnd g_Network;
 
   COnlyBmp* m_pBackground;
   CBitmap m_bmpPaint;  // OnDraw's off-screen picture, made once

@@ -51,18 +51,31 @@ void CMyVemo_MultiView::PollLumoUnit() {
   // The unit asked one step earlier is examined now; its answer has reset its counter.
   const int u = m_nLumoPollUnit;
   const int fault = g_SystemConfig.m_nLumoFaultCount;
+  // The link's receiver resets the counter at each answer, and logs the unit's return when it
+  // finds it counted out: every change here is one step with the value it saw, so an answer and
+  // this check never undo one another, and the two lines of a unit always come in turn.
   std::atomic<int>& left = g_SystemConfig.m_nLumoFaultLeft[u];
   if (left == fault) {
+    // Written while the counter still says "not reported": an answer now finds nothing to log.
     g_EventLog.LogEvent(kSystem, L"%s ID:%d Disconnected.", L"Lumo", u + 1);
-    SendMessage(WM_NET_COMM_ALARM, 0, 0);
-    {
-      CSingleLock lock(&g_Network.m_csLock, TRUE);
-      g_Network.m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
+    int seen = fault;
+    if (left.compare_exchange_strong(seen, fault + 1)) {
+      SendMessage(WM_NET_COMM_ALARM, 0, 0);
+      {
+        CSingleLock lock(&g_Network.m_csLock, TRUE);
+        g_Network.m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
+      }
+      CopyLumoLabel(u);
+    } else {
+      // The answer came while the line was written: the unit is back already.
+      g_EventLog.LogEvent(kSystem, L"%s ID:%d Connected.", L"Lumo", u + 1);
     }
-    CopyLumoLabel(u);
-    left = fault + 1;
   }
-  if (g_SystemConfig.m_bLumoUsed[u] && left <= fault) ++left;
+  if (g_SystemConfig.m_bLumoUsed[u]) {
+    int seen = left;
+    while (seen <= fault && !left.compare_exchange_weak(seen, seen + 1)) {
+    }
+  }
   const int next = u >= CNetwork_Wnd::kLumoUnits - 1 ? 0 : u + 1;
   m_nLumoPollUnit = next;
   if (g_SystemConfig.m_bLumoUsed[next]) g_Network.SendLumoStatusRequest(next);

@@ -1,6 +1,7 @@
 // The controller commands byte by byte, the level mirrors they keep, the level files, and the
 // keys of the source devices.
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <thread>
@@ -180,6 +181,48 @@ TEST_F(CommandTest, ARefusedFrameKeepsTheSequenceAndTheHandshake) {
   EXPECT_EQ(g_GrolbalControl.m_bPresetReady, 1);
   EXPECT_EQ(g_GrolbalControl.m_nPresetSeq, -1);
   EXPECT_EQ(Sent(), std::vector<Bytes>{Write(0x71, 0x22, {})});
+}
+
+// The controller acknowledges every frame the moment it is queued (the table-key requests that
+// the acknowledgements ask for among them), and a preset runs again as soon as the handshake lets
+// it: the release of the handshake never wipes the arming of the next preset command.
+TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArming) {
+  std::atomic<bool> stop{false};
+  std::thread controller([&] {
+    Bytes buf(CQue::kMaxLength);
+    int length = 0;
+    BYTE type = 0;
+    while (!stop)
+      if (net_->m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type) && length > 15) {
+        const Bytes ack = Frame(0x60, buf[15], {});
+        net_->OnControllerFrame(ack.data(), static_cast<int>(ack.size()));
+      } else {
+        std::this_thread::yield();
+      }
+  });
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRuns = 30000;
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int runs = 0;
+  bool waitedInVain = false;
+  while (runs < kRuns && Clock::now() < end) {
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (g_GrolbalControl.m_bPresetReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    if (g_GrolbalControl.m_bPresetReady == 0) {
+      waitedInVain = true;
+      break;
+    }
+    if (net_->SendPresetRun(runs % MAX_PRESET) != 1) {
+      ADD_FAILURE() << "preset run " << runs << " not queued";
+      break;
+    }
+    ++runs;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(waitedInVain) << "stuck after " << runs << " preset runs, waiting for sequence "
+                             << g_GrolbalControl.m_nPresetSeq.load();
+  EXPECT_GT(runs, 1000);
 }
 
 // Frames queued on three threads at once (the interface thread's levels, the device monitor's unit

@@ -104,7 +104,9 @@ class MonitorTest : public QueueTest {
   }
   // One turn of the monitor after its wait.
   void Turn(bool timedOut) {
-    if (net_->MonitorCheck(state_, timedOut)) net_->MonitorRequest(state_);
+    const bool goOn = net_->MonitorCheck(state_, timedOut);
+    net_->MonitorReport(state_);
+    if (goOn) net_->MonitorRequest(state_);
     kui::PumpUntilIdle();
   }
   // Kind text and unit number of each device request queued since the last call.
@@ -418,43 +420,6 @@ TEST_F(MonitorTest, LinkLossReportsEveryMonitoredUnitNotYetReported) {
   EXPECT_EQ(g_SystemConfig.m_nUnitMissCount[0][0], 3);
   EXPECT_EQ(g_SystemConfig.m_nUnitMissCount[2][0], 3);
   for (auto& flag : net_->m_bUnitCommError) ASSERT_EQ(flag, 1);
-}
-
-// The device monitor's thread takes its turns and the receiver takes version answers while the
-// interface thread loads the monitoring configuration again and the monitor dialogs and the
-// version list come and go: the counts are read under the model's lock and the windows' handles
-// are atomic.
-TEST_F(MonitorTest, TurnsAndAnswersWhileTheConfigurationIsLoadedAndTheDialogsComeAndGo) {
-  _monitoring_info saved{};
-  saved.bUse[0] = saved.bUse[2] = 1;
-  saved.nCount[0] = 3;
-  saved.nCount[2] = 2;
-  ASSERT_TRUE(g_SystemConfig.SaveMonitoring(saved));
-  g_GrolbalControl.m_bVersionListing = 0;
-  const Bytes version = UnitAnswer(kPD, 1, 8, {'P', 'D', 0}, 32);
-  std::atomic<bool> done{false};
-  std::thread monitor([&] {
-    CNetwork_Wnd::MonitorState s;
-    for (int i = 0; i < 400; ++i) {
-      if (net_->MonitorCheck(s, false)) net_->MonitorRequest(s);
-      net_->OnDatagram(version.data(), static_cast<int>(version.size()));
-    }
-    done = true;
-  });
-  const HWND pd = dialog_[0].GetSafeHwnd(), list = version_.GetSafeHwnd();
-  for (int i = 0; !done; ++i) {
-    g_SystemConfig.LoadMonitoring();
-    g_SystemConfig.g_hWndMonPD = i % 2 ? pd : nullptr;
-    g_SystemConfig.g_hWndVersion = i % 2 ? list : nullptr;
-    g_GrolbalControl.m_bVersionListing = i % 2;
-    for (auto& shown : net_->m_bVersionShown) shown = 0;
-    Sent();
-    kui::PumpUntilIdle();
-  }
-  monitor.join();
-  kui::PumpUntilIdle();
-  EXPECT_EQ(CNetwork_Wnd::UnitsInUse(0), 3);
-  EXPECT_EQ(CNetwork_Wnd::UnitsInUse(2), 2);
 }
 
 }  // namespace

@@ -222,33 +222,135 @@ TEST_F(TimingTest, DeviceMonitorPollsOneUnitPerTurnAndARestartLeavesOnePoller) {
   EXPECT_EQ(g_SystemConfig.m_bLinkUp, 1);
 }
 
-// The device page saves the monitoring (the PD count going between one and two units) while the
-// device monitor takes its turns: the monitor reads each saved configuration whole and polls the
-// units it names.
-TEST_F(TimingTest, TheDevicePageSavesTheMonitoringWhileTheMonitorTakesItsTurns) {
+// A unit silent twice in a row is reported by the device monitor thread to the view (alarm) and
+// to the operation screen; their handlers run while the monitor holds no lock of its own, so a
+// handler that needs the monitor's turn lock gets it.
+TEST_F(TimingTest, TheMonitorReportsASilentUnitWithoutHoldingItsTurnLock) {
   Polling();
+  g_SystemConfig.m_Monitoring = {};
+  g_SystemConfig.m_Monitoring.bUse[0] = 1;
+  g_SystemConfig.m_Monitoring.nCount[0] = 1;
+  net_->m_nAnswerUnit = 0;  // some unit has answered: silence counts
+  std::vector<std::pair<UINT, bool>> heard;  // each report, and whether the turn lock was free
+  const auto note = [&](UINT m, WPARAM w) {
+    if (m != WM_NET_COMM_ALARM && !(m == WM_NET_DEVICE_ERROR && w != static_cast<WPARAM>(-1))) return;
+    const bool free = net_->m_csMonitorTurn.try_lock();
+    if (free) net_->m_csMonitorTurn.unlock();
+    heard.emplace_back(m, free);
+  };
+  const auto viewCall = view_.onCall;
+  view_.onCall = [&](UINT m, WPARAM w, LPARAM l) {
+    note(m, w);
+    viewCall(m, w, l);
+  };
+  manager_.onCall = [&](UINT m, WPARAM w, LPARAM) { note(m, w); };
+  for (int second = 0; second < 10 && heard.size() < 2; ++second) {
+    ASSERT_TRUE(server_.Send(Answer('a')));  // the controller's keep-alive
+    Seconds(1);
+  }
+  EXPECT_EQ(heard, (std::vector<std::pair<UINT, bool>>{{WM_NET_COMM_ALARM, true}, {WM_NET_DEVICE_ERROR, true}}));
+}
+
+// Two monitoring configurations that a torn read would mix into a third: PD in use with one unit
+// in both; PB in use with one unit, or not monitored with its count of 3 kept. Read whole, either
+// names unit 1 of each kind in use only; PB's use flag of one with the count of the other names
+// PB units 2 and 3.
+_monitoring_info MonitoringOf(bool pb) {
   _monitoring_info mon{};
   mon.bUse[0] = 1;
   mon.nCount[0] = 1;
-  g_SystemConfig.SetMonitoring(mon);
-  std::vector<int> units;  // the PD units polled
-  for (int step = 0; step < 40; ++step) {
+  mon.bUse[1] = pb;
+  mon.nCount[1] = pb ? 1 : 3;
+  return mon;
+}
+
+// The device monitor thread's status and version reads since the last call, as "PD1", "PB2", ...
+std::vector<std::string> PolledUnits(FakeServer& server) {
+  std::vector<std::string> out;
+  for (const Bytes& d : server.Drain(5))
+    if (d.size() > 29 && d[0] == 0x20 && d[14] == 0x90 && ((d[28] == 0x00 && d[29] == 0x04) || (d[28] == 8 && d[29] == 0))) {
+      const WORD address = static_cast<WORD>(d[18] | d[19] << 8);
+      out.push_back((address == 514 ? "PD" : address == 513 ? "PB" : "?") + std::to_string(d[20] | d[21] << 8));
+    }
+  return out;
+}
+
+// A unit's answer to a read of `reg`: function 0x83 and `length` bytes of zeros, in a controller
+// frame of 0x90.
+Bytes UnitAnswer(WORD address, WORD unit, WORD reg, WORD length) {
+  Bytes dev = {'[', 0, static_cast<BYTE>(address), static_cast<BYTE>(address >> 8), static_cast<BYTE>(unit), 0, 0x83, 0,
+               static_cast<BYTE>(length), static_cast<BYTE>(length >> 8), static_cast<BYTE>(address),
+               static_cast<BYTE>(address >> 8), static_cast<BYTE>(reg), static_cast<BYTE>(reg >> 8)};
+  unsigned sum = 0;
+  for (std::size_t i = 1; i < dev.size(); ++i) sum += dev[i];
+  dev.push_back(static_cast<BYTE>(0u - sum));
+  dev.insert(dev.end(), length, 0);
+  dev.push_back(0);
+  dev.push_back(']');
+  return Answer(0x90, dev);
+}
+
+// The device page saves the monitoring (PB in use or not) while the device monitor thread takes
+// its turns: the monitor reads each saved configuration whole and polls only the units it names.
+TEST_F(TimingTest, TheDevicePageSavesTheMonitoringWhileTheMonitorTakesItsTurns) {
+  Polling();
+  g_SystemConfig.SetMonitoring(MonitoringOf(true));
+  std::vector<std::string> polled;
+  for (int step = 0; step < 200; ++step) {
     if (step % 2 == 0) {
       ASSERT_TRUE(server_.Send(Answer('a')));  // the controller's keep-alive
     }
+    // A unit's answer: the monitor's next turn starts at once.
+    ASSERT_TRUE(server_.Send(UnitAnswer(step % 3 ? 514 : 513, 1, 0x400, step % 3 ? 30 : 24)));
     Settle();
-    clock_.Advance(500);  // the monitor wakes and takes its turn while the page saves
-    mon.nCount[0] = 1 + step % 2;
-    g_SystemConfig.SetMonitoring(mon);
+    clock_.Advance(500);  // the monitor ends its pause and polls while the page saves
+    g_SystemConfig.SetMonitoring(MonitoringOf(step % 2 == 1));
     Settle();
-    for (const Bytes& d : server_.Drain(5)) {
-      if (d.size() == 36 && d[0] == 0x20 && d[14] == 0x90) units.push_back(d[20]);
+    for (std::string& unit : PolledUnits(server_)) polled.push_back(std::move(unit));
+  }
+  ASSERT_GT(polled.size(), 50u);
+  for (const std::string& unit : polled) EXPECT_TRUE(unit == "PD1" || unit == "PB1") << unit;
+}
+
+// The device monitor thread takes its turns and the receiver takes the units' status and version
+// answers while this thread loads the monitoring configuration again (PB in use or not) and the
+// monitor dialogs and the version listing come and go: the monitor reads (status or version) only
+// the unit each loaded configuration names, and the windows hear only of the unit that answered.
+TEST_F(TimingTest, TheMonitorPollsWhatEachLoadedConfigurationNamesWhileTheDialogsComeAndGo) {
+  Polling();
+  CRecorderWnd pd, list;
+  ASSERT_TRUE(pd.CreateEx(0, nullptr, L"recorder", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  ASSERT_TRUE(list.CreateEx(0, nullptr, L"recorder", WS_POPUP, 0, 0, 10, 10, nullptr, 0));
+  ASSERT_TRUE(g_SystemConfig.SaveMonitoring(MonitoringOf(true)));
+  g_SystemConfig.LoadMonitoring();
+  std::vector<std::string> polled;
+  for (int step = 0; step < 200; ++step) {
+    if (step % 2 == 0) {
+      ASSERT_TRUE(server_.Send(Answer('a')));
     }
+    ASSERT_TRUE(server_.Send(UnitAnswer(514, 1, step % 4 ? 0x400 : 8, step % 4 ? 30 : 32)));
+    ASSERT_TRUE(g_SystemConfig.SaveMonitoring(MonitoringOf(step % 2 == 1)));  // what the load reads
+    Settle();
+    clock_.Advance(500);  // the monitor ends its pause and reads while the configuration is loaded
+    g_SystemConfig.LoadMonitoring();
+    g_SystemConfig.g_hWndMonPD = step % 2 ? pd.GetSafeHwnd() : nullptr;
+    g_SystemConfig.g_hWndVersion = step % 2 ? list.GetSafeHwnd() : nullptr;
+    g_GrolbalControl.m_bVersionListing = step % 2;
+    for (auto& shown : net_->m_bVersionShown) shown = 0;
+    Settle();
+    for (std::string& unit : PolledUnits(server_)) polled.push_back(std::move(unit));
   }
-  ASSERT_FALSE(units.empty());
-  for (int u : units) {
-    EXPECT_TRUE(u == 1 || u == 2) << u;
-  }
+  g_SystemConfig.g_hWndMonPD = nullptr;
+  g_SystemConfig.g_hWndVersion = nullptr;
+  g_GrolbalControl.m_bVersionListing = 0;
+  kui::PumpUntilIdle();
+  ASSERT_GT(polled.size(), 50u);
+  for (const std::string& unit : polled) EXPECT_TRUE(unit == "PD1" || unit == "PB1") << unit;
+  ASSERT_FALSE(pd.got.empty());
+  for (const Got& g : pd.got) EXPECT_EQ(g, M(WM_NET_PD_STATUS, 0, 0));
+  for (const Got& g : list.got) EXPECT_EQ(g, M(WM_NET_UNIT_VERSION, 0, 0));
+  pd.DestroyWindow();
+  list.DestroyWindow();
 }
 
 TEST_F(TimingTest, DatagramsFromAnyOtherSourceAreIgnored) {

@@ -3,6 +3,7 @@
 // format), the zone-command handshake, the controller's events switching zones, outputs, lamps
 // and the system power, overlapping events, and the chimes.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "console/link/tests/command_fixture.h"
@@ -365,6 +366,59 @@ TEST_F(Broadcast, TheHandshakeWaitsForTheAcknowledgementOfTheLastMixingFrame) {
   ClickCell(1);
   On();
   EXPECT_EQ(Commands(Sent()).front(), 0x05);
+}
+
+// A remote client is connected (the release tells it the lock). The controller acknowledges every
+// frame the moment it is queued, and the remote client's "on" comes again as soon as the
+// handshake lets it: the acknowledgement's release of the handshake never wipes the arming of the
+// next broadcast, so no broadcast waits in vain for its acknowledgement (the 4-second timer runs
+// on the manual clock and frees nothing here).
+TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
+  struct Gate {
+    Gate() {
+      g_GrolbalControl.m_bRemoteServer = 1;
+      _connect_info c{};
+      c.nClient = 1;
+      g_SystemConfig.m_OnAirList.Add(c);
+    }
+    ~Gate() {
+      g_GrolbalControl.m_bRemoteServer = 0;
+      g_SystemConfig.m_OnAirList.RemoveAll();
+    }
+  } gate;
+  ClickCell(0);
+  screen_->m_wSourceMask = 0x0001;
+  std::atomic<bool> stop{false};
+  std::thread controller([&] {
+    std::vector<BYTE> buf(CQue::kMaxLength);
+    int length = 0;
+    BYTE type = 0;
+    while (!stop)
+      if (net_.m_pQueue->Pop(buf.data(), static_cast<int>(buf.size()), length, type) && length > 15)
+        Acknowledge(buf[15]);
+      else
+        std::this_thread::yield();
+  });
+  using Clock = std::chrono::steady_clock;
+  constexpr int kBroadcasts = 5000;
+  const auto end = Clock::now() + std::chrono::seconds(15);
+  int broadcasts = 0;
+  bool waitedInVain = false;
+  while (broadcasts < kBroadcasts && Clock::now() < end) {
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (g_GrolbalControl.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    if (g_GrolbalControl.m_bZoneCmdReady == 0) {
+      waitedInVain = true;
+      break;
+    }
+    Panel().SendMessage(WM_COMMAND, CManager_Group_Wnd::kRemoteOnCommand, 0);
+    ++broadcasts;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(waitedInVain) << "stuck after " << broadcasts << " broadcasts, waiting for sequence "
+                             << g_GrolbalControl.m_nZoneCmdSeq.load();
+  EXPECT_GT(broadcasts, 100);
 }
 
 TEST_F(Broadcast, WithoutAnAcknowledgementOrAfterALinkLossTheWaitEndsAfterFourSeconds) {

@@ -3,6 +3,8 @@
 // the link as its receiver would), the alarm through the audio player into the recording sink,
 // the on-air animation, stop-on-air requests, the scenario key check and the end of the version
 // listing.
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -127,6 +129,99 @@ TEST_F(ConsoleLinkView, AUnitThatMissesItsAnswersIsReportedOnceAfterTheFaultCoun
     EXPECT_EQ(sc.m_nLumoFaultLeft[1], 0);
     CloseView();
   }
+}
+
+// The link's receiver takes the units' state answers (each unit answering now and then) while
+// the poll checks the units and a layout save takes a unit out of use: each unit's "Disconnected"
+// and "Connected" lines come in turn, a unit that answered last is logged as connected, and the
+// save's -1 for the unit it took out stays.
+TEST_F(ConsoleLinkView, AnswersDuringThePollAndALayoutSaveLogEachChangeOfAUnitOnce) {
+  auto& sc = g_SystemConfig;
+  constexpr int kFault = 1, kUsed = 9, kOut = 9;  // units 0..8 in use; unit 9 comes and goes
+  sc.m_nLumoFaultCount = kFault;
+  for (int u = 0; u < kUsed; ++u) {
+    sc.m_bLumoUsed[u] = 1;
+    sc.m_nLumoFaultLeft[u] = kFault + 1;  // as loaded: not connected yet
+  }
+  LinkedView();
+  markEvents_ = EventCount();
+  view_->SendMessage(WM_NET_LINK_STATE, 1, 0);
+  ui_->Advance(2500);  // the poll runs from here, one unit per 2 s
+  ASSERT_EQ(g_GrolbalControl.m_bUnitPolling, 1);
+  CNetwork_Wnd& link = view_->g_Network;
+  const auto answer = [&](int unit) {
+    Bytes p(40, 0);
+    p[0] = static_cast<BYTE>(unit);
+    std::memcpy(p.data() + 1, "WING", 4);
+    const Bytes d = ControllerAnswer('X', p);
+    link.OnDatagram(d.data(), static_cast<int>(d.size()));
+  };
+  std::atomic<bool> stop{false};
+  std::atomic<int> outAnswers{0};
+  std::thread receiver([&] {
+    unsigned r = 12345;
+    for (int i = 0; !stop; ++i) {
+      r = r * 1103515245u + 12345u;
+      if ((r >> 16) % 5 < 2) answer(i % (kUsed + 1));  // two answers in five, any unit
+      if (i % (kUsed + 1) == kOut) ++outAnswers;
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::seconds(8);
+  int lostOut = 0, rounds = 0;
+  for (; rounds < 400 && Clock::now() < end; ++rounds) {
+    // The save puts unit 9 in use as loaded, the poll runs, then a save takes it out again.
+    sc.m_bLumoUsed[kOut] = 1;
+    sc.m_nLumoFaultLeft[kOut] = kFault + 1;
+    for (int step = 0; step < 10; ++step) ui_->Advance(2000);
+    sc.m_bLumoUsed[kOut] = 0;
+    sc.m_nLumoFaultLeft[kOut] = -1;
+    const int seen = outAnswers;
+    while (outAnswers < seen + 2 && Clock::now() < end) ui_->Pump();
+    lostOut += sc.m_nLumoFaultLeft[kOut] != -1;
+  }
+  stop = true;
+  std::atomic<bool> joined{false};
+  std::thread joiner([&] {
+    receiver.join();
+    joined = true;
+  });
+  while (!joined) ui_->Pump();  // the receiver may wait in a message to this thread
+  joiner.join();
+  // The last word of every unit in use: an answer.
+  for (int u = 0; u < kUsed; ++u) answer(u);
+  ui_->Pump();
+
+  EXPECT_EQ(lostOut, 0) << "of " << rounds << " saves";
+  for (int u = 0; u < kUsed; ++u) {
+    SCOPED_TRACE(testing::Message() << "unit " << u);
+    CString down, up;
+    down.Format(L"Lumo ID:%d Disconnected.", u + 1);
+    up.Format(L"Lumo ID:%d Connected.", u + 1);
+    std::vector<bool> lines;  // true: connected
+    for (const CString& m : Logged())
+      if (m == down || m == up) lines.push_back(m == up);
+    ASSERT_FALSE(lines.empty());
+    for (std::size_t k = 0; k < lines.size(); ++k) ASSERT_EQ(lines[k], k % 2 == 0) << "line " << k;
+    EXPECT_TRUE(lines.back());
+    EXPECT_GT(lines.size(), 2u);  // it was reported and came back
+    EXPECT_EQ(sc.m_nLumoFaultLeft[u], 0);
+  }
+  CloseView();
+}
+
+// The view ends after its start-up: the screens go first and the link they hold last, so that a
+// screen's end (the operation screen lets go of the link's window handles) still finds the link.
+// Under the address sanitizer a link that has ended is unreachable: a screen that reached it
+// after its end is reported here.
+TEST_F(ConsoleLinkView, TheScreensEndBeforeTheLinkTheyHold) {
+  StartedView();
+  CNetwork_Wnd& link = view_->g_Network;
+  ASSERT_EQ(view_->m_ManagerWnd.m_pNetwork, &link);
+  ASSERT_NE(link.m_hWndGroup, nullptr);
+  ASSERT_EQ(link.m_hWndGroup, view_->m_ManagerWnd.m_hWndGroup);
+  CloseView();
 }
 
 TEST_F(ConsoleLinkView, TheAlarmPlaysTheBeepFromItsStartEachTimeWhileTheErrorBeepIsOn) {
