@@ -55,9 +55,18 @@ class OrvexSystem : public ::testing::Test {
     r.argv = {ORVEX_PROGRAM};
     r.folder = dir_.str();
     r.hidden = true;
-    // Its standard error into a file of the test's own (the launcher hands on this process's).
+    // Its standard error into a file of the test's own (the launcher hands on this process's), or
+    // into a pipe nobody reads any more.
     const int saved = ::dup(2);
-    const int err = ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int err = -1;
+    if (StandardErrorGone()) {
+      int p[2];
+      ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
+      ::close(p[0]);
+      err = p[1];
+    } else {
+      err = ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    }
     ASSERT_GE(err, 0);
     ::dup2(err, 2);
     auto started = launcher.Launch(r);
@@ -71,6 +80,7 @@ class OrvexSystem : public ::testing::Test {
     if (pid_ > 0) ksys::EndProcess(pid_, 2000);
     sim_.Stop();
   }
+  virtual bool StandardErrorGone() const { return false; }
 
   void Send(const Bytes& d) { sender_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100); }
   // The next datagram of this kind to the console within the time given.
@@ -226,5 +236,18 @@ TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(ksys::ShutdownSignalName(info.param)); });
+
+// Its standard error a pipe whose reader has gone (Ctrl+C on `... | tee`): the line about the
+// signal is lost, and the server still closes in order.
+class OrvexStandardErrorGone : public OrvexSystem {
+ protected:
+  bool StandardErrorGone() const override { return true; }
+};
+
+TEST_F(OrvexStandardErrorGone, CtrlCStillClosesTheServerInOrder) {
+  ASSERT_TRUE(Started());
+  ASSERT_EQ(::kill(pid_, SIGINT), 0);
+  EXPECT_EQ(Ended(kEndMs), 0);
+}
 
 }  // namespace

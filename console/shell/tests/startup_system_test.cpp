@@ -71,7 +71,7 @@ void LayOutInstallation(const fs::path& app) {
   fs::permissions(orvex, fs::perms::owner_all);
 }
 
-int Spawn(const std::string& program, const fs::path& folder);
+int Spawn(const std::string& program, const fs::path& folder, bool standardErrorGone = false);
 int WaitEnd(int pid, int ms);
 
 class ConsoleSystem : public ::testing::Test {
@@ -99,8 +99,8 @@ class ConsoleSystem : public ::testing::Test {
     sim_.Stop();
   }
   // Starts the console program in the installation folder; ended at the latest by TearDown.
-  int StartConsole() {
-    const int pid = Spawn(KELDRA_PROGRAM, app_);
+  int StartConsole(bool standardErrorGone = false) {
+    const int pid = Spawn(KELDRA_PROGRAM, app_, standardErrorGone);
     if (pid > 0) consoles_.push_back(pid);
     return pid;
   }
@@ -115,6 +115,41 @@ class ConsoleSystem : public ::testing::Test {
     const auto end = Clock::now() + std::chrono::seconds(3);
     while (Alive(pid) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (Alive(pid)) ::kill(pid, SIGKILL);
+  }
+  // The console started (with its audio server and the controller's link up) and then ended by the
+  // system's signal: its orderly end, with no log-in and no question, the audio server asked to
+  // quit, its state saved and its close logged.
+  void ExpectOrderlyEnd(int console, int signal) {
+    ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
+    const int orvex = ReadPid(app_ / "orvex.pid");
+    ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));
+    std::error_code ec;
+    fs::remove(app_ / "Last.cfg", ec);
+    // Before the signal the saved state is not there yet: it is the end's work.
+    EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
+
+    ::kill(console, signal);
+    // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), exit
+    // status 0.
+    EXPECT_EQ(WaitEnd(console, 6000), 0);
+    bool orvexGone = false;
+    for (int i = 0; i < 250 && !orvexGone; ++i) {
+      orvexGone = !Alive(orvex);
+      if (!orvexGone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(orvexGone) << "the audio server was not asked to quit";
+
+    EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
+    wchar_t lastPd[16] = {};
+    kprofile::FlushCache();
+    const CString cfg((app_ / "INI" / "System_Cfg.QXF").wstring().c_str());
+    ::GetPrivateProfileStringW(L"ETC", L"LAST PD", L"none", lastPd, 16, cfg);
+    EXPECT_STRNE(lastPd, L"none");
+    bool closeLogged = false;
+    for (const auto& e : fs::directory_iterator(app_ / "Log"))
+      if (ktest::ReadFile(e.path()).find("System close!") != std::string::npos) closeLogged = true;
+    EXPECT_TRUE(closeLogged) << "no \"System close!\" in the operation log";
   }
   // The sim's counters as numbers.
   int SimCount(const std::string& name) {
@@ -225,13 +260,23 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_GT(OperationLogLines(L"USB Comport error."), portErrorsBefore) << "the port that would not open";
 }
 
-// Starts a program in a folder with this process's environment; its process id.
-int Spawn(const std::string& program, const fs::path& folder) {
+// Starts a program in a folder with this process's environment; its process id. With
+// standardErrorGone its standard error is a pipe nobody reads any more (as when the program's
+// output went through `tee` and Ctrl+C ended that first).
+int Spawn(const std::string& program, const fs::path& folder, bool standardErrorGone) {
+  int pipeFds[2] = {-1, -1};
+  if (standardErrorGone && ::pipe(pipeFds) != 0) return -1;
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (standardErrorGone && (::dup2(pipeFds[1], 2) < 0 || ::close(pipeFds[0]) != 0 || ::close(pipeFds[1]) != 0))
+      ::_exit(125);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
+  }
+  if (standardErrorGone) {
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
   }
   return pid;
 }
@@ -316,36 +361,16 @@ TEST_F(ConsoleSystem, TheSystemsEndSignalClosesTheConsoleWithoutQuestionsAndTheA
   PointPortAt(sim_.DevicePath());
   const int console = StartConsole();
   ASSERT_GT(console, 0);
-  ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
-  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
-  const int orvex = ReadPid(app_ / "orvex.pid");
-  ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));
-  std::error_code ec;
-  fs::remove(app_ / "Last.cfg", ec);
-  // Before the signal the saved state is not there yet: it is the end's work.
-  EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
+  ExpectOrderlyEnd(console, SIGTERM);
+}
 
-  ::kill(console, SIGTERM);
-  // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), no
-  // log-in and no question, exit status 0.
-  EXPECT_EQ(WaitEnd(console, 6000), 0);
-  bool orvexGone = false;
-  for (int i = 0; i < 250 && !orvexGone; ++i) {
-    orvexGone = !Alive(orvex);
-    if (!orvexGone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(orvexGone) << "the audio server was not asked to quit";
-
-  EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
-  wchar_t lastPd[16] = {};
-  kprofile::FlushCache();
-  const CString cfg((app_ / "INI" / "System_Cfg.QXF").wstring().c_str());
-  ::GetPrivateProfileStringW(L"ETC", L"LAST PD", L"none", lastPd, 16, cfg);
-  EXPECT_STRNE(lastPd, L"none");
-  bool closeLogged = false;
-  for (const auto& e : fs::directory_iterator(app_ / "Log"))
-    if (ktest::ReadFile(e.path()).find("System close!") != std::string::npos) closeLogged = true;
-  EXPECT_TRUE(closeLogged) << "no \"System close!\" in the operation log";
+// Ctrl+C on `run 2>&1 | tee run.log` ends tee first: the console's next line to its standard error
+// finds nobody reading, and is lost, while the console still ends in order.
+TEST_F(ConsoleSystem, WithItsStandardErrorGoneTheConsoleStillEndsInOrderOnCtrlC) {
+  PointPortAt(sim_.DevicePath());
+  const int console = StartConsole(true);
+  ASSERT_GT(console, 0);
+  ExpectOrderlyEnd(console, SIGINT);
 }
 
 }  // namespace
