@@ -56,17 +56,11 @@ class OrvexSystem : public ::testing::Test {
     r.folder = dir_.str();
     r.hidden = true;
     // Its standard error into a file of the test's own (the launcher hands on this process's), or
-    // into a pipe nobody reads any more.
+    // into the test's pipe.
     const int saved = ::dup(2);
-    int err = -1;
-    if (StandardErrorGone()) {
-      int p[2];
-      ASSERT_EQ(::pipe2(p, O_CLOEXEC), 0);
-      ::close(p[0]);
-      err = p[1];
-    } else {
-      err = ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    }
+    const int err = PipedStandardError() ? ::dup(stderr_.WriteEnd())
+                                         : ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    stderr_.CloseWriteEnd();
     ASSERT_GE(err, 0);
     ::dup2(err, 2);
     auto started = launcher.Launch(r);
@@ -80,7 +74,7 @@ class OrvexSystem : public ::testing::Test {
     if (pid_ > 0) ksys::EndProcess(pid_, 2000);
     sim_.Stop();
   }
-  virtual bool StandardErrorGone() const { return false; }
+  virtual bool PipedStandardError() const { return false; }
 
   void Send(const Bytes& d) { sender_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100); }
   // The next datagram of this kind to the console within the time given.
@@ -136,6 +130,7 @@ class OrvexSystem : public ::testing::Test {
   zornsim::SimProcess sim_;
   knet::UdpSocket console_, sender_, debug_;
   int pid_ = -1;
+  ktest::DrainedPipe stderr_;
 };
 
 TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
@@ -237,15 +232,16 @@ TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
 INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(ksys::ShutdownSignalName(info.param)); });
 
-// Its standard error a pipe whose reader has gone (Ctrl+C on `... | tee`): the line about the
-// signal is lost, and the server still closes in order.
+// Its standard error a pipe whose reader goes (Ctrl+C on `... | tee` ends tee first): the line
+// about the signal is lost, and the server still closes in order.
 class OrvexStandardErrorGone : public OrvexSystem {
  protected:
-  bool StandardErrorGone() const override { return true; }
+  bool PipedStandardError() const override { return true; }
 };
 
 TEST_F(OrvexStandardErrorGone, CtrlCStillClosesTheServerInOrder) {
   ASSERT_TRUE(Started());
+  stderr_.CloseReadEnd();
   ASSERT_EQ(::kill(pid_, SIGINT), 0);
   EXPECT_EQ(Ended(kEndMs), 0);
 }

@@ -71,7 +71,7 @@ void LayOutInstallation(const fs::path& app) {
   fs::permissions(orvex, fs::perms::owner_all);
 }
 
-int Spawn(const std::string& program, const fs::path& folder, bool standardErrorGone = false);
+int Spawn(const std::string& program, const fs::path& folder, int standardError = -1);
 int WaitEnd(int pid, int ms);
 
 class ConsoleSystem : public ::testing::Test {
@@ -98,9 +98,11 @@ class ConsoleSystem : public ::testing::Test {
     ::unsetenv(port_env_.c_str());
     sim_.Stop();
   }
-  // Starts the console program in the installation folder; ended at the latest by TearDown.
-  int StartConsole(bool standardErrorGone = false) {
-    const int pid = Spawn(KELDRA_PROGRAM, app_, standardErrorGone);
+  // Starts the console program in the installation folder; ended at the latest by TearDown. With
+  // pipedStandardError its standard error goes into stderr_.
+  int StartConsole(bool pipedStandardError = false) {
+    const int pid = Spawn(KELDRA_PROGRAM, app_, pipedStandardError ? stderr_.WriteEnd() : -1);
+    stderr_.CloseWriteEnd();
     if (pid > 0) consoles_.push_back(pid);
     return pid;
   }
@@ -129,6 +131,7 @@ class ConsoleSystem : public ::testing::Test {
     // Before the signal the saved state is not there yet: it is the end's work.
     EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
 
+    stderr_.CloseReadEnd();  // a console started with its standard error piped has nobody reading it now
     ::kill(console, signal);
     // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), exit
     // status 0.
@@ -165,6 +168,7 @@ class ConsoleSystem : public ::testing::Test {
   std::string port_env_ = "KELDRA_COM" + std::to_string(kSerialPort);
   CMyVemo_MultiApp app_obj_;
   std::vector<int> consoles_;
+  ktest::DrainedPipe stderr_;
 };
 
 TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered) {
@@ -260,23 +264,15 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_GT(OperationLogLines(L"USB Comport error."), portErrorsBefore) << "the port that would not open";
 }
 
-// Starts a program in a folder with this process's environment; its process id. With
-// standardErrorGone its standard error is a pipe nobody reads any more (as when the program's
-// output went through `tee` and Ctrl+C ended that first).
-int Spawn(const std::string& program, const fs::path& folder, bool standardErrorGone) {
-  int pipeFds[2] = {-1, -1};
-  if (standardErrorGone && ::pipe(pipeFds) != 0) return -1;
+// Starts a program in a folder with this process's environment, with standardError (when not
+// -1) as its standard error; its process id.
+int Spawn(const std::string& program, const fs::path& folder, int standardError) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (standardErrorGone && (::dup2(pipeFds[1], 2) < 0 || ::close(pipeFds[0]) != 0 || ::close(pipeFds[1]) != 0))
-      ::_exit(125);
+    if (standardError >= 0 && ::dup2(standardError, 2) < 0) ::_exit(125);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
-  }
-  if (standardErrorGone) {
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
   }
   return pid;
 }
@@ -365,7 +361,8 @@ TEST_F(ConsoleSystem, TheSystemsEndSignalClosesTheConsoleWithoutQuestionsAndTheA
 }
 
 // Ctrl+C on `run 2>&1 | tee run.log` ends tee first: the console's next line to its standard error
-// finds nobody reading, and is lost, while the console still ends in order.
+// (the one about the signal) finds nobody reading, and is lost, while the console (and the audio
+// server, which writes to the same pipe) still ends in order.
 TEST_F(ConsoleSystem, WithItsStandardErrorGoneTheConsoleStillEndsInOrderOnCtrlC) {
   PointPortAt(sim_.DevicePath());
   const int console = StartConsole(true);
