@@ -317,14 +317,15 @@ bool CheckLoginUser(const std::string& id, const std::string& password, bool isA
     Log(who + ": log-in refused, its password check found no turn in time");
     return false;
   }
-  bool accepted = false;
-  if (!s.PeerGone()) accepted = VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
+  // A client that gave up while its log-in waited for a turn is not checked at all.
+  const bool goneBefore = s.PeerGone();
+  const bool accepted = !goneBefore && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
   turns.Give();
-  if (!accepted) return false;
-  if (s.PeerGone()) {
+  if (goneBefore || (accepted && s.PeerGone())) {
     Log(who + ": the client gave up its log-in before the check ended");
     return false;
   }
+  if (!accepted) return false;
   if (isAudio) {
     // One AudioLink slot: the caller's own.
     CSingleLock lock(&table.csAudioLock, TRUE);
