@@ -133,9 +133,9 @@ class ConsoleSystem : public ::testing::Test {
 
     stderr_.CloseReadEnd();  // a console started with its standard error piped has nobody reading it now
     ::kill(console, signal);
-    // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), exit
-    // status 0.
-    EXPECT_EQ(WaitEnd(console, 6000), 0);
+    // The orderly end: a few seconds (0.6 s of them are the audio server's notice), exit status 0.
+    // The wait is wider: under a sanitizer the leak check at exit alone takes seconds.
+    EXPECT_EQ(WaitEnd(console, 30000), 0);
     bool orvexGone = false;
     for (int i = 0; i < 250 && !orvexGone; ++i) {
       orvexGone = !Alive(orvex);
