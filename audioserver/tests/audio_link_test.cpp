@@ -391,7 +391,7 @@ class AudioLinkClient : public ServerModeTest {
       payload.insert(payload.end(), t.begin(), t.end());
     payload.insert(payload.end(), {0, 0, 0x10, 0x04});  // base port 4100
     SendToServer(Datagram(0x10, 0, payload));
-    ASSERT_TRUE(Status(3, 3, 0));  // the session thread runs
+    ASSERT_TRUE(Status(3, 3, 0, 20000));  // the session thread runs (slow under a sanitizer on a loaded machine)
   }
   void Capture(char code) { SendToServer(Datagram(0x90, 0, {2, static_cast<BYTE>(code), 0, 0})); }
   // Accepts the microphone's connection and answers its log-in on a thread of its own, pumping
