@@ -143,8 +143,9 @@ int Stop_NetTCPIPSever();
 // Ends every session of the table logged in with this user ID (byte for byte) at its next round.
 namespace orvex { struct CClientTable; }
 void RemoveClientById(orvex::CClientTable& table, const std::string& id);
-// The RemoteLink client (client mode): logs in at port + 2 of the server and runs the session;
-// each outcome is reported to the view as status class 3. Stopping waits up to 2 s, then closes
+// The RemoteLink client (client mode): logs in at port + 2 of the server and runs the session,
+// both on the session's thread (the call returns at once); each outcome is reported to the view as
+// status class 3. Stopping ends a log-in under way at once; it waits up to 2 s, then closes
 // the connection and waits up to 1 s more; a thread that has not ended by then runs on with its
 // own session and touches no other.
 void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& password, const std::string& address,

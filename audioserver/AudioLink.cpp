@@ -37,19 +37,26 @@ void DropCount::Dropped() {
 void DropCount::Passed() {
   const long long burst = burst_.exchange(0);
   if (burst == 0) return;
-  Log(std::to_string(burst) + " chunks dropped: " + what_ + " was full");
+  ksys::LogLine(ksys::LogLevel::Warning,
+                "Orvex " + link_ + ": " + std::to_string(burst) + " " + items_ + " dropped: " + what_ + " was full");
 }
 
 }  // namespace orvex
 
 using namespace orvex;
 
+// What the player's callback works with. The player holds a share of it for as long as its thread
+// may call back, so a callback still running after the player was released keeps its buffer.
+struct AudioFeed {
+  std::unique_ptr<BYTE[]> buffer;     // the callback's playback buffer
+  std::atomic<bool> needData{false};  // the callback found no chunk queued
+};
+
 // The player of the server side with what its callback and the play thread share. It outlives
 // the clients; its last owner (CAudioCapture, or a play thread left running) releases the player.
 struct AudioPlayback {
   kaudio::Player* player = nullptr;
-  std::unique_ptr<BYTE[]> buffer;      // the callback's playback buffer
-  std::atomic<bool> needData{false};   // the callback found no chunk queued
+  std::shared_ptr<AudioFeed> feed = std::make_shared<AudioFeed>();
   std::atomic<bool> streamOpen{false}; // stays set for the life of the object
   ~AudioPlayback() {
     if (player) {
@@ -209,8 +216,8 @@ void PlayThread(const std::shared_ptr<AudioRun>& run, const std::shared_ptr<Audi
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
       }
-      if (pb->streamOpen && pb->needData && srv.queue.GetCount() >= kAudioOpenAt) {
-        pb->needData = false;
+      if (pb->streamOpen && pb->feed->needData && srv.queue.GetCount() >= kAudioOpenAt) {
+        pb->feed->needData = false;
         const int n = TakeChunks(1, stream.get(), kAudioStreamBuffer);
         if (n > 0) pb->player->PushStreamData(stream.get(), static_cast<std::size_t>(n));
       }
@@ -308,13 +315,13 @@ long long AudioChunksDropped() { return TheAudioServer().drops.Total(); }
 
 int myCallbackFunc(kaudio::Player* player, void* user, unsigned message, std::uintptr_t, std::uintptr_t) {
   if (message != kaudio::kMsgStreamNeedMoreData || !user) return 0;
-  auto* pb = static_cast<AudioPlayback*>(user);
+  auto* feed = static_cast<AudioFeed*>(user);
   if (TheAudioServer().queue.GetCount() == 0) {
-    pb->needData = true;
+    feed->needData = true;
     return 0;
   }
-  const int n = TakeChunks(kAudioFeedMax, pb->buffer.get(), kAudioStreamBuffer);
-  if (n > 0 && player) player->PushStreamData(pb->buffer.get(), static_cast<std::size_t>(n));
+  const int n = TakeChunks(kAudioFeedMax, feed->buffer.get(), kAudioStreamBuffer);
+  if (n > 0 && player) player->PushStreamData(feed->buffer.get(), static_cast<std::size_t>(n));
   return 0;
 }
 
@@ -362,8 +369,11 @@ int Stop_AudioInputServer() {
 // What the sender works with; shared with it, so that a sender left running has it all.
 struct AudioSender {
   std::atomic<bool> run{false};
-  std::shared_ptr<knet::TcpSocket> sock;
-  std::shared_ptr<CDShowInterface> graph;
+  std::atomic<bool> loggedIn{false};
+  std::shared_ptr<knet::TcpSocket> sock = std::make_shared<knet::TcpSocket>();
+  std::string address, id, password;  // the log-in, the RemoteLink session's
+  int port = 0;
+  std::shared_ptr<CDShowInterface> graph;  // handed over by the capture window after the log-in
   std::shared_ptr<CQue> que;  // queue 3 of the view
   HANDLE event = nullptr;  // its event
   HWND hView = nullptr;
@@ -372,8 +382,26 @@ struct AudioSender {
 
 namespace {
 
+// The sender's thread: the log-in (up to seconds when the server is slow or silent, so never on
+// the window's thread, which the local link's commands wait for), the capture chain from the
+// window, then the chunks.
 void SenderThread(std::shared_ptr<AudioSender> s) {
   auto post = [&](WPARAM code) { ::PostMessage(s->hView, WM_SRV_STATUS_SESSION, code, 1); };
+  auto end = [&] {
+    s->sock->Close();
+    s->run = false;
+    ::PostMessage(s->hCapture, WM_SRV_WORKER_ENDED, 2, 0);
+  };
+  const int result = s->run ? ConnectSocket(*s->sock, s->address, s->port, s->id, s->password) : LOGIN_NO_CONNECTION;
+  if (result != LOGIN_OK) {
+    post(static_cast<WPARAM>(result));
+    return end();
+  }
+  s->loggedIn = true;
+  post(1);
+  // No microphone: the connection goes at once rather than after the server's wait.
+  if (!s->run || !::SendMessage(s->hCapture, WM_SRV_SENDER_LOGGED_IN, 0, reinterpret_cast<LPARAM>(s.get())))
+    return end();
   std::unique_ptr<BYTE[]> buf(new (std::nothrow) BYTE[kAudioChunkMax]);
   if (!buf) {
     post(5);
@@ -453,6 +481,7 @@ void CDShowInterface::Stop(const void* sender) {
 
 BEGIN_MESSAGE_MAP(CAudioCapture, CWnd)
   ON_MESSAGE(WM_SRV_WORKER_ENDED, &CAudioCapture::OnWorkerEnded)
+  ON_MESSAGE(WM_SRV_SENDER_LOGGED_IN, &CAudioCapture::OnSenderLoggedIn)
   ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -466,10 +495,10 @@ BOOL CAudioCapture::Start(int mode, int port) {
   if (mode == 1) {
     if (!m_pPlayback) {
       auto pb = std::make_shared<AudioPlayback>();
-      pb->buffer.reset(new (std::nothrow) BYTE[kAudioStreamBuffer]);
+      pb->feed->buffer.reset(new (std::nothrow) BYTE[kAudioStreamBuffer]);
       pb->player = kaudio::CreatePlayer();
-      if (pb->player && pb->buffer)
-        pb->player->SetCallback(&myCallbackFunc, kaudio::kMsgStreamNeedMoreData, pb.get());
+      if (pb->player && pb->feed->buffer)
+        pb->player->SetCallback(&myCallbackFunc, kaudio::kMsgStreamNeedMoreData, pb->feed.get(), pb->feed);
       else if (pb->player) {
         pb->player->Release();
         pb->player = nullptr;
@@ -488,22 +517,12 @@ BOOL CAudioCapture::Start(int mode, int port) {
   }
   // A sender that has ended is released before the next.
   if (m_thSender.Joinable()) ksys::StopThread(m_thSender, nullptr, nullptr, 4000);
-  auto sock = std::make_shared<knet::TcpSocket>();
-  const int result = ConnectSocket(*sock, address, base + 3, id, password);
-  if (result != LOGIN_OK) {
-    sock->Close();
-    ::PostMessage(view, WM_SRV_STATUS_SESSION, static_cast<WPARAM>(result), 1);
-    return FALSE;
-  }
-  ::PostMessage(view, WM_SRV_STATUS_SESSION, 1, 1);
-  if (!m_pView->StartCaptureGraph()) {
-    // No microphone: the connection goes at once rather than after the server's wait.
-    sock->Close();
-    return FALSE;
-  }
+  // The log-in runs on the sender's thread; this returns at once.
   auto s = std::make_shared<AudioSender>();
-  s->sock = sock;
-  s->graph = m_pView->m_pCaptureGraph;
+  s->address = address;
+  s->port = base + 3;
+  s->id = id;
+  s->password = password;
   s->que = m_pView->m_pQue[2];
   s->event = m_pView->m_hEvent[2];
   s->hView = view;
@@ -512,16 +531,24 @@ BOOL CAudioCapture::Start(int mode, int port) {
   m_pSender = s;
   if (!s->que || !m_thSender.Start([s] { SenderThread(s); }, "AudioLink sender")) {
     s->run = false;
-    sock->Close();
     return FALSE;
   }
   return TRUE;
+}
+
+LRESULT CAudioCapture::OnSenderLoggedIn(WPARAM, LPARAM lParam) {
+  // The sender has logged in and waits for its capture chain, which is built (once) here.
+  auto* s = reinterpret_cast<AudioSender*>(lParam);
+  if (!s || !m_pView || !m_pView->StartCaptureGraph()) return 0;
+  s->graph = m_pView->m_pCaptureGraph;
+  return 1;
 }
 
 bool CAudioCapture::StopSender() {
   std::shared_ptr<AudioSender> s = m_pSender;
   if (s) {
     s->run = false;
+    if (!s->loggedIn) s->sock->Close();  // a log-in under way fails at once
     if (s->event) ::SetEvent(s->event);
   }
   bool ended = true;

@@ -47,17 +47,19 @@ extern AudioLinkTimes g_AudioLinkTimes;
 // Sets or clears the microphone mute; setting it also empties the audio queue.
 void SetRemoteAudioMute(bool mute);
 
-// Counts a queue's refused items and logs each burst of them once, when it ends.
+// Counts a queue's refused items and logs each burst of them once, when it ends: "Orvex <link>:
+// <n> <items> dropped: <what> was full".
 class DropCount {
  public:
-  explicit DropCount(std::string what) : what_(std::move(what)) {}
+  explicit DropCount(std::string what, std::string items = "chunks", std::string link = "AudioLink")
+      : what_(std::move(what)), items_(std::move(items)), link_(std::move(link)) {}
   void Dropped();
   // An item went in (or the queue's user is ending): a burst that was going on is logged.
   void Passed();
   long long Total() const { return total_; }
 
  private:
-  std::string what_;
+  std::string what_, items_, link_;
   std::atomic<long long> total_{0};
   std::atomic<long long> burst_{0};  // a client's threads left running may count beside the next's
 };
@@ -106,8 +108,8 @@ class CAudioCapture : public CWnd {
   CAudioCapture();
   ~CAudioCapture() override;
   // Server mode (1): creates the player at the first call and starts the AudioLink server on
-  // port. Client mode (0): logs in at the RemoteLink session's server on its base port + 3 and
-  // starts the sender. Does nothing while the sender runs.
+  // port. Client mode (0): starts the sender, which logs in at the RemoteLink session's server on
+  // its base port + 3 (returning at once). Does nothing while the sender runs.
   BOOL Start(int mode, int port);
   // Server mode: stops the AudioLink server. Client mode: ends the sender (waiting up to 4 s).
   // False when a thread did not end in time.
@@ -122,6 +124,7 @@ class CAudioCapture : public CWnd {
 
  protected:
   afx_msg LRESULT OnWorkerEnded(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnSenderLoggedIn(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();
   DECLARE_MESSAGE_MAP()
 

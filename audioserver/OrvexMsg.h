@@ -15,6 +15,7 @@ constexpr UINT WM_SRV_STATUS_SESSION = WM_USER + 2015;  // status class 3
 constexpr UINT WM_SRV_STATUS_SERVER = WM_USER + 2017;   // status class 10
 constexpr UINT WM_SRV_THREAD_ENDED = WM_USER + 2020;    // worker 1..5
 constexpr UINT WM_SRV_WORKER_ENDED = WM_USER + 2021;    // the RemoteLink client session ended
+constexpr UINT WM_SRV_SENDER_LOGGED_IN = WM_USER + 2022;  // 0, the AudioLink sender (sent): its capture chain
 constexpr UINT WM_SRV_STATUS_AUDIO = WM_USER + 2025;    // status class 5
 constexpr UINT WM_SRV_STATUS_CAPTURE = WM_USER + 2030;  // status class 4
 constexpr UINT WM_SRV_QUIT = WM_USER + 2035;            // 1, 0

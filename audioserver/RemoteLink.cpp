@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "audioserver/AudioControler.h"
+#include "audioserver/AudioLink.h"
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
@@ -298,12 +299,49 @@ Server& TheServer() {
   return *s;
 }
 
+// Turns for the password checks of log-ins. Each check takes 64 MiB for its hash, so a burst of
+// log-ins (honest or not) is checked a few at a time; the others wait their turn, at most as long
+// as a client waits for its answer.
+class HashTurns {
+ public:
+  bool Take(int ms) {
+    std::unique_lock lk(mu_);
+    if (!cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return running_ < kLoginHashesAtOnce; })) return false;
+    ++running_;
+    peak_ = std::max(peak_, running_);
+    return true;
+  }
+  void Give() {
+    {
+      std::lock_guard lk(mu_);
+      --running_;
+    }
+    cv_.notify_one();
+  }
+  int Peak(bool reset) {
+    std::lock_guard lk(mu_);
+    const int peak = peak_;
+    if (reset) peak_ = running_;
+    return peak;
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int running_ = 0;
+  int peak_ = 0;
+};
+HashTurns& TheHashTurns() {
+  static HashTurns* t = new HashTurns;  // outlives any session thread
+  return *t;
+}
+
 // Accepts the log-in (id, password) for slot `slot` of RemoteLink, or for the AudioLink slot: the
 // first account whose ID matches in any letter case decides, with the shared password check; one
 // session per ID among the sessions of that server, in any letter case. The password hash runs
-// outside every lock, so that log-ins arriving together hash side by side; a client that gave up
-// meanwhile gets nothing. On acceptance the ID goes into the slot in the same locked step as the
-// session check.
+// outside every lock, so that log-ins arriving together hash side by side, up to
+// kLoginHashesAtOnce of them; a client that gave up meanwhile gets nothing. On acceptance the ID
+// goes into the slot in the same locked step as the session check.
 bool CheckLoginUser(const std::string& id, const std::string& password, bool isAudio, int slot,
                     const knet::TcpSocket& s, CClientTable& table) {
   const CString wantedId = Upper(id);
@@ -322,13 +360,22 @@ bool CheckLoginUser(const std::string& id, const std::string& password, bool isA
       defaultPassword = a.defaultPassword;
     }
   }
-  const bool accepted = found && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
-  if (!accepted) return false;
-  if (s.PeerGone()) {
-    Log((isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1)) +
-        ": the client gave up its log-in before the check ended");
+  if (!found) return false;
+  const std::string who = isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1);
+  HashTurns& turns = TheHashTurns();
+  if (!turns.Take(g_RemoteLinkTimes.loginReplyMs)) {
+    Log(who + ": log-in refused, its password check found no turn in time");
     return false;
   }
+  // A client that gave up while its log-in waited for a turn is not checked at all.
+  const bool goneBefore = s.PeerGone();
+  const bool accepted = !goneBefore && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
+  turns.Give();
+  if (goneBefore || (accepted && s.PeerGone())) {
+    Log(who + ": the client gave up its log-in before the check ended");
+    return false;
+  }
+  if (!accepted) return false;
   if (isAudio) {
     // One AudioLink slot: the caller's own.
     CSingleLock lock(&table.csAudioLock, TRUE);
@@ -563,21 +610,23 @@ void AcceptThread(const std::shared_ptr<ServerRun>& run) {
 struct ClientSession {
   std::atomic<bool> run{true};
   std::atomic<bool> ended{false};
+  std::atomic<bool> loggedIn{false};  // set once, when the server accepted the log-in
   CQue que;
-  SocketPtr sock;
+  DropCount drops{"the queue to the server", "datagrams", "RemoteLink"};
+  SocketPtr sock = std::make_shared<knet::TcpSocket>();
   HWND hView = nullptr;
   std::string id, password, address;  // the log-in, which AudioLink reuses
   int basePort = 0;
 
+  // Logging in or logged in, and not told to stop.
   bool Running() const { return run && !ended; }
 };
 
 struct Client {
   std::mutex control;  // start and stop, one at a time; the thread below
   ksys::Thread thread;
-  std::mutex mu;  // the two below (held only to read or replace them)
+  std::mutex mu;  // the one below (held only to read or replace it)
   std::shared_ptr<ClientSession> current;
-  SocketPtr connecting;  // the connection a start is logging in on, which a stop may close
 
   std::shared_ptr<ClientSession> Current() {
     std::lock_guard lk(mu);
@@ -589,10 +638,22 @@ Client& TheClient() {
   return *c;
 }
 
+// The session's thread: the log-in (up to seconds when the server is slow or silent, so never on
+// the dispatcher's thread, which must go on serving the local link), then the rounds.
 void ClientThread(const std::shared_ptr<ClientSession>& c) {
   auto post = [&](WPARAM code) { ::PostMessage(c->hView, WM_SRV_STATUS_SESSION, code, 0); };
-  post(3);
   knet::TcpSocket& sock = *c->sock;
+  const int result = c->run ? ConnectSocket(sock, c->address, c->basePort + 2, c->id, c->password) : LOGIN_NO_CONNECTION;
+  if (result != LOGIN_OK) {
+    sock.Close();
+    c->ended = true;
+    post(static_cast<WPARAM>(result));
+    return;
+  }
+  post(1);
+  c->que.SetOpen(true);
+  c->loggedIn = true;
+  post(3);
   std::vector<BYTE> out(kRemoteSendBuffer);
   Bytes body;
   BYTE header[6];
@@ -634,6 +695,7 @@ void ClientThread(const std::shared_ptr<ClientSession>& c) {
   }
   sock.Close();
   c->que.SetOpen(false);
+  c->drops.Passed();  // a burst of drops that lasted to the end
   c->ended = true;
   post(4);
 }
@@ -708,9 +770,11 @@ int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::
   return 0;
 }
 
+int LoginHashesPeak(bool reset) { return TheHashTurns().Peak(reset); }
+
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort) {
   const std::shared_ptr<ClientSession> c = TheClient().Current();
-  if (!c || !c->Running()) return false;
+  if (!c || !c->loggedIn || !c->Running()) return false;
   id = c->id;  // set before the session was published, never changed after
   password = c->password;
   address = c->address;
@@ -721,7 +785,12 @@ bool ClientSessionLogin(std::string& id, std::string& password, std::string& add
 bool PushToRemoteServer(const BYTE* data, int length) {
   const std::shared_ptr<ClientSession> c = TheClient().Current();
   if (!data || length <= 0 || !c || !c->run || !c->que.IsOpen()) return false;
-  return c->que.Push(data, length, TAG_DATAGRAM) == CQue::kOk;
+  if (c->que.Push(data, length, TAG_DATAGRAM) != CQue::kOk) {
+    c->drops.Dropped();  // the server is slow to take them (a round each): logged when the burst ends
+    return false;
+  }
+  c->drops.Passed();
+  return true;
 }
 
 }  // namespace orvex
@@ -786,53 +855,34 @@ void GUIINFO_ClientStart(HWND view, const std::string& id, const std::string& pa
   if (c.thread.Joinable()) ksys::StopThread(c.thread, nullptr, nullptr, 2000);
   std::error_code ec;
   std::filesystem::create_directories(TransferFolder(), ec);
-  auto sock = std::make_shared<knet::TcpSocket>();
-  {
-    std::lock_guard connecting(c.mu);
-    c.connecting = sock;
-  }
-  const int result = ConnectSocket(*sock, address, port + 2, id, password);
-  {
-    std::lock_guard connecting(c.mu);
-    c.connecting.reset();
-  }
-  if (result != LOGIN_OK) {
-    sock->Close();
-    ::PostMessage(view, WM_SRV_STATUS_SESSION, result, 0);
-    return;
-  }
-  ::PostMessage(view, WM_SRV_STATUS_SESSION, 1, 0);
   auto session = std::make_shared<ClientSession>();
-  session->sock = sock;
   session->hView = view;
   session->id = id;
   session->password = password;
   session->address = address;
   session->basePort = port;
-  session->que.SetOpen(true);
   {
     std::lock_guard current(c.mu);
     c.current = session;
   }
+  // The log-in runs on the session's thread: the caller (the dispatcher) returns at once.
   if (!c.thread.Start([session] { ClientThread(session); }, "RemoteLink client")) {
     session->run = false;
     session->ended = true;
-    session->que.SetOpen(false);
-    sock->Close();
+    Log("the session's thread cannot start");
+    ::PostMessage(view, WM_SRV_STATUS_SESSION, LOGIN_NO_CONNECTION, 0);
   }
 }
 
 void StopClientSession() {
   Client& c = TheClient();
-  {
-    // A log-in under way (on a worker left running) fails at once rather than hold the stop for
-    // its time-outs.
-    std::lock_guard connecting(c.mu);
-    if (c.connecting) c.connecting->Close();
-  }
   std::lock_guard lk(c.control);
   const std::shared_ptr<ClientSession> session = c.Current();
-  if (session) session->run = false;
+  if (session) {
+    session->run = false;
+    // A log-in under way fails at once rather than hold the stop for its time-outs.
+    if (!session->loggedIn) session->sock->Close();
+  }
   if (c.thread.Joinable() && !c.thread.JoinFor(2000)) {
     if (session) session->sock->Close();  // its read fails at once
     ksys::StopThread(c.thread, nullptr, nullptr, 1000);

@@ -38,6 +38,9 @@ constexpr int kRemoteReceiveBuffer = 65536;      // a body must leave room for i
 constexpr int kRemoteSendBuffer = 102400;        // a datagram with its header and terminator
 constexpr int kRemoteFileChunk = 10240;
 constexpr std::uint32_t kRemoteFileMax = 64u << 20;  // the largest file a transfer takes
+// Password checks of log-ins that run at once (RemoteLink and AudioLink together): each hash takes
+// 64 MiB. The log-ins beyond wait their turn, at most as long as the client waits for its answer.
+constexpr int kLoginHashesAtOnce = 2;
 
 // Results of connect_socket (also its FRAME_SERVER_STATUS codes of class 3).
 constexpr int LOGIN_OK = 0;
@@ -62,8 +65,9 @@ struct RemoteLinkTimes {
   std::atomic<int> roundMs{100};       // the server's wait before each send
   std::atomic<int> clientReadMs{4000}; // the client's wait for each read
   // The client's wait for the answer to its log-in, which the server gives after the password's
-  // Argon2id check (64 MiB, 2 passes): about 0.2 s alone and up to about 1.1 s with seven log-ins
-  // at once on two loaded cores, so 10 s leaves a wide margin.
+  // Argon2id check (64 MiB, 2 passes): about 0.2 s alone; seven log-ins at once are checked
+  // kLoginHashesAtOnce at a time, the last after about 1.2 s on two loaded cores, so 10 s leaves
+  // a wide margin.
   std::atomic<int> loginReplyMs{10000};
   std::atomic<int> connectMs{3000};
 
@@ -118,10 +122,14 @@ int ConnectSocket(knet::TcpSocket& s, const std::string& address, int port, cons
 int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::atomic<bool>& acceptRun,
                    ksys::Thread& accept, std::function<void()> fn, const char* name);
 // Client mode: the ID, password, server address and base port of the running RemoteLink session;
-// false when none runs.
+// false when none runs (or its log-in has not been accepted yet).
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort);
 
-// Client mode: queues a datagram for the server; false when no session runs (or the queue is full).
+// For tests: the most password checks of log-ins that ran at once (since the last reset).
+int LoginHashesPeak(bool reset = false);
+
+// Client mode: queues a datagram for the server; false when no session runs, or when the queue is
+// full (counted, and logged once per burst).
 bool PushToRemoteServer(const BYTE* data, int length);
 
 }  // namespace orvex

@@ -267,6 +267,16 @@ void BM_MouthToSpeaker(benchmark::State& state) {
   }
   // The client side: the RemoteLink session to this very server, then the microphone.
   GUIINFO_ClientStart(view->m_hWnd, "kim", "Secret", knet::LoopbackAddress(), 4100);
+  {
+    // The log-in runs on the session's thread.
+    std::string id, password, address;
+    int base = 0;
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!orvex::ClientSessionLogin(id, password, address, base) && Clock::now() < end) {
+      kui::PumpUntilIdle();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   MouthWriter mouth(pipe);
   if (!view->AudioCapture()->Start(0, 0)) {
     state.SkipWithError("microphone");

@@ -2,6 +2,8 @@
 // as a client-mode audio server speaks, heard through the recording sink. Client mode: the audio
 // server's microphone (a tone in a capture file) against a RemoteLink and an AudioLink server
 // played by this test. Frames and chunks are written from the wire tables.
+#include <gmock/gmock.h>
+
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -389,11 +391,11 @@ class AudioLinkClient : public ServerModeTest {
       payload.insert(payload.end(), t.begin(), t.end());
     payload.insert(payload.end(), {0, 0, 0x10, 0x04});  // base port 4100
     SendToServer(Datagram(0x10, 0, payload));
-    ASSERT_TRUE(Status(3, 3, 0));  // the session thread runs
+    ASSERT_TRUE(Status(3, 3, 0, 20000));  // the session thread runs (slow under a sanitizer on a loaded machine)
   }
   void Capture(char code) { SendToServer(Datagram(0x90, 0, {2, static_cast<BYTE>(code), 0, 0})); }
-  // Accepts the microphone's connection and answers its log-in on a thread of its own (the audio
-  // server logs in on its window's thread), pumping meanwhile: the log-in frame it sent.
+  // Accepts the microphone's connection and answers its log-in on a thread of its own, pumping
+  // meanwhile (the window starts the sender and builds its capture chain): the log-in frame it sent.
   std::optional<Bytes> AcceptMicrophone(knet::TcpSocket& s, const Bytes& offer = Offer(6)) {
     auto served = std::async(std::launch::async, [&]() -> std::optional<Bytes> {
       if (audio_.Accept(s, 5000) != 0) return std::nullopt;
@@ -493,6 +495,27 @@ TEST_F(AudioLinkClient, SendsTheMicrophoneInChunksUntilStopped) {
   kaudio::RecordPull(44100);
   player->Release();
   EXPECT_NEAR(atest::ToneFrequency(kaudio::RecordTake(), kaudio::kOutputRate), 1000.0, 10.0);
+}
+
+// A microphone server that takes the connection but never offers: the log-in waits on the
+// sender's thread, while the window and the dispatcher go on serving the local link, and the
+// capture stop ends the log-in at once.
+TEST_F(AudioLinkClient, AMicrophoneLogInThatGetsNoAnswerLeavesTheLocalLinkServed) {
+  StartSession();
+  orvex::g_RemoteLinkTimes.clientReadMs = 30000;  // the log-in would wait this long for the offer
+  const auto start = std::chrono::steady_clock::now();
+  Capture('1');
+  knet::TcpSocket held;
+  auto accepted = std::async(std::launch::async, [&] { return audio_.Accept(held, 5000) == 0; });
+  while (accepted.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) driver_.Pump();
+  ASSERT_TRUE(accepted.get());  // the log-in is under way
+  EXPECT_TRUE(LocalLinkAnswers(3000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));  // not held for the 30-s wait
+  Capture('2');
+  // The log-in gave up at once: no connection (while it was still being made) or no answer.
+  EXPECT_THAT(StatusCode(3, 1, 8000), ::testing::AnyOf(17, 18));
+  BYTE b[16];
+  EXPECT_EQ(held.Recv(b, sizeof b, 3000), 0);  // and closed its connection
 }
 
 TEST_F(AudioLinkClient, ABusyServerAndAServerThatGoesAreReported) {

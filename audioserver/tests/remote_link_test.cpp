@@ -1,8 +1,14 @@
 // RemoteLink, server side: the audio server in server mode with its accounts, driven by raw TCP
 // clients as a client-mode audio server speaks; the console's end is a UDP socket on port 4101.
-// Frames are written from the wire table, not from the builders.
+// Client side: the audio server in client mode against a server played by the test. Frames are
+// written from the wire table, not from the builders.
+#include <gmock/gmock.h>
+
+#include <mutex>
+
 #include "audioserver/AudioControler.h"
 #include "audioserver/tests/server_fixture.h"
+#include "platform/sys/diag.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -85,6 +91,40 @@ TEST_F(RemoteLinkTest, ALogInGivenUpBeforeItsAnswerLeavesNoSessionBehind) {
   };
   while (quitterHeld() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_FALSE(quitterHeld());
+}
+
+// A burst of log-ins on both ports at once: their password checks (64 MiB each) run a few at a
+// time, and each log-in beyond waits its turn and is still answered within the client's wait.
+TEST_F(RemoteLinkTest, ABurstOfLogInsIsCheckedAFewAtATimeAndEachIsAnswered) {
+  orvex::g_RemoteLinkTimes.loginMs = 5000;  // a loaded machine may take its time to send the log-in
+  struct Attempt {
+    std::uint16_t port;
+    std::string id, pw;
+  };
+  std::vector<Attempt> attempts;
+  for (int i = 0; i < 6; ++i) attempts.push_back({4102, "user" + std::to_string(i), "pw"});
+  attempts.push_back({4103, "kim", "Secret"});
+  std::vector<std::unique_ptr<Peer>> peers;
+  // Every client has its offer before any sends its log-in, so that the checks come together.
+  for (const Attempt& a : attempts) {
+    peers.push_back(std::make_unique<Peer>(a.port));
+    ASSERT_TRUE(peers.back()->Connect());
+    auto offer = peers.back()->Read();
+    ASSERT_TRUE(offer.has_value());
+    ASSERT_EQ(offer->size(), 13u);
+  }
+  orvex::LoginHashesPeak(true);
+  std::vector<std::optional<Bytes>> replies(attempts.size());
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < attempts.size(); ++i)
+    threads.emplace_back([&, i] {
+      if (peers[i]->Send(Login(attempts[i].id, attempts[i].pw))) replies[i] = peers[i]->Read(orvex::g_RemoteLinkTimes.loginReplyMs);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < attempts.size(); ++i) EXPECT_EQ(replies[i], kAccepted) << attempts[i].id;
+  const int peak = orvex::LoginHashesPeak();
+  EXPECT_GE(peak, 1);
+  EXPECT_LE(peak, orvex::kLoginHashesAtOnce);
 }
 
 // The client's wait for the log-in's answer covers the server's password check, which may take
@@ -373,6 +413,92 @@ TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCoun
   EXPECT_EQ(seventh.Read(), kBusy);
 }
 
+// ---- client mode --------------------------------------------------------------------------------
+
+// The audio server in client mode, as the remote client drives it over the local link, logging in
+// at a RemoteLink server that the test plays on port 4102 of its loopback address.
+class RemoteLinkClient : public ServerModeTest {
+ protected:
+  void BeforeServerStarts() override { WriteOrvexCfg(0); }
+  void SetUp() override {
+    ServerModeTest::SetUp();
+    ASSERT_EQ(view_->m_nOperationMode, 0);
+    orvex::g_RemoteLinkTimes.clientReadMs = 30000;  // a silent server holds each of the client's reads this long
+    ASSERT_TRUE(remote_.Listen(knet::LoopbackAddress(), 4102));
+  }
+  void TearDown() override {
+    ServerModeTest::TearDown();
+    ksys::SetLogSink(nullptr);
+  }
+  static Bytes Datagram(BYTE kind, const Bytes& payload) {
+    Bytes d = {kind, 0, 0, 0, 0, 0, static_cast<BYTE>(payload.size() >> 8), static_cast<BYTE>(payload.size())};
+    d.insert(d.end(), payload.begin(), payload.end());
+    return d;
+  }
+  // The remote client's log-in request (ID, password, server address in UTF-16LE; base port 4100).
+  void AskForSession() {
+    auto text = [](const std::string& t) {
+      Bytes b = {0, static_cast<BYTE>(2 * t.size())};
+      for (char c : t) b.insert(b.end(), {static_cast<BYTE>(c), 0});
+      return b;
+    };
+    Bytes payload = {1};
+    for (const Bytes& t : {text("kim"), text("Secret"), text(knet::LoopbackAddress())})
+      payload.insert(payload.end(), t.begin(), t.end());
+    payload.insert(payload.end(), {0, 0, 0x10, 0x04});
+    SendToServer(Datagram(0x10, payload));
+  }
+  knet::TcpListener remote_;
+};
+
+// A server that takes the connection but never offers: the log-in waits on the session's thread,
+// while the dispatcher goes on serving the local link, and the remote client's log-out ends the
+// log-in at once.
+TEST_F(RemoteLinkClient, ALogInThatGetsNoAnswerLeavesTheLocalLinkServed) {
+  AskForSession();
+  knet::TcpSocket held;
+  ASSERT_EQ(remote_.Accept(held, 5000), 0);  // the log-in is under way
+  EXPECT_TRUE(LocalLinkAnswers(3000));       // not held for the log-in's 30-s wait
+  SendToServer(Datagram(0x10, {2}));         // log-out
+  // The log-in gave up at once: no connection (while it was still being made) or no answer.
+  EXPECT_THAT(StatusCode(3, 0, 8000), ::testing::AnyOf(17, 18));
+  Bytes d(64);
+  EXPECT_EQ(held.Recv(d.data(), d.size(), 3000), 0);  // and closed its connection
+}
+
+// The queue to the server holds 100 datagrams; a server that takes none makes the client refuse
+// the rest, and each burst of refused requests is logged once with its count.
+TEST_F(RemoteLinkClient, RequestsBeyondAFullQueueToTheServerAreCountedAndLogged) {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  ksys::SetLogSink([&](ksys::LogLevel, const std::string& line) {
+    std::lock_guard lk(mu);
+    if (line.find("dropped") != std::string::npos) lines.push_back(line);
+  });
+  AskForSession();
+  knet::TcpSocket s;
+  ASSERT_EQ(remote_.Accept(s, 5000), 0);
+  ASSERT_TRUE(s.Send(Offer(0).data(), 13, 1000) == 13);
+  Bytes login(6);
+  ASSERT_EQ(s.RecvExact(login.data(), 6, 3000), 6);
+  login.resize(6 + login[5] + 1u);
+  ASSERT_EQ(s.RecvExact(login.data() + 6, login.size() - 6, 3000), static_cast<int>(login.size() - 6));
+  ASSERT_EQ(s.Send(kAccepted.data(), kAccepted.size(), 1000), static_cast<int>(kAccepted.size()));
+  ASSERT_TRUE(Status(3, 3, 0));  // the session runs, waiting for the server's first frame
+  // 150 requests, a few at a time so that the local link's own queue never fills.
+  const Bytes request = {0x30, 0, 0, 0, 0, 0, 0, 1, 0x74};
+  for (int sent = 0; sent < 150; sent += 10) {
+    for (int i = 0; i < 10; ++i) SendToServer(request);
+    ASSERT_TRUE(LocalLinkAnswers(3000));
+  }
+  s.Close();  // the session ends: the burst that lasted to its end is logged
+  ASSERT_TRUE(Status(3, 6, 0));
+  ASSERT_TRUE(Status(3, 4, 0));
+  std::lock_guard lk(mu);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "Orvex RemoteLink: 50 datagrams dropped: the queue to the server was full");
+}
+
 // The client side: a silent server that accepts every log-in, so that each session waits in its
 // read until it is stopped; the stops' joins run out, so sessions are left running. Each new
 // session is the one the calls see, with its own log-in and an open queue, whatever a session
@@ -409,8 +535,12 @@ TEST(RemoteClientSession, ASessionLeftRunningByItsStopNeverTouchesTheNext) {
     for (int i = 0; i < 300; ++i) {
       const std::string user = "user" + std::to_string(i);
       GUIINFO_ClientStart(nullptr, user, "pw", knet::LoopbackAddress(), port - 2);
+      // The log-in runs on the session's thread (bounded wait, real clock).
       std::string id, password, address;
       int base = 0;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!orvex::ClientSessionLogin(id, password, address, base) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       ASSERT_TRUE(orvex::ClientSessionLogin(id, password, address, base)) << i;
       EXPECT_EQ(id, user);
       EXPECT_EQ(base, port - 2);

@@ -197,6 +197,16 @@ class ServerModeTest : public ::testing::Test {
       if (d && d->size() >= 11 && (*d)[8] == cls && (*d)[9] == code && (*d)[10] == value) return true;
     }
   }
+  // The code of the next FRAME_SERVER_STATUS of this class and value within ms, or -1.
+  int StatusCode(BYTE cls, BYTE value, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return -1;
+      auto d = ToConsole(0x36, static_cast<int>(left));
+      if (d && d->size() >= 11 && (*d)[8] == cls && (*d)[10] == value) return (*d)[9];
+    }
+  }
   // The next datagram to the console of a kind, pumping the server's window while waiting.
   std::optional<Bytes> ToConsole(BYTE kind, int ms = 3000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -222,6 +232,12 @@ class ServerModeTest : public ::testing::Test {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+  }
+  // A request the dispatcher answers at once in either mode (the port query): true when the answer
+  // comes within ms, so that everything sent before it has been dispatched.
+  bool LocalLinkAnswers(int ms) {
+    SendToServer({0x24, 0, 0, 0, 0, 0, 0, 0});
+    return ToConsole(0x24, ms).has_value();
   }
   void SendToServer(const Bytes& d) {
     knet::UdpSocket s;

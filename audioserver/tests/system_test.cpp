@@ -55,9 +55,12 @@ class OrvexSystem : public ::testing::Test {
     r.argv = {ORVEX_PROGRAM};
     r.folder = dir_.str();
     r.hidden = true;
-    // Its standard error into a file of the test's own (the launcher hands on this process's).
+    // Its standard error into a file of the test's own (the launcher hands on this process's), or
+    // into the test's pipe.
     const int saved = ::dup(2);
-    const int err = ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int err = PipedStandardError() ? ::dup(stderr_.WriteEnd())
+                                         : ::open((dir_ / "orvex.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    stderr_.CloseWriteEnd();
     ASSERT_GE(err, 0);
     ::dup2(err, 2);
     auto started = launcher.Launch(r);
@@ -71,6 +74,7 @@ class OrvexSystem : public ::testing::Test {
     if (pid_ > 0) ksys::EndProcess(pid_, 2000);
     sim_.Stop();
   }
+  virtual bool PipedStandardError() const { return false; }
 
   void Send(const Bytes& d) { sender_.SendTo(d.data(), d.size(), knet::LoopbackAddress(), 4100); }
   // The next datagram of this kind to the console within the time given.
@@ -126,6 +130,7 @@ class OrvexSystem : public ::testing::Test {
   zornsim::SimProcess sim_;
   knet::UdpSocket console_, sender_, debug_;
   int pid_ = -1;
+  ktest::DrainedPipe stderr_;
 };
 
 TEST_F(OrvexSystem, RelaysBetweenConsoleAndControllerAndQuitsOnRequest) {
@@ -226,5 +231,19 @@ TEST_P(OrvexEndSignal, ClosesTheServerInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, OrvexEndSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(ksys::ShutdownSignalName(info.param)); });
+
+// Its standard error a pipe whose reader goes (Ctrl+C on `... | tee` ends tee first): the line
+// about the signal is lost, and the server still closes in order.
+class OrvexStandardErrorGone : public OrvexSystem {
+ protected:
+  bool PipedStandardError() const override { return true; }
+};
+
+TEST_F(OrvexStandardErrorGone, CtrlCStillClosesTheServerInOrder) {
+  ASSERT_TRUE(Started());
+  stderr_.CloseReadEnd();
+  ASSERT_EQ(::kill(pid_, SIGINT), 0);
+  EXPECT_EQ(Ended(kEndMs), 0);
+}
 
 }  // namespace

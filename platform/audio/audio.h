@@ -107,7 +107,9 @@ class Player {
   bool PushStreamData(const void* data, std::size_t size);
 
   // The function called for the messages in mask (kMsgStreamNeedMoreData); null removes it.
-  bool SetCallback(PlayerCallback callback, unsigned messageMask, void* userData);
+  // `keep`, when given, owns what userData points to: the player holds it as long as its thread
+  // may still call the function, past a Release that had to leave that thread running.
+  bool SetCallback(PlayerCallback callback, unsigned messageMask, void* userData, std::shared_ptr<void> keep = {});
 
   // Play starts at the current position (the beginning after open, Stop or the end of the
   // file); Stop ends playing and goes back to the beginning; Pause and Resume keep the
@@ -130,7 +132,10 @@ class Player {
 
   // Closes the file or stream; the player stays usable.
   bool Close();
-  // Closes and destroys the player. Safe while playing and from inside the player's callback.
+  // Closes and destroys the player. Safe while playing and from inside the player's callback. A
+  // callback still running when the player's thread is left to finish (busy beyond the wait, or
+  // the caller itself) may go on using the player and its user data: both are destroyed only when
+  // that thread ends.
   void Release();
 
  private:

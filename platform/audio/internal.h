@@ -97,9 +97,11 @@ struct Player::Core {
   PlayerCallback callback = nullptr;
   unsigned callbackMask = 0;
   void* callbackUser = nullptr;
+  std::shared_ptr<void> callbackKeep;  // owns what callbackUser points to, when the caller gave it
   bool quit = false;
   bool threadStarted = false;
   bool threadDone = false;
+  Player* orphan = nullptr;  // released while its thread ran on: deleted by that thread at its end
   std::thread thread;
 
   // Mixes up to `frames` of this player's frames into out while it plays; with wait set it

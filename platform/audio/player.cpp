@@ -1,6 +1,7 @@
 // The player object: opening, control and the player's own decoding thread.
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "platform/audio/internal.h"
 #include "platform/base/codepage.h"
@@ -228,10 +229,13 @@ void Player::Core::Run(std::shared_ptr<Core> self) {
     if (callNow) {
       PlayerCallback cb = c.callback;
       void* user = c.callbackUser;
+      // What the callback works with stays alive through the call, whatever happens meanwhile.
+      std::shared_ptr<void> keep = c.callbackKeep;
       Player* owner = c.owner;
       std::uint64_t run = c.run;
       lk.unlock();
       cb(owner, user, kMsgStreamNeedMoreData, 0, 0);
+      keep.reset();
       lk.lock();
       // Nothing pushed during the call (and no new run started): wait for a push.
       if (c.input.empty() && c.run == run) c.starving = true;
@@ -239,8 +243,12 @@ void Player::Core::Run(std::shared_ptr<Core> self) {
     }
   }
   c.threadDone = true;
+  // A player released while this thread ran on is this thread's to destroy.
+  Player* orphan = std::exchange(c.orphan, nullptr);
   c.data.notify_all();
   c.work.notify_all();
+  lk.unlock();
+  delete orphan;
 }
 
 // ---- player ----------------------------------------------------------------------------------
@@ -336,11 +344,13 @@ bool Player::PushStreamData(const void* data, std::size_t size) {
   return true;
 }
 
-bool Player::SetCallback(PlayerCallback callback, unsigned messageMask, void* userData) {
+bool Player::SetCallback(PlayerCallback callback, unsigned messageMask, void* userData, std::shared_ptr<void> keep) {
+  std::shared_ptr<void> old;
   std::lock_guard lk(core_->m);
   core_->callback = callback;
   core_->callbackMask = callback ? messageMask : 0;
   core_->callbackUser = userData;
+  old = std::exchange(core_->callbackKeep, callback ? std::move(keep) : nullptr);
   return true;
 }
 
@@ -466,26 +476,31 @@ void Player::Release() {
   std::shared_ptr<Core> core = core_;
   Output::Get().Unregister(core.get());
   std::thread t;
-  bool inOwnThread = false;
+  bool orphaned = false;
+  std::shared_ptr<void> keep;  // dropped outside the lock
   {
     std::unique_lock lk(core->m);
     core->quit = true;
     core->callback = nullptr;
+    keep = std::move(core->callbackKeep);  // a call under way holds its own share
     core->work.notify_all();
     if (core->thread.joinable()) {
-      inOwnThread = core->thread.get_id() == std::this_thread::get_id();
+      const bool inOwnThread = core->thread.get_id() == std::this_thread::get_id();
       if (!inOwnThread) core->data.wait_for(lk, kThreadStopWait, [&] { return core->threadDone; });
       t = std::move(core->thread);
       if (!core->threadDone || inOwnThread) {
         // Still busy (or this is the thread itself, in its callback): it holds its own share of
-        // the core and ends by itself.
+        // the core, and its callback may still use this player, so the thread ends by itself and
+        // destroys the player then.
         t.detach();
+        core->orphan = this;
+        orphaned = true;
         if (!inOwnThread) Output::Get().Log(L"Audio: a player's thread did not end in time; left to finish");
       }
     }
   }
   if (t.joinable()) t.join();
-  delete this;
+  if (!orphaned) delete this;
 }
 
 bool ProbeLength(std::wstring_view path, StreamTime* length) {

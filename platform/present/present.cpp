@@ -77,6 +77,9 @@ Kind Current() {
 std::uint64_t NativeWindowOf(HWND top) { return Current() == Kind::Sdl ? detail::SdlNativeWindowOf(top) : 0; }
 
 int RunApp(int argc, char** argv) {
+  // A closed standard stream (the reader of a pipe gone) loses the lines written to it, and no
+  // more: the end below must still run when its own log line cannot be written.
+  ksys::IgnoreBrokenPipes();
   // The system's end requests run the program's orderly end, without questions.
   std::string name = argc > 0 && argv[0] ? argv[0] : "program";
   if (auto slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);

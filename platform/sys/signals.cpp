@@ -86,6 +86,8 @@ bool WatchShutdownSignals(ShutdownSignalFn fn) {
   return installed;
 }
 
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 const char* ShutdownSignalName(int signal) {
   switch (signal) {
     case SIGTERM:

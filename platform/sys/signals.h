@@ -14,6 +14,11 @@ using ShutdownSignalFn = std::function<void(int signal)>;
 // received; while the function is empty a signal does what it does by default. False when the pipe or the thread cannot be made.
 bool WatchShutdownSignals(ShutdownSignalFn fn);
 
+// A write to a pipe or socket whose reader has gone (standard error piped into a program that has
+// ended, say) fails with EPIPE rather than end the process: the line is lost, nothing more.
+// Processes started afterwards get the default back (the launcher resets it).
+void IgnoreBrokenPipes();
+
 // "SIGTERM", "SIGINT", "SIGHUP"; "signal" for any other.
 const char* ShutdownSignalName(int signal);
 

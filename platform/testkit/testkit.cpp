@@ -1,6 +1,8 @@
 #include "platform/testkit/testkit.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <gtest/gtest.h>
@@ -208,6 +210,49 @@ class IsolationEnvironment : public ::testing::Environment {
 };
 
 }  // namespace
+
+DrainedPipe::DrainedPipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return;
+  stop_ = ::eventfd(0, EFD_CLOEXEC);
+  if (stop_ < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return;
+  }
+  read_ = fds[0];
+  write_ = fds[1];
+  thread_ = std::thread([r = read_, stop = stop_] {
+    char buf[4096];
+    for (;;) {
+      pollfd p[2] = {{r, POLLIN, 0}, {stop, POLLIN, 0}};
+      if (::poll(p, 2, -1) < 0) continue;
+      if (p[1].revents) return;
+      if (p[0].revents && ::read(r, buf, sizeof buf) <= 0) return;  // every writer gone
+    }
+  });
+}
+
+DrainedPipe::~DrainedPipe() {
+  CloseWriteEnd();
+  CloseReadEnd();
+  if (stop_ >= 0) ::close(stop_);
+}
+
+void DrainedPipe::CloseWriteEnd() {
+  if (write_ >= 0) ::close(write_);
+  write_ = -1;
+}
+
+void DrainedPipe::CloseReadEnd() {
+  if (thread_.joinable()) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(stop_, &one, sizeof one);
+    thread_.join();
+  }
+  if (read_ >= 0) ::close(read_);
+  read_ = -1;
+}
 
 int EndDescendants() {
   const int found = FindDescendants();

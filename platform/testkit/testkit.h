@@ -3,6 +3,7 @@
 // (runtime folder, loopback address, headless presenter) set up by the test main.
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ktest {
@@ -51,6 +52,28 @@ std::string Utf16Le(const std::string& utf8, bool bom = true);
 std::string LoopbackAddress();
 // The runtime folder given to this test process (also in KELDRA_RUNTIME_DIR).
 std::string RuntimeDir();
+
+// A pipe for a program's output stream that the test reads and drops until CloseReadEnd: then
+// nobody reads any more, as when the `tee` the program's output went through has ended, and the
+// program's next write to it finds the reader gone.
+class DrainedPipe {
+ public:
+  DrainedPipe();
+  ~DrainedPipe();
+  DrainedPipe(const DrainedPipe&) = delete;
+  DrainedPipe& operator=(const DrainedPipe&) = delete;
+  // The end for the program (close-on-exec: dup2 it onto the program's stream), -1 when the pipe
+  // could not be made. CloseWriteEnd closes this process's copy once the program has its own.
+  int WriteEnd() const { return write_; }
+  void CloseWriteEnd();
+  void CloseReadEnd();
+
+ private:
+  int read_ = -1;
+  int write_ = -1;
+  int stop_ = -1;  // an eventfd that ends the reading thread
+  std::thread thread_;
+};
 
 // Ends every process descended from this one (SIGTERM, then SIGKILL for those still there after
 // two seconds) and returns how many there were. The test main calls it when the tests are over

@@ -71,7 +71,7 @@ void LayOutInstallation(const fs::path& app) {
   fs::permissions(orvex, fs::perms::owner_all);
 }
 
-int Spawn(const std::string& program, const fs::path& folder);
+int Spawn(const std::string& program, const fs::path& folder, int standardError = -1);
 int WaitEnd(int pid, int ms);
 
 class ConsoleSystem : public ::testing::Test {
@@ -98,9 +98,11 @@ class ConsoleSystem : public ::testing::Test {
     ::unsetenv(port_env_.c_str());
     sim_.Stop();
   }
-  // Starts the console program in the installation folder; ended at the latest by TearDown.
-  int StartConsole() {
-    const int pid = Spawn(KELDRA_PROGRAM, app_);
+  // Starts the console program in the installation folder; ended at the latest by TearDown. With
+  // pipedStandardError its standard error goes into stderr_.
+  int StartConsole(bool pipedStandardError = false) {
+    const int pid = Spawn(KELDRA_PROGRAM, app_, pipedStandardError ? stderr_.WriteEnd() : -1);
+    stderr_.CloseWriteEnd();
     if (pid > 0) consoles_.push_back(pid);
     return pid;
   }
@@ -116,6 +118,42 @@ class ConsoleSystem : public ::testing::Test {
     while (Alive(pid) && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (Alive(pid)) ::kill(pid, SIGKILL);
   }
+  // The console started (with its audio server and the controller's link up) and then ended by the
+  // system's signal: its orderly end, with no log-in and no question, the audio server asked to
+  // quit, its state saved and its close logged.
+  void ExpectOrderlyEnd(int console, int signal) {
+    ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
+    ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
+    const int orvex = ReadPid(app_ / "orvex.pid");
+    ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));
+    std::error_code ec;
+    fs::remove(app_ / "Last.cfg", ec);
+    // Before the signal the saved state is not there yet: it is the end's work.
+    EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
+
+    stderr_.CloseReadEnd();  // a console started with its standard error piped has nobody reading it now
+    ::kill(console, signal);
+    // The orderly end: a few seconds (0.6 s of them are the audio server's notice), exit status 0.
+    // The wait is wider: under a sanitizer the leak check at exit alone takes seconds.
+    EXPECT_EQ(WaitEnd(console, 30000), 0);
+    bool orvexGone = false;
+    for (int i = 0; i < 250 && !orvexGone; ++i) {
+      orvexGone = !Alive(orvex);
+      if (!orvexGone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(orvexGone) << "the audio server was not asked to quit";
+
+    EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
+    wchar_t lastPd[16] = {};
+    kprofile::FlushCache();
+    const CString cfg((app_ / "INI" / "System_Cfg.QXF").wstring().c_str());
+    ::GetPrivateProfileStringW(L"ETC", L"LAST PD", L"none", lastPd, 16, cfg);
+    EXPECT_STRNE(lastPd, L"none");
+    bool closeLogged = false;
+    for (const auto& e : fs::directory_iterator(app_ / "Log"))
+      if (ktest::ReadFile(e.path()).find("System close!") != std::string::npos) closeLogged = true;
+    EXPECT_TRUE(closeLogged) << "no \"System close!\" in the operation log";
+  }
   // The sim's counters as numbers.
   int SimCount(const std::string& name) {
     const std::string status = sim_.Command("status");
@@ -130,6 +168,7 @@ class ConsoleSystem : public ::testing::Test {
   std::string port_env_ = "KELDRA_COM" + std::to_string(kSerialPort);
   CMyVemo_MultiApp app_obj_;
   std::vector<int> consoles_;
+  ktest::DrainedPipe stderr_;
 };
 
 TEST_F(ConsoleSystem, StartupEndsWithTheOperationScreenOnceTheControllerAnswered) {
@@ -225,10 +264,12 @@ TEST_F(ConsoleSystem, AMissingSerialDeviceEndsStartupWithTheLinkErrorPopup) {
   EXPECT_GT(OperationLogLines(L"USB Comport error."), portErrorsBefore) << "the port that would not open";
 }
 
-// Starts a program in a folder with this process's environment; its process id.
-int Spawn(const std::string& program, const fs::path& folder) {
+// Starts a program in a folder with this process's environment, with standardError (when not
+// -1) as its standard error; its process id.
+int Spawn(const std::string& program, const fs::path& folder, int standardError) {
   const pid_t pid = ::fork();
   if (pid == 0) {
+    if (standardError >= 0 && ::dup2(standardError, 2) < 0) ::_exit(125);
     if (::chdir(folder.c_str()) != 0) ::_exit(126);
     ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     ::_exit(127);
@@ -316,36 +357,17 @@ TEST_F(ConsoleSystem, TheSystemsEndSignalClosesTheConsoleWithoutQuestionsAndTheA
   PointPortAt(sim_.DevicePath());
   const int console = StartConsole();
   ASSERT_GT(console, 0);
-  ASSERT_TRUE(PumpUntil([&] { return ::FindWindow(nullptr, L"Keldra") != nullptr; }, 8000));
-  ASSERT_TRUE(PumpUntil([&] { return Alive(ReadPid(app_ / "orvex.pid")); }, 20000));  // slow builds start slowly
-  const int orvex = ReadPid(app_ / "orvex.pid");
-  ASSERT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));
-  std::error_code ec;
-  fs::remove(app_ / "Last.cfg", ec);
-  // Before the signal the saved state is not there yet: it is the end's work.
-  EXPECT_EQ(ktest::ReadFile(app_ / "INI" / "System_Cfg.QXF").find(ktest::Utf16Le("LAST PD", false)), std::string::npos);
+  ExpectOrderlyEnd(console, SIGTERM);
+}
 
-  ::kill(console, SIGTERM);
-  // The orderly end: a few seconds at most (0.6 s of it are the audio server's notice), no
-  // log-in and no question, exit status 0.
-  EXPECT_EQ(WaitEnd(console, 6000), 0);
-  bool orvexGone = false;
-  for (int i = 0; i < 250 && !orvexGone; ++i) {
-    orvexGone = !Alive(orvex);
-    if (!orvexGone) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_TRUE(orvexGone) << "the audio server was not asked to quit";
-
-  EXPECT_EQ(ktest::ReadFile(app_ / "Last.cfg").size(), 306u);
-  wchar_t lastPd[16] = {};
-  kprofile::FlushCache();
-  const CString cfg((app_ / "INI" / "System_Cfg.QXF").wstring().c_str());
-  ::GetPrivateProfileStringW(L"ETC", L"LAST PD", L"none", lastPd, 16, cfg);
-  EXPECT_STRNE(lastPd, L"none");
-  bool closeLogged = false;
-  for (const auto& e : fs::directory_iterator(app_ / "Log"))
-    if (ktest::ReadFile(e.path()).find("System close!") != std::string::npos) closeLogged = true;
-  EXPECT_TRUE(closeLogged) << "no \"System close!\" in the operation log";
+// Ctrl+C on `run 2>&1 | tee run.log` ends tee first: the console's next line to its standard error
+// (the one about the signal) finds nobody reading, and is lost, while the console (and the audio
+// server, which writes to the same pipe) still ends in order.
+TEST_F(ConsoleSystem, WithItsStandardErrorGoneTheConsoleStillEndsInOrderOnCtrlC) {
+  PointPortAt(sim_.DevicePath());
+  const int console = StartConsole(true);
+  ASSERT_GT(console, 0);
+  ExpectOrderlyEnd(console, SIGINT);
 }
 
 }  // namespace

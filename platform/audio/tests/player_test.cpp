@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/output.h"
@@ -522,6 +525,47 @@ TEST_F(AudioPlayer, ReleaseWhilePlayingNeitherHangsNorCrashes) {
     puller.join();
     EXPECT_TRUE(WaitFor(b.left));
   }
+}
+
+// A callback held past Release's wait for the player's thread, which then goes on with its player
+// and its data: the player leaves the thread to finish, and both stay until that thread ends.
+struct Held {
+  std::atomic<bool> entered{false};
+  std::atomic<bool> go{false};
+  std::vector<std::uint8_t> block = std::vector<std::uint8_t>(4096, 0);
+};
+
+int HoldInCallback(Player* player, void* user, unsigned, std::uintptr_t, std::uintptr_t) {
+  auto* h = static_cast<Held*>(user);
+  h->entered = true;
+  for (int i = 0; i < 2000 && !h->go; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::fill(h->block.begin(), h->block.end(), std::uint8_t{0xFF});
+  player->PushStreamData(h->block.data(), h->block.size());
+  PlayerStatus st;
+  player->GetStatus(&st);
+  return 0;
+}
+
+TEST_F(AudioPlayer, ACallbackHeldPastReleaseKeepsItsPlayerAndItsDataUntilItsThreadEnds) {
+  ktest::TempDir dir;
+  atest::WriteMp3(dir / "s.mp3", 44100, 2, 44100, false);
+  std::vector<std::uint8_t> mp3 = atest::ReadBytes(dir / "s.mp3");
+  auto held = std::make_shared<Held>();
+  const std::weak_ptr<Held> watch = held;
+  Held* h = held.get();
+  Player* p = CreatePlayer();
+  ASSERT_TRUE(p->OpenMemoryStream(mp3.data(), 2000, kaudio::kFormatMp3));
+  ASSERT_TRUE(p->SetCallback(&HoldInCallback, kaudio::kMsgStreamNeedMoreData, h, held));
+  held.reset();  // the player's share is the only one
+  ASSERT_TRUE(p->Play());
+  std::thread puller([] { kaudio::RecordPull(44100); });
+  ASSERT_TRUE(WaitFor(h->entered));
+  p->Release();  // waits for the thread, in vain, and leaves it to finish
+  EXPECT_FALSE(watch.expired());
+  h->go = true;  // the callback goes on with its player and its data
+  puller.join();
+  for (int i = 0; i < 1000 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(watch.expired());  // gone with the thread
 }
 
 }  // namespace
