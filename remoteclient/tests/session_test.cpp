@@ -14,6 +14,7 @@
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"
 #include "remoteclient/ClientMsg.h"
+#include "remoteclient/ImgContainer.h"
 #include "remoteclient/LoginDlg.h"
 #include "remoteclient/NorrinMonitor.h"
 #include "remoteclient/NorrinMonitorView.h"
@@ -444,6 +445,50 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_FALSE(shown(*page.m_pOutput));
   EXPECT_FALSE(shown(page.m_pOutput->m_Fader[0]));
   EXPECT_FALSE(pd.IsWindowVisible());
+}
+
+// The control page keeps its tab from one session to the next: a log-in while the device tab is
+// shown draws the device panels with no level fader over them, and the strips come back with
+// their tabs.
+TEST_F(Session, ALogInOnTheDeviceTabShowsTheDevicePanelsWithoutFaders) {
+  constexpr COLORREF kCdBack = RGB(180, 20, 140);
+  const fs::path cdBack = dir_ / "Monitor_img" / "CDP_bk.bmp";
+  ASSERT_TRUE(kgdi::WriteBmpFile(kgdi::Surface(319, 65, kgdi::ToPixel(kCdBack)), cdBack.string()));
+  ASSERT_TRUE(g_ImgContainer.m_Bmp_CDP_bk->LoadFile(cdBack.wstring().c_str()));
+  g_SystemConfig.m_nRole = 1;
+  auto logIn = [&] {
+    Report(3);
+    view_->PostMessage(WM_CLIENT_CONFIG_PROGRESS, 0x6F, 99);
+    ui_->Pump();
+    ui_->Advance(100);  // timer 7910 shows the screen
+    ASSERT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+  };
+  logIn();
+  CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
+  ui_->Click(page.m_hWnd, CPoint(57 + 78 * 3, 50));  // the device tab
+  ui_->Pump();
+  ASSERT_EQ(page.m_nTab, 3);
+  EndSession(0);
+  logIn();
+  ui_->Pump();
+  // Input fader 0 sits inside the CD player panel's rectangle.
+  CImgScrollBar& fader = page.m_pInput->m_Fader[0];
+  EXPECT_FALSE(page.m_pInput->IsWindowVisible());
+  EXPECT_FALSE(fader.IsWindowVisible());
+  EXPECT_TRUE(page.m_pCD->IsWindowVisible());
+  CRect faderRect, cdRect, both;
+  fader.GetWindowRect(&faderRect);
+  page.m_pCD->GetWindowRect(&cdRect);
+  ASSERT_TRUE(both.IntersectRect(faderRect, cdRect));
+  view_->m_ManagerWnd.ScreenToClient(&both);
+  for (CPoint p : {both.TopLeft() + CPoint(2, 2), both.CenterPoint(), both.BottomRight() - CPoint(2, 2)})
+    EXPECT_EQ(Pixel(view_->m_ManagerWnd.m_hWnd, p.x, p.y), kCdBack) << p.x << "," << p.y;
+  // The input tab after the log-in brings the input strip with its faders.
+  ui_->Click(page.m_hWnd, CPoint(57, 50));
+  ui_->Pump();
+  EXPECT_TRUE(page.m_pInput->IsWindowVisible());
+  EXPECT_TRUE(fader.IsWindowVisible());
+  EXPECT_FALSE(page.m_pCD->IsWindowVisible());
 }
 
 // What roles 2 (user) and 3 (guest) may do on the operation screen, session after session: zones
