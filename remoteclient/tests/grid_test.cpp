@@ -330,28 +330,36 @@ TEST_F(Grid, PagesChangeWhileTheDrawingThreadRedraws) {
 }
 
 // The screen goes while the drawing thread, its burst gathered, waits for the grid's lock (held by
-// another thread, as a download step holds it) and the stop's wait runs out meanwhile: the thread
-// is left to end alone and never draws on the grid that went.
+// another thread, as a download step holds it): once the stop has returned, whether the thread
+// ended in time or was left to end alone, it never draws on the grid again.
 TEST_F(Grid, TheScreenGoesWhileTheDrawingThreadWaitsForTheGrid) {
-  for (int round = 0; round < 4; ++round) {
-    if (round > 0) {
-      TearDown();
-      SetUp();
+  Mirror(4);
+  Open();
+  std::atomic<bool> held{false}, stopped{false};
+  std::thread holder([&] {
+    std::lock_guard lk(g_csGrid);
+    held = true;
+    // Held until the stop has returned; a stop that takes the lock itself gets it after a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!stopped && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held) std::this_thread::yield();
+  grid().RequestRedraw();
+  // The burst's 200 ms pass; the thread leaves its waits and goes for the lock.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (int moved = 0; (moved < 250 || ksys::WaitingCount() > 0) && std::chrono::steady_clock::now() < giveUp;) {
+    if (ksys::WaitingCount() > 0) {
+      clock_.Advance(10);
+      moved += 10;
+    } else {
+      std::this_thread::yield();
     }
-    Mirror(4);
-    Open();
-    std::atomic<bool> held{false}, stopping{true};
-    std::thread holder([&] {
-      std::lock_guard lk(g_csGrid);
-      held = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-      while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    });
-    while (!held) std::this_thread::yield();
-    grid().RequestRedraw();
-    // The burst's 200 ms pass; the thread leaves its waits for the lock.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int moved = 0; (moved < 250 || ksys::WaitingCount() > 0) && std::chrono::steady_clock::now() < giveUp;) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it reaches the lock
+  // The stop's wait for the thread runs on the clock, which moves while anyone waits.
+  std::atomic<bool> stopping{true};
+  std::thread mover([&] {
+    for (int moved = 0; stopping && moved < 1500;) {
       if (ksys::WaitingCount() > 0) {
         clock_.Advance(10);
         moved += 10;
@@ -359,24 +367,18 @@ TEST_F(Grid, TheScreenGoesWhileTheDrawingThreadWaitsForTheGrid) {
         std::this_thread::yield();
       }
     }
-    // The stop's wait for the thread runs on the clock, which moves while anyone waits.
-    std::thread mover([&] {
-      for (int moved = 0; stopping && moved < 1500;) {
-        if (ksys::WaitingCount() > 0) {
-          clock_.Advance(10);
-          moved += 10;
-        } else {
-          std::this_thread::yield();
-        }
-      }
-    });
-    grid().StopDrawThread();  // it may run out of time: the thread is then left to end alone
-    stopping = false;
-    mover.join();
-    screen_->DestroyWindow();
-    screen_.reset();
-    holder.join();  // the thread goes on: a draw on the freed grid is the sanitizers' to see
-  }
+  });
+  const bool ended = grid().StopDrawThread();
+  const int drawn = grid().m_nThreadRedraws;
+  stopped = true;
+  stopping = false;
+  mover.join();
+  holder.join();
+  screen_->DestroyWindow();
+  // A thread left running has the lock now: whatever it does, it does without the grid.
+  if (!ended) PumpUntil([&] { return grid().m_nThreadRedraws != drawn; }, 300);
+  EXPECT_EQ(grid().m_nThreadRedraws, drawn);
+  screen_.reset();
 }
 
 }  // namespace
