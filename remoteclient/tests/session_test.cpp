@@ -3,14 +3,19 @@
 // handed to the view as the link hands them, and what the view sends on the local link.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/surface.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/sync.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"
 #include "remoteclient/ClientMsg.h"
@@ -272,23 +277,62 @@ TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
   next.DestroyWindow();
 }
 
-// The wait animation stopped and started again shows again; a late hide of the earlier run (one
-// left to end alone when its stop ran out of time) leaves the new run's picture playing.
+// The dialog's wait picture, with a hand on its first showing: the hand runs while the animation
+// run that asked for the showing waits for its answer.
+class HeldPicture : public CPictureEx {
+ public:
+  std::function<void()> onFirstShow;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_SHOWWINDOW && w && onFirstShow) std::exchange(onFirstShow, nullptr)();
+    return CPictureEx::WindowProc(msg, w, l);
+  }
+};
+
+// The wait animation stopped and started again shows again; the earlier run, held back (as a
+// loaded machine may hold it) so that its stop runs out of time and leaves it to end alone, asks
+// to hide its picture after the new run has shown it: the new run's picture keeps playing.
 TEST_F(Session, TheWaitAnimationStartedAgainIsLeftAloneByTheEarlierRun) {
+  auto* held = new HeldPicture();
+  ASSERT_TRUE(held->Create(L"", WS_CHILD, CLoginDlg::kWaitAnimRect, login_, 1004));
+  ASSERT_TRUE(held->Load(CString((dir_ / "loading.gif").wstring().c_str())));
+  login_->m_pWaitAnim->DestroyWindow();
+  delete login_->m_pWaitAnim;
+  login_->m_pWaitAnim = held;
+  int first = 0;
+  bool secondShown = false;
+  held->onFirstShow = [&] {
+    // The first run waits here for its showing to be answered.
+    first = login_->m_nWaitAnimRun;
+    std::atomic<bool> stopping{true};
+    std::thread mover([&] {  // the stop's wait for the run runs out on the clock
+      for (int moved = 0; stopping && moved < 1000;) {
+        if (ksys::WaitingCount() > 0) {
+          clock_.Advance(10);
+          moved += 10;
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    });
+    Report(21);
+    stopping = false;
+    mover.join();
+    ClickLogIn();
+    secondShown = PumpUntil([&] { return held->IsPlaying() != FALSE; }, 2000);
+  };
   Fill(L"10.1.2.3", L"4100", L"op", L"pw");
   ClickLogIn();
-  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
-  const int first = login_->m_nWaitAnimRun;
-  Report(21);
-  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
-  ClickLogIn();
-  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(secondShown);
   EXPECT_GT(login_->m_nWaitAnimRun, first);
-  login_->SendMessage(CLoginDlg::kWaitAnimMsg, 0, first);
-  EXPECT_TRUE(login_->m_pWaitAnim->IsWindowVisible());
-  EXPECT_TRUE(login_->m_pWaitAnim->IsPlaying());
+  // The first run, let go, asks to hide its picture.
+  PumpUntil([&] { return !held->IsWindowVisible() || !held->IsPlaying(); }, 300);
+  EXPECT_TRUE(held->IsWindowVisible());
+  EXPECT_TRUE(held->IsPlaying());
   Report(21);
-  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
+  EXPECT_FALSE(held->IsWindowVisible());
 }
 
 TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
