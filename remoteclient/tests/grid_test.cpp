@@ -185,6 +185,51 @@ TEST_F(Grid, ARefusedRequestIsCorrectedByTheNextZoneState) {
   EXPECT_FALSE(server_.Next().empty());
 }
 
+// REMOTE_OUTPUT_STATE: output o's ten event flags, its override and its state word (big-endian);
+// the other outputs idle.
+Bytes OutputStateFrame(int o, std::initializer_list<int> events, WORD state) {
+  Bytes d = {0, 104};
+  for (int i = 0; i < 8; ++i) {
+    Bytes rec(13, 0);
+    if (i == o) {
+      for (int k : events) rec[static_cast<std::size_t>(k)] = 1;
+      rec[11] = static_cast<BYTE>(state >> 8);
+      rec[12] = static_cast<BYTE>(state);
+    }
+    d = Cat(d, rec);
+  }
+  return ConsoleFrame(0x40, d);
+}
+
+// The demo's morning: the Kitchen (zone 3) plays the PC source, put on the air from this client;
+// then the schedule's entry goes on the air in the Lobby (zone 0) on the same output, whose TIMER
+// event the console reports on that output. The console still shows the PC's mark on the
+// Kitchen, whose broadcast goes on: so does the client.
+TEST_F(Grid, AScheduleEntryOnTheSameOutputLeavesTheMarksOfAZoneThatPlays) {
+  Mirror(4, 1);
+  Open();
+  constexpr int kPc = 4;
+  constexpr WORD kPcBit = 1 << kPc, kTimerBit = 0x800;
+  const CPoint kitchenIcon(156 + 91 * 3 + 10, 43 + 10);
+  Choose(kPc);
+  ClickCell(3);
+  Drain();
+  ClickOn();
+  ASSERT_FALSE(server_.Next().empty());
+  // The console's answer to the request: output 0 and the Kitchen play the PC.
+  Console(OutputStateFrame(0, {9}, kPcBit));
+  Console(ZoneStateFrame({{0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0x200, kPcBit}}));
+  ASSERT_TRUE(ThreadRedraws(1));
+  ASSERT_EQ(Pixel(grid(), kitchenIcon.x, kitchenIcon.y), kIcon);
+  // The entry's start: the console's output push, then its zone push.
+  Console(OutputStateFrame(0, {4, 9}, kTimerBit | kPcBit));
+  Console(ZoneStateFrame({{0x210, 0x010, kTimerBit}, {0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0x200, kPcBit}}));
+  ASSERT_TRUE(ThreadRedraws(2));
+  EXPECT_EQ(Pixel(grid(), kitchenIcon.x, kitchenIcon.y), kIcon);
+  // The zones of that output that do not play show the bus alone, as before.
+  EXPECT_EQ(Pixel(grid(), 156 + 91 * 2 + 10, 43 + 10), kBus);
+}
+
 TEST_F(Grid, ABurstOfConsoleStatesCostsOneRedraw) {
   Mirror(4);
   Open();
