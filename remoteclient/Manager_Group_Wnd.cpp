@@ -447,7 +447,14 @@ COnlyBmp* CManager_Group_Wnd::CellPicture(int z, bool* plain) const {
   const int sel = zone.m_bSelected ? 1 : 0;
   COnlyBmp* bus = sel ? skin.m_Bmp_area_press_bus_ex[o] : skin.m_Bmp_area_onair_bus_ex[o];
   const BYTE* outEvents = sc.m_Outputs[o].m_bEvent;
-  auto outputBefore = [&](int k) { return std::any_of(outEvents, outEvents + k, [](BYTE f) { return f != 0; }); };
+  // An event of a higher kind on the zone's output overrides the zone's own picture with the bus
+  // look; what the zone plays keeps its marks on it, as the console shows them (an entry's TIMER
+  // on the output does not hide the sources of a zone that goes on playing).
+  auto outputBefore = [&](int k) {
+    const bool before = std::any_of(outEvents, outEvents + k, [](BYTE f) { return f != 0; });
+    if (before) *plain = true;
+    return before;
+  };
   int k = 0;
   while (k < 10 && !zone.m_bEvent[k]) ++k;
   switch (k) {
@@ -468,7 +475,6 @@ COnlyBmp* CManager_Group_Wnd::CellPicture(int z, bool* plain) const {
       }
       return skin.m_Bmp_area_rm[sel];
     case 9:
-      if (outputBefore(9)) return bus;
       *plain = true;
       return bus;
     default:

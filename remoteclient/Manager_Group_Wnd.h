@@ -100,7 +100,8 @@ class CManager_Group_Wnd : public CWnd {
   void OnCell(int cell);
   void OnGroupButton(int k);
   void DrawButtonPressed(int pressed, bool down);
-  // The zone's picture (without icons and name) as the cell rules choose it.
+  // The zone's picture (without icons and name) as the cell rules choose it; *plain is set when
+  // the zone's source icons go on it.
   COnlyBmp* CellPicture(int zone, bool* plain) const;
   void DrawCellIcons(CDC* pDC, const CRect& cell, WORD sources, int output, bool brak);
   void DrawCellName(CDC* pDC, const CRect& cell, const CString& name, int top, int bottom, CFont* font);

@@ -3,7 +3,7 @@
 #include "remoteclient/SystemConfig.h"
 
 // Timer 7910: the zone grid (RebuildAndDraw), the source panel (RebuildButtons), the preset panel
-// (Redraw); the input and output strips, the CD player, deck and tuner panels with their panels.
+// (Redraw); the input and output strips, the CD player, deck and tuner panels.
 void CNorrinMonitorView::RefreshPanelsFromMirror() {
   if (!m_bManagerCreated) return;
   m_ManagerWnd.m_wndGroup.RebuildAndDraw();
@@ -12,8 +12,9 @@ void CNorrinMonitorView::RefreshPanelsFromMirror() {
   CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
   if (!page.m_pInput) return;
   page.m_pInput->LoadLevels();
-  page.m_pInput->ShowWindow(SW_SHOW);
-  page.m_pInput->ShowFaders(TRUE);
+  // The strip of the tab the page shows, with its faders (none on the device tab, whose panels
+  // they would cover).
+  page.ShowStripOfTab(page.m_nTab);
   page.m_pOutput->LoadLevels();
   page.m_pCD->LoadStatus();
   page.m_pDeck->SetRunning(g_SystemControl.m_nDeckState);
@@ -80,17 +81,11 @@ void CNorrinMonitorView::ReleaseGridThread() {
   g_SystemConfig.m_bZoneUpdatePending = 0;
   g_SystemConfig.m_bRemoteLock = 1;
 }
-// Session end with the operation screen shown: the input strip shown with its faders, the output
-// and EQ strips with theirs hidden.
+// Session end with the operation screen shown: the strips as the tab shown wants them (the input
+// strip with its faders on the input tab), the others hidden with theirs.
 void CNorrinMonitorView::ResetStripsAtSessionEnd() {
   CManager_Control_Wnd& page = m_ManagerWnd.m_wndControl;
-  if (!page.m_pInput) return;
-  page.m_pInput->ShowWindow(SW_SHOW);
-  page.m_pInput->ShowFaders(TRUE);
-  page.m_pOutput->ShowWindow(SW_HIDE);
-  page.m_pOutput->ShowFaders(FALSE);
-  page.m_pEQ->ShowWindow(SW_HIDE);
-  page.m_pEQ->ShowFaders(FALSE);
+  if (page.m_pInput) page.ShowStripOfTab(page.m_nTab);
 }
 // Session end with the operation screen shown: the four monitor popups hidden.
 void CNorrinMonitorView::HideMonitorPopups() {

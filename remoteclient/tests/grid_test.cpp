@@ -185,6 +185,51 @@ TEST_F(Grid, ARefusedRequestIsCorrectedByTheNextZoneState) {
   EXPECT_FALSE(server_.Next().empty());
 }
 
+// REMOTE_OUTPUT_STATE: output o's ten event flags, its override and its state word (big-endian);
+// the other outputs idle.
+Bytes OutputStateFrame(int o, std::initializer_list<int> events, WORD state) {
+  Bytes d = {0, 104};
+  for (int i = 0; i < 8; ++i) {
+    Bytes rec(13, 0);
+    if (i == o) {
+      for (int k : events) rec[static_cast<std::size_t>(k)] = 1;
+      rec[11] = static_cast<BYTE>(state >> 8);
+      rec[12] = static_cast<BYTE>(state);
+    }
+    d = Cat(d, rec);
+  }
+  return ConsoleFrame(0x40, d);
+}
+
+// The demo's morning: the Kitchen (zone 3) plays the PC source, put on the air from this client;
+// then the schedule's entry goes on the air in the Lobby (zone 0) on the same output, whose TIMER
+// event the console reports on that output. The console still shows the PC's mark on the
+// Kitchen, whose broadcast goes on: so does the client.
+TEST_F(Grid, AScheduleEntryOnTheSameOutputLeavesTheMarksOfAZoneThatPlays) {
+  Mirror(4, 1);
+  Open();
+  constexpr int kPc = 4;
+  constexpr WORD kPcBit = 1 << kPc, kTimerBit = 0x800;
+  const CPoint kitchenIcon(156 + 91 * 3 + 10, 43 + 10);
+  Choose(kPc);
+  ClickCell(3);
+  Drain();
+  ClickOn();
+  ASSERT_FALSE(server_.Next().empty());
+  // The console's answer to the request: output 0 and the Kitchen play the PC.
+  Console(OutputStateFrame(0, {9}, kPcBit));
+  Console(ZoneStateFrame({{0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0x200, kPcBit}}));
+  ASSERT_TRUE(ThreadRedraws(1));
+  ASSERT_EQ(Pixel(grid(), kitchenIcon.x, kitchenIcon.y), kIcon);
+  // The entry's start: the console's output push, then its zone push.
+  Console(OutputStateFrame(0, {4, 9}, kTimerBit | kPcBit));
+  Console(ZoneStateFrame({{0x210, 0x010, kTimerBit}, {0x200, 0, 0}, {0x200, 0, 0}, {0x200, 0x200, kPcBit}}));
+  ASSERT_TRUE(ThreadRedraws(2));
+  EXPECT_EQ(Pixel(grid(), kitchenIcon.x, kitchenIcon.y), kIcon);
+  // The zones of that output that do not play show the bus alone, as before.
+  EXPECT_EQ(Pixel(grid(), 156 + 91 * 2 + 10, 43 + 10), kBus);
+}
+
 TEST_F(Grid, ABurstOfConsoleStatesCostsOneRedraw) {
   Mirror(4);
   Open();
@@ -330,28 +375,36 @@ TEST_F(Grid, PagesChangeWhileTheDrawingThreadRedraws) {
 }
 
 // The screen goes while the drawing thread, its burst gathered, waits for the grid's lock (held by
-// another thread, as a download step holds it) and the stop's wait runs out meanwhile: the thread
-// is left to end alone and never draws on the grid that went.
+// another thread, as a download step holds it): once the stop has returned, whether the thread
+// ended in time or was left to end alone, it never draws on the grid again.
 TEST_F(Grid, TheScreenGoesWhileTheDrawingThreadWaitsForTheGrid) {
-  for (int round = 0; round < 4; ++round) {
-    if (round > 0) {
-      TearDown();
-      SetUp();
+  Mirror(4);
+  Open();
+  std::atomic<bool> held{false}, stopped{false};
+  std::thread holder([&] {
+    std::lock_guard lk(g_csGrid);
+    held = true;
+    // Held until the stop has returned; a stop that takes the lock itself gets it after a while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (!stopped && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  while (!held) std::this_thread::yield();
+  grid().RequestRedraw();
+  // The burst's 200 ms pass; the thread leaves its waits and goes for the lock.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (int moved = 0; (moved < 250 || ksys::WaitingCount() > 0) && std::chrono::steady_clock::now() < giveUp;) {
+    if (ksys::WaitingCount() > 0) {
+      clock_.Advance(10);
+      moved += 10;
+    } else {
+      std::this_thread::yield();
     }
-    Mirror(4);
-    Open();
-    std::atomic<bool> held{false}, stopping{true};
-    std::thread holder([&] {
-      std::lock_guard lk(g_csGrid);
-      held = true;
-      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
-      while (std::chrono::steady_clock::now() < until) std::this_thread::yield();
-    });
-    while (!held) std::this_thread::yield();
-    grid().RequestRedraw();
-    // The burst's 200 ms pass; the thread leaves its waits for the lock.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int moved = 0; (moved < 250 || ksys::WaitingCount() > 0) && std::chrono::steady_clock::now() < giveUp;) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // it reaches the lock
+  // The stop's wait for the thread runs on the clock, which moves while anyone waits.
+  std::atomic<bool> stopping{true};
+  std::thread mover([&] {
+    for (int moved = 0; stopping && moved < 1500;) {
       if (ksys::WaitingCount() > 0) {
         clock_.Advance(10);
         moved += 10;
@@ -359,24 +412,18 @@ TEST_F(Grid, TheScreenGoesWhileTheDrawingThreadWaitsForTheGrid) {
         std::this_thread::yield();
       }
     }
-    // The stop's wait for the thread runs on the clock, which moves while anyone waits.
-    std::thread mover([&] {
-      for (int moved = 0; stopping && moved < 1500;) {
-        if (ksys::WaitingCount() > 0) {
-          clock_.Advance(10);
-          moved += 10;
-        } else {
-          std::this_thread::yield();
-        }
-      }
-    });
-    grid().StopDrawThread();  // it may run out of time: the thread is then left to end alone
-    stopping = false;
-    mover.join();
-    screen_->DestroyWindow();
-    screen_.reset();
-    holder.join();  // the thread goes on: a draw on the freed grid is the sanitizers' to see
-  }
+  });
+  const bool ended = grid().StopDrawThread();
+  const int drawn = grid().m_nThreadRedraws;
+  stopped = true;
+  stopping = false;
+  mover.join();
+  holder.join();
+  screen_->DestroyWindow();
+  // A thread left running has the lock now: whatever it does, it does without the grid.
+  if (!ended) PumpUntil([&] { return grid().m_nThreadRedraws != drawn; }, 300);
+  EXPECT_EQ(grid().m_nThreadRedraws, drawn);
+  screen_.reset();
 }
 
 }  // namespace

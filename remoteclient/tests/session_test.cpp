@@ -3,17 +3,23 @@
 // handed to the view as the link hands them, and what the view sends on the local link.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 #include "platform/base/codepage.h"
 #include "platform/gdi/bmp.h"
 #include "platform/gdi/surface.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
+#include "platform/sys/sync.h"
 #include "platform/testkit/testkit.h"
 #include "platform/testkit/ui_driver.h"
 #include "remoteclient/ClientMsg.h"
+#include "remoteclient/ImgContainer.h"
 #include "remoteclient/LoginDlg.h"
 #include "remoteclient/NorrinMonitor.h"
 #include "remoteclient/NorrinMonitorView.h"
@@ -271,23 +277,62 @@ TEST_F(Session, TheLogInButtonTakesTheFieldsInOrderAndKeepsTheLastLogIn) {
   next.DestroyWindow();
 }
 
-// The wait animation stopped and started again shows again; a late hide of the earlier run (one
-// left to end alone when its stop ran out of time) leaves the new run's picture playing.
+// The dialog's wait picture, with a hand on its first showing: the hand runs while the animation
+// run that asked for the showing waits for its answer.
+class HeldPicture : public CPictureEx {
+ public:
+  std::function<void()> onFirstShow;
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+    if (msg == WM_SHOWWINDOW && w && onFirstShow) std::exchange(onFirstShow, nullptr)();
+    return CPictureEx::WindowProc(msg, w, l);
+  }
+};
+
+// The wait animation stopped and started again shows again; the earlier run, held back (as a
+// loaded machine may hold it) so that its stop runs out of time and leaves it to end alone, asks
+// to hide its picture after the new run has shown it: the new run's picture keeps playing.
 TEST_F(Session, TheWaitAnimationStartedAgainIsLeftAloneByTheEarlierRun) {
+  auto* held = new HeldPicture();
+  ASSERT_TRUE(held->Create(L"", WS_CHILD, CLoginDlg::kWaitAnimRect, login_, 1004));
+  ASSERT_TRUE(held->Load(CString((dir_ / "loading.gif").wstring().c_str())));
+  login_->m_pWaitAnim->DestroyWindow();
+  delete login_->m_pWaitAnim;
+  login_->m_pWaitAnim = held;
+  int first = 0;
+  bool secondShown = false;
+  held->onFirstShow = [&] {
+    // The first run waits here for its showing to be answered.
+    first = login_->m_nWaitAnimRun;
+    std::atomic<bool> stopping{true};
+    std::thread mover([&] {  // the stop's wait for the run runs out on the clock
+      for (int moved = 0; stopping && moved < 1000;) {
+        if (ksys::WaitingCount() > 0) {
+          clock_.Advance(10);
+          moved += 10;
+        } else {
+          std::this_thread::yield();
+        }
+      }
+    });
+    Report(21);
+    stopping = false;
+    mover.join();
+    ClickLogIn();
+    secondShown = PumpUntil([&] { return held->IsPlaying() != FALSE; }, 2000);
+  };
   Fill(L"10.1.2.3", L"4100", L"op", L"pw");
   ClickLogIn();
-  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
-  const int first = login_->m_nWaitAnimRun;
-  Report(21);
-  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
-  ClickLogIn();
-  ASSERT_TRUE(PumpUntil([&] { return login_->m_pWaitAnim->IsWindowVisible() != FALSE; }, 2000));
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(secondShown);
   EXPECT_GT(login_->m_nWaitAnimRun, first);
-  login_->SendMessage(CLoginDlg::kWaitAnimMsg, 0, first);
-  EXPECT_TRUE(login_->m_pWaitAnim->IsWindowVisible());
-  EXPECT_TRUE(login_->m_pWaitAnim->IsPlaying());
+  // The first run, let go, asks to hide its picture.
+  PumpUntil([&] { return !held->IsWindowVisible() || !held->IsPlaying(); }, 300);
+  EXPECT_TRUE(held->IsWindowVisible());
+  EXPECT_TRUE(held->IsPlaying());
   Report(21);
-  EXPECT_FALSE(login_->m_pWaitAnim->IsWindowVisible());
+  EXPECT_FALSE(held->IsWindowVisible());
 }
 
 TEST_F(Session, EverySessionEndResetsTheSessionAlsoDuringTheFirstDownload) {
@@ -444,6 +489,50 @@ TEST_F(Session, TheDownloadsEndShowsTheOperationScreen) {
   EXPECT_FALSE(shown(*page.m_pOutput));
   EXPECT_FALSE(shown(page.m_pOutput->m_Fader[0]));
   EXPECT_FALSE(pd.IsWindowVisible());
+}
+
+// The control page keeps its tab from one session to the next: a log-in while the device tab is
+// shown draws the device panels with no level fader over them, and the strips come back with
+// their tabs.
+TEST_F(Session, ALogInOnTheDeviceTabShowsTheDevicePanelsWithoutFaders) {
+  constexpr COLORREF kCdBack = RGB(180, 20, 140);
+  const fs::path cdBack = dir_ / "Monitor_img" / "CDP_bk.bmp";
+  ASSERT_TRUE(kgdi::WriteBmpFile(kgdi::Surface(319, 65, kgdi::ToPixel(kCdBack)), cdBack.string()));
+  ASSERT_TRUE(g_ImgContainer.m_Bmp_CDP_bk->LoadFile(cdBack.wstring().c_str()));
+  g_SystemConfig.m_nRole = 1;
+  auto logIn = [&] {
+    Report(3);
+    view_->PostMessage(WM_CLIENT_CONFIG_PROGRESS, 0x6F, 99);
+    ui_->Pump();
+    ui_->Advance(100);  // timer 7910 shows the screen
+    ASSERT_TRUE(view_->m_ManagerWnd.IsWindowVisible());
+  };
+  logIn();
+  CManager_Control_Wnd& page = view_->m_ManagerWnd.m_wndControl;
+  ui_->Click(page.m_hWnd, CPoint(57 + 78 * 3, 50));  // the device tab
+  ui_->Pump();
+  ASSERT_EQ(page.m_nTab, 3);
+  EndSession(0);
+  logIn();
+  ui_->Pump();
+  // Input fader 0 sits inside the CD player panel's rectangle.
+  CImgScrollBar& fader = page.m_pInput->m_Fader[0];
+  EXPECT_FALSE(page.m_pInput->IsWindowVisible());
+  EXPECT_FALSE(fader.IsWindowVisible());
+  EXPECT_TRUE(page.m_pCD->IsWindowVisible());
+  CRect faderRect, cdRect, both;
+  fader.GetWindowRect(&faderRect);
+  page.m_pCD->GetWindowRect(&cdRect);
+  ASSERT_TRUE(both.IntersectRect(faderRect, cdRect));
+  view_->m_ManagerWnd.ScreenToClient(&both);
+  for (CPoint p : {both.TopLeft() + CPoint(2, 2), both.CenterPoint(), both.BottomRight() - CPoint(2, 2)})
+    EXPECT_EQ(Pixel(view_->m_ManagerWnd.m_hWnd, p.x, p.y), kCdBack) << p.x << "," << p.y;
+  // The input tab after the log-in brings the input strip with its faders.
+  ui_->Click(page.m_hWnd, CPoint(57, 50));
+  ui_->Pump();
+  EXPECT_TRUE(page.m_pInput->IsWindowVisible());
+  EXPECT_TRUE(fader.IsWindowVisible());
+  EXPECT_FALSE(page.m_pCD->IsWindowVisible());
 }
 
 // What roles 2 (user) and 3 (guest) may do on the operation screen, session after session: zones

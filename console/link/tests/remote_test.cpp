@@ -3,6 +3,9 @@
 // server's end is a UDP stand-in; the operation screen and the device page are recorders.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "console/link/tests/link_fixture.h"
 #include "platform/profile/profile.h"
 
@@ -590,7 +593,8 @@ namespace klinktest {
 namespace {
 
 // A client's whole download, its requests taken on the receiver's thread while the screens'
-// thread saves the zone count and names it holds: each answer is built on the view's thread, and
+// thread saves the zone count and names it holds: each answer is built on the view's thread,
+// between two of its messages (never in the middle of the save), and
 // the client gets the same frames, in the same order, as when that thread takes the requests
 // itself. The client asks the next step once the whole answer came.
 TEST_F(RemoteTest, ADownloadAskedOnTheReceiversThreadGetsTheSameAnswersFromTheViewsThread) {
@@ -634,9 +638,14 @@ TEST_F(RemoteTest, ADownloadAskedOnTheReceiversThreadGetsTheSameAnswersFromTheVi
       client(got);
       done = true;
     });
-    for (int i = 0; !done; ++i) {
+    while (!done) {
+      // A save of the zones in progress: the count and the names pass through other values,
+      // which an answer built off this thread would catch.
+      sc.m_nZoneCount = 30;
+      for (int z = 0; z < 45; ++z) swprintf(sc.m_Zones[z].szName, 32, L"new %d", z);
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
       sc.m_nZoneCount = 45;
-      swprintf(sc.m_Zones[i % 45].szName, 32, L"Z%d", i % 45);
+      for (int z = 0; z < 45; ++z) swprintf(sc.m_Zones[z].szName, 32, L"Z%d", z);
       Elapse(5);
     }
     receiver.join();
