@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
@@ -452,6 +453,8 @@ void CManager_Group_Wnd::OnTimer(UINT_PTR nIDEvent) {
   if (nIDEvent == kZoneCmdTimer) {
     // No acknowledgement came (a lost link empties the send queue): take commands again.
     KillTimer(kZoneCmdTimer);
+    if (g_GrolbalControl.m_bZoneCmdReady == 0)
+      g_EventLog.LogDebug(L" System : ", L"Zone command: no acknowledgement in time, commands taken again");
     g_GrolbalControl.m_bZoneCmdReady = 1;
     g_GrolbalControl.m_nZoneCmdSeq = -1;
     return;

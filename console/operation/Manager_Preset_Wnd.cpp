@@ -178,7 +178,10 @@ void CManager_Preset_Wnd::OnTimer(UINT_PTR nIDEvent) {
     return;
   }
   KillTimer(kReadyTimer);
-  if (g_GrolbalControl.m_bPresetReady == 0) g_GrolbalControl.m_bPresetReady = 1;
+  if (g_GrolbalControl.m_bPresetReady == 0) {
+    g_EventLog.LogDebug(L" System : ", L"Preset run: no acknowledgement in time, runs taken again");
+    g_GrolbalControl.m_bPresetReady = 1;
+  }
 }
 
 // ---- the menu ---------------------------------------------------------------------------------

@@ -462,6 +462,10 @@ TEST_F(RemoteStress, SixClientsAtFullRateWhileTheOperatorClicksReachTheControlle
                 c.presetsSeen, c.sentAt[kPreset].size(), c.onsSeen, c.sentAt[kZoneOn].size(), c.rowsSeen,
                 c.sentAt[kZoneOff].size());
   }
+  // A handshake that its timer had to free is one whose acknowledgement was lost, wiped or late:
+  // every ON, OFF or preset run was refused until then. Counted for the long runs' report.
+  std::printf("handshakes freed by their timers: zone commands %d, preset runs %d\n",
+              DebugLines("Zone command: no acknowledgement"), DebugLines("Preset run: no acknowledgement"));
   // The console's debug log (which notes each preset run) says the send queue refused nothing.
   ASSERT_GT(DebugLines("run command"), 0);
   EXPECT_EQ(DebugLines("Send queue full"), 0) << "the console refused frames: the clients sent faster than the line takes";
