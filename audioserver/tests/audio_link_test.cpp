@@ -381,16 +381,7 @@ class AudioLinkClient : public ServerModeTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
-    auto text = [](const std::string& t) {
-      Bytes b = {0, static_cast<BYTE>(2 * t.size())};
-      for (char c : t) b.insert(b.end(), {static_cast<BYTE>(c), 0});
-      return b;
-    };
-    Bytes payload = {1};
-    for (const Bytes& t : {text("kim"), text("Secret"), text(knet::LoopbackAddress())})
-      payload.insert(payload.end(), t.begin(), t.end());
-    payload.insert(payload.end(), {0, 0, 0x10, 0x04});  // base port 4100
-    SendToServer(Datagram(0x10, 0, payload));
+    SendToServer(Datagram(0x10, 0, SessionRequest()));
     ASSERT_TRUE(Status(3, 3, 0, 20000));  // the session thread runs (slow under a sanitizer on a loaded machine)
   }
   void Capture(char code) { SendToServer(Datagram(0x90, 0, {2, static_cast<BYTE>(code), 0, 0})); }

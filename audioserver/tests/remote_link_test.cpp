@@ -20,7 +20,25 @@ namespace {
 using namespace orvextest;
 namespace fs = std::filesystem;
 
-class RemoteLinkTest : public ServerModeTest {};
+class RemoteLinkTest : public ServerModeTest {
+ protected:
+  // Uploads a file to dest (a remote client's path) in a session of its own: whether the session
+  // goes on after it (it ends after a refused upload), waiting at most readMs for the answer.
+  static bool Upload(const std::u16string& dest, const std::string& content, int readMs) {
+    Peer p;
+    if (p.LogIn("kim", "Secret") != kAccepted) return false;
+    const std::size_t q = 2 * dest.size();
+    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, static_cast<BYTE>(q >> 8), static_cast<BYTE>(q)};
+    for (char16_t c : dest) d.insert(d.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
+    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
+    Bytes body = {static_cast<BYTE>(content.size() >> 24), static_cast<BYTE>(content.size() >> 16),
+                  static_cast<BYTE>(content.size() >> 8), static_cast<BYTE>(content.size())};
+    body.insert(body.end(), content.begin(), content.end());
+    p.Send(body);
+    auto f = p.Read(readMs);
+    return f && *f == kKeepAlive;
+  }
+};
 
 TEST(RemoteFrames, BuildersFollowTheWireTable) {
   EXPECT_EQ(orvex::MakeOfferFrame(2), Offer(2));
@@ -244,20 +262,7 @@ TEST_F(RemoteLinkTest, ClientsSendOnlyWhatRemoteClientsSend) {
 }
 
 TEST_F(RemoteLinkTest, UploadsLandOnlyInTheDataFolderUnderPlainNames) {
-  auto upload = [&](const std::u16string& dest, const std::string& content) {
-    Peer p;
-    if (p.LogIn("kim", "Secret") != kAccepted) return false;
-    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, 0, static_cast<BYTE>(2 * dest.size())};
-    for (char16_t c : dest) d.insert(d.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
-    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
-    Bytes body = {static_cast<BYTE>(content.size() >> 24), static_cast<BYTE>(content.size() >> 16),
-                  static_cast<BYTE>(content.size() >> 8), static_cast<BYTE>(content.size())};
-    body.insert(body.end(), content.begin(), content.end());
-    p.Send(body);
-    // The session goes on after a good upload and ends after a refused one.
-    auto f = p.Read(1500);
-    return f && *f == kKeepAlive;
-  };
+  auto upload = [](const std::u16string& dest, const std::string& content) { return Upload(dest, content, 1500); };
   EXPECT_TRUE(upload(u"C:\\music\\chime.mp3", std::string(10241, 'm')));
   EXPECT_EQ(std::filesystem::file_size(dir_.path() / "Data" / "chime.mp3"), 10241u);
   EXPECT_TRUE(upload(u"x\\empty.mp3", ""));
@@ -278,20 +283,7 @@ TEST_F(RemoteLinkTest, UploadsLandOnlyInTheDataFolderUnderPlainNames) {
 // on the way (a full disk, by the file size limit): a file in place is always whole, with the
 // mode the umask gives, and no temporary file stays behind.
 TEST_F(RemoteLinkTest, UploadsOfTheLongestNamesHonourTheUmaskAndAFailedWriteLeavesTheOldFile) {
-  auto upload = [&](const std::u16string& dest, const std::string& content) {
-    Peer p;
-    if (p.LogIn("kim", "Secret") != kAccepted) return false;
-    const std::size_t q = 2 * dest.size();
-    Bytes d = {0x4E, 1, 0, 0, 0, 0, 0, 0, 0, 9, 0, 2, 'x', 0, static_cast<BYTE>(q >> 8), static_cast<BYTE>(q)};
-    for (char16_t c : dest) d.insert(d.end(), {static_cast<BYTE>(c & 0xFF), static_cast<BYTE>(c >> 8)});
-    if (p.Read() != kKeepAlive || !p.Send(Frame(0xE2, 0, d))) return false;
-    Bytes body = {static_cast<BYTE>(content.size() >> 24), static_cast<BYTE>(content.size() >> 16),
-                  static_cast<BYTE>(content.size() >> 8), static_cast<BYTE>(content.size())};
-    body.insert(body.end(), content.begin(), content.end());
-    p.Send(body);
-    auto f = p.Read(3000);
-    return f && *f == kKeepAlive;
-  };
+  auto upload = [](const std::u16string& dest, const std::string& content) { return Upload(dest, content, 3000); };
   const fs::path data = dir_.path() / "Data";
   const mode_t oldMask = ::umask(027);
   struct Case {
@@ -435,18 +427,9 @@ class RemoteLinkClient : public ServerModeTest {
     d.insert(d.end(), payload.begin(), payload.end());
     return d;
   }
-  // The remote client's log-in request (ID, password, server address in UTF-16LE; base port 4100).
+  // The remote client's log-in request.
   void AskForSession() {
-    auto text = [](const std::string& t) {
-      Bytes b = {0, static_cast<BYTE>(2 * t.size())};
-      for (char c : t) b.insert(b.end(), {static_cast<BYTE>(c), 0});
-      return b;
-    };
-    Bytes payload = {1};
-    for (const Bytes& t : {text("kim"), text("Secret"), text(knet::LoopbackAddress())})
-      payload.insert(payload.end(), t.begin(), t.end());
-    payload.insert(payload.end(), {0, 0, 0x10, 0x04});
-    SendToServer(Datagram(0x10, payload));
+    SendToServer(Datagram(0x10, SessionRequest()));
   }
   knet::TcpListener remote_;
 };

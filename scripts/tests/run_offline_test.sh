@@ -27,31 +27,8 @@ export KELDRA_BUILD_DIR="$build" KELDRA_DEMO_DIR="$app" KELDRA_RUN_NO_BUILD=1
 export KELDRA_PRESENT=headless KELDRA_AUDIO_SINK=record KELDRA_RUNTIME_DIR="$tmp/runtime"
 unset DISPLAY WAYLAND_DISPLAY KELDRA_LOOPBACK
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-alive() { local s; s=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null) && [ -n "$s" ] && [ "$s" != Z ]; }
-children() {  # parent pid, program name: the pids of its children of that name
-  local f line rest
-  for f in /proc/[0-9]*/stat; do
-    read -r line 2> /dev/null < "$f" || continue
-    rest=${line##*) }
-    rest=${rest#* }
-    [ "${rest%% *}" = "$1" ] || continue
-    rest=${line#* (}
-    [ "${rest%%) *}" = "$2" ] && echo "${line%% *}"
-  done
-  return 0
-}
-sims() {  # the simulators serving the test's folder (each runs in a session of its own)
-  local f pid
-  for f in /proc/[0-9]*/comm; do
-    [ "$(cat "$f" 2> /dev/null)" = zorn-sim ] || continue
-    pid=${f#/proc/}
-    pid=${pid%/comm}
-    tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null | grep -qxF "$app/zorn-sim.sock" && echo "$pid"
-  done
-  return 0
-}
+sim_folder=$app
+. "$top/scripts/tests/run_helpers.sh"
 count() {  # text, files...: the lines that hold it
   local text=$1
   shift
@@ -78,14 +55,7 @@ log="$tmp/run.log"
 # The run, in a process group of its own with Ctrl+C not ignored, as a terminal starts it.
 setsid env --default-signal=INT bash "$top/scripts/run" empty > "$log" 2>&1 < /dev/null &
 run_pid=$!
-keldra="" orvex=""
-for _ in $(seq 300); do
-  keldra=$(children "$run_pid" Keldra | head -n 1)
-  [ -n "$keldra" ] && orvex=$(children "$keldra" Orvex | head -n 1)
-  [ -n "$orvex" ] && break
-  sleep 0.1
-done
-[ -n "$orvex" ] || { fail "the run did not start the console and the audio server"; cat "$log"; exit 1; }
+wait_console_and_server "$run_pid" || { fail "the run did not start the console and the audio server"; cat "$log"; exit 1; }
 started() { [ "$(count "Start-up done." "$app"/debug_*.log)" -gt 0 ]; }
 wait_for 600 started || { fail "the console did not end its start-up"; cat "$log"; exit 1; }
 [ ! -e "$app/INI/Zone_Cfg.QXF" ] && [ ! -e "$app/INI/Login_Cfg.QXF" ] || fail "the empty installation has a building"

@@ -18,22 +18,9 @@ unset DISPLAY WAYLAND_DISPLAY
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_segv=0"
 export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}handle_segv=0"
 
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-alive() { local s; s=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null) && [ -n "$s" ] && [ "$s" != Z ]; }
+sim_folder=$tmp/demo
+. "$top/scripts/tests/run_helpers.sh"
 now_ms() { date +%s%3N; }
-children() {  # parent pid, program name: the pids of its children of that name
-  local f line rest
-  for f in /proc/[0-9]*/stat; do
-    read -r line 2> /dev/null < "$f" || continue
-    rest=${line##*) }
-    rest=${rest#* }
-    [ "${rest%% *}" = "$1" ] || continue
-    rest=${line#* (}
-    [ "${rest%%) *}" = "$2" ] && echo "${line%% *}"
-  done
-  return 0
-}
 demo_audio_servers() {  # the running audio servers started from the demo folder
   local f line pid
   for f in /proc/[0-9]*/stat; do
@@ -41,16 +28,6 @@ demo_audio_servers() {  # the running audio servers started from the demo folder
     case $line in *" (Orvex) "[!Z]*) ;; *) continue ;; esac
     pid=${line%% *}
     [ "$(tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null | head -n 1)" = "$tmp/demo/Orvex" ] && echo "$pid"
-  done
-  return 0
-}
-sims() {  # the simulators serving the test's folder (each runs in a session of its own)
-  local f pid
-  for f in /proc/[0-9]*/comm; do
-    [ "$(cat "$f" 2> /dev/null)" = zorn-sim ] || continue
-    pid=${f#/proc/}
-    pid=${pid%/comm}
-    tr '\0' '\n' < "/proc/$pid/cmdline" 2> /dev/null | grep -qxF "$tmp/demo/zorn-sim.sock" && echo "$pid"
   done
   return 0
 }
@@ -79,14 +56,7 @@ start_run() {  # log file
 # start-up is over (Ctrl+C during the start-up waits for it: slow builds start slowly); sets keldra,
 # orvex, sim.
 wait_up() {  # log file
-  keldra="" orvex=""
-  for _ in $(seq 300); do
-    keldra=$(children "$run_pid" Keldra | head -n 1)
-    [ -n "$keldra" ] && orvex=$(children "$keldra" Orvex | head -n 1)
-    [ -n "$orvex" ] && break
-    sleep 0.1
-  done
-  if [ -z "$orvex" ]; then
+  if ! wait_console_and_server "$run_pid"; then
     fail "the run did not start the console and the audio server"; cat "$1"; return 1
   fi
   sim=$(sims | head -n 1)

@@ -25,6 +25,20 @@ class ChimeScreen : public CManagerWnd {
   }
 };
 
+// The remote gate open while it lives: "Server" set and one client on the air.
+struct RemoteGate {
+  RemoteGate() {
+    g_GrolbalControl.m_bRemoteServer = 1;
+    _connect_info c{};
+    c.nClient = 1;
+    g_SystemConfig.m_OnAirList.Add(c);
+  }
+  ~RemoteGate() {
+    g_GrolbalControl.m_bRemoteServer = 0;
+    g_SystemConfig.m_OnAirList.RemoveAll();
+  }
+};
+
 class Broadcast : public OperationTest {
  protected:
   void SetUp() override {
@@ -297,19 +311,7 @@ TEST_F(Broadcast, TheBrakPageGivesTheFirstSourceToTheFirstChannelAndTheSecondToT
 }
 
 TEST_F(Broadcast, TheBrakPageTellsTheRemoteClientsItsUnitsSourcesBeforeTheOutputs) {
-  // The remote gate open: "Server" set and one client on the air.
-  struct Gate {
-    Gate() {
-      g_GrolbalControl.m_bRemoteServer = 1;
-      _connect_info c{};
-      c.nClient = 1;
-      g_SystemConfig.m_OnAirList.Add(c);
-    }
-    ~Gate() {
-      g_GrolbalControl.m_bRemoteServer = 0;
-      g_SystemConfig.m_OnAirList.RemoveAll();
-    }
-  } gate;
+  RemoteGate gate;
   g_SystemConfig.m_BrakInfo[1].nFirstOut = 4;
   g_SystemConfig.m_BrakInfo[1].nSecondOut = 5;
   Press(Panel().m_pPageBtn[3]);
@@ -374,18 +376,7 @@ TEST_F(Broadcast, TheHandshakeWaitsForTheAcknowledgementOfTheLastMixingFrame) {
 // next broadcast, so no broadcast waits in vain for its acknowledgement (the 4-second timer runs
 // on the manual clock and frees nothing here).
 TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
-  struct Gate {
-    Gate() {
-      g_GrolbalControl.m_bRemoteServer = 1;
-      _connect_info c{};
-      c.nClient = 1;
-      g_SystemConfig.m_OnAirList.Add(c);
-    }
-    ~Gate() {
-      g_GrolbalControl.m_bRemoteServer = 0;
-      g_SystemConfig.m_OnAirList.RemoveAll();
-    }
-  } gate;
+  RemoteGate gate;
   ClickCell(0);
   screen_->m_wSourceMask = 0x0001;
   std::atomic<bool> stop{false};

@@ -120,19 +120,9 @@ TEST_F(FailedSaves, AFileThatCannotBeWrittenLeavesModelFilesControllerAndClients
     const std::string model = c.model();
     std::map<int, std::string> files = Files();
     const CString name = CINIManager::GetFileName(c.blocked);
-    {
-      ktest::FolderInPlace blocked(dir_ / "INI" / (kbase::WideToUtf8(name.GetString()) + ".QXF"));
-      ClickSave();
-      const std::vector<CString> boxes = Boxes();
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();
-      EXPECT_NE(boxes[0].Find(name), -1) << boxes[0].GetString();
-      EXPECT_TRUE(WasLogged(name + L" save failed!"));
-      EXPECT_TRUE(c.model() == model) << "the model took the unsaved data";
-      EXPECT_TRUE(Sent().empty());
-      EXPECT_TRUE(Flags().empty());
-      EXPECT_TRUE(Notices().empty());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveWithFileBlocked(name));
+    EXPECT_TRUE(WasLogged(name + L" save failed!"));
+    EXPECT_TRUE(c.model() == model) << "the model took the unsaved data";
     kprofile::FlushCache();
     EXPECT_EQ(Files(), files);
     screen_.reset();

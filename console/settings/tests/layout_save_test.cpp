@@ -251,18 +251,8 @@ TEST_F(LayoutSave, AFileThatCannotBeWrittenLeavesEveryFileTheModelTheControllerA
     ShowOutputs();
     SetSlot(0, 0, 0);
     Boxes();
-    {
-      ktest::FolderInPlace folder(dir_ / "INI" / (std::string(blocked) + ".QXF"));
-      ClickSave();
-      const std::vector<CString> boxes = Boxes();
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();
-      EXPECT_NE(boxes[0].Find(kbase::Utf8ToWide(blocked).c_str()), -1) << boxes[0].GetString();
-      EXPECT_TRUE(Model() == model) << "the model took the unsaved layout";
-      EXPECT_TRUE(Sent().empty());
-      EXPECT_TRUE(Flags().empty());
-      EXPECT_TRUE(Notices().empty());
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveWithFileBlocked(kbase::Utf8ToWide(blocked).c_str()));
+    EXPECT_TRUE(Model() == model) << "the model took the unsaved layout";
     kprofile::FlushCache();
     EXPECT_EQ(Files(), files);
     screen_.reset();

@@ -119,6 +119,19 @@ class SettingsTest : public envtest::EnvTest {
       if (g_GrolbalControl.m_bSendTable[i]) out.push_back(i);
     return out;
   }
+  // A save with a folder standing at the INI file's path: one box says the file could not be
+  // written and names it, and nothing goes to the controller or the remote clients.
+  void SaveWithFileBlocked(const CString& file) {
+    ktest::FolderInPlace folder(dir_ / "INI" / (kbase::WideToUtf8(file.GetString()) + ".QXF"));
+    ClickSave();
+    const std::vector<CString> boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].Find(L"could not be written"), -1) << boxes[0].GetString();
+    EXPECT_NE(boxes[0].Find(file), -1) << boxes[0].GetString();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_TRUE(Flags().empty());
+    EXPECT_TRUE(Notices().empty());
+  }
   std::string FileBytes(const std::string& name) { return ktest::ReadFile(dir_ / "INI" / (name + ".QXF")); }
 
   std::unique_ptr<CSettingWnd> screen_;
