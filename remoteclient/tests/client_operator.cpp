@@ -3,6 +3,7 @@
 // with an operator who reads orders from standard input, one a line, and answers each on standard
 // output with one line:
 //   login <address> <port> <id> <password>   types the four fields and presses the log-in button
+//   logout  clicks the link lamp beside the padlock (the log-out question is answered OK); "ok"
 //   state   "state <logged out> <slot> <operation screen shown> <progress popup> <status line>"
 //   zones   "zones <count>" and each downloaded zone name, tab-separated
 //   zoneon <zone> <source>   on the operation screen: clicks the source on the source panel, the
@@ -100,6 +101,9 @@ int main() {
       login->m_nPressed = 0;
       login->DoButtonAction();
       login->m_nPressed = -1;
+      std::cout << "ok" << std::endl;
+    } else if (order == "logout") {
+      click(*view, CNorrinMonitorView::kLogoutSpot.CenterPoint());
       std::cout << "ok" << std::endl;
     } else if (order == "state") {
       const bool shown = view->m_bManagerCreated && view->m_ManagerWnd.IsWindowVisible();

@@ -174,7 +174,7 @@ class RemoteClientProgram : public RemoteOperationTest {
     const auto answers = [&](const std::string& line) {
       const std::string first = line.substr(0, line.find_first_of(" \t"));
       if (first == "unknown") return true;
-      if (word == "login") return first == "ok";
+      if (word == "login" || word == "logout") return first == "ok";
       if (word == "zoneon" || word == "mic" || word == "cdtrack" || word == "cd")
         return first == word || first == "ok" || first == "noscreen" || first == "nolink";
       return first == word;
@@ -231,8 +231,8 @@ class RemoteClientProgram : public RemoteOperationTest {
   // after the client's audio server stopped waiting and then hold the session until it idles
   // out) and when nothing answers it for a while (the client's own audio server may still have
   // been starting: a log-in it did not take gets no report).
-  bool LogInAndDownload() {
-    const std::string login = "login " + ktest::LoopbackAddress() + " 4100 oper pw2";
+  bool LogInAndDownload(const std::string& account = "oper pw2") {
+    const std::string login = "login " + ktest::LoopbackAddress() + " 4100 " + account;
     EXPECT_TRUE(Eventually([&] { return fs::exists(clientDir_ / "orvex.pid"); }, 10000));
     EXPECT_EQ(Ask(login), "ok");
     auto typed = std::chrono::steady_clock::now();
@@ -314,6 +314,23 @@ TEST_F(RemoteClientProgram, LogsInDownloadsAndIsLoggedOutByTheConsole) {
   // The client's log-out ends its session at the console's audio server too.
   EXPECT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 0; }, 15000));
   EXPECT_EQ(State().status, "The console closed the session.");
+}
+
+// The client logs out itself and logs in again with another account in the same program: the
+// second session downloads up to the operation screen.
+TEST_F(RemoteClientProgram, LogsOutAndLogsInAgainWithAnotherAccount) {
+  Installation();
+  WriteAccounts({{L"Admin", ROLE_ADMIN, L"pw2"}, {L"oper", ROLE_MANAGER, L"pw2"}, {L"lobby", ROLE_USER, L"pw3", 1, 1}});
+  ASSERT_NO_FATAL_FAILURE(StartAll());
+  ASSERT_TRUE(LogInAndDownload());
+  ASSERT_TRUE(Eventually([&] { return net_.GetOnAirCount() == 1; }, 10000));
+
+  ASSERT_EQ(Ask("logout"), "ok");
+  ClientState s;
+  EXPECT_TRUE(ClientUntil([](const ClientState& c) { return c.loggedOut && c.slot == 0; }, 15000, &s)) << s.status;
+  EXPECT_FALSE(s.operationShown);
+  ASSERT_TRUE(LogInAndDownload("lobby pw3"));
+  EXPECT_NE(State().slot, 0);
 }
 
 }  // namespace
