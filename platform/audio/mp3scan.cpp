@@ -128,7 +128,7 @@ class Walk {
       Parse r = HeadCheck(head) ? DecodeHeader(head, &h, &guesses) : Parse::Bad;
       if (r == Parse::End) return r;
       if (r == Parse::Bad) {
-        r = Wetwork(&head);
+        r = SkipBetweenFrames(&head);
         if (r == Parse::Again) goto readAgain;
         if (r == Parse::Resync) goto initResync;
         return r;
@@ -295,7 +295,7 @@ class Walk {
   }
 
   // A header that is not good between frames: a tag, or junk resynchronised over.
-  Parse Wetwork(std::uint32_t* head) {
+  Parse SkipBetweenFrames(std::uint32_t* head) {
     if ((*head & 0xFFFFFF00u) == 0x54414700u) {  // "TAG", ID3v1: 128 bytes
       const std::uint8_t* p = nullptr;
       pos_ += win_.Get(pos_, 124, &p);
