@@ -435,8 +435,13 @@ LRESULT CPresetWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
 
 LRESULT CPresetWnd::OnPresetsChanged(WPARAM, LPARAM) {
   std::copy(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets), std::begin(m_Presets));
-  // The panels show the current preset as it now is (a preset just stored on the operation
-  // screen is most often the current one); they are drawn with the screen.
+  // The name box and the panels show the current preset as it now is (a preset just stored on
+  // the operation screen is most often the current one); the panels are drawn with the screen.
+  if (m_pNameEdit && m_pNameEdit->GetSafeHwnd()) {
+    CString name;
+    name.Format(L"%s", Current().szName);
+    m_pNameEdit->SetWindowText(name);
+  }
   m_SourceWnd.TakeCurrent();
   m_ZoneWnd.TakeCurrent();
   return 0;
