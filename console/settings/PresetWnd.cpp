@@ -96,11 +96,16 @@ void CPreset_Source_Wnd::Draw(CDC* pDC, int dx, int dy) {
   }
 }
 
-LRESULT CPreset_Source_Wnd::OnRefresh(WPARAM, LPARAM) {
+void CPreset_Source_Wnd::TakeCurrent() {
   CPresetWnd* screen = Screen();
-  if (!screen) return 0;
+  if (!screen) return;
   m_wSource = screen->Current().wSource;
   for (int i = 0; i < kButtons; ++i) m_bSelected[i] = (m_wSource >> i) & 1;
+}
+
+LRESULT CPreset_Source_Wnd::OnRefresh(WPARAM, LPARAM) {
+  if (!Screen()) return 0;
+  TakeCurrent();
   CClientDC dc(this);
   Draw(&dc, 0, 0);
   return 0;
@@ -216,9 +221,9 @@ void CPreset_Zone_Wnd::DrawZones(CDC* pDC, int dx, int dy) {
   }
 }
 
-LRESULT CPreset_Zone_Wnd::OnRefresh(WPARAM, LPARAM) {
+void CPreset_Zone_Wnd::TakeCurrent() {
   CPresetWnd* screen = Screen();
-  if (!screen) return 0;
+  if (!screen) return;
   _preset_info& preset = screen->Current();
   std::copy(std::begin(preset.bGroup), std::end(preset.bGroup), std::begin(m_bGroup));
   // The zones of the preset's groups belong to the preset: they are taken into the working copy,
@@ -229,6 +234,11 @@ LRESULT CPreset_Zone_Wnd::OnRefresh(WPARAM, LPARAM) {
     for (int k = 0; k < zones.GetSize(); ++k)
       if (zones[k] >= 0 && zones[k] < ZoneTotal()) preset.bZone[zones[k]] = 1;
   }
+}
+
+LRESULT CPreset_Zone_Wnd::OnRefresh(WPARAM, LPARAM) {
+  if (!Screen()) return 0;
+  TakeCurrent();
   CClientDC dc(this);
   DrawZones(&dc, 0, 0);
   DrawGroups(&dc, 0, 0);
@@ -425,6 +435,15 @@ LRESULT CPresetWnd::OnSourceConfigChanged(WPARAM, LPARAM) {
 
 LRESULT CPresetWnd::OnPresetsChanged(WPARAM, LPARAM) {
   std::copy(std::begin(g_SystemConfig.m_Presets), std::end(g_SystemConfig.m_Presets), std::begin(m_Presets));
+  // The name box and the panels show the current preset as it now is (a preset just stored on
+  // the operation screen is most often the current one); the panels are drawn with the screen.
+  if (m_pNameEdit && m_pNameEdit->GetSafeHwnd()) {
+    CString name;
+    name.Format(L"%s", Current().szName);
+    m_pNameEdit->SetWindowText(name);
+  }
+  m_SourceWnd.TakeCurrent();
+  m_ZoneWnd.TakeCurrent();
   return 0;
 }
 

@@ -28,6 +28,8 @@ class CPreset_Source_Wnd : public CWnd {
   void CreateButtons();
   // The buttons anew from the model's sources (captions and pictures); nothing is drawn.
   void RebuildButtons();
+  // The current preset's sources as the buttons show them; nothing is drawn.
+  void TakeCurrent();
   void Draw(CDC* pDC, int dx, int dy);
 
   CRect m_rcButton[kButtons];
@@ -58,6 +60,9 @@ class CPreset_Zone_Wnd : public CWnd {
   ~CPreset_Zone_Wnd() override;
 
   void CreateControls();
+  // The current preset's groups as the group buttons show them, the zones of those groups taken
+  // into the preset; nothing is drawn.
+  void TakeCurrent();
   void DrawGroups(CDC* pDC, int dx, int dy);
   void DrawPageTabs(CDC* pDC, int dx, int dy);
   void DrawZones(CDC* pDC, int dx, int dy);

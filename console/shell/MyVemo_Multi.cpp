@@ -58,6 +58,7 @@ BOOL CMyVemo_MultiApp::TakeSingleInstance() {
   if (HWND running = ::FindWindow(nullptr, kConsoleTitle)) ::SetForegroundWindow(running);
   ::CloseHandle(m_hMutex);
   m_hMutex = nullptr;
+  m_nExitCode = kExitAnotherConsole;
   return FALSE;
 }
 

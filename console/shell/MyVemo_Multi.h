@@ -8,6 +8,9 @@ class CMyVemo_MultiApp : public CWinAppEx {
  public:
   // Exit code of a console that refused to start (its folder cannot be used).
   static constexpr int kExitNoProgramFolder = 2;
+  // Exit code of a console that gave way to one already running, so that whoever started it
+  // (the run command) can tell that from an orderly end.
+  static constexpr int kExitAnotherConsole = 3;
 
   CMyVemo_MultiApp();
   ~CMyVemo_MultiApp() override;
@@ -16,7 +19,7 @@ class CMyVemo_MultiApp : public CWinAppEx {
   int ExitInstance() override;
 
   // Takes the single-instance name. When another console holds it, that console's window comes
-  // to the front and FALSE is returned.
+  // to the front, the exit code becomes kExitAnotherConsole and FALSE is returned.
   BOOL TakeSingleInstance();
   // The start-up batch file of this system: "ball_remove_64bit.bat" on a 64-bit system,
   // "ball_remove_32bit.bat" otherwise, in the program folder.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The run command on the built programs, headless, in a demo folder, runtime folder and loopback
 # address of its own: a second run while one runs says so, exits non-zero and leaves the first
-# alone; Ctrl+C (SIGINT to the run's process group, as a terminal sends it) ends everything the
-# run started within a few seconds, in order, with the console's exit status; a console that
+# alone, and so does a run of another folder, whose console gives way to the running one; Ctrl+C
+# (SIGINT to the run's process group, as a terminal sends it) ends everything the run started
+# within a few seconds, in order, with the console's exit status; a console that
 # crashes makes the run say so and exit with its status, the audio server and simulator stopped.
 # Argument: the build folder.
 set -uo pipefail
@@ -88,6 +89,16 @@ wait_end "$run_pid" 300
 grep -q "another run is using $tmp/demo (process $first)" "$tmp/run2.log" || { fail "the second run did not say so"; cat "$tmp/run2.log"; }
 for p in "$first" "$keldra1" "$orvex1" "$sim1"; do alive "$p" || fail "the second run ended process $p of the first"; done
 
+# ---- a run of another folder while one runs: one console at a time -------------------------------
+setsid env --default-signal=INT KELDRA_DEMO_DIR="$tmp/other" bash "$top/scripts/run" > "$tmp/run-other.log" 2>&1 < /dev/null &
+run_pid=$!
+runs+=("$run_pid")
+wait_end "$run_pid" 900  # it lays out its folder first
+[ "$ended" = 1 ] || { fail "a run of another folder exited with '$ended', not 1"; cat "$tmp/run-other.log"; }
+grep -q "another console is running" "$tmp/run-other.log" || { fail "the run of another folder did not say another console runs"; cat "$tmp/run-other.log"; }
+for p in "$first" "$keldra1" "$orvex1" "$sim1"; do alive "$p" || fail "the run of another folder ended process $p of the first"; done
+[ -z "$(sim_folder=$tmp/other sims)" ] || fail "the simulator of the run of another folder still runs"
+
 # ---- Ctrl+C --------------------------------------------------------------------------------------
 before=$(now_ms)
 kill -INT -- "-$first"
@@ -112,6 +123,6 @@ grep -q "the console ended unexpectedly (killed by SIGSEGV)" "$tmp/run3.log" || 
 for p in "$orvex" "$sim"; do ! alive "$p" || fail "process $p still runs after the console's crash"; done
 [ -z "$(demo_audio_servers)" ] || fail "an audio server of the demo still runs"
 
-if [ "$failures" = 0 ]; then echo "3 passed, 0 failed"; exit 0; fi
+if [ "$failures" = 0 ]; then echo "4 passed, 0 failed"; exit 0; fi
 echo "run command: $failures failures"
 exit 1

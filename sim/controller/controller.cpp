@@ -197,6 +197,7 @@ std::vector<Bytes> Controller::Answer(const CtrlFrame& f, bool& ok) {
     case code::kPresetRun:
       model_.preset = p[0] < 12 ? p[0] : 255;
       out.push_back(Frame(code::kPreset, {static_cast<std::uint8_t>(model_.preset)}));
+      RunPreset(out);
       break;
     case code::kTableKeyRequest: {
       Bytes w;
@@ -274,6 +275,41 @@ bool Controller::Zone(const Bytes& p, std::vector<Bytes>& out) {
     out.push_back(Frame(code::kLumoChange, LumoChange(u, 1)));
   }
   return true;
+}
+
+void Controller::RunPreset(std::vector<Bytes>& out) {
+  // The preset as its table brought it: the payload after the preset number holds the 16 input,
+  // 8 output, 8 x 16 mixing level codes, the 8 x 7 EQ values, then the ten Lumo units' output
+  // masks. A preset the controller does not hold (never sent, or sent as not in use) has none.
+  const Bytes* table = nullptr;
+  if (model_.preset != 255) {
+    const std::size_t word = 53 + static_cast<std::size_t>(model_.preset);
+    if (!model_.table[word].empty() && model_.tableKey[word] != 0xFFFF) table = &model_.table[word];
+  }
+  if (table) {
+    const std::uint8_t* t = table->data() + 1;
+    std::copy_n(t, 16, model_.input.begin());
+    std::copy_n(t + 16, 8, model_.output.begin());
+    for (int o = 0; o < 8; ++o) std::copy_n(t + 24 + 16 * o, 16, model_.mix[o].begin());
+    for (int o = 0; o < 8; ++o) std::copy_n(t + 152 + 7 * o, 7, model_.eq[o].begin());
+  }
+  // The preset takes the place of the source broadcasts: its zones play, every other source
+  // broadcast ends (preset off ends them all); a zone taken by a priority event stays taken.
+  // Each unit whose zones changed reports its zone states, as after a zone command.
+  for (int u = 0; u < kLumoUnits; ++u) {
+    const std::uint16_t mask = table ? Le16(table->data() + 209 + 2 * u) : 0;
+    std::uint32_t& z = model_.lumo[u].zones;
+    std::uint32_t next = z;
+    for (int o = 0; o < 16; ++o) {
+      const std::uint32_t c = (z >> (2 * o)) & 3;
+      if (c == 2) continue;
+      const std::uint32_t want = (mask & (1u << o)) ? 1u : 0u;
+      next = (next & ~(3u << (2 * o))) | (want << (2 * o));
+    }
+    if (next == z) continue;
+    z = next;
+    out.push_back(Frame(code::kLumoChange, LumoChange(u, 1)));
+  }
 }
 
 bool Controller::Device(const Bytes& p, std::vector<Bytes>& out) {

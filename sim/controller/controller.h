@@ -3,7 +3,8 @@
 // takes command frames and answers them (every command with the acknowledgement 0x60 carrying
 // its sequence byte, requests with their answers), keeps zones, levels, the tables with the keys
 // they came with, the monitored field units with their registers, and reports injected events
-// (fire inputs, EP MIC, remote-microphone macros, unit faults) as the controller would.
+// (fire inputs, EP MIC, remote-microphone macros, unit faults) as the controller would; a preset
+// run plays the preset table it holds and reports the zone states it changed.
 //
 // Numbering as on the wire: Lumo units 0..9 with inputs and outputs 0..15, remote microphones
 // 0..3 with macros 0..47, monitored units 1..count of their kind.
@@ -137,6 +138,7 @@ class Controller {
   std::vector<Bytes> Answer(const CtrlFrame& f, bool& ok);
   bool StoreTable(const CtrlFrame& f);
   bool Zone(const Bytes& p, std::vector<Bytes>& out);
+  void RunPreset(std::vector<Bytes>& out);
   bool Device(const Bytes& p, std::vector<Bytes>& out);
   bool SourceKey(const Bytes& p, std::vector<Bytes>& out);
   void DeckKey(const Bytes& p);

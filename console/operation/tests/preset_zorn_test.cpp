@@ -1,7 +1,8 @@
 // A preset run from the preset panel against the controller simulator on a pty, through the
 // link's threads and a stand-in for the audio server, on the real clock: the run command reaches
 // the line, and the simulator's preset report frees the panel long before its 4 s give-up, puts
-// the preset's outputs in place and shows the preset selected on the window layer's surface.
+// the preset's outputs in place and shows the preset selected on the window layer's surface; the
+// zone states the simulator reports for the preset's zones show them on the air in the zone grid.
 #include <chrono>
 
 #include "console/operation/tests/zorn_operation_fixture.h"
@@ -47,8 +48,12 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   net_.m_hWndManager = screen_->m_hWnd;
   DrawAll();
   EXPECT_EQ(PresetCell(2), kCellNormal);
+  EXPECT_NE(CellColour(1), PressColour(1));
 
   ASSERT_NO_FATAL_FAILURE(StartLine());
+  // The controller holds the preset, as the table synchronisation at link-up leaves it.
+  ASSERT_EQ(net_.SendPresetTable(2, FALSE), 1);
+  ASSERT_TRUE(Eventually([&] { return !OnLine(0x3C).empty() && g_GrolbalControl.m_bPresetReady == 1; }));
 
   CManager_Preset_Wnd& panel = screen_->m_wndPreset;
   ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
@@ -63,6 +68,10 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   EXPECT_EQ(panel.m_nSelPreset, 2);
   EXPECT_EQ(PresetCell(2), kCellSelected);
   EXPECT_EQ(PresetCell(1), kCellNormal);
+  // The preset's zone on the air: its output's selected picture; the unit's other zones, reported
+  // off, their outputs' pictures.
+  EXPECT_TRUE(Eventually([&] { return CellColour(1) == PressColour(1); })) << std::hex << CellColour(1);
+  EXPECT_EQ(CellColour(0), OnAirColour(0));
 
   // A double click on the running preset switches presets off at the controller.
   ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
@@ -70,6 +79,8 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   EXPECT_EQ(OnLine(0x3D).back(), Bytes{0xFF});
   EXPECT_TRUE(Eventually([&] { return PresetCell(2) == kCellNormal; }));
   EXPECT_EQ(panel.m_nRunPreset, -1);
+  // Its zone is off the air again: the output's picture, no longer selected.
+  EXPECT_TRUE(Eventually([&] { return CellColour(1) == OnAirColour(1); })) << std::hex << CellColour(1);
 }
 
 }  // namespace

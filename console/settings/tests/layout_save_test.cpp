@@ -193,8 +193,7 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   EXPECT_NE(boxes[1].Find(L"T181 1층 1F."), -1) << boxes[1].GetString();
   EXPECT_EQ(boxes[1].Find(L"2층"), -1) << "the second floor lost nothing";
   EXPECT_NE(boxes[1].Find(L"T183 화재 Fire 1F."), -1) << boxes[1].GetString();
-  EXPECT_NE(boxes[1].Find(L"T182 Lobby call."), -1) << boxes[1].GetString();
-  EXPECT_EQ(boxes[1].Find(L"Morning"), -1) << "the demo's preset holds no zone of its own";
+  EXPECT_NE(boxes[1].Find(L"T182 BGM 아침 Morning, Lobby call."), -1) << boxes[1].GetString();
   ASSERT_EQ(g_SystemConfig.m_nZoneCount, 19);
   const Lists expected = Without(before, {0, 0});
   EXPECT_EQ(ListsOf(g_SystemConfig), expected);

@@ -132,6 +132,26 @@ TEST_F(PresetEditor, TheCurrentPresetPressedAgainChangesNothingAndTheModelsPrese
   EXPECT_TRUE(Boxes().empty());
 }
 
+// The operation screen stores the broadcast on the air into the preset that is current here (its
+// Add, then the notice): the screen shows the preset's name, sources and groups, not the old ones.
+TEST_F(PresetEditor, APresetStoredOnTheOperationScreenShowsItsNameSourcesAndGroups) {
+  CPresetWnd& screen = Open();
+  ASSERT_EQ(Selected(), std::vector<int>{1});
+  _preset_info& stored = g_SystemConfig.m_Presets[0];
+  std::wcsncpy(stored.szName, L"Lunch", 20);
+  stored.wSource = 0x0009;  // sources 1 and 4 on the air
+  stored.bGroup[1] = 1;     // the yard group selected
+  stored.bZone[0] = 0;
+  stored.bZone[2] = 1;
+  screen.SendMessage(WM_PRESETS_CHANGED, 0, 0);
+  EXPECT_EQ(EditText(), L"Lunch");
+  EXPECT_EQ(Selected(), (std::vector<int>{0, 3}));
+  EXPECT_EQ(screen.m_ZoneWnd.m_bGroup[1], 1);
+  EXPECT_EQ(screen.m_ZoneWnd.m_bGroup[0], 0);
+  EXPECT_EQ(screen.m_Presets[0].bZone[2], 1);
+  EXPECT_EQ(screen.m_Presets[0].bZone[0], 0);
+}
+
 TEST_F(PresetEditor, ChangedSourcesReachTheButtonsAtTheirNotice) {
   CPresetWnd& screen = Open();
   EXPECT_EQ(screen.m_SourceWnd.m_pButton[1]->m_strCaption, L"Tuner");

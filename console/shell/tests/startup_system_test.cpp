@@ -304,7 +304,7 @@ TEST(ConsoleSingleInstance, ASecondConsoleProgramBringsTheRunningOneForwardAndEn
 
   const int second = Spawn(KELDRA_PROGRAM, dir.path());
   EXPECT_TRUE(PumpUntil([&] { return ::GetActiveWindow() == running.m_hWnd; }, 8000));
-  EXPECT_EQ(WaitEnd(second, 8000), 0);
+  EXPECT_EQ(WaitEnd(second, 8000), CMyVemo_MultiApp::kExitAnotherConsole);
   EXPECT_FALSE(fs::exists(dir / "Orvex.cfg"));  // it went no further
 
   ::CloseHandle(held);
@@ -340,7 +340,7 @@ TEST_F(ConsoleSystem, TheProgramStartsTheAudioServerAndASecondOneEnds) {
   EXPECT_TRUE(PumpUntil([&] { return SimCount("linkacks") > 0; }, 30000));  // slow builds start slowly
 
   const int second = StartConsole();
-  EXPECT_EQ(WaitEnd(second, 8000), 0);
+  EXPECT_EQ(WaitEnd(second, 8000), CMyVemo_MultiApp::kExitAnotherConsole);
   EXPECT_EQ(WaitEnd(first, 0), -1);  // the first one runs on
   EXPECT_NE(::FindWindow(nullptr, L"Keldra"), nullptr);
 

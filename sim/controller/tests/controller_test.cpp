@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "sim/controller/control.h"
@@ -248,6 +249,51 @@ TEST(Controller, ZonesUnitsAndStateAnswers) {
   ctl.RmMacro(2, 0, true);
   Send(ctl, 0x3D, 7, {5});
   EXPECT_EQ(Codes(Send(ctl, 0x77, 8)), "60 56 56 56 56 56 56 56 56 56 54 59 5C 6B");
+}
+
+// A preset run plays the preset table the controller holds: the preset's zones go on the air in
+// place of the other source broadcasts (a zone taken by priority stays taken), its levels become
+// the controller's, and every unit whose zones changed reports them after the preset report.
+TEST(Controller, APresetRunPutsItsZonesOnTheAirAndReportsThem) {
+  Controller ctl;
+  Bytes zone(23, 0);
+  zone[1 + 2 * 0] = 0x20;  // unit 0 output 5: a source broadcast
+  Send(ctl, 0x05, 1, zone);
+  zone.assign(23, 0);
+  zone[0] = 0x80;          // PCEM takes unit 1 output 3 by priority
+  zone[1 + 2 * 1] = 0x08;
+  Send(ctl, 0x05, 2, zone);
+
+  // Preset 2: unit 1 outputs 0 and 3, unit 9 output 15; input 0 at 7, mixing of input 6 on output 1 at 9.
+  Bytes table = Table(231, {2}, 0x1234);
+  table[1] = 7;
+  table[25 + 16 * 1 + 6] = 9;
+  std::fill(table.begin() + 209, table.begin() + 229, 0);
+  table[209 + 2 * 1] = 0x09;
+  table[209 + 2 * 9 + 1] = 0x80;
+  Send(ctl, 0x3C, 3, table);
+  auto out = Send(ctl, 0x3D, 4, {2});
+  ASSERT_EQ(Codes(out), "60 59 56 56 56");
+  EXPECT_EQ(out[1].payload, Bytes{2});
+  EXPECT_EQ(out[2].payload, (Bytes{0, 0, 0x01, 0x00, 0x00, 0x00, 0x00}));  // unit 0 output 5 off
+  EXPECT_EQ(out[3].payload, (Bytes{1, 0, 0x01, 0x81, 0x00, 0x00, 0x00}));  // output 0 on, output 3 still taken
+  EXPECT_EQ(out[4].payload, (Bytes{9, 0, 0x01, 0x00, 0x00, 0x00, 0x40}));  // output 15 on
+  auto levels = Send(ctl, 0x72, 5)[1].payload;
+  EXPECT_EQ(levels[0], 7);
+  EXPECT_EQ(levels[24 + 16 * 1 + 6], 9);
+  // Run again, nothing changes: the preset report alone.
+  EXPECT_EQ(Codes(Send(ctl, 0x3D, 6, {2})), "60 59");
+
+  // Preset off ends its zones; the zone taken by priority stays.
+  out = Send(ctl, 0x3D, 7, {0xFF});
+  ASSERT_EQ(Codes(out), "60 59 56 56");
+  EXPECT_EQ(out[1].payload, Bytes{0xFF});
+  EXPECT_EQ(out[2].payload, (Bytes{1, 0, 0x01, 0x80, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(out[3].payload, (Bytes{9, 0, 0x01, 0x00, 0x00, 0x00, 0x00}));
+
+  // A preset sent as not in use (key 0xFFFF) switches no zone on.
+  Send(ctl, 0x3C, 8, Table(231, {4}, 0xFFFF));
+  EXPECT_EQ(Codes(Send(ctl, 0x3D, 9, {4})), "60 59");
 }
 
 TEST(Controller, FieldUnitsAnswerReadsAndWritesUnlessFaulted) {
