@@ -8,6 +8,7 @@
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/output.h"
 
 namespace {
 
@@ -222,7 +223,8 @@ BOOL CAudioControler::Initialize(COrvexView* view) {
     m_pAudioCapture->m_pControler = this;
     m_pAudioCapture->Create(nullptr, L"", WS_CHILD, CRect(0, 0, 10, 10), view, IDC_AUDIO_CAPTURE);
   }
-  return GetMasterVolume() >= 0 ? TRUE : FALSE;
+  // Ready when the output can play, whether or not the PC has a hardware volume control.
+  return kaudio::ActiveSink() != kaudio::SinkKind::None ? TRUE : FALSE;
 }
 
 BOOL CAudioControler::PrepareCd() {

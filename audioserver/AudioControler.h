@@ -11,8 +11,9 @@
 class CAudioCapture;
 class COrvexView;
 
-// The master volume of the PC's sound output, 0..65535: -1 when it cannot be read. Writing
-// failures are not reported.
+// The master volume of the PC's sound output, 0..65535: the sound card's control, or the output's
+// own level where there is none (-1 only when neither can be read). Writing failures are not
+// reported.
 long GetMasterVolume();
 void SetMasterVolume(long value);
 
@@ -92,7 +93,8 @@ class CPlayClass : public CWnd {
 class CAudioControler : public CWnd {
  public:
   ~CAudioControler() override;
-  // Creates the player window and reads the master volume: FALSE when it cannot be read.
+  // Creates the player window and starts the sound output (the sound device, or the recording
+  // sink in its place): FALSE when the output cannot play at all (the audio layer logs why).
   BOOL Initialize(COrvexView* view);
   // Clears the CD state and reads the master volume: FALSE when it cannot be read.
   BOOL PrepareCd();

@@ -173,10 +173,13 @@ void COrvexView::StartServer() {
       return;
     }
   }
-  // 6. The audio controller; each set-up step that fails leaves the server audio-not-ready.
+  // 6. The audio controller; each set-up step that fails leaves the server audio-not-ready. The
+  // first fails only when the sound output cannot play at all (its cause is the line before).
   m_pAudioControler = new CAudioControler;
   m_pAudioControler->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_AUDIO_CONTROLLER);
   if (!m_pAudioControler->Initialize(this)) {
+    ksys::LogLine(ksys::LogLevel::Warning, "Orvex: audio not ready: the sound output cannot play, so every audio "
+                                           "command is refused");
     m_bAudioNotReady = 1;
     orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
   }

@@ -26,7 +26,7 @@
 #include "audioserver/OrvexView.h"
 #include "audioserver/tests/datagram.h"
 #include "common/wire/LinkFrame.h"
-#include "platform/audio/mixer.h"
+#include "platform/audio/output.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/serial/serial.h"
@@ -83,11 +83,11 @@ class LocalLink : public ::testing::Test {
     ASSERT_NE(frame_, nullptr);
     view_ = g_pServerView;
     ASSERT_NE(view_, nullptr);
-    // Without a mixer the audio controller cannot be set up: both steps report it (after the
-    // network's status, when the machine has no adapter). In server mode the RemoteLink accept
-    // thread reports that it listens.
+    // Without an output that can play the audio controller cannot be set up: its first step
+    // reports it (after the network's status, when the machine has no adapter). In server mode
+    // the RemoteLink accept thread reports that it listens.
     int audio = 0;
-    const int audioWanted = audioReady_ ? 0 : 2;
+    const int audioWanted = audioReady_ ? 0 : 1;
     bool listening = !cfg.empty() && cfg.find("OperationMode: 0") != std::string::npos;
     for (int i = 0; i < 6 && (audio < audioWanted || !listening); ++i) {
       Bytes s = NextOf(0x36);
@@ -95,7 +95,7 @@ class LocalLink : public ::testing::Test {
       if (s == Status(1, 1, 0)) listening = true;
     }
     if (!audioReady_) {
-      EXPECT_EQ(audio, 2);
+      EXPECT_EQ(audio, 1);
     }
     EXPECT_TRUE(listening);
     // The receiver binds its port on its own thread: a query answered says it is there.
@@ -111,15 +111,16 @@ class LocalLink : public ::testing::Test {
     }
   }
 
-  // The PC has no mixer: the master volume cannot be read.
-  void WithoutMixer() {
-    kaudio::SetMasterMixer(std::make_shared<kaudio::MasterMixer>(
-        [](const std::string&) -> std::unique_ptr<kaudio::VolumeControl> { return nullptr; }));
+  // The sound output cannot play at all (not even into the recording sink).
+  void WithoutOutput() {
+    kaudio::SetOutputFault("no thread for the sink");
+    kaudio::ReselectSink();
     audioReady_ = false;
   }
 
   void TearDown() override {
-    kaudio::SetMasterMixer(nullptr);
+    kaudio::SetOutputFault("");
+    kaudio::ReselectSink();
     if (::IsWindow(frame_)) {
       view_->m_bCloseAllowed = 1;
       ::DestroyWindow(frame_);
@@ -192,7 +193,7 @@ TEST_F(LocalLink, RequestsOfWrongSizeGetTheLengthErrorAnswer) {
 
 TEST_F(LocalLink, AnswersOfTheServerRequests) {
   ktest::WriteFile(dir_ / "setupdumpm.exe", "old");
-  WithoutMixer();
+  WithoutOutput();
   StartServer();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "setupdumpm.exe"));
 

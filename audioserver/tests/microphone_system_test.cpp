@@ -49,8 +49,10 @@ class MicrophoneSystem : public ::testing::Test {
     ASSERT_TRUE(console_.Open() && console_.Bind(serverAddress_, 4101));
     ASSERT_TRUE(remote_.Open() && remote_.Bind(clientAddress_, 4101));
     ASSERT_TRUE(remoteSend_.Open() && remoteSend_.Bind(clientAddress_, 0));
+    // The console PC as one without a sound card plays it (the output falls back to the recording
+    // sink); one with a card has the recording sink replace it.
     serverPid_ = Launch(server_, 1, serverAddress_,
-                        {{"KELDRA_AUDIO_SINK", "record"},
+                        {{"KELDRA_AUDIO_SINK", atest::HasPlaybackDevice() ? std::optional<std::string>("record") : std::nullopt},
                          {"KELDRA_AUDIO_RECORD_SPEED", "1"},
                          {"KELDRA_AUDIO_RECORD_FILE", (server_.path() / "heard.raw").string()}});
     clientPid_ = Launch(client_, 0, clientAddress_,
@@ -67,7 +69,7 @@ class MicrophoneSystem : public ::testing::Test {
   // Starts the built Orvex in its own folder, runtime folder and loopback address, with the given
   // environment besides.
   int Launch(const ktest::TempDir& dir, int mode, const std::string& loopback,
-             const std::vector<std::pair<std::string, std::string>>& env) {
+             const std::vector<std::pair<std::string, std::optional<std::string>>>& env) {
     ktest::WriteFile(dir.path() / "Orvex.cfg",
                      ktest::Utf16Le("Orvex_Operation_Mode    1 : Server , 0 : Clinet\r\n Orvex_OperationMode: " +
                                         std::to_string(mode) +
@@ -75,10 +77,13 @@ class MicrophoneSystem : public ::testing::Test {
                                     false));
     std::filesystem::create_directories(dir.path() / "run");
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    auto set = [&](const std::string& name, const std::string& value) {
+    auto set = [&](const std::string& name, const std::optional<std::string>& value) {
       const char* old = std::getenv(name.c_str());
       saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      setenv(name.c_str(), value.c_str(), 1);
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
     };
     set("KELDRA_LOOPBACK", loopback);
     set("KELDRA_RUNTIME_DIR", (dir.path() / "run").string());

@@ -1,6 +1,7 @@
 // The built Orvex in a temporary installation, with the controller simulator on a pty as its
 // serial line and this test playing the console on the local link (real clock, bounded waits).
-// Also the server ended by the system's signals, and a serial device that cannot be opened.
+// Also the server ended by the system's signals, a serial device that cannot be opened, and a PC
+// without a sound card.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,12 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "audioserver/tests/datagram.h"
 #include "common/wire/LinkFrame.h"
+#include "platform/audio/tests/fixtures.h"
 #include "platform/net/net.h"
 #include "platform/net/socket.h"
 #include "platform/sys/process.h"
@@ -219,6 +222,78 @@ TEST_F(OrvexSystem, ASerialDeviceThatCannotBeOpenedIsReportedWithItsPathAndReaso
   const std::size_t at = err.find(line + "\n");
   ASSERT_NE(at, std::string::npos) << err;
   EXPECT_EQ(err.find(line, at + 1), std::string::npos) << "reported twice: " << err;
+}
+
+// The server as it runs on a PC without a sound card (many servers and virtual machines): no
+// KELDRA_AUDIO_SINK, so its output looks for the sound device, finds none and plays into the
+// recording sink, which writes what it plays into a file of the test.
+class OrvexWithoutSoundCard : public OrvexSystem {
+ protected:
+  void SetUp() override {
+    if (atest::HasPlaybackDevice())
+      GTEST_SKIP() << "this PC has a sound card (a playback device in /dev/snd): the test is for a PC without one";
+    const char* sink = std::getenv("KELDRA_AUDIO_SINK");
+    const std::optional<std::string> saved = sink ? std::optional<std::string>(sink) : std::nullopt;
+    unsetenv("KELDRA_AUDIO_SINK");
+    setenv("KELDRA_AUDIO_RECORD_FILE", (dir_ / "heard.raw").c_str(), 1);
+    OrvexSystem::SetUp();
+    unsetenv("KELDRA_AUDIO_RECORD_FILE");
+    if (saved) setenv("KELDRA_AUDIO_SINK", saved->c_str(), 1);
+  }
+};
+
+TEST_F(OrvexWithoutSoundCard, PlaysAFileIntoTheRecordingSinkAndReportsItsEnd) {
+  atest::WriteWav(dir_ / "tone.wav", 44100, 2, 44100, 0.5f, 0.5f);  // one second
+  ASSERT_TRUE(Up());
+  // The receiver answers: the play below is sent once.
+  bool answered = false;
+  for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+    Send(D(0x24, {}));
+    answered = Next(0x24, 1000).has_value();
+  }
+  ASSERT_TRUE(answered);
+
+  // Player 1 plays the file: accepted, not refused as audio-not-ready.
+  const std::string path = (dir_ / "tone.wav").string();
+  Bytes play = {0, 18, static_cast<BYTE>((2 * path.size()) >> 8), static_cast<BYTE>(2 * path.size())};
+  for (char c : path) play.insert(play.end(), {static_cast<BYTE>(c), 0});
+  Send(D(0x90, play));
+  std::optional<Bytes> answer;
+  while (!answer) {
+    auto d = Next(0x90, 5000);
+    if (!d) break;
+    if (d->size() == 9) answer = d;
+  }
+  ASSERT_TRUE(answer.has_value()) << ktest::ReadFile(dir_ / "orvex.err");
+  EXPECT_EQ(*answer, (Bytes{0x90, 0, 0, 0, 0, 0, 0, 1, 0}));
+
+  // Its end is reported (length 1 s, position 1 s) once the second has played.
+  std::optional<Bytes> end;
+  while (!end) {
+    auto d = Next(0x90, 15000);
+    if (!d) break;
+    if (d->size() == 16 && (*d)[9] == 0x16) end = d;
+  }
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(*end, (Bytes{0x90, 0, 0, 0, 0, 0, 0, 8, 0, 0x16, 0, 4, 0, 1, 0, 1}));
+
+  // The second was played into the recording sink, at its level.
+  std::vector<float> heard;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (atest::SoundingFrames(heard) < 44100 && std::chrono::steady_clock::now() < until) {
+    ::usleep(100000);
+    heard = atest::ReadRecording(dir_ / "heard.raw");
+  }
+  EXPECT_EQ(atest::SoundingFrames(heard), 44100u);
+  const auto loud = std::find_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; });
+  ASSERT_NE(loud, heard.end());
+  EXPECT_NEAR(*loud, 0.5f, 1e-3);
+
+  // The server said where its sound goes, and the sound system's own messages stayed off its
+  // standard error.
+  const std::string err = ktest::ReadFile(dir_ / "orvex.err");
+  EXPECT_NE(err.find("playing into the recording sink"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ALSA lib"), std::string::npos) << err;
 }
 
 class OrvexEndSignal : public OrvexSystem, public ::testing::WithParamInterface<int> {};

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/audio/internal.h"
 #include "platform/sys/thread.h"
 
 namespace kaudio {
@@ -88,6 +89,7 @@ namespace {
 bool StartSoundSystem(std::string* error) {
   // The program handles SIGTERM, SIGINT and SIGHUP itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  kaudio::detail::QuietSoundSystem();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
   if (error) *error = SDL_GetError();
   return false;

@@ -230,7 +230,14 @@ std::unique_ptr<Decoder> OpenFileDecoder(const std::string& nativePath, int form
   if (::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   SF_INFO info {};
   SNDFILE* f = sf_open(nativePath.c_str(), SFM_READ, &info);
-  if (!f) return nullptr;
+  if (!f) {
+    // The sound-file library refuses some MP3 streams that play (an info tag that counts fewer
+    // frames than follow it, its encoder delay reaching past them): a file whose frames the
+    // header walk finds goes to the MP3 decoder all the same.
+    Mp3Facts facts;
+    if (ScanMp3File(nativePath, &facts) && facts.frames > 0) return OpenMp3File(nativePath);
+    return nullptr;
+  }
   bool mpeg = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG;
   if (mpeg || format == kFormatMp3) {
     sf_close(f);

@@ -144,6 +144,10 @@ class Output {
 
   void Log(const std::wstring& line);
   void SetLog(std::function<void(const std::wstring&)> cb);
+  void SetFault(std::string reason) {
+    std::lock_guard lk(sinkM_);
+    fault_ = std::move(reason);
+  }
 
   class Sink;
 
@@ -160,6 +164,7 @@ class Output {
   std::unique_ptr<Sink> sink_;
   SinkKind kind_ = SinkKind::None;
   bool manual_ = false;
+  std::string fault_;
 
   std::mutex recM_;
   std::vector<float> recording_;
@@ -174,6 +179,10 @@ class Output::Sink {
  public:
   virtual ~Sink() = default;
 };
+
+// Keeps the sound system's own messages (ALSA's, also those of SDL's ALSA driver) off standard
+// error; called before anything opens a card (mixer.cpp).
+void QuietSoundSystem();
 
 // The sinks (output_sdl.cpp, output.cpp); null with an error text when they cannot start.
 std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error);

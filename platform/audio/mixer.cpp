@@ -1,4 +1,4 @@
-// The master volume: ALSA's mixer on a machine, the recording's level in its place.
+// The master volume: ALSA's mixer on a machine, the output's own level in its place.
 #include "platform/audio/mixer.h"
 
 #include <alsa/asoundlib.h>
@@ -87,8 +87,10 @@ class AlsaVolume : public VolumeControl {
   snd_mixer_elem_t* e_ = nullptr;
 };
 
-// ALSA writes its complaints about a missing card to standard error; the caller reports the
-// missing mixer its own way.
+// ALSA writes its complaints (a missing card, a missing configuration of its plugins) to standard
+// error, several lines at every open, also when SDL opens the sound device. They say no more than
+// the failed open itself, which the callers report their own way (the output's log line names
+// SDL's reason), so they are dropped.
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 // The recording's master level as a control of 0..65535 steps.
@@ -114,19 +116,33 @@ std::unique_ptr<VolumeControl> OpenRecordingVolume(const std::string&) { return 
 std::mutex g_mixerM;
 std::shared_ptr<MasterMixer> g_mixer;
 
-std::shared_ptr<MasterMixer> CurrentMixer() {
+std::shared_ptr<MasterMixer> RecordingMixer() {
+  static std::shared_ptr<MasterMixer> recording = std::make_shared<MasterMixer>(&OpenRecordingVolume);
+  return recording;
+}
+
+// The hardware control to try first: the one set, else ALSA's default card unless the recording
+// sink replaces the card. Null: the output's own level alone.
+std::shared_ptr<MasterMixer> HardwareMixer() {
   std::lock_guard lk(g_mixerM);
   if (g_mixer) return g_mixer;
   static std::shared_ptr<MasterMixer> alsa = std::make_shared<MasterMixer>(&OpenAlsaVolume);
-  static std::shared_ptr<MasterMixer> recording = std::make_shared<MasterMixer>(&OpenRecordingVolume);
-  return detail::Output::Get().RecordingChosen() ? recording : alsa;
+  return detail::Output::Get().RecordingChosen() ? nullptr : alsa;
 }
 
 }  // namespace
 
-std::unique_ptr<VolumeControl> OpenAlsaVolume(const std::string& card) {
+namespace detail {
+
+void QuietSoundSystem() {
   static std::once_flag quiet;
   std::call_once(quiet, [] { snd_lib_error_set_handler(&QuietAlsa); });
+}
+
+}  // namespace detail
+
+std::unique_ptr<VolumeControl> OpenAlsaVolume(const std::string& card) {
+  detail::QuietSoundSystem();
   auto v = std::make_unique<AlsaVolume>();
   if (!v->Open(card)) return nullptr;
   return v;
@@ -137,16 +153,21 @@ void SetMasterMixer(std::shared_ptr<MasterMixer> mixer) {
   g_mixer = std::move(mixer);
 }
 
+// Without a hardware control (no card, or none with a playback volume element) the output's own
+// level stands for the master volume: it scales the whole mix, whichever sink plays it.
 long GetMasterVolume() {
-  std::shared_ptr<MasterMixer> m = CurrentMixer();
+  std::shared_ptr<MasterMixer> hw = HardwareMixer();
   std::lock_guard lk(g_mixerM);  // one mixer access at a time
-  return m->Read();
+  const long v = hw ? hw->Read() : -1;
+  return v >= 0 ? v : RecordingMixer()->Read();
 }
 
 bool SetMasterVolume(long value) {
-  std::shared_ptr<MasterMixer> m = CurrentMixer();
+  const auto v = static_cast<std::uint32_t>(std::clamp(value, 0L, static_cast<long>(kMaxMasterVolume)));
+  std::shared_ptr<MasterMixer> hw = HardwareMixer();
   std::lock_guard lk(g_mixerM);
-  return m->Write(static_cast<std::uint32_t>(std::clamp(value, 0L, static_cast<long>(kMaxMasterVolume))));
+  if (hw && hw->Write(v)) return true;
+  return RecordingMixer()->Write(v);
 }
 
 }  // namespace kaudio

@@ -2,7 +2,8 @@
 // The master volume of the PC's sound output, read and written as one value 0..65535 for all
 // channels. On a machine the value maps onto the ALSA mixer: the playback "Master" element of the
 // default card, or its first element with a playback volume. While the recording sink replaces
-// the sound card (KELDRA_AUDIO_SINK=record) the recording's own master level takes its place.
+// the sound card, and on a machine without such a control, the output's own master level takes
+// its place, so that the master volume can always be read and written.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,13 +52,14 @@ class MasterMixer {
 // has no playback volume element.
 std::unique_ptr<VolumeControl> OpenAlsaVolume(const std::string& card);
 
-// What GetMasterVolume and SetMasterVolume use. Null (the default) chooses by the output: the
-// recording's level while the recording sink replaces the card, else ALSA's default card.
+// The hardware control GetMasterVolume and SetMasterVolume try first. Null (the default) chooses
+// by the output: none while the recording sink replaces the card, else ALSA's default card. When
+// the control cannot be read or written, the output's own level is used.
 void SetMasterMixer(std::shared_ptr<MasterMixer> mixer);
 
-// The current master volume 0..65535, or -1 when it cannot be read.
+// The current master volume 0..65535.
 long GetMasterVolume();
-// Writes the master volume (clamped to 0..65535); false when it cannot be written.
+// Writes the master volume (clamped to 0..65535).
 bool SetMasterVolume(long value);
 
 }  // namespace kaudio

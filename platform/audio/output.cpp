@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string_view>
 
 #include "platform/audio/internal.h"
@@ -114,29 +115,41 @@ SinkKind Output::EnsureStarted() {
 }
 
 void Output::Start(std::wstring* logLine) {
+  if (!fault_.empty()) {
+    *logLine = L"Audio: the output cannot play (" + kbase::Utf8ToWide(fault_) + L")";
+    return;
+  }
   std::string choice = Env("KELDRA_AUDIO_SINK");
   double speed = std::atof(Env("KELDRA_AUDIO_RECORD_SPEED").c_str());
-  if (choice == "record") {
-    kind_ = SinkKind::Record;
-    manual_ = speed <= 0;
-    if (manual_) {
-      sink_ = std::make_unique<ManualRecordSink>();
-    } else {
-      sink_ = OpenPacedRecordSink(this, speed);
+  try {
+    if (choice == "record") {
+      kind_ = SinkKind::Record;
+      manual_ = speed <= 0;
+      if (manual_) {
+        sink_ = std::make_unique<ManualRecordSink>();
+      } else {
+        sink_ = OpenPacedRecordSink(this, speed);
+      }
+      return;
     }
-    return;
-  }
-  std::string error;
-  sink_ = OpenSdlSink(this, &error);
-  if (sink_) {
-    kind_ = SinkKind::Sdl;
+    std::string error;
+    sink_ = OpenSdlSink(this, &error);
+    if (sink_) {
+      kind_ = SinkKind::Sdl;
+      manual_ = false;
+      return;
+    }
+    *logLine = L"Audio: no sound device (" + kbase::Utf8ToWide(error) + L"); playing into the recording sink";
+    kind_ = SinkKind::Record;
     manual_ = false;
-    return;
+    sink_ = OpenPacedRecordSink(this, speed > 0 ? speed : 1.0);
+  } catch (const std::exception& e) {
+    // No thread for the recording sink: nothing can play; the next use tries again.
+    sink_.reset();
+    kind_ = SinkKind::None;
+    manual_ = false;
+    *logLine = L"Audio: the output cannot play (" + kbase::Utf8ToWide(e.what()) + L")";
   }
-  *logLine = L"Audio: no sound device (" + kbase::Utf8ToWide(error) + L"); playing into the recording sink";
-  kind_ = SinkKind::Record;
-  manual_ = false;
-  sink_ = OpenPacedRecordSink(this, speed > 0 ? speed : 1.0);
 }
 
 void Output::Reselect() {
@@ -219,6 +232,8 @@ void Output::SetLog(std::function<void(const std::wstring&)> cb) {
 void SetLogCallback(std::function<void(const std::wstring&)> callback) {
   detail::Output::Get().SetLog(std::move(callback));
 }
+
+void SetOutputFault(std::string reason) { detail::Output::Get().SetFault(std::move(reason)); }
 
 SinkKind ActiveSink() { return detail::Output::Get().EnsureStarted(); }
 

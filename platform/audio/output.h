@@ -8,7 +8,8 @@
 //    then names a file that receives the mix as raw stereo 32-bit floats.
 // KELDRA_AUDIO_SINK=sdl|record chooses; without it the sound device is used when one opens.
 // When the device does not open the output falls back to the recording sink running at real
-// time, with a log line. The choice is made when the first player starts playing.
+// time, with a log line. The choice is made when the first player starts playing, or earlier
+// by ActiveSink (the audio server asks at start whether its output can play).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,8 +25,13 @@ enum class SinkKind { None, Sdl, Record };
 // Receives the audio layer's log lines (default: standard error).
 void SetLogCallback(std::function<void(const std::wstring&)> callback);
 
-// Starts the output if needed and tells which sink it uses.
+// Starts the output if needed and tells which sink it uses: None when no sink could start at all
+// (the log callback has the reason); the next call tries again.
 SinkKind ActiveSink();
+
+// Tests: while a reason is set, no sink starts (as when the machine cannot give the output even a
+// thread), and the log line names the reason. Empty clears it; takes effect at the next start.
+void SetOutputFault(std::string reason);
 
 // Stops the sink; the next use chooses again from the environment (tests).
 void ReselectSink();

@@ -31,6 +31,7 @@ class SdlSink : public Output::Sink {
 std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error) {
   // The program handles SIGTERM, SIGINT and SIGHUP itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  QuietSoundSystem();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return nullptr;

@@ -355,7 +355,8 @@ bool Player::SetCallback(PlayerCallback callback, unsigned messageMask, void* us
 }
 
 bool Player::Play() {
-  Output::Get().EnsureStarted();
+  // An output that cannot play at all refuses the play instead of counting time in silence.
+  if (Output::Get().EnsureStarted() == SinkKind::None) return false;
   std::lock_guard dl(core_->decM);
   std::lock_guard lk(core_->m);
   Core& c = *core_;

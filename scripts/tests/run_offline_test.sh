@@ -6,7 +6,8 @@
 # remote PC can connect; a simulator that is killed is started again on the same device name, and
 # the console's traffic reaches the new one; Ctrl+C stops the console before the simulator; the
 # terminal carries none of the noise of a start (a batch file without its script, a missing
-# system bus) nor the port's loss at the end.
+# system bus, the sound system's messages on a PC without a sound card) nor the port's loss at
+# the end.
 # Argument: the build folder. Skipped (status 77) where no network namespace can be made.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -24,7 +25,10 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/keldra-run-offline-test-XXXXXX")
 mkdir -m 700 "$tmp/runtime"
 app="$tmp/empty"
 export KELDRA_BUILD_DIR="$build" KELDRA_DEMO_DIR="$app" KELDRA_RUN_NO_BUILD=1
-export KELDRA_PRESENT=headless KELDRA_AUDIO_SINK=record KELDRA_RUNTIME_DIR="$tmp/runtime"
+export KELDRA_PRESENT=headless KELDRA_RUNTIME_DIR="$tmp/runtime"
+# As on a PC without a sound card, where the PC has none; else the recording sink replaces it.
+unset KELDRA_AUDIO_SINK KELDRA_AUDIO_RECORD_SPEED KELDRA_AUDIO_RECORD_FILE
+compgen -G "/dev/snd/pcmC*D*p" > /dev/null && export KELDRA_AUDIO_SINK=record
 unset DISPLAY WAYLAND_DISPLAY KELDRA_LOOPBACK
 
 sim_folder=$app
@@ -98,7 +102,7 @@ for _ in $(seq 300); do alive "$run_pid" || break; sleep 0.1; done
 if alive "$run_pid"; then fail "the run did not end after Ctrl+C"; else wait "$run_pid"; status=$?; fi
 [ "${status:-x}" = 0 ] || fail "after Ctrl+C the run exited with '${status:-running}'"
 tail -n +"$((ended_at + 1))" "$log" | grep -q "vanished" && fail "the port vanished under the console at Ctrl+C: $(tail -n +"$((ended_at + 1))" "$log")"
-for noise in "nothing run" "Failed to connect to bus"; do
+for noise in "nothing run" "Failed to connect to bus" "ALSA lib"; do
   grep -qF "$noise" "$log" && fail "the terminal shows \"$noise\""
 done
 grep -q "ball_remove_64bit.bat: no script" "$app"/debug_*.log || fail "the batch file's line is not in the debug log"

@@ -5,6 +5,11 @@
 # (SIGINT to the run's process group, as a terminal sends it) ends everything the run started
 # within a few seconds, in order, with the console's exit status; a console that
 # crashes makes the run say so and exit with its status, the audio server and simulator stopped.
+# The runs go as on a PC without a sound card (no KELDRA_AUDIO_SINK): a clip the console asks the
+# audio server to play reaches the sound output, which falls back to the recording sink (it writes
+# what plays into a file here), and the terminal carries none of the sound system's own messages.
+# Where the PC has a sound card those audio checks are skipped, the sound going to the recording
+# sink alone.
 # Argument: the build folder.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -12,7 +17,15 @@ build=$(cd "${1:?build folder}" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/keldra-run-test-XXXXXX")
 mkdir -m 700 "$tmp/runtime"
 export KELDRA_BUILD_DIR="$build" KELDRA_DEMO_DIR="$tmp/demo" KELDRA_RUN_NO_BUILD=1
-export KELDRA_PRESENT=headless KELDRA_AUDIO_SINK=record KELDRA_RUNTIME_DIR="$tmp/runtime"
+export KELDRA_PRESENT=headless KELDRA_RUNTIME_DIR="$tmp/runtime"
+unset KELDRA_AUDIO_SINK KELDRA_AUDIO_RECORD_SPEED
+sound_card=""
+if compgen -G "/dev/snd/pcmC*D*p" > /dev/null; then
+  sound_card=1
+  export KELDRA_AUDIO_SINK=record
+else
+  export KELDRA_AUDIO_RECORD_FILE="$tmp/heard.raw"
+fi
 export KELDRA_LOOPBACK="127.$((RANDOM % 254 + 1)).$((RANDOM % 256)).$((RANDOM % 254 + 1))"
 unset DISPLAY WAYLAND_DISPLAY
 # Under the sanitizers the console's crash below stays a death by SIGSEGV, not their report.
@@ -83,6 +96,33 @@ first=$run_pid
 wait_up "$tmp/run1.log" || exit 1
 keldra1=$keldra orvex1=$orvex sim1=$sim
 [ "$(demo_audio_servers)" = "$orvex1" ] || fail "the demo's audio server is not found as the checks below look for it"
+
+# ---- audio without a sound card ------------------------------------------------------------------
+# The console's request to play a clip on the PC player (FRAME_AUDIO_COMMAND, code 18, the path in
+# UTF-16LE), sent as the console sends it, from the local-link address.
+play_clip() {  # path
+  local text n hex
+  text=$(printf '%s' "$1" | iconv -f UTF-8 -t UTF-16LE | od -An -v -tx1 | tr -d ' \n')
+  n=$((${#text} / 2))
+  hex=$(printf '900000000000%04x0012%04x%s' $((n + 4)) "$n" "$text")
+  # shellcheck disable=SC2059
+  printf "$(printf '%s' "$hex" | sed 's/../\\x&/g')" | socat -u STDIN "UDP-SENDTO:$KELDRA_LOOPBACK:4100,bind=$KELDRA_LOOPBACK"
+}
+sounding() { [ "$(tr -d '\0' < "$tmp/heard.raw" 2> /dev/null | head -c 1 | wc -c)" = 1 ]; }
+if [ -n "$sound_card" ]; then
+  echo "skipped: the audio checks (this PC has a sound card, a playback device in /dev/snd; they are for a PC without one)"
+else
+  play_clip "$tmp/demo/MP3 Source/Morning_Bell.mp3"
+  for _ in $(seq 150); do
+    sounding && break
+    sleep 0.1
+  done
+  sounding || { fail "the clip did not play into the recording sink"; cat "$tmp/run1.log"; }
+  grep -q "playing into the recording sink" "$tmp/run1.log" || fail "the audio server did not say where its sound goes"
+  ! grep -q "ALSA lib" "$tmp/run1.log" || fail "the terminal shows the sound system's messages: $(grep "ALSA lib" "$tmp/run1.log")"
+fi
+
+# The second run, while the first runs.
 start_run "$tmp/run2.log"
 wait_end "$run_pid" 300
 [ "$ended" != running ] && [ "$ended" != 0 ] || fail "a second run exited with '$ended', not non-zero"

@@ -166,6 +166,15 @@ std::size_t SoundingFrames(const std::vector<float>& rec) {
   return n;
 }
 
+bool HasPlaybackDevice() {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("pcmC", 0) == 0 && name.back() == 'p') return true;
+  }
+  return false;
+}
+
 void AudioTest::SetUp() {
   setenv("KELDRA_AUDIO_SINK", "record", 1);
   unsetenv("KELDRA_AUDIO_RECORD_SPEED");

@@ -52,6 +52,10 @@ std::vector<float> ReadRecording(const std::filesystem::path& p);
 std::size_t Frames(const std::vector<float>& rec);
 std::size_t SoundingFrames(const std::vector<float>& rec);
 
+// Whether this PC has a sound card that can play (a playback device in /dev/snd): tests of a PC
+// without one skip there.
+bool HasPlaybackDevice();
+
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override;

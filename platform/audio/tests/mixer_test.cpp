@@ -91,10 +91,6 @@ TEST(MasterVolume, ACardWithoutMixerCannotBeReadOrWritten) {
   auto mixer = std::make_shared<MasterMixer>(&kaudio::OpenAlsaVolume, "hw:31");
   EXPECT_EQ(mixer->Read(), -1);
   EXPECT_FALSE(mixer->Write(1000));
-  kaudio::SetMasterMixer(mixer);
-  EXPECT_EQ(kaudio::GetMasterVolume(), -1);
-  EXPECT_FALSE(kaudio::SetMasterVolume(1000));
-  kaudio::SetMasterMixer(nullptr);
 }
 
 class RecordingMaster : public atest::AudioTest {};
@@ -117,6 +113,27 @@ TEST_F(RecordingMaster, TheRecordingsLevelIsTheMasterVolumeWhileItReplacesTheCar
   EXPECT_NEAR(rec[2 * 1500 + 1], -0.5f * 16384 / 65535, 1e-3);
   EXPECT_TRUE(kaudio::SetMasterVolume(70000));  // clamped
   EXPECT_EQ(kaudio::GetMasterVolume(), 65535);
+  p->Release();
+}
+
+// A PC whose card has no volume control the mixer accepts (or no card at all): the output's own
+// level is the master volume, read, written and applied to the mix.
+TEST_F(RecordingMaster, WithoutAHardwareControlTheOutputsLevelIsTheMasterVolume) {
+  kaudio::SetMasterMixer(std::make_shared<MasterMixer>(&kaudio::OpenAlsaVolume, "hw:31"));
+  ktest::TempDir dir;
+  atest::WriteWav(dir / "tone.wav", 44100, 2, 44100, 0.5f, 0.5f);
+  kaudio::Player* p = kaudio::CreatePlayer();
+  ASSERT_TRUE(p->OpenFile(kbase::Utf8ToWide((dir / "tone.wav").string()), kaudio::kFormatAutodetect));
+  ASSERT_TRUE(p->Play());
+  EXPECT_EQ(kaudio::GetMasterVolume(), 65535);
+  EXPECT_TRUE(kaudio::SetMasterVolume(32768));
+  EXPECT_EQ(kaudio::GetMasterVolume(), 32768);
+  kaudio::RecordPull(1000);
+  std::vector<float> rec = kaudio::RecordTake();
+  ASSERT_EQ(atest::Frames(rec), 1000u);
+  EXPECT_NEAR(rec[2 * 500], 0.5f * 32768 / 65535, 1e-3);
+  EXPECT_TRUE(kaudio::SetMasterVolume(65535));
+  kaudio::SetMasterMixer(nullptr);
   p->Release();
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 #include <mpg123.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,10 @@
 #include <functional>
 #include <random>
 
+#include "platform/audio/audio.h"
+#include "platform/audio/output.h"
 #include "platform/audio/tests/fixtures.h"
+#include "platform/base/codepage.h"
 #include "platform/testkit/testkit.h"
 
 namespace {
@@ -417,6 +421,50 @@ TEST(Mp3Scan, DataWithoutFramesIsRefused) {
   // A lone header whose frame runs past the end.
   const std::uint8_t lone[] = {0xFF, 0xFB, 0x90, 0x00, 0, 0, 0, 0};
   EXPECT_FALSE(kaudio::ScanMp3(lone, sizeof lone, &facts));
+}
+
+// Streams whose info tag counts fewer frames than follow it, with the encoder delay reaching past
+// them: the sound-file library will not open them even to tell their type, but the walk and the
+// decoder give their length, and the player plays them whole.
+class Mp3Play : public atest::AudioTest {};
+
+TEST_F(Mp3Play, AStreamTheSoundFileLibraryRefusesIsPlayedWhole) {
+  ktest::TempDir dir;
+  const Bytes& second = Second();
+  const struct {
+    int frames, count, delay, padding;
+  } cases[] = {{4, 1, 2000, 1000}, {5, 2, 3000, 100}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.frames << " frames, " << c.count << " counted, delay " << c.delay);
+    Bytes b = Slice(second, 0, FrameStarts(second)[c.frames + 1]);
+    SetCount(b, static_cast<std::uint32_t>(c.count));
+    SetDelayPadding(b, c.delay, c.padding);
+    const fs::path p = dir / "clip.mp3";
+    Write(p, b);
+    SF_INFO sf{};
+    SNDFILE* f = sf_open(p.c_str(), SFM_READ, &sf);
+    if (f) sf_close(f);
+    ASSERT_EQ(f, nullptr) << "the case no longer shows the fault";
+    const std::int64_t length = Measured(p);
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(length, Delivered(p));
+
+    kaudio::Player* player = kaudio::CreatePlayer();
+    ASSERT_TRUE(player->OpenFile(kbase::Utf8ToWide(p.string()), kaudio::kFormatAutodetect));
+    kaudio::StreamInfo info;
+    player->GetStreamInfo(&info);
+    EXPECT_EQ(info.length.samples, static_cast<std::uint32_t>(length));
+    ASSERT_TRUE(player->Play());
+    kaudio::RecordPull(static_cast<std::size_t>(length) + 4410);
+    kaudio::PlayerStatus status;
+    player->GetStatus(&status);
+    EXPECT_FALSE(status.playing);
+    kaudio::StreamTime at;
+    player->GetPosition(&at);
+    EXPECT_EQ(at.samples, static_cast<std::uint32_t>(length));
+    EXPECT_GT(atest::SoundingFrames(kaudio::RecordTake()), static_cast<std::size_t>(length) / 2);
+    player->Release();
+  }
 }
 
 }  // namespace

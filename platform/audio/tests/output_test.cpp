@@ -48,6 +48,26 @@ TEST_F(AudioOutput, WithoutASoundDeviceTheOutputFallsBackToTheRecordingSinkWithA
   EXPECT_EQ(kaudio::RecordPull(100), 0u);
 }
 
+TEST_F(AudioOutput, AnOutputThatCannotPlayAtAllSaysWhyAndRefusesPlays) {
+  std::vector<std::wstring> lines;
+  kaudio::SetLogCallback([&](const std::wstring& line) { lines.push_back(line); });
+  kaudio::SetOutputFault("no thread");
+  kaudio::ReselectSink();
+  EXPECT_EQ(kaudio::ActiveSink(), kaudio::SinkKind::None);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], L"Audio: the output cannot play (no thread)");
+  ktest::TempDir dir;
+  atest::WriteWav(dir / "short.wav", 44100, 2, 4410, 0.5f, 0.5f);
+  kaudio::Player* p = kaudio::CreatePlayer();
+  ASSERT_TRUE(p->OpenFile(kbase::Utf8ToWide((dir / "short.wav").string()), kaudio::kFormatAutodetect));
+  EXPECT_FALSE(p->Play());
+  // Once the output can start again, the next play starts it.
+  kaudio::SetOutputFault("");
+  EXPECT_TRUE(p->Play());
+  EXPECT_EQ(kaudio::ActiveSink(), kaudio::SinkKind::Record);
+  p->Release();
+}
+
 TEST_F(AudioOutput, SoundDeviceSinkPlaysThroughSdl) {
   // SDL's dummy driver stands for a sound card: it takes the mix on its own thread.
   setenv("KELDRA_AUDIO_SINK", "sdl", 1);
