@@ -37,6 +37,34 @@ int SendDatagram(const void* bytes, int length, std::uint16_t port) {
 
 }  // namespace
 
+std::uint32_t RemoteStateKey(const BYTE* d, int n) {
+  if (!d || n < 9 || d[0] != FRAME_REMOTE) return 0;
+  const std::uint32_t op = static_cast<std::uint32_t>(d[8]) << 16;
+  switch (d[8]) {
+    case 0x12:  // the system lock
+    case 0x40:  // the eight outputs' states
+    case 0x44:  // the four Brak records' states
+    case 0x46:  // power
+    case 0x47:  // all levels
+    case 0x49:  // the tuner's display
+    case 0x4A:  // the PC player's display
+    case 0x50:  // the source bits
+      return op;
+    case 0x41:  // the zones' states, by the count of zones they cover
+      return n >= 12 ? op | static_cast<std::uint32_t>(d[10] << 8 | d[11]) : 0;
+    case 0x42:  // one level, by its kind and channel
+    case 0x43:  // one EQ value, by its output and band
+      return n >= 14 ? op | static_cast<std::uint32_t>(d[12] << 8 | d[13]) : 0;
+    case 0x2A:  // one PD, PB, SC or AFD unit's status, by its unit
+    case 0x2B:
+    case 0x2C:
+    case 0x2D:
+      return n >= 13 ? op | d[12] : 0;
+    default:
+      return 0;
+  }
+}
+
 std::vector<BYTE> MakeAnswer(BYTE kind, BYTE value) { return {kind, 0, 0, 0, 0, 0, 0, 1, value}; }
 
 std::vector<BYTE> MakeStatus(BYTE statusClass, BYTE code, BYTE value) {

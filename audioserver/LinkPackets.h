@@ -48,6 +48,14 @@ std::vector<BYTE> MakeSerialData(const BYTE* frame, int length, BYTE tag);
 // The link acknowledgement written to the controller for a frame with sequence byte seq.
 std::vector<BYTE> MakeLinkAck(BYTE seq);
 
+// The state a console message to a remote client (FRAME_REMOTE, opcode in [8]) sets, as the key
+// of a client's queue: a newer message of the same key makes the waiting one stale, since the
+// client keeps only the latest (zone, output and source states, levels and EQ values by channel,
+// a unit's status, power, the system lock, the tuner and PC player displays, the source bits).
+// 0 for every other message (an unlock, a preset's state, a unit switch, a device answer, the
+// download's answers, the session's records), which reaches the client each in its turn.
+std::uint32_t RemoteStateKey(const BYTE* d, int n);
+
 // One connected remote client as the list answer reports it.
 struct ClientListEntry {
   BYTE number = 0;       // 1..6

@@ -1,6 +1,6 @@
 // The audio server's end of the local link: the receiver on port 4100 of the local-link address,
 // the dispatcher with one handler per datagram kind, the forwarder of the controller's frames,
-// and QueueGuiCommand.
+// the relays into the remote clients' queues, and QueueGuiCommand.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -162,10 +162,9 @@ bool COrvexView::ForwardOneFrame(BYTE* buffer, int capacity) {
   buffer[1] = tag == orvex::SERIAL_FRAME_DEVICE ? 0x63 : 0;
   buffer[6] = static_cast<BYTE>((total >> 8) & 0xFF);
   buffer[7] = static_cast<BYTE>(total & 0xFF);
+  // To the console only: a remote client reads none of the controller's frames, and each one would
+  // take a round of every client's link from what the console sends them.
   orvex::SendToGui(buffer, total);
-  CSingleLock lock(&m_Clients.csLock, TRUE);
-  for (auto& slot : m_Clients.slots)
-    if (slot.bUsed && slot.pSendQue && slot.pSendQue->IsOpen()) slot.pSendQue->Push(buffer, total, orvex::TAG_DATAGRAM);
   return true;
 }
 
@@ -314,10 +313,27 @@ void COrvexView::OnSerialQuery(const BYTE*, int) {
   orvex::SendToGui(orvex::MakeAnswer(FRAME_SERIAL_QUERY, static_cast<BYTE>(port)));
 }
 
+namespace {
+
+// Queues a datagram for the client of a used slot whose queue is open (the table's lock held): a
+// newer state replaces the one of its kind still waiting; what a full queue refuses is counted
+// and logged once per burst, when a datagram finds room again.
+void QueueForClient(orvex::_client_slot& s, const BYTE* p, int n) {
+  if (!s.pSendQue || !s.pSendQue->IsOpen()) return;
+  const int pushed = s.pSendQue->PushLatest(p, n, orvex::TAG_DATAGRAM, orvex::RemoteStateKey(p, n));
+  if (!s.pDrops) return;
+  if (pushed == CQue::kOk)
+    s.pDrops->Passed();
+  else if (pushed == CQue::kRefused)
+    s.pDrops->Dropped();
+}
+
+}  // namespace
+
 bool COrvexView::PushToClient(int slot, const BYTE* p, int n) {
   orvex::_client_slot& s = m_Clients.slots[slot];
   if (!s.bUsed) return false;
-  if (s.pSendQue && s.pSendQue->IsOpen()) s.pSendQue->Push(p, n, orvex::TAG_DATAGRAM);
+  QueueForClient(s, p, n);
   return true;
 }
 
@@ -368,7 +384,7 @@ void COrvexView::OnRelayByAddress(const BYTE* p, int n) {
   CSingleLock lock(&m_Clients.csLock, TRUE);
   for (auto& slot : m_Clients.slots)
     if (slot.bUsed && slot.strAddress == address) {
-      if (slot.pSendQue && slot.pSendQue->IsOpen()) slot.pSendQue->Push(p, n, orvex::TAG_DATAGRAM);
+      QueueForClient(slot, p, n);
       return;
     }
 }

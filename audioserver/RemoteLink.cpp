@@ -270,6 +270,7 @@ struct Session {
   int slot = 0;
   SocketPtr sock;
   std::shared_ptr<CQue> que = std::make_shared<CQue>();
+  std::shared_ptr<DropCount> drops;  // what que refused
   Wake wake;
 };
 
@@ -493,6 +494,7 @@ void ReleaseSlot(ServerRun& run, const Session& ses) {
   s.bActive = 0;
   s.strUserId.clear();
   s.pSendQue.reset();
+  s.pDrops.reset();
   s.pOwner = nullptr;
   --run.sessions;
 }
@@ -534,6 +536,7 @@ void SessionThread(const std::shared_ptr<ServerRun>& run, const std::shared_ptr<
     }
   }
   ses->que->SetOpen(false);
+  ses->drops->Passed();  // a burst of drops that lasted to the end
   ReleaseSlot(*run, *ses);
   sock.Close();
   run->Post(WM_SRV_STATUS_CLIENT, 2, 0);
@@ -573,6 +576,7 @@ void AcceptThread(const std::shared_ptr<ServerRun>& run) {
     auto ses = std::make_shared<Session>();
     ses->slot = slot;
     ses->sock = sock;
+    ses->drops = std::make_shared<DropCount>("the queue to client " + std::to_string(slot + 1), "datagrams", "RemoteLink");
     {
       CSingleLock lock(&table.csLock, TRUE);
       _client_slot& s = table.slots[slot];
@@ -581,6 +585,7 @@ void AcceptThread(const std::shared_ptr<ServerRun>& run) {
       s.strUserId.clear();
       s.strAddress = sock->PeerEndpoint().address;
       s.pSendQue = ses->que;
+      s.pDrops = ses->drops;
       s.pOwner = ses.get();
       ++run->sessions;
     }

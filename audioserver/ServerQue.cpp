@@ -6,11 +6,7 @@ namespace orvex {
 
 CQue::~CQue() = default;
 
-int CQue::Push(const _que_item& item) {
-  if (item.nLength < 0 || (item.nLength > 0 && !item.pData)) return kRefused;
-  CSingleLock lock(&m_csLock, TRUE);
-  if (m_nCount + 1 > kSlots) return kRefused;
-  Slot& s = m_Slots[m_nPush];
+void CQue::Fill(Slot& s, const _que_item& item, std::uint32_t key) {
   if (s.nCapacity < item.nLength || !s.pBuffer) {
     int capacity = item.nLength > 0 ? item.nLength : 1;
     s.pBuffer = std::make_unique<BYTE[]>(static_cast<std::size_t>(capacity));
@@ -19,6 +15,24 @@ int CQue::Push(const _que_item& item) {
   if (item.nLength > 0) std::memcpy(s.pBuffer.get(), item.pData, static_cast<std::size_t>(item.nLength));
   s.nLength = item.nLength;
   s.nTag = item.nTag;
+  s.nKey = key;
+}
+
+int CQue::Push(const _que_item& item) { return PushLatest(item.pData, item.nLength, item.nTag, 0); }
+
+int CQue::PushLatest(const BYTE* data, int length, BYTE tag, std::uint32_t key) {
+  if (length < 0 || (length > 0 && !data)) return kRefused;
+  const _que_item item{length, data, tag};
+  CSingleLock lock(&m_csLock, TRUE);
+  if (key != 0) {
+    for (int k = 0, at = m_nPop; k < m_nCount; ++k, at = (at + 1) % kSlots) {
+      if (m_Slots[at].nKey != key) continue;
+      Fill(m_Slots[at], item, key);
+      return kReplaced;
+    }
+  }
+  if (m_nCount + 1 > kSlots) return kRefused;
+  Fill(m_Slots[m_nPush], item, key);
   ++m_nCount;
   m_nPush = (m_nPush + 1) % kSlots;
   return kOk;
@@ -37,6 +51,7 @@ int CQue::Pop(BYTE* destination, int capacity, int offset, int& length, BYTE& ta
     tag = s.nTag;
   }
   s.nLength = 0;
+  s.nKey = 0;
   --m_nCount;
   m_nPop = (m_nPop + 1) % kSlots;
   return result;
@@ -45,7 +60,10 @@ int CQue::Pop(BYTE* destination, int capacity, int offset, int& length, BYTE& ta
 void CQue::Clear() {
   CSingleLock lock(&m_csLock, TRUE);
   m_nPush = m_nPop = m_nCount = 0;
-  for (auto& s : m_Slots) s.nLength = 0;
+  for (auto& s : m_Slots) {
+    s.nLength = 0;
+    s.nKey = 0;
+  }
 }
 
 int CQue::GetCount() const {

@@ -1,9 +1,11 @@
 #pragma once
 // The audio server's own queue between its threads (not the console's send queue): a ring of 100
 // slots, each with a buffer of its own that is kept and grows only for a longer item. A push into
-// a full ring is refused and the item dropped. An open flag tells the relays whether a client's
-// queue takes datagrams. One re-entrant lock guards everything; a caller may hold it around
-// several calls.
+// a full ring is refused and the item dropped. An item may carry a key: a newer item of the same
+// key replaces the one still waiting, in its place (a client's queue keeps only the latest of
+// each state). An open flag tells the relays whether a client's queue takes datagrams. One
+// re-entrant lock guards everything; a caller may hold it around several calls.
+#include <cstdint>
 #include <memory>
 
 #include "platform/base/types.h"
@@ -27,6 +29,7 @@ class CQue {
  public:
   static constexpr int kSlots = 100;
   static constexpr int kOk = 0;
+  static constexpr int kReplaced = 1;  // PushLatest: the item took the place of its key's
   static constexpr int kRefused = -3;  // Push: full (or no item); Pop: empty
   static constexpr int kTooLong = -4;  // Pop: the item does not fit the destination; it is dropped
 
@@ -39,6 +42,9 @@ class CQue {
   // or the item has a negative length or no bytes.
   int Push(const _que_item& item);
   int Push(const BYTE* data, int length, BYTE tag) { return Push(_que_item{length, data, tag}); }
+  // With key 0, Push. Otherwise an item of the same key that still waits takes these bytes in
+  // its place and keeps its turn (kReplaced, also in a full ring); without one, Push with the key.
+  int PushLatest(const BYTE* data, int length, BYTE tag, std::uint32_t key);
   // Copies the oldest item to destination + offset (capacity counts from destination) and gives
   // its length and tag; kRefused when the ring is empty.
   int Pop(BYTE* destination, int capacity, int offset, int& length, BYTE& tag);
@@ -58,7 +64,10 @@ class CQue {
     std::unique_ptr<BYTE[]> pBuffer;
     int nCapacity = 0;
     BYTE nTag = 0;
+    std::uint32_t nKey = 0;  // 0: no key
   };
+  // Copies the item into slot s, growing its buffer when needed.
+  static void Fill(Slot& s, const _que_item& item, std::uint32_t key);
   mutable CCriticalSection m_csLock;
   Slot m_Slots[kSlots];
   int m_nPush = 0;

@@ -405,6 +405,85 @@ TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCoun
   EXPECT_EQ(seventh.Read(), kBusy);
 }
 
+// A client slow to take what the console sends it: while its session waits for the client's
+// answer, the console's messages wait in the client's queue. A newer state replaces the one of its
+// kind still waiting, in that one's turn (also in a full queue), every other message comes in the
+// order sent, the controller's frames stay out of the queue, and each burst of messages that a
+// full queue still refuses is counted and logged once.
+TEST_F(RemoteLinkTest, AClientsQueueKeepsTheLatestOfEachStateAndEveryOtherMessage) {
+  std::mutex mu;
+  std::vector<std::string> lines;
+  ksys::SetLogSink([&](ksys::LogLevel, const std::string& line) {
+    std::lock_guard lk(mu);
+    if (line.find("dropped") != std::string::npos) lines.push_back(line);
+  });
+  struct SinkScope {
+    ~SinkScope() { ksys::SetLogSink(nullptr); }
+  } sinkScope;
+  orvex::g_RemoteLinkTimes.idleMs = 60000;  // the client holds its answer while the queue fills
+  Peer p;
+  BYTE slot = 0;
+  ASSERT_EQ(p.LogIn("kim", "Secret", &slot), kAccepted);
+  ASSERT_EQ(p.Read(), kKeepAlive);  // the session's first round; its queue is open
+
+  // A console push to every client: [1] 0, [8] opcode, [9] its sequence byte, [10..11] length.
+  auto push = [](BYTE opcode, BYTE seq, const Bytes& data) {
+    Bytes d = {0x30, 0, 0, 0, 0, 0, 0, static_cast<BYTE>(data.size() + 4), opcode, seq, 0,
+               static_cast<BYTE>(data.size())};
+    d.insert(d.end(), data.begin(), data.end());
+    return d;
+  };
+  const Bytes zones1 = push(0x41, 1, {1, 0, 0, 0, 0, 0}), unlock2 = push(0x4C, 2, {1}),
+              eq3 = push(0x43, 3, {1, 2, 5}), zones4 = push(0x41, 4, {1, 0, 1, 0, 0, 0}),
+              eq5 = push(0x43, 5, {1, 3, 6}), eq6 = push(0x43, 6, {1, 2, 7}), unlock7 = push(0x4C, 7, {1}),
+              zones8 = push(0x41, 8, {3, 0, 1, 0, 0, 0});
+  for (const Bytes& d : {zones1, unlock2, eq3, zones4, eq5, eq6, unlock7}) SendToServer(d);
+  ASSERT_TRUE(LocalLinkAnswers(3000));
+  // A controller frame reaches the console only.
+  const Bytes frame = {0x5A, 0x91, 0, 0x77, 1, 0, 0x40, 9, 0, 0x12, 0x95};
+  view_->PushSerialFrame(frame.data(), static_cast<int>(frame.size()), orvex::SERIAL_FRAME_CONTROLLER);
+  ASSERT_TRUE(ToConsole(0x21).has_value());
+  // Deck keys (events) beyond the queue's 100: five places are taken, 95 keys go in, 15 do not.
+  std::vector<Bytes> keys;
+  for (int k = 0; k < 110; ++k) keys.push_back(push(0x4B, static_cast<BYTE>(10 + k), {static_cast<BYTE>(k)}));
+  for (std::size_t k = 0; k < keys.size(); k += 10) {
+    for (std::size_t i = k; i < k + 10; ++i) SendToServer(keys[i]);
+    ASSERT_TRUE(LocalLinkAnswers(3000));
+  }
+  // In the full queue a newer zone state still takes its kind's place; a new kind finds none.
+  SendToServer(zones8);
+  SendToServer(push(0x40, 200, Bytes(104, 0)));
+  ASSERT_TRUE(LocalLinkAnswers(3000));
+  {
+    std::lock_guard lk(mu);
+    EXPECT_TRUE(lines.empty());  // the burst goes on
+  }
+
+  // The client takes them, one a round.
+  orvex::g_RemoteLinkTimes.roundMs = 2;
+  std::vector<Bytes> expected = {zones8, unlock2, eq6, eq5, unlock7};
+  expected.insert(expected.end(), keys.begin(), keys.begin() + 95);
+  std::size_t got = 0;
+  for (const Bytes& d : expected) {
+    ASSERT_TRUE(p.Send(kKeepAlive));
+    const auto f = p.Read();
+    ASSERT_TRUE(f.has_value()) << "after " << got;
+    ASSERT_EQ(*f, Frame(0xE2, 0, d)) << "message " << got;
+    ++got;
+  }
+  ASSERT_TRUE(p.Send(kKeepAlive));
+  EXPECT_EQ(p.Read(), kKeepAlive);  // nothing else waited
+
+  // The next message that goes in ends the burst: 16 refused, logged once.
+  const Bytes unlock = push(0x4C, 201, {1});
+  SendToServer(unlock);
+  ASSERT_TRUE(p.Send(kKeepAlive));
+  EXPECT_EQ(p.Data(), Frame(0xE2, 0, unlock));
+  std::lock_guard lk(mu);
+  EXPECT_THAT(lines, ::testing::ElementsAre("Orvex RemoteLink: 16 datagrams dropped: the queue to client " +
+                                            std::to_string(slot + 1) + " was full"));
+}
+
 // ---- client mode --------------------------------------------------------------------------------
 
 // The audio server in client mode, as the remote client drives it over the local link, logging in

@@ -224,8 +224,8 @@ class RemotePc {
   // offer, the password check); the log-in is sent again only while the console's server does
   // not listen yet.
   std::optional<Bytes> LogIn(const std::string& id, const std::string& password, const std::string& serverAddress,
-                             int attempts = 10) {
-    const Bytes login = LoginDatagram(id, password, serverAddress);
+                             int attempts = 10, std::uint32_t basePort = 4100) {
+    const Bytes login = LoginDatagram(id, password, serverAddress, basePort);
     std::optional<Bytes> status;
     for (int attempt = 0; attempt < attempts; ++attempt) {
       Send(login);

@@ -8,6 +8,13 @@
 // source only, and no two frames close together on the line carry the same sequence byte.
 //
 // KELDRA_STRESS_SECONDS sets how long the clients send (default 5); the counts are printed.
+//
+// Six remote clients at one request a second, each its own mix of zone ONs and OFFs, EQ values
+// and unit switches: a tap on the console's local link keeps every message the console sends its
+// remote clients. Each one sent to every client reaches every client, unless a newer one of the
+// same state replaced it; each zone action ends with an unlock; after ten quiet seconds each
+// client's last zone and output states are the console's. KELDRA_STRESS_SECONDS sets how long
+// these clients send too (default 10).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +41,8 @@
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/shell/tests/demo_fixture.h"
 #include "platform/profile/profile.h"
+#include "platform/net/net.h"
+#include "platform/net/socket.h"
 #include "platform/testkit/ui_driver.h"
 
 namespace {
@@ -500,6 +510,293 @@ TEST_F(RemoteStress, SixClientsAtFullRateWhileTheOperatorClicksReachTheControlle
     EXPECT_TRUE(remote_[i].orvex.Running()) << "client " << i + 1 << ": "
                                             << ktest::ReadFile(remoteDir_[i].path() / "orvex.err");
   }
+}
+
+
+// ---- what the remote clients see -------------------------------------------------------------------
+
+// The console's link port moved to kConsolePort (it listens one above): the tap hands on what the
+// console sends to the server's port, keeping each message to remote clients (FRAME_REMOTE) with
+// its time, and hands the server's datagrams (to the console's usual port) on to the console's.
+class ConsoleTap {
+ public:
+  static constexpr std::uint16_t kConsolePort = 4200, kServerPort = 4100, kAnswerPort = 4101;
+  struct Message {
+    Bytes bytes;
+    Clock::time_point at;
+  };
+
+  bool Start() {
+    if (!fromConsole_.Open() || !fromConsole_.BindLocalLink(kConsolePort) || !fromServer_.Open() ||
+        !fromServer_.BindLocalLink(kAnswerPort) || !toServer_.Open() || !toServer_.BindLocalLink(0) ||
+        !toConsole_.Open() || !toConsole_.BindLocalLink(0))
+      return false;
+    run_ = true;
+    threads_[0] = std::thread([this] { Relay(fromConsole_, toServer_, kServerPort, true); });
+    threads_[1] = std::thread([this] { Relay(fromServer_, toConsole_, kConsolePort + 1, false); });
+    return true;
+  }
+  ~ConsoleTap() {
+    run_ = false;
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
+  }
+  std::vector<Message> Messages() {
+    std::lock_guard lk(m_);
+    return messages_;
+  }
+
+ private:
+  void Relay(knet::UdpSocket& in, knet::UdpSocket& out, std::uint16_t port, bool keep) {
+    const std::string address = knet::LoopbackAddress();
+    Bytes buf(65536);
+    while (run_) {
+      const int n = in.RecvFrom(buf.data(), buf.size(), nullptr, 20);
+      if (n <= 0) continue;
+      if (keep && n > 9 && buf[0] == 0x30) {
+        std::lock_guard lk(m_);
+        messages_.push_back({Bytes(buf.begin(), buf.begin() + n), Clock::now()});
+      }
+      out.SendTo(buf.data(), static_cast<std::size_t>(n), address, port);
+    }
+  }
+
+  knet::UdpSocket fromConsole_, fromServer_, toServer_, toConsole_;
+  std::atomic<bool> run_{false};
+  std::thread threads_[2];
+  std::mutex m_;
+  std::vector<Message> messages_;
+};
+
+// The kind of state a console message sets, as a remote client keeps it (a newer one of the kind
+// tells the client all it needs), or -1 for a message the client must have: an unlock, a preset's
+// state, a unit switch, a device answer, the download's answers.
+long StateKind(const Bytes& d) {
+  const long op = static_cast<long>(d[8]) << 16;
+  switch (d[8]) {
+    case 0x12: case 0x40: case 0x44: case 0x46: case 0x47: case 0x49: case 0x4A: case 0x50:
+      return op;
+    case 0x41:
+      return d.size() >= 12 ? op | d[10] << 8 | d[11] : -1;
+    case 0x42: case 0x43:
+      return d.size() >= 14 ? op | d[12] << 8 | d[13] : -1;
+    case 0x2A: case 0x2B: case 0x2C: case 0x2D:
+      return d.size() >= 13 ? op | d[12] : -1;
+    default:
+      return -1;
+  }
+}
+
+// A message without its sequence byte ([9]), which counts every message the console sends.
+Bytes Unnumbered(Bytes d) {
+  d[9] = 0;
+  return d;
+}
+
+class RemoteClientsSee : public RemoteStress {
+ protected:
+  struct Seen {
+    Bytes bytes;
+    Clock::time_point at;
+  };
+  struct ZoneAction {
+    Clock::time_point sent;
+    std::optional<Clock::time_point> unlocked;
+  };
+  struct Client {
+    std::vector<Seen> seen;  // the console's messages to every client, as they came
+    std::vector<ZoneAction> zoneActions;
+    bool locked = false;  // after a zone action, until an unlock comes (as the remote client)
+    bool zoneOn = false;
+    long sent = 0;
+    std::vector<std::string> sessionLost;
+  };
+
+  void Receive(int i) {
+    Client& c = clientsSeen_[i];
+    for (auto d = remote_[i].Waiting(); d; d = remote_[i].Waiting()) {
+      const Bytes& b = *d;
+      if (b.size() >= 11 && b[0] == 0x36 && b[8] == 3 && b[10] == 0 && (b[9] == 4 || b[9] == 6))
+        c.sessionLost.push_back("status " + std::to_string(b[9]));
+      if (b.size() < 10 || b[0] != 0x30 || b[1] != 0) continue;
+      c.seen.push_back({b, Clock::now()});
+      if (b[8] == 0x4C && b.size() >= 13 && b[12] != 0) {
+        c.locked = false;
+        for (ZoneAction& a : c.zoneActions)
+          if (!a.unlocked) a.unlocked = Clock::now();
+      }
+    }
+  }
+
+  // Client i's next request: a zone action (its zone ON with its source, or OFF) when it is not
+  // locked, an EQ value of its output, or its PD unit on or off.
+  void SendNext(int i) {
+    Client& c = clientsSeen_[i];
+    const auto me = static_cast<BYTE>(i);
+    const long n = c.sent++;
+    if (n % 3 == 0 && !c.locked) {
+      c.zoneOn = !c.zoneOn;
+      Bytes d(24, 0);
+      d[0] = c.zoneOn ? 1 : 0;
+      d[2] = static_cast<BYTE>(1u << i);
+      if (c.zoneOn) d[22] = static_cast<BYTE>(1u << i);
+      remote_[i].Send(orvextest::RemoteRequest(slot_[i], 'p', d, static_cast<BYTE>(n)));
+      c.locked = true;
+      c.zoneActions.push_back({Clock::now(), std::nullopt});
+    } else if (n % 3 == 2) {
+      const BYTE on = (n / 3) % 2 == 0 ? 1 : 0;
+      remote_[i].Send(orvextest::RemoteRequest(slot_[i], '.', {0, static_cast<BYTE>(kFirstUnit + i), 1, on},
+                                               static_cast<BYTE>(n)));
+    } else {
+      const Bytes eq = {me, static_cast<BYTE>(n % 7), static_cast<BYTE>(6 + n % 12)};
+      remote_[i].Send(orvextest::RemoteRequest(slot_[i], 'y', eq, static_cast<BYTE>(n)));
+    }
+  }
+
+  Client clientsSeen_[kClients];
+  BYTE slot_[kClients] = {};
+  ConsoleTap tap_;
+};
+
+TEST_F(RemoteClientsSee, EveryChangeOfTheConsoleAtARequestASecondEach) {
+  const char* env = std::getenv("KELDRA_STRESS_SECONDS");
+  const int seconds = env && std::atoi(env) > 0 ? std::atoi(env) : 10;
+  ASSERT_NO_FATAL_FAILURE(PrepareInstallation());
+  // The console's and the servers' link port (the servers listen for remote PCs two above).
+  int portFiles = 0;
+  for (const char* name : {"System_Cfg.INI", "System_Cfg.QXF"}) {
+    if (!fs::exists(app_ / "INI" / name)) continue;
+    ++portFiles;
+    ASSERT_TRUE(WritePrivateProfileStringW(L"NETWORK", L"Port", std::to_wstring(ConsoleTap::kConsolePort).c_str(),
+                                           consoletest::Wide(app_ / "INI" / name).GetString()));
+  }
+  ASSERT_GT(portFiles, 0);
+  kprofile::FlushCache();
+  ASSERT_TRUE(tap_.Start());
+
+  ASSERT_TRUE(app_obj_.InitInstance());
+  CMyVemo_MultiView* view = View();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(PumpUntil([] { return g_SystemConfig.m_bLinkUp == 1 && !g_GrolbalControl.m_bStartupPending; }, 60000));
+  ASSERT_EQ(view->g_Network.m_nPort, ConsoleTap::kConsolePort);
+
+  // The six remote PCs log in, each with its own account, and end a download as the client does
+  // (the console then sends its states and the units' status).
+  std::string address = ktest::LoopbackAddress();
+  for (int i = 0; i < kClients; ++i) {
+    address = orvextest::NextLoopback(address);
+    remote_[i].pump = [] { kui::PumpUntilIdle(); };
+    ASSERT_TRUE(remote_[i].Start(ORVEX_PROGRAM, remoteDir_[i].path(), address));
+    const auto status = remote_[i].LogIn("Client" + std::to_string(i + 1), "stress", ktest::LoopbackAddress(), 10,
+                                         ConsoleTap::kConsolePort);
+    ASSERT_TRUE(status.has_value() && (*status)[9] == 1) << "client " << i + 1;
+    const auto record = remote_[i].Next(0x30, 0x11, 15000);
+    ASSERT_TRUE(record.has_value()) << "client " << i + 1;
+    slot_[i] = (*record)[1];
+  }
+  for (int i = 0; i < kClients; ++i) remote_[i].Send(orvextest::RemoteRequest(slot_[i], 0x6F));
+  // From here on every message to every client counts: all six sessions have their queues.
+  const std::size_t first = tap_.Messages().size();
+
+  // One request a second each, the clients a sixth of a second apart.
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  auto nextSend = start;
+  int next = 0;
+  while (Clock::now() < end) {
+    kui::PumpUntilIdle();
+    for (int i = 0; i < kClients; ++i) Receive(i);
+    if (Clock::now() >= nextSend) {
+      SendNext(next);
+      next = (next + 1) % kClients;
+      nextSend += std::chrono::milliseconds(1000 / kClients);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Ten quiet seconds.
+  const auto quietEnd = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < quietEnd) {
+    kui::PumpUntilIdle();
+    for (int i = 0; i < kClients; ++i) Receive(i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // The messages of the console to every client, up to five seconds before the end: the units'
+  // status goes on in the quiet seconds, and the last messages may still be on their way.
+  const std::vector<ConsoleTap::Message> all = tap_.Messages();
+  std::vector<ConsoleTap::Message> pushes;
+  for (std::size_t k = first; k < all.size(); ++k)
+    if (all[k].bytes[1] == 0 && all[k].at < quietEnd - std::chrono::seconds(5)) pushes.push_back(all[k]);
+
+  // The counts, then the checks.
+  long requests = 0, zoneActions = 0;
+  std::vector<double> unlockMs;
+  for (const Client& c : clientsSeen_) {
+    requests += c.sent;
+    for (const ZoneAction& a : c.zoneActions) {
+      ++zoneActions;
+      if (a.unlocked) unlockMs.push_back(std::chrono::duration<double, std::milli>(*a.unlocked - a.sent).count());
+    }
+  }
+  std::sort(unlockMs.begin(), unlockMs.end());
+  std::printf("%ld requests of %d clients in %d s, %zu messages to every client, %ld zone actions, %zu unlocked "
+              "(median %.0f ms, most %.0f ms)\n",
+              requests, kClients, seconds, pushes.size(), zoneActions, unlockMs.size(),
+              unlockMs.empty() ? 0.0 : unlockMs[unlockMs.size() / 2], unlockMs.empty() ? 0.0 : unlockMs.back());
+  ASSERT_GT(pushes.size(), static_cast<std::size_t>(seconds));
+
+  // Each message to every client reached each client, or a later one of its state did. The
+  // sequence byte tells messages of equal bytes apart within 256 messages, and a client gets
+  // each in at most a queue's length from its place.
+  std::vector<int> reachedNone;
+  std::vector<int> reached(pushes.size(), 0);
+  for (int i = 0; i < kClients; ++i) {
+    const Client& c = clientsSeen_[i];
+    SCOPED_TRACE("client " + std::to_string(i + 1));
+    EXPECT_TRUE(c.sessionLost.empty()) << Listed(c.sessionLost);
+    std::vector<bool> got(pushes.size(), false);
+    std::map<long, std::size_t> latestOfKind;  // the last message of each state the client got
+    std::size_t furthest = 0;
+    for (const Seen& s : c.seen) {
+      for (std::size_t k = furthest > 150 ? furthest - 150 : 0; k < pushes.size(); ++k) {
+        if (got[k] || pushes[k].bytes != s.bytes) continue;
+        got[k] = true;
+        ++reached[k];
+        furthest = std::max(furthest, k);
+        const long kind = StateKind(s.bytes);
+        if (kind >= 0) latestOfKind[kind] = std::max(latestOfKind[kind], k);
+        break;
+      }
+    }
+    std::vector<std::string> missed;
+    for (std::size_t k = 0; k < pushes.size(); ++k) {
+      if (got[k]) continue;
+      const long kind = StateKind(pushes[k].bytes);
+      const auto later = latestOfKind.find(kind);
+      if (kind >= 0 && later != latestOfKind.end() && later->second > k) continue;  // replaced by a newer one
+      missed.push_back("message " + std::to_string(k) + " opcode " + Hex(pushes[k].bytes[8]) + " seq " +
+                       std::to_string(pushes[k].bytes[9]));
+    }
+    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << pushes.size() << " messages missed:" << Listed(missed);
+    // Each zone action ended with an unlock.
+    long locked = 0;
+    for (const ZoneAction& a : c.zoneActions) locked += a.unlocked ? 0 : 1;
+    EXPECT_EQ(locked, 0) << "of " << c.zoneActions.size() << " zone actions";
+    // The client's last zone and output states are the console's last.
+    for (BYTE op : {BYTE{0x41}, BYTE{0x40}}) {
+      const Bytes* console = nullptr;
+      for (std::size_t k = first; k < all.size(); ++k)
+        if (all[k].bytes[1] == 0 && all[k].bytes[8] == op) console = &all[k].bytes;
+      const Bytes* client = nullptr;
+      for (const Seen& s : c.seen)
+        if (s.bytes[8] == op) client = &s.bytes;
+      ASSERT_NE(console, nullptr) << Hex(op);
+      ASSERT_NE(client, nullptr) << Hex(op);
+      EXPECT_EQ(Unnumbered(*client), Unnumbered(*console)) << Hex(op) << " state";
+    }
+  }
+  for (std::size_t k = 0; k < pushes.size(); ++k)
+    if (reached[k] == 0 && StateKind(pushes[k].bytes) < 0) reachedNone.push_back(static_cast<int>(k));
+  EXPECT_TRUE(reachedNone.empty()) << reachedNone.size() << " messages that must arrive reached no client";
 }
 
 }  // namespace
