@@ -110,14 +110,15 @@ TEST_F(ConsoleStartupFiles, StartupSettingsTakeTheLanguageAndTheEtcValues) {
   EXPECT_EQ(g_SystemConfig.m_bErrorBeep, 1);
 }
 
-// The console sends to the link port and receives on it + 1: a port that puts either outside
-// 1..65535 is refused for the default, with a debug-log line naming it.
+// The console sends to the link port and receives on it + 1, the audio server takes + 2 and + 3:
+// a port that puts any of them outside 1..65535 is refused for the default, as the audio server
+// and the ports page do, with a debug-log line naming it.
 TEST_F(ConsoleStartupFiles, ALinkPortWithoutRoomForItsReceivePortIsRefused) {
   CMyVemo_MultiView::RegisterConfigFiles();
   struct Case {
     const char* value;
     int port;
-  } cases[] = {{"5000", 5000}, {"1", 1}, {"65534", 65534}, {"65535", 4100}, {"65536", 4100},
+  } cases[] = {{"5000", 5000}, {"1", 1}, {"65532", 65532}, {"65533", 4100}, {"65534", 4100}, {"65535", 4100}, {"65536", 4100},
                {"99999", 4100},  {"0", 4100}, {"-1", 4100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
