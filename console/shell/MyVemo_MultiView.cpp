@@ -11,6 +11,7 @@
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/SaveJournal.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/shell/Dlg_Error.h"
@@ -194,6 +195,12 @@ void CMyVemo_MultiView::RegisterConfigFiles() {
   }
 }
 
+void CMyVemo_MultiView::PrepareConfigFiles() {
+  RenameIniFiles();
+  RegisterConfigFiles();
+  kmodel::RecoverInterruptedSave();
+}
+
 void CMyVemo_MultiView::ReportConfigFiles() {
   // Without these the console starts as an empty installation (no sources, no zones, blank
   // texts); the others are written by the screens when the operator first sets them.
@@ -260,8 +267,7 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   ::GetLocalTime(&m_stClock);
   g_SystemConfig.g_hWndView = m_hWnd;
 
-  RenameIniFiles();
-  RegisterConfigFiles();
+  PrepareConfigFiles();
   ReadStartupSettings();
 
   ReportConfigFiles();

@@ -6,6 +6,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/SaveJournal.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/MyVemo_MultiView.h"
@@ -58,6 +59,24 @@ TEST_F(ConsoleStartupFiles, RenamesTheTableFilesAndAnExistingQxfWins) {
   }
   EXPECT_EQ(CINIManager::GetFileName(0), CString(L"System_Cfg"));
   EXPECT_EQ(CINIManager::GetFileName(25), CString(L"Monitoring_Cfg"));
+}
+
+// A layout save cut off by a kill leaves its journal in INI: the start undoes it (the old
+// Group_Cfg back, the Scheduler_MON it created removed) before anything is read, even when the
+// files still have the old extension.
+TEST_F(ConsoleStartupFiles, ASaveCutOffBeforeItsEndIsUndoneBeforeTheFilesAreRead) {
+  ktest::WriteFile(Ini("Group_Cfg.INI"), std::string("new groups"));
+  ktest::WriteFile(Ini("Scheduler_MON.QXF"), std::string("new monday"));
+  CMyVemo_MultiView::RegisterConfigFiles();
+  const CString groups = g_INIManager.GetFilePath(5), monday = g_INIManager.GetFilePath(27);
+  ASSERT_TRUE(kmodel::WriteSaveJournal(kmodel::SaveJournalPath(),
+                                       {{groups, std::vector<std::uint8_t>{'o', 'l', 'd'}}, {monday, std::nullopt}}));
+  g_INIManager.SetFilePath(5, CString());
+  CMyVemo_MultiView::PrepareConfigFiles();
+  EXPECT_EQ(ktest::ReadFile(Ini("Group_Cfg.QXF")), "old");
+  EXPECT_FALSE(fs::exists(Ini("Scheduler_MON.QXF")));
+  EXPECT_FALSE(fs::exists(Ini("Save_Journal.jnl")));
+  EXPECT_EQ(g_INIManager.GetFilePath(5), groups);
 }
 
 TEST_F(ConsoleStartupFiles, OrvexCfgIsFourLinesOfUtf16WithoutMark) {
