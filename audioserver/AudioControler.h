@@ -105,7 +105,8 @@ class CAudioControler : public CWnd {
   // Mute and restore: the volume before the mute comes back.
   void Mute();
   void RestoreVolume();
-  // CD: 0 done, else the Part's failure codes (see the .cpp).
+  // CD: 0 when done, else the step that failed: 1 the drive's state or a pause or resume, 2 no
+  // track (play) or the stop (stop), 3 the track's start.
   int CdPlay(int track);
   int CdStop();
   int CdPause(int pause);

@@ -13,6 +13,7 @@
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/ServerConfig.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/net/adapters.h"
@@ -30,7 +31,6 @@ std::atomic<BYTE> g_bRemoteAudioMute{0};
 namespace {
 
 constexpr int kMaxMp3Files = 65535;  // the list replies count files in 16 bits
-constexpr int kDefaultControlPort = 4100, kMaxPort = 65535;
 constexpr DWORD kMp3NameChars = 512;  // at most 511 characters
 const CRect kCloseButtonRect(500, 0, 637, 37);
 const CRect kDragBar(3, 3, 500, 35);
@@ -207,16 +207,17 @@ void COrvexView::LoadLoginConfig() {
   systemCfg.Format(L"%s\\INI\\System_Cfg.QXF", folder.GetString());
   loginCfg.Format(L"%s\\INI\\Login_Cfg.QXF", folder.GetString());
   // RemoteLink listens on the base + 2 and AudioLink on the base + 3: a base that puts either
-  // outside the ports 1..65535 is refused for the default, with a log line.
-  const int base = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", kDefaultControlPort, systemCfg));
-  if (base >= 1 && base <= kMaxPort - 3) {
+  // outside the ports 1..65535 is refused for the default, as the console does, with a log line.
+  const int base = static_cast<int>(GetPrivateProfileIntW(L"NETWORK", L"Port", klink::kDefaultLinkPort, systemCfg));
+  if (klink::IsLinkPort(base)) {
     m_nControlPortBase = base;
   } else {
-    m_nControlPortBase = kDefaultControlPort;
+    m_nControlPortBase = klink::kDefaultLinkPort;
     ksys::LogLine(ksys::LogLevel::Warning, "Orvex: the network port " + std::to_string(base) + " in " +
                                                systemCfg.ToUtf8() + " leaves no room for the ports + 2 and + 3 (" +
-                                               "1.." + std::to_string(kMaxPort - 3) + "); " +
-                                               std::to_string(kDefaultControlPort) + " is used");
+                                               std::to_string(klink::kMinLinkPort) + ".." +
+                                               std::to_string(klink::kMaxLinkPort) + "); " +
+                                               std::to_string(klink::kDefaultLinkPort) + " is used");
   }
   CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
   m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);

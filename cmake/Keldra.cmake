@@ -49,3 +49,17 @@ function(keldra_bench name)
   target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${KB_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# keldra_language_table(TARGET LANGUAGE_FILE HEADER): the numbered texts of the shipped language
+# file built into TARGET as ShippedLanguageText (declared in HEADER), which stands in for a text
+# that an installation's language file, laid out by an older release, lacks.
+function(keldra_language_table target language_file header)
+  get_filename_component(stem ${language_file} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_texts.cpp)
+  add_custom_command(OUTPUT ${out}
+    COMMAND keldra-langtable ${language_file} ${header} ${out}
+    DEPENDS keldra-langtable ${language_file}
+    COMMENT "Shipped texts of ${language_file}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()

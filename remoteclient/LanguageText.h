@@ -8,7 +8,11 @@
 // exactly "ENG" gives 1, anything else (empty, "KOR", "eng", no file) 0.
 void ReadLanguageChoice();
 // Text n in the chosen language, read through a buffer of maxChars characters (so at most
-// maxChars - 1 of them); empty when the file, section or key is missing.
+// maxChars - 1 of them). A number the installation's file lacks (a file laid out before the text
+// existed) reads as the text this program shipped with; a number no file holds reads as empty.
 CString GetLanguageText(int nNumber, int maxChars = 100);
+// The text of the language file this program shipped with (Korean or English), or null when it
+// held no such number. Built from data/remote/Language.ini.
+const wchar_t* ShippedLanguageText(int number, bool english);
 // The lock texts (31 locked, 32 unlocked) are read with at most 50 characters.
 constexpr int kLockTextChars = 50;

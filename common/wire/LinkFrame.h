@@ -30,6 +30,13 @@ constexpr BYTE FRAME_LIST_COMMAND = 0xA0;
 
 namespace klink {
 
+// The local link's port as System_Cfg keeps it ("Port" of "NETWORK"): the console sends to it and
+// receives on it + 1, the audio server's remote links listen on it + 2 and + 3. A stored port
+// that would put any of them outside 1..65535 is not used: every program takes the default then.
+constexpr int kDefaultLinkPort = 4100;
+constexpr int kMinLinkPort = 1, kMaxLinkPort = 65535 - 3;
+constexpr bool IsLinkPort(long port) { return port >= kMinLinkPort && port <= kMaxLinkPort; }
+
 constexpr std::size_t kHeaderSize = 8;       // the _link_packet header
 constexpr std::size_t kMaxDatagram = 2048;   // no datagram of the local link is longer
 constexpr std::size_t kFrameOverhead = 10;   // 'Z' 91 00 'w' LEN LEN cmd seq ... SUM 95

@@ -86,11 +86,14 @@ class FileRollback {
   // The files the last Restore could not put back.
   const std::vector<CString>& NotRestored() const { return m_notRestored; }
 
- private:
   struct Kept {
     CString path;
-    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<std::vector<std::uint8_t>> bytes;  // nullopt: the file was missing
   };
+  // The files kept so far, in the order kept.
+  const std::vector<Kept>& KeptFiles() const { return m_files; }
+
+ private:
   std::vector<Kept> m_files;
   std::vector<CString> m_notRestored;
 };

@@ -5,6 +5,7 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/ModelRollback.h"
+#include "console/config/SaveJournal.h"
 
 namespace kmodel {
 
@@ -60,15 +61,46 @@ void FileWrites::Add(const CString& name, const CString& path, std::function<boo
   m_writes.push_back({name, path, std::move(write)});
 }
 
+std::function<void(int)> FileWrites::s_afterStepForTests;
+
 bool FileWrites::Commit(CString& failed) {
-  FileRollback files;
   m_notRestored.clear();
+  if (m_writes.empty()) return true;
+  auto step = [](int k) {
+    if (s_afterStepForTests) s_afterStepForTests(k);
+  };
+  // Every file is kept before the first is written, and the journal names them all: a save cut
+  // off anywhere after it is written is undone at the next start.
+  FileRollback files;
   for (const Write& w : m_writes) {
-    if (files.Keep(w.path) && w.write()) continue;
-    if (!files.Restore()) m_notRestored = files.NotRestored();
+    if (files.Keep(w.path)) continue;
     failed = w.name;
     return false;
   }
+  const CString journal = SaveJournalPath(m_writes.front().path);
+  std::vector<JournalEntry> entries;
+  for (const FileRollback::Kept& kept : files.KeptFiles()) entries.push_back({kept.path, kept.bytes});
+  if (!WriteSaveJournal(journal, entries)) {
+    g_EventLog.LogDebug(L" System : ", L"The save journal %s could not be written; nothing is saved", journal);
+    failed = L"Save_Journal";
+    return false;
+  }
+  step(0);
+  int k = 0;
+  for (const Write& w : m_writes) {
+    if (!w.write()) {
+      if (!files.Restore()) m_notRestored = files.NotRestored();
+      // What could not be put back now stays as the operator is told; the journal is not kept to
+      // undo files that later saves may write.
+      kfs::Delete(std::wstring_view(journal.GetString()));
+      failed = w.name;
+      return false;
+    }
+    step(++k);
+  }
+  if (!kfs::Delete(std::wstring_view(journal.GetString())))
+    g_EventLog.LogEvent(L" System : ", L"The save journal %s could not be removed", journal);
+  step(k + 1);
   return true;
 }
 

@@ -25,17 +25,24 @@ struct ZoneMap {
 // unit lumo[n].
 ZoneMap MapZonesByPlace(const CSystemConfig& model, const int* lumo, const int* index, int newCount);
 
-// Files replaced all or none: each is kept before its write; when one cannot be written, the
-// ones written before it get their old bytes back.
+// Files replaced all or none, also when the program is cut off half-way: every file is kept
+// before the first write, in memory and in the save journal (SaveJournal.h); when one cannot be
+// written, the ones written before it get their old bytes back, and a save cut off by a kill is
+// undone from the journal at the next start.
 class FileWrites {
  public:
   // `name` is the file's name as the operator is told it.
   void Add(const CString& name, const CString& path, std::function<bool()> write);
-  // False when a file could not be kept or written; `failed` names it, and every file is as it was.
+  // False when a file could not be kept or written, or the journal not written; `failed` names
+  // it, and every file is as it was.
   bool Commit(CString& failed);
   bool Empty() const { return m_writes.empty(); }
   // After a failed Commit: the files that could not be put back as they were.
   const std::vector<CString>& NotRestored() const { return m_notRestored; }
+
+  // Tests: called after each step of a commit (0: the journal written, k: the k-th file written,
+  // file count + 1: the journal removed), so that a test can cut the save off there.
+  static std::function<void(int step)> s_afterStepForTests;
 
  private:
   struct Write {

@@ -11,6 +11,7 @@
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
+#include "common/wire/LinkFrame.h"
 #include "platform/base/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/ui/paintdc.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr int kPageWidth = 1090, kPageHeight = 681;
 constexpr int kTextSaved = 40;
-constexpr int kTextPortRefused = 190, kTextNothingSaved = 191;
-// The console takes the link port and the port + 1, the audio server the port + 2 and + 3 for
-// its remote clients: every one of them must be a port.
-constexpr long kMinLinkPort = 1, kMaxLinkPort = 65535 - 3;
 const CRect kSaveRect(167, 563, 283, 598);
 const CRect kServerOn(37, 141, 60, 165), kServerOff(130, 141, 153, 165);
 const CRect kServerIdRect(118, 182, 314, 203), kPortRect(118, 212, 178, 233);
@@ -34,6 +31,16 @@ const wchar_t* const kNetwork = L"NETWORK";
 const wchar_t* const kSerial = L"SERIAL_PORT";
 
 CRect ListRect(int top) { return CRect(kListLeft, top, kListLeft + kListWidth, top + kDropHeight); }
+
+// The link port the programs use for a stored one, read as they read it: a port without room for
+// the ports derived from it gives way to the default, as the console and the audio server do at
+// start, with a log line. The page cannot edit the port, so it shows and saves the port in use.
+long LinkPortInUse(long stored) {
+  if (klink::IsLinkPort(stored)) return stored;
+  g_EventLog.LogDebug(kenv::kSystemCategory, L"Port Environmont: the network port %ld is outside %d..%d; %d is used",
+                      stored, klink::kMinLinkPort, klink::kMaxLinkPort, klink::kDefaultLinkPort);
+  return klink::kDefaultLinkPort;
+}
 
 }  // namespace
 
@@ -122,7 +129,7 @@ void CEnvironmont_Port_Wnd::LoadSettings() {
   const int kFile = kenv::kSystemCfg;
   m_bServer = g_INIManager.GetInt(kFile, kNetwork, L"Server", 1) != 0;
   CString port;
-  port.Format(L"%d", g_INIManager.GetInt(kFile, kNetwork, L"Port", 4100));
+  port.Format(L"%ld", LinkPortInUse(g_INIManager.GetInt(kFile, kNetwork, L"Port", klink::kDefaultLinkPort)));
   if (m_pPortEdit) m_pPortEdit->SetWindowText(port);
   char address[64] = {};
   GetLocalIPAddress(address);
@@ -178,14 +185,7 @@ BOOL CEnvironmont_Port_Wnd::SaveSettings() {
   const int port = ChosenSerialPort();
   serialPort.Format(L"%d", port);
   const CString baudRate = m_cbBaudRate.GetCurSel() >= 0 ? SelectedText(m_cbBaudRate) : m_strBaudRate;
-  // A port whose derived ports leave 1..65535 would be cut to 16 bits by its users: refused.
-  wchar_t* end = nullptr;
-  const long linkPortValue = std::wcstol(linkPort.GetString(), &end, 10);
-  if (linkPort.IsEmpty() || *end != L'\0' || linkPortValue < kMinLinkPort || linkPortValue > kMaxLinkPort) {
-    g_EventLog.LogDebug(kenv::kSystemCategory, L"Port Environmont Save refused: network port %s", linkPort);
-    kenv::ShowMessage(11, GetLanguageText(kTextPortRefused), GetLanguageText(kTextNothingSaved));
-    return FALSE;
-  }
+  linkPort.Format(L"%ld", LinkPortInUse(std::wcstol(linkPort.GetString(), nullptr, 10)));
 
   // Both sections in one replacement of the file: it holds all of the new values or none.
   kprofile::ProfileRewrite file(g_INIManager.GetFilePath(kenv::kSystemCfg), kprofile::ProfileRewrite::Start::Existing);

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "common/accounts/Accounts.h"
+#include "common/wire/LinkFrame.h"
 #include "console/config/AppPath.h"
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/SaveJournal.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
 #include "console/shell/Dlg_Error.h"
@@ -193,6 +195,12 @@ void CMyVemo_MultiView::RegisterConfigFiles() {
   }
 }
 
+void CMyVemo_MultiView::PrepareConfigFiles() {
+  RenameIniFiles();
+  RegisterConfigFiles();
+  kmodel::RecoverInterruptedSave();
+}
+
 void CMyVemo_MultiView::ReportConfigFiles() {
   // Without these the console starts as an empty installation (no sources, no zones, blank
   // texts); the others are written by the screens when the operator first sets them.
@@ -259,8 +267,7 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   ::GetLocalTime(&m_stClock);
   g_SystemConfig.g_hWndView = m_hWnd;
 
-  RenameIniFiles();
-  RegisterConfigFiles();
+  PrepareConfigFiles();
   ReadStartupSettings();
 
   ReportConfigFiles();
@@ -369,14 +376,15 @@ void CMyVemo_MultiView::CreateScreens() {
   if (m_pBeepPlayer) m_pBeepPlayer->OpenFile(ProgramFile(L"beep_n.wav").GetString(), kaudio::kFormatAutodetect);
 }
 
-// The console sends to the port and receives on it + 1: both must be ports.
+// The console sends to the port and receives on it + 1, the audio server takes + 2 and + 3.
 int CMyVemo_MultiView::ReadLinkPort() {
-  constexpr int kDefault = 4100, kMaxPort = 65535;
-  const int port = g_INIManager.GetInt(kSystemCfg, L"NETWORK", L"Port", kDefault);
-  if (port >= 1 && port <= kMaxPort - 1) return port;
-  g_EventLog.LogDebug(L" Network : ", L"The network port %d leaves no room for its receive port (1..%d); %d is used",
-                      port, kMaxPort - 1, kDefault);
-  return kDefault;
+  const int port = g_INIManager.GetInt(kSystemCfg, L"NETWORK", L"Port", klink::kDefaultLinkPort);
+  if (klink::IsLinkPort(port)) return port;
+  g_EventLog.LogDebug(L" Network : ",
+                      L"The network port %d leaves no room for its receive port and the audio server's ports "
+                      L"(%d..%d); %d is used",
+                      port, klink::kMinLinkPort, klink::kMaxLinkPort, klink::kDefaultLinkPort);
+  return klink::kDefaultLinkPort;
 }
 
 void CMyVemo_MultiView::StartNetwork() {

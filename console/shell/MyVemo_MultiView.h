@@ -61,6 +61,9 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   static void RenameIniFiles();
   // Sets the path "<program folder>\INI\<name>.QXF" of every file id of the table.
   static void RegisterConfigFiles();
+  // The files as the start-up reads them: renamed, registered, and a save that was cut off
+  // before its end undone from its journal, before anything is read.
+  static void PrepareConfigFiles();
   // Names in the operation and debug logs, by where it lies, each registered configuration file
   // that cannot be read and each one missing that an installation cannot run without.
   static void ReportConfigFiles();

@@ -406,11 +406,11 @@ TEST_F(DevicePanels, TheTunerSendsThePresetTypedAndShowsTheConsolesTexts) {
       for (wchar_t c : t) b = Cat(b, {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8)});
       return b;
     };
-    Console(ConsoleFrame(0x49, Cat(Cat({0, 0, 17, 0}, text(L"98.1")), text(L"Radio One"))));
+    Console(ConsoleFrame(0x49, Cat(Cat({0, 0, 17, 0}, text(L"98.1")), text(L"Lark Moor"))));
     EXPECT_EQ(TunerShown(), 17);
     EXPECT_EQ(tuner().m_bFM, 0);
     EXPECT_EQ(tuner().m_strText1, CString(L"98.1"));
-    EXPECT_EQ(tuner().m_strText2, CString(L"Radio One"));
+    EXPECT_EQ(tuner().m_strText2, CString(L"Lark Moor"));
     EXPECT_GT(Lit(tuner(), CManager_Control_Tuner::kText1Rect), 0);
     // A text filling its whole field, FM, and a preset of 100 that leaves the figures.
     Console(ConsoleFrame(0x49, Cat(Cat({0, 0, 100, 2}, text(L"0123456789")), text(L"x"))));
@@ -511,8 +511,8 @@ TEST_F(DevicePanels, TheReceiverStoresTunerTextsAndTheTitleWhileThePanelsReadThe
     for (wchar_t c : t) d = Cat(d, {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8)});
     return ConsoleFrame(0x4A, d);
   };
-  const Bytes frames[4] = {ConsoleFrame(0x49, Cat(Cat({0, 0, 17, 0}, text(L"98.1")), text(L"Radio One"))),
-                           ConsoleFrame(0x49, Cat(Cat({0, 0, 4, 1}, text(L"1017")), text(L"Classic FM"))),
+  const Bytes frames[4] = {ConsoleFrame(0x49, Cat(Cat({0, 0, 17, 0}, text(L"98.1")), text(L"Lark Moor"))),
+                           ConsoleFrame(0x49, Cat(Cat({0, 0, 4, 1}, text(L"1017")), text(L"Marrow Bay"))),
                            title(L"First title"), title(L"A second, longer title")};
   std::atomic<bool> done{false};
   std::thread receiver([&] {
@@ -522,13 +522,13 @@ TEST_F(DevicePanels, TheReceiverStoresTunerTextsAndTheTitleWhileThePanelsReadThe
   while (!done) {
     ui_->Pump();
     const CString one = tuner().m_strText1, two = tuner().m_strText2;
-    EXPECT_TRUE((one == L"98.1" && two == L"Radio One") || (one == L"1017" && two == L"Classic FM") || one.IsEmpty())
+    EXPECT_TRUE((one == L"98.1" && two == L"Lark Moor") || (one == L"1017" && two == L"Marrow Bay") || one.IsEmpty())
         << one.GetString() << " / " << two.GetString();
   }
   receiver.join();
   Console(frames[1]);
   Console(frames[2]);
-  EXPECT_EQ(tuner().m_strText2, CString(L"Classic FM"));
+  EXPECT_EQ(tuner().m_strText2, CString(L"Marrow Bay"));
   EXPECT_EQ(pc().m_strTitle, CString(L"First title"));
 }
 

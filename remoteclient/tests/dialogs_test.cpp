@@ -188,7 +188,7 @@ TEST_F(ClientDialogs, LanguageTextsByChoiceAndLength) {
     const char* type;  // null: no file at all
     int language;
     const char* text28;
-  } cases[] = {{nullptr, 0, ""}, {"ENG", 1, "Log out?"}, {"KOR", 0, "K28"}, {"eng", 0, "K28"}, {"", 0, "K28"},
+  } cases[] = {{nullptr, 0, nullptr}, {"ENG", 1, "Log out?"}, {"KOR", 0, "K28"}, {"eng", 0, "K28"}, {"", 0, "K28"},
                {"Other", 0, "K28"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type ? c.type : "(no file)");
@@ -200,8 +200,14 @@ TEST_F(ClientDialogs, LanguageTextsByChoiceAndLength) {
     g_SystemConfig.m_nLanguage = 0;
     ReadLanguageChoice();
     EXPECT_EQ(g_SystemConfig.m_nLanguage, c.language);
-    EXPECT_EQ(GetLanguageText(28), CString(kbase::Utf8ToWide(c.text28)));
-    EXPECT_TRUE(GetLanguageText(29).IsEmpty());
+    // Text 28 from the file; a number the file (or a missing file) lacks reads as the text the
+    // client ships with, cut as a file's text would be; a number no file holds is empty.
+    const CString shipped28(ShippedLanguageText(28, c.language == 1)), shipped29(ShippedLanguageText(29, c.language == 1));
+    ASSERT_GT(shipped29.GetLength(), 4);
+    EXPECT_EQ(GetLanguageText(28), c.type ? CString(kbase::Utf8ToWide(c.text28)) : shipped28);
+    EXPECT_EQ(GetLanguageText(29), shipped29);
+    EXPECT_EQ(GetLanguageText(29, 5), shipped29.Left(4));
+    EXPECT_TRUE(GetLanguageText(99999).IsEmpty());
     if (c.type && c.language == 0) {
       EXPECT_EQ(GetLanguageText(31).GetLength(), 99);  // cut to the 100-character buffer
       EXPECT_EQ(GetLanguageText(31, kLockTextChars).GetLength(), 49);

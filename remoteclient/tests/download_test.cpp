@@ -549,7 +549,7 @@ TEST_F(ConsoleFrames, TheMirrorFromTheConsolesOwnFrames) {
   EXPECT_EQ(sc.m_nTunerValue, 5);
   EXPECT_EQ(sc.m_bTunerFlag, 1);
   EXPECT_EQ(kbase::Utf16LeToWide(sc.m_TunerText1, 8), L"98.1");
-  EXPECT_EQ(kbase::Utf16LeToWide(sc.m_TunerText2, 18), L"Radio One");
+  EXPECT_EQ(kbase::Utf16LeToWide(sc.m_TunerText2, 18), L"Lark Moor");
   EXPECT_EQ(sc.m_TunerText2[18], 0);
   EXPECT_EQ(sc.m_nPCListIndex, 1);
   EXPECT_EQ(kbase::Utf16LeToWide(sc.m_PCListNames, 8), L"Song");

@@ -125,7 +125,7 @@ class DevicePanels : public ControlPageTest {
 TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
   Source(3, 4, 3, L"Tuner");
   TunerFile(
-      "[Preset]\nLast=73\nMax=3\n[7]\nBand=FM\nFreq=98.1\nName=City FM\n[25]\nBand=fm\nFreq=1053\nName=Talk\n"
+      "[Preset]\nLast=73\nMax=3\n[7]\nBand=FM\nFreq=98.1\nName=Fenwold FM\n[25]\nBand=fm\nFreq=1053\nName=Talk\n"
       "[12]\nBand=AM\nFreq=00.0\nName=Empty\n");
   Page();
   Tab3();
@@ -148,8 +148,8 @@ TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
   Preset("7");
   TunerKey(11);
   EXPECT_EQ(Sent(), Keys(static_cast<BYTE>(Seq() - 1), {{kTunerPort, 0x0B, 0x17}}));
-  EXPECT_EQ(TunerTexts(), (std::vector<TunerText>{{7, 1, L"City FM", L"98.1"}}));
-  EXPECT_EQ(Tuner().m_strName, L"City FM");
+  EXPECT_EQ(TunerTexts(), (std::vector<TunerText>{{7, 1, L"Fenwold FM", L"98.1"}}));
+  EXPECT_EQ(Tuner().m_strName, L"Fenwold FM");
   // Two digits go out 100 ms apart; band "fm" is not exactly "FM": AM.
   Preset("25");
   const BYTE seq = Seq();
@@ -172,7 +172,7 @@ TEST_F(DevicePanels, TunerTypesPresetsAndSendsTheirNumbersAndTexts) {
   screen_.reset();
   kprofile::FlushCache();
   EXPECT_EQ(Read(L"Preset", L"Last"), L"12");
-  EXPECT_EQ(Read(L"7", L"Name"), L"City FM");
+  EXPECT_EQ(Read(L"7", L"Name"), L"Fenwold FM");
 }
 
 TEST_F(DevicePanels, TunerWithoutASourceTellsTheClientsButSendsNoKeyAndTheLockHoldsIt) {

@@ -147,10 +147,12 @@ TEST_F(SkinMessageBoxes, AnswersByClickEnterAndEscape) {
 TEST_F(SkinMessageBoxes, TextsComeFromTheLanguageOfTheLanguageFlag) {
   g_GrolbalControl.m_bEnglish = 0;
   EXPECT_EQ(GetLanguageText(3), CString(L"콘솔이 잠겨 있습니다."));
-  EXPECT_EQ(GetLanguageText(5), CString());  // missing in this language
+  // Missing in this language of the installation's file: the text the console ships with.
+  EXPECT_EQ(GetLanguageText(5), CString(ShippedLanguageText(5, false)));
+  EXPECT_FALSE(GetLanguageText(5).IsEmpty());
   g_GrolbalControl.m_bEnglish = 1;
   EXPECT_EQ(GetLanguageText(5), CString(L"Do you want to exit?"));
-  EXPECT_EQ(GetLanguageText(77), CString());
+  EXPECT_EQ(GetLanguageText(99999), CString());  // in no file
 }
 
 TEST_F(SkinMessageBoxes, MessageBoxLookPressedButtonAndReleaseElsewhere) {

@@ -1,7 +1,7 @@
 // The ports page: what it shows of System_Cfg, what its save writes back, the serial-open request
-// to the audio server, the run-time "Server" switch, and the three mends: a "Parity" of "none"
-// stays "none", an unknown "BPS" is written back as read, and a stored port outside the list's
-// 1 to 10 is kept without any request.
+// to the audio server, the run-time "Server" switch, and the mends: a "Parity" of "none" stays
+// "none", an unknown "BPS" is written back as read, a stored port outside the list's 1 to 10 is
+// kept without any request, and a link port the programs cannot use gives way to the one they do.
 #include "console/shell/Environmont_Port_Wnd.h"
 #include "console/shell/tests/environment_fixture.h"
 
@@ -141,32 +141,39 @@ TEST_F(PortPage, FailedWriteSaysNothingAndChangesNothing) {
 }
 
 // The console takes the link port and the port + 1, the audio server the port + 2 and + 3: a
-// port that puts any of them outside 1..65535 is refused with a message, and nothing is written
-// or requested.
-TEST_F(PortPage, ALinkPortWithoutRoomForItsDerivedPortsIsRefused) {
+// stored port that puts any of them outside 1..65535 is not used by either program, which take
+// 4100. The page, whose port field cannot be edited, shows and saves that port with a log line,
+// and the serial port and the "Server" switch save as chosen.
+TEST_F(PortPage, AStoredLinkPortWithoutRoomForItsDerivedPortsGivesWayToThePortInUse) {
   struct Case {
     const char* port;
-    bool saved;
+    const wchar_t* used;
   };
-  for (const Case& c : {Case{"65532", true}, Case{"1", true}, Case{"65533", false}, Case{"65536", false},
-                        Case{"99999", false}, Case{"0", false}}) {
+  for (const Case& c : {Case{"65532", L"65532"}, Case{"1", L"1"}, Case{"65533", L"4100"}, Case{"65534", L"4100"},
+                        Case{"65536", L"4100"}, Case{"99999", L"4100"}, Case{"0", L"4100"}, Case{"-5", L"4100"}}) {
     SCOPED_TRACE(c.port);
     const std::string file = std::string("[NETWORK]\nServer=1\nPort=") + c.port + "\n[SERIAL_PORT]\nPort=3\n";
     WriteIni("System_Cfg", file);
     if (!page_.GetSafeHwnd()) Open();
+    const int from = g_EventLog.m_arDebugText.GetSize();
     page_.LoadSettings();
+    int said = 0;
+    const CString line = CString(L"the network port ") + kbase::Utf8ToWide(c.port).c_str() + L" is outside 1..65532";
+    for (int i = from; i < g_EventLog.m_arDebugText.GetSize(); ++i) said += g_EventLog.m_arDebugText[i].Find(line) >= 0;
+    CString shown;
+    page_.m_pPortEdit->GetWindowText(shown);
+    EXPECT_EQ(shown, c.used);
+    EXPECT_FALSE(page_.m_pPortEdit->IsWindowEnabled());
+    const bool replaced = CString(c.used) != CString(kbase::Utf8ToWide(c.port).c_str());
+    EXPECT_EQ(said, replaced ? 1 : 0);
     page_.m_cbComPort.SetCurSel(5);
+    Click(page_, 140, 150);  // "Server" off
     Save();
-    if (c.saved) {
-      EXPECT_EQ(Boxes(), std::vector<CString>{L"T40"});
-      EXPECT_EQ(Ini("System_Cfg", L"SERIAL_PORT", L"Port"), L"6");
-      EXPECT_EQ(server_.Drain(), std::vector<Bytes>{OpenSerialPort(6)});
-    } else {
-      EXPECT_EQ(Boxes(), std::vector<CString>{L"T190\nT191"});
-      EXPECT_EQ(Ini("System_Cfg", L"SERIAL_PORT", L"Port"), L"3");
-      EXPECT_TRUE(server_.Drain(50).empty());
-    }
-    EXPECT_EQ(Ini("System_Cfg", L"NETWORK", L"Port"), CString(kbase::Utf8ToWide(c.port).c_str()));
+    EXPECT_EQ(Boxes(), std::vector<CString>{L"T40"});
+    EXPECT_EQ(Ini("System_Cfg", L"SERIAL_PORT", L"Port"), L"6");
+    EXPECT_EQ(Ini("System_Cfg", L"NETWORK", L"Server"), L"0");
+    EXPECT_EQ(server_.Drain(), std::vector<Bytes>{OpenSerialPort(6)});
+    EXPECT_EQ(Ini("System_Cfg", L"NETWORK", L"Port"), c.used);
   }
 }
 

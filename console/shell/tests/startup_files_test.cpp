@@ -6,6 +6,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
+#include "console/config/SaveJournal.h"
 #include "console/config/SystemConfig.h"
 #include "console/shell/EnvironmontScreen.h"
 #include "console/shell/MyVemo_MultiView.h"
@@ -60,6 +61,24 @@ TEST_F(ConsoleStartupFiles, RenamesTheTableFilesAndAnExistingQxfWins) {
   EXPECT_EQ(CINIManager::GetFileName(25), CString(L"Monitoring_Cfg"));
 }
 
+// A layout save cut off by a kill leaves its journal in INI: the start undoes it (the old
+// Group_Cfg back, the Scheduler_MON it created removed) before anything is read, even when the
+// files still have the old extension.
+TEST_F(ConsoleStartupFiles, ASaveCutOffBeforeItsEndIsUndoneBeforeTheFilesAreRead) {
+  ktest::WriteFile(Ini("Group_Cfg.INI"), std::string("new groups"));
+  ktest::WriteFile(Ini("Scheduler_MON.QXF"), std::string("new monday"));
+  CMyVemo_MultiView::RegisterConfigFiles();
+  const CString groups = g_INIManager.GetFilePath(5), monday = g_INIManager.GetFilePath(27);
+  ASSERT_TRUE(kmodel::WriteSaveJournal(kmodel::SaveJournalPath(),
+                                       {{groups, std::vector<std::uint8_t>{'o', 'l', 'd'}}, {monday, std::nullopt}}));
+  g_INIManager.SetFilePath(5, CString());
+  CMyVemo_MultiView::PrepareConfigFiles();
+  EXPECT_EQ(ktest::ReadFile(Ini("Group_Cfg.QXF")), "old");
+  EXPECT_FALSE(fs::exists(Ini("Scheduler_MON.QXF")));
+  EXPECT_FALSE(fs::exists(Ini("Save_Journal.jnl")));
+  EXPECT_EQ(g_INIManager.GetFilePath(5), groups);
+}
+
 TEST_F(ConsoleStartupFiles, OrvexCfgIsFourLinesOfUtf16WithoutMark) {
   ktest::WriteFile(app_ / "Orvex.cfg", std::string(4000, 'x'));  // an old, longer file goes whole
   ASSERT_TRUE(CMyVemo_MultiView::WriteOrvexConfig());
@@ -110,14 +129,15 @@ TEST_F(ConsoleStartupFiles, StartupSettingsTakeTheLanguageAndTheEtcValues) {
   EXPECT_EQ(g_SystemConfig.m_bErrorBeep, 1);
 }
 
-// The console sends to the link port and receives on it + 1: a port that puts either outside
-// 1..65535 is refused for the default, with a debug-log line naming it.
+// The console sends to the link port and receives on it + 1, the audio server takes + 2 and + 3:
+// a port that puts any of them outside 1..65535 is refused for the default, as the audio server
+// and the ports page do, with a debug-log line naming it.
 TEST_F(ConsoleStartupFiles, ALinkPortWithoutRoomForItsReceivePortIsRefused) {
   CMyVemo_MultiView::RegisterConfigFiles();
   struct Case {
     const char* value;
     int port;
-  } cases[] = {{"5000", 5000}, {"1", 1}, {"65534", 65534}, {"65535", 4100}, {"65536", 4100},
+  } cases[] = {{"5000", 5000}, {"1", 1}, {"65532", 65532}, {"65533", 4100}, {"65534", 4100}, {"65535", 4100}, {"65536", 4100},
                {"99999", 4100},  {"0", 4100}, {"-1", 4100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
