@@ -92,6 +92,7 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
     : m_next(std::make_unique<CSystemConfig>()), m_week(std::make_unique<_week_schedule>()) {
   CSystemConfig& next = *m_next;
   next.m_nZoneCount = map.newCount;
+  for (int z = 0; z < map.oldCount; ++z) m_bRenumbered = m_bRenumbered || map.to[z] != z;
 
   const bool* dropped = model.m_bZonesDropped;
   m_bGroups = dropped[kGroupCfg];
@@ -207,6 +208,7 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
 }
 
 void ZoneCarryOver::CarrySets(const ZoneMap& map) {
+  if (g_szAppPath[0] == L'\0') return;  // no program folder: no sets to find
   const CString folder = ScheduleSetsFolder();
   for (const std::wstring& name : kfs::ListFolder(std::wstring_view(folder.GetString()))) {
     ScheduleSet set;
@@ -250,7 +252,7 @@ bool ZoneCarryOver::AnyLost() const {
 }
 
 bool ZoneCarryOver::CarriesWeek() const {
-  return std::any_of(std::begin(m_bDay), std::end(m_bDay), [](bool day) { return day; });
+  return m_bRenumbered || std::any_of(std::begin(m_bDay), std::end(m_bDay), [](bool day) { return day; });
 }
 
 void ZoneCarryOver::AddWrites(FileWrites& writes) {

@@ -78,7 +78,8 @@ class ZoneCarryOver {
   bool Changed() const;
   // Whether anything lost a zone.
   bool AnyLost() const;
-  // Whether the save writes a day file of the live week.
+  // Whether the scheduler screen's copy of the week is out of date after the save: a day file of
+  // the live week is written, or zones change their numbers.
   bool CarriesWeek() const;
 
  private:
@@ -98,6 +99,7 @@ class ZoneCarryOver {
        m_bNormal = false;
   bool m_bRM[MAX_RM] = {};
   bool m_bDay[WEEK_DAYS] = {};
+  bool m_bRenumbered = false;
   std::vector<ScheduleSet> m_Sets;
 };
 

@@ -126,7 +126,7 @@ void CSettings_Device_Wnd::Save() {
   if (outputs) m_OutputWnd.ApplySave(layout);
   if (inputs) m_InputWnd.ApplySave(devices);
   const bool carried = outputs && layout.carried && layout.carried->Changed();
-  if (carried) TellListsCarried();
+  if (carried) TellListsCarried(layout.carried->CarriesWeek());
   if (carried)
     RequestTables({kSysMapTable, kGroupTables, kFireSensorTables, kRmMacroTables, kTimerTable, kEpMicTable,
                    kCivilTable, kSysConfigTable, kPresetTables, kNormalMacroTable, kFireFunctionTable});
@@ -147,11 +147,12 @@ void CSettings_Device_Wnd::Save() {
   if (outputs && layout.carried) ReportZonesLost(*layout.carried);
 }
 
-void CSettings_Device_Wnd::TellListsCarried() {
+void CSettings_Device_Wnd::TellListsCarried(bool week) {
   auto& model = g_SystemConfig;
-  // The screens that keep copies of the presets and of the week take them anew.
+  // The screens that keep copies of the presets and of the week take them anew (the scheduler
+  // screen's edits were saved or found to be none before the save).
   if (model.g_hWndPreset) ::SendMessage(model.g_hWndPreset, WM_PRESETS_CHANGED, 0, 0);
-  if (HWND scheduler = SchedulerScreen()) ::SendMessage(scheduler, WM_SCHEDULER_RELOAD, 0, 0);
+  if (HWND scheduler = week ? SchedulerScreen() : nullptr) ::SendMessage(scheduler, WM_SCHEDULER_RELOAD, 0, 0);
 }
 
 void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried) {

@@ -192,7 +192,8 @@ TEST_F(ZoneCarryOverTest, ANamedScheduleSetIsCarriedInTheSameSave) {
   // Monday: the Lobby (zone 0) and the Desk (zone 1), saved before the Lobby went.
   ktest::WriteFile(set / "Scheduler_MON.QXF",
                    ktest::Utf16Le("[MON]\r\nList_num=2\r\n[MON 0]\r\nName=Lobby music\r\nType=1\r\nZone_cnt=1\r\n"
-                                  "ZONE=0100000000000000000000000000000000000000\r\n[MON 1]\r\nName=Desk news\r\nType=1\r\nZone_cnt=1\r\n"
+                                  "ZONE=0100000000000000000000000000000000000000\r\n"
+                                  "[MON 1]\r\nName=Desk news\r\nType=1\r\nZone_cnt=1\r\n"
                                   "ZONE=0200000000000000000000000000000000000000\r\n"));
   const std::string sunday = "[SUN]\r\nList_num=1\r\n[SUN 0]\r\nName=Yard\r\nType=1\r\nZone_cnt=1\r\n"
                              "ZONE=0400000000000000000000000000000000000000\r\n";
