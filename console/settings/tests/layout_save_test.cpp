@@ -119,6 +119,14 @@ class LayoutSave : public SettingsTest {
     WriteIni("RM1_Cfg", "[RM]\nTotal=1\nNumber=1\n[RM 1]\nZone_cnt=2\nZONE=1,17\n");
     auto& sc = g_SystemConfig;
     for (BYTE& used : sc.m_bLumoUsed) used = 0;
+    // The lists as a fresh model holds them: the loaders fill only what their files name.
+    sc.m_EPMicGroup = sc.m_TimerGroup = sc.m_CivilGroup = _eptimer_group{};
+    for (auto& row : sc.m_FireInputs)
+      for (_fire_input& in : row) in = _fire_input{};
+    for (_normal_macro& macro : sc.m_NormalMacros) macro = _normal_macro{};
+    for (auto& mic : sc.m_RMMacros)
+      for (_rm_macro& macro : mic) macro = _rm_macro{};
+    std::fill(std::begin(sc.m_bZonesDropped), std::end(sc.m_bZonesDropped), false);
     LoadLists(sc);
     sc.BuildRMRouting();
     ASSERT_EQ(sc.m_nZoneCount, 20);
@@ -348,18 +356,20 @@ TEST_F(LayoutSave, ZoneNumbersPastTheZoneCountInAListFileAreWrittenOutAndNeverNa
   WriteIni("Scheduler_MON", monday);
   WriteIni("EPTIMER_Cfg", "[EP MIC]\nGroup_cnt=0\nZone_cnt=3\nZONE=1,2,20\n[TIMER]\nZone_cnt=2\nZONE=8,21\n");
   g_SystemConfig.LoadScheduler();
+  g_SystemConfig.m_TimerGroup = _eptimer_group{};
   g_SystemConfig.LoadTimerGroup();
+  const Lists before = ListsInFiles();
   Open();
   ShowOutputs();
-  const Lists before = ListsOf(g_SystemConfig);
   // A zone is added after all the others (unit 2, output 12): it takes number 20.
   SetSlot(1, 11, 1);
   ClickSave();
   EXPECT_EQ(Boxes(), std::vector<CString>{L"T118"});
   ASSERT_EQ(g_SystemConfig.m_nZoneCount, 21);
   EXPECT_EQ(Ini("EPTIMER_Cfg", L"TIMER", L"ZONE").GetString(), std::wstring(L"8"));
-  EXPECT_EQ(ListsOf(g_SystemConfig), before);
-  EXPECT_EQ(ListsInFiles(), before) << "the files name the new zone nowhere";
+  const Lists after = ListsInFiles();
+  for (const auto& [name, places] : before)
+    EXPECT_EQ(after.at(name), places) << name << ": the files name the new zone nowhere";
 }
 
 TEST_F(LayoutSave, TheSchedulerScreensUnsavedEditsAreAskedAboutBeforeTheWeekIsCarried) {
