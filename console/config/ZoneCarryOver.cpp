@@ -211,6 +211,7 @@ void ZoneCarryOver::CarrySets(const ZoneMap& map) {
   if (g_szAppPath[0] == L'\0') return;  // no program folder: no sets to find
   const CString folder = ScheduleSetsFolder();
   for (const std::wstring& name : kfs::ListFolder(std::wstring_view(folder.GetString()))) {
+    if (name.find_first_of(L"\\/") != std::wstring::npos) continue;  // no plain set name
     ScheduleSet set;
     set.name = name.c_str();
     set.folder = folder + L"\\" + set.name;
