@@ -21,14 +21,15 @@ enum Text {
   kTextLostPresets = 182,
   kTextLostScenarios = 183,
   kTextLostSelections = 270,
-  kTextEPMic = 271,  // 272 TIMER, 273 CIVIL
   kTextLostFireInputs = 274,
   kTextLostNormalMacros = 275,
   kTextLostRMMacros = 276,
   kTextLostEntries = 277,
-  kTextLostSetEntries = 278,
-  kTextSunday = 279  // to 285 Saturday
+  kTextLostSetEntries = 278
 };
+// EP MIC, TIMER, CIVIL; the weekdays from Sunday.
+constexpr int kTextSelections[3] = {271, 272, 273};
+constexpr int kTextDays[7] = {279, 280, 281, 282, 283, 284, 285};
 const CRect kSubRect(0, CSettings_Device_Wnd::kSubTop, 1280, 626);
 
 // The scheduler screen of the main view, when there is one.
@@ -183,7 +184,7 @@ void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried)
   list(GetLanguageText(kTextLostPresets), carried.m_LostPresets);
   list(GetLanguageText(kTextLostScenarios), carried.m_LostScenarios);
   std::vector<CString> names;
-  for (int s : carried.m_LostSelections) names.push_back(GetLanguageText(kTextEPMic + s));
+  for (int s : carried.m_LostSelections) names.push_back(GetLanguageText(kTextSelections[s]));
   list(GetLanguageText(kTextLostSelections), names);
   names.clear();
   for (int m : carried.m_LostNormalMacros) names.push_back(kmodel::Decimal(m + 1));
@@ -203,7 +204,7 @@ void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried)
   std::vector<CString> entries, setEntries;
   for (const auto& entry : carried.m_LostEntries) {
     const int day = entry.day >= 0 && entry.day < WEEK_DAYS ? entry.day : 0;
-    const CString name = GetLanguageText(kTextSunday + day) + L" " + entry.name;
+    const CString name = GetLanguageText(kTextDays[day]) + L" " + entry.name;
     if (entry.set.IsEmpty()) entries.push_back(name);
     else setEntries.push_back(L"[" + entry.set + L"] " + name);
   }
