@@ -88,12 +88,12 @@ void CSettings_Device_Wnd::Save() {
   // The sub-page shown, and the other one when it holds edits: switching sub-pages keeps them.
   const bool outputs = m_nSubPage == 1 || m_OutputWnd.Differs();
   const bool inputs = m_nSubPage == 0 || m_InputWnd.Differs();
-  // The outputs first: a layout they refuse stops the save before any file is written, and
-  // their sub-page is shown with the refusal.
   // A week save still writing ends first: its files are not written over the carried ones, and
   // the carry starts from the week it wrote.
   const HWND scheduler = SchedulerScreen();
   if (outputs && scheduler) ::SendMessage(scheduler, WM_SCHEDULER_FINISH_SAVE, 0, 0);
+  // The outputs first: a layout they refuse stops the save before any file is written, and
+  // their sub-page is shown with the refusal.
   CSettings_Device_Output_Wnd::PendingSave layout;
   CSettings_Device_Input_Wnd::PendingSave devices;
   if (outputs && !m_OutputWnd.PrepareSave(layout)) {
