@@ -22,6 +22,8 @@ HANDLE g_hSaveThread = nullptr;
 namespace {
 
 constexpr int kSchMp3Cfg = 23;
+constexpr int kLanguageFile = 22;
+constexpr int kTextNoZoneLeft = 288;
 
 struct Texts {
   const wchar_t* english;
@@ -58,6 +60,12 @@ const Texts* CheckEntry(const CString& path, const _scheduler_list2& entry) {
 }
 
 DWORD RunSaveThread(LPVOID param) { return SaveSchedulerThreadProc(param); }
+
+// An entry that names neither a zone nor a group plays nowhere (a new layout took its last zone).
+bool PlaysNowhere(const _scheduler_list2& entry) {
+  auto none = [](const BYTE* flags, int n) { return std::none_of(flags, flags + n, [](BYTE f) { return f != 0; }); };
+  return none(entry.bZone, MAX_ZONE) && none(entry.bGroup, MAX_GROUP);
+}
 
 }  // namespace
 
@@ -99,6 +107,14 @@ int CSystemConfig::CheckScheduleSources() {
     const int count = week->nListNum[d] < MAX_SCHEDULE_ENTRY ? week->nListNum[d] : MAX_SCHEDULE_ENTRY;
     for (int n = 0; n < count; ++n) {
       const _scheduler_list2& entry = week->List[n][d];
+      if (PlaysNowhere(entry)) {
+        CString line;
+        GetDayNameText(d, line);
+        line.AppendFormat(L" %d. ", n + 1);
+        line += g_INIManager.GetString(kLanguageFile, g_GrolbalControl.m_bEnglish ? L"ENG" : L"KOR",
+                                       Decimal(kTextNoZoneLeft), L"");
+        lines.Add(line);
+      }
       if (entry.byType != SCHEDULE_TYPE_PC && entry.byType != SCHEDULE_TYPE_TIMER) continue;
       const Texts* message = CheckEntry(path, entry);
       if (!message) continue;

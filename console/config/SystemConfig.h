@@ -9,8 +9,13 @@
 #include "platform/base/CString.h"
 #include "platform/sys/sync.h"
 
+namespace kmodel {
+class DroppedNumbers;
+}
+
 class CSystemConfig {
  public:
+  static constexpr int kListFileIds = 33;  // the configuration files' ids
   CSystemConfig();
   virtual ~CSystemConfig();
   CSystemConfig(const CSystemConfig&) = delete;
@@ -137,6 +142,10 @@ class CSystemConfig {
   // The zones the week-save thread writes (ZoneLimit when the save was asked for; the zone page
   // changes the count meanwhile). Set before the thread starts, read by it alone.
   int m_nSaveZoneLimit = MAX_ZONE;
+  // By file id: the list file names zones that its loader left out of the model (numbers at or
+  // past the zone count). Such a file differs from the model: the next layout save writes it, so
+  // that the numbers never come to name the zones a new layout adds.
+  bool m_bZonesDropped[kListFileIds] = {};
   std::atomic<int> m_nLumoFaultLeft[MAX_LUMO] = {};
   int m_nLumoFaultCount = 0;
   int m_nLumoFaultCheckTime = 0;
@@ -198,6 +207,12 @@ class CSystemConfig {
   // One weekday's file (0 = Sunday); the named forms are the same for each day.
   void LoadSchedulerDay(int day);
   bool SaveSchedulerDay(int day, const _week_schedule* week = nullptr, int zoneLimit = -1);
+  // Weekday d of the day file at path (the live week's or a named schedule set's) into column d
+  // of week, zeroed by the caller; zone numbers from zoneLimit on are left out and go to dropped.
+  static void ReadScheduleDay(const CString& path, int d, int zoneLimit, _week_schedule& week,
+                              kmodel::DroppedNumbers* dropped);
+  // The day file at path written anew from column d of week; false when it could not be.
+  static bool WriteScheduleDay(const CString& path, int d, int zoneLimit, const _week_schedule& week);
   void LoadSchedulerSUN();
   void LoadSchedulerMON();
   void LoadSchedulerTUE();

@@ -4,6 +4,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/config/INIManager.h"
+#include "console/config/ListFlags.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 #include "common/panels/VolumeSteps.h"
@@ -77,6 +78,7 @@ void CSystemConfig::LoadGroups() {
   if (path.IsEmpty()) return;
   m_nGroupCount = ReadInt(L"Group", L"Total", 0, path);
   const int zoneLimit = ZoneLimit();
+  kmodel::DroppedNumbers dropped;
   for (int g = 1; g <= MAX_GROUP; ++g) {
     CString section;
     section.Format(L"Group %d", g);
@@ -97,11 +99,15 @@ void CSystemConfig::LoadGroups() {
     if (walk < count) g_EventLog.LogDebug(L" System : ", L"%s: count %d cut to %d", section, count, walk);
     for (int i = 0; i < walk; ++i) {
       const int z = i < static_cast<int>(pieces.size()) ? ToInt(pieces[i]) : 0;
-      if (z < 0 || z >= zoneLimit) continue;
+      if (z < 0 || z >= zoneLimit) {
+        dropped.Add(z);
+        continue;
+      }
       group.arZones.Add(z);
       mask.wZoneMask[z / 16] |= static_cast<WORD>(1u << (z % 16));
     }
   }
+  kmodel::NoteDropped(dropped, kGroupCfg, m_bZonesDropped);
 }
 
 bool CSystemConfig::SaveGroups() {

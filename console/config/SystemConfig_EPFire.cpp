@@ -30,17 +30,19 @@ void ReadGroups(const CString& path, const CString& section, BYTE* groups, const
 // Zone numbers count from base in the file (1 in EPTIMER_Cfg, 0 elsewhere); returns how many
 // zones were set.
 int ReadZones(const CString& path, const CString& section, int base, int zoneLimit, BYTE* zones,
-              const CString& where) {
+              const CString& where, kmodel::DroppedNumbers& dropped) {
   const int count = ReadInt(section, L"Zone_cnt", 0, path);
   return ReadListFlags(ReadString(section, L"ZONE", L"", path), count, base, zoneLimit, zones, MAX_ZONE,
-                       where + L" ZONE");
+                       where + L" ZONE", &dropped);
 }
 
-void ReadSelection(const wchar_t* section, int zoneLimit, _eptimer_group& selection) {
+void ReadSelection(const wchar_t* section, int zoneLimit, _eptimer_group& selection, bool* zonesDropped) {
   const CString path = g_INIManager.GetFilePath(kEPTimerCfg);
   const CString where = CString(L"EPTIMER_Cfg [") + section + L"]";
   ReadGroups(path, section, selection.bGroup, where);
-  ReadZones(path, section, 1, zoneLimit, selection.bZone, where);
+  kmodel::DroppedNumbers dropped;
+  ReadZones(path, section, 1, zoneLimit, selection.bZone, where, dropped);
+  if (dropped.Log(where)) zonesDropped[kEPTimerCfg] = true;
 }
 
 // The numbers of the set flags among the first n, counted from base.
@@ -59,15 +61,16 @@ void WriteList(kprofile::ProfileRewrite& file, const CString& section, const wch
 
 }  // namespace
 
-void CSystemConfig::LoadEPMicGroup() { ReadSelection(L"EP MIC", ZoneLimit(), m_EPMicGroup); }
-void CSystemConfig::LoadCivilGroup() { ReadSelection(L"CIVIL", ZoneLimit(), m_CivilGroup); }
-void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_TimerGroup); }
+void CSystemConfig::LoadEPMicGroup() { ReadSelection(L"EP MIC", ZoneLimit(), m_EPMicGroup, m_bZonesDropped); }
+void CSystemConfig::LoadCivilGroup() { ReadSelection(L"CIVIL", ZoneLimit(), m_CivilGroup, m_bZonesDropped); }
+void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_TimerGroup, m_bZonesDropped); }
 
 void CSystemConfig::LoadFireInputs() {
   const CString path = g_INIManager.GetFilePath(kFireCfg);
   const int zoneLimit = ZoneLimit();
   // At most one section for each fire input. A count beyond that, or below 0, is damaged: then
   // only the sections that are there are read (a missing one would read as unit 0, input 0).
+  kmodel::DroppedNumbers dropped;
   const int stored = ReadInt(L"FIRE", L"Count", 0, path);
   const int count = kmodel::ReadIntIn(L"FIRE", L"Count", 0, 0, MAX_FIRE_INPUT, MAX_FIRE_INPUT, path);
   const bool cut = count != stored;
@@ -92,23 +95,26 @@ void CSystemConfig::LoadFireInputs() {
     fire.nNum = kmodel::ReadIntIn(section, L"Num", 0, 0, numbers - 1, 0, path);
     const CString where = CString(L"FIRE_Cfg [") + section + L"]";
     ReadGroups(path, section, m_FireGroupMatrix[unit * MAX_LUMO_OUTPUT + input], where);
-    ReadZones(path, section, 0, zoneLimit, fire.bZone, where);
+    ReadZones(path, section, 0, zoneLimit, fire.bZone, where, dropped);
   }
+  kmodel::NoteDropped(dropped, kFireCfg, m_bZonesDropped);
 }
 
 void CSystemConfig::LoadNormalMacros() {
   const CString path = g_INIManager.GetFilePath(kNormalMacro);
   if (path.IsEmpty()) return;
   const int zoneLimit = ZoneLimit();
+  kmodel::DroppedNumbers dropped;
   for (int m = 0; m < MAX_NORMAL_MACRO; ++m) {
     CString section;
     section.Format(L"Normal %d", m + 1);
     _normal_macro& macro = m_NormalMacros[m];
     macro.wSource = static_cast<WORD>(ReadInt(section, L"Source", 0, path));
-    if (ReadZones(path, section, 0, zoneLimit, macro.bZone, CString(L"Normal_Macro [") + section + L"]") > 0) {
+    if (ReadZones(path, section, 0, zoneLimit, macro.bZone, CString(L"Normal_Macro [") + section + L"]", dropped) > 0) {
       macro.bUsed = 1;
     }
   }
+  kmodel::NoteDropped(dropped, kNormalMacro, m_bZonesDropped);
 }
 
 bool CSystemConfig::SaveEPTimerGroups() {

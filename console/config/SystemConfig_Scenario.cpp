@@ -34,7 +34,7 @@ BYTE StepCount(const CString& path, const CString& section) {
   return MAX_SCENARIO_STEP;
 }
 
-void ReadSteps(const CString& path, int n, int zoneLimit, _scenario_info& scenario) {
+void ReadSteps(const CString& path, int n, int zoneLimit, _scenario_info& scenario, kmodel::DroppedNumbers& dropped) {
   for (int k = 0; k < scenario.byStepCnt; ++k) {
     const CString section = StepSection(n, k);
     _scenario_step& step = scenario.Steps[k];
@@ -42,7 +42,7 @@ void ReadSteps(const CString& path, int n, int zoneLimit, _scenario_info& scenar
     step.byTrack = static_cast<BYTE>(ReadInt(section, L"Track", 0, path));
     const int count = ReadInt(section, L"Zone_cnt", 0, path);
     ReadListFlags(ReadString(section, L"ZONE", L"", path), count, 0, zoneLimit, step.bZone, MAX_ZONE,
-                  CString(L"Scenario_Cfg [") + section + L"] ZONE");
+                  CString(L"Scenario_Cfg [") + section + L"] ZONE", &dropped);
   }
 }
 
@@ -67,6 +67,7 @@ void WriteSteps(kprofile::ProfileRewrite& file, int n, int zoneLimit, const _sce
 void CSystemConfig::LoadScenarios() {
   const CString path = g_INIManager.GetFilePath(kScenarioCfg);
   const int zoneLimit = ZoneLimit();
+  kmodel::DroppedNumbers dropped;
 
   // The scenario count follows the Lumo units in use: 16 for each.
   m_nScenarioNumber = ReadInt(L"SCENARIO", L"Number", 0, path);
@@ -88,13 +89,14 @@ void CSystemConfig::LoadScenarios() {
     CString name = ReadString(section, L"Name", L"", path);
     if (name.IsEmpty()) name.Format(L"Sensor %d", n + 1);
     CopyCut(scenario.szName, name);
-    ReadSteps(path, n, zoneLimit, scenario);
+    ReadSteps(path, n, zoneLimit, scenario, dropped);
   }
 
   _scenario_info& extra = m_ScenarioTable[SCENARIO_EXTRA];
   extra.byStepCnt = StepCount(path, L"SCENARIO EX");
   CopyCut(extra.szName, ReadString(L"SCENARIO EX", L"Name", L"sensor ex", path));
-  ReadSteps(path, SCENARIO_EXTRA, zoneLimit, extra);
+  ReadSteps(path, SCENARIO_EXTRA, zoneLimit, extra, dropped);
+  kmodel::NoteDropped(dropped, kScenarioCfg, m_bZonesDropped);
 }
 
 bool CSystemConfig::SaveScenarios(bool anew) {

@@ -67,7 +67,8 @@ CString TimeText(BYTE hour, BYTE minute, BYTE second) {
   return text;
 }
 
-void ReadEntry(const CString& path, int d, int n, int zoneLimit, _scheduler_list2& e) {
+void ReadEntry(const CString& path, int d, int n, int zoneLimit, _scheduler_list2& e,
+               kmodel::DroppedNumbers* dropped) {
   const CString section = EntrySection(d, n);
   CopyCut(e.szName, ReadString(section, L"Name", L"List 1", path));
   ReadTime(ReadString(section, L"Start_Time", L"0:0:0", path), e.byStartHour, e.byStartMin, e.byStartSec);
@@ -86,14 +87,17 @@ void ReadEntry(const CString& path, int d, int n, int zoneLimit, _scheduler_list
   // The conversion leaves a bitmap without any zone as it is; it names no zone (read as a list,
   // its 40 zeros would be zone 0).
   if (zones == bitmap && IsZoneBitmap(bitmap)) zones.Empty();
-  ReadListFlags(zones, e.byZoneCnt, 0, zoneLimit, e.bZone, MAX_ZONE, CString(L"Scheduler_") + section + L" ZONE");
+  ReadListFlags(zones, e.byZoneCnt, 0, zoneLimit, e.bZone, MAX_ZONE, CString(L"Scheduler_") + section + L" ZONE",
+                dropped);
   e.nListIndex = PlaysList(e.byType) ? ReadInt(section, L"List_Index", 0, path) : 0;
 }
 
-// Fills count d and column d of week (zeroed by the caller) from the day's file. At most the
-// first 80 entries are read; a larger "List_num" is kept as 80.
-void ReadDayFile(int d, int zoneLimit, _week_schedule& week) {
-  const CString path = g_INIManager.GetFilePath(kFirstDayFile + d);
+}  // namespace
+
+// Fills count d and column d of week (zeroed by the caller) from the day file at path. At most
+// the first 80 entries are read; a larger "List_num" is kept as 80.
+void CSystemConfig::ReadScheduleDay(const CString& path, int d, int zoneLimit, _week_schedule& week,
+                                    kmodel::DroppedNumbers* dropped) {
   int count = ReadInt(kDaySections[d], L"List_num", 0, path);
   if (count > MAX_SCHEDULE_ENTRY) {
     g_EventLog.LogDebug(L" System : ", L"Scheduler_%s: List_num %d, the first %d entries read", kDaySections[d],
@@ -101,7 +105,16 @@ void ReadDayFile(int d, int zoneLimit, _week_schedule& week) {
     count = MAX_SCHEDULE_ENTRY;
   }
   week.nListNum[d] = count;
-  for (int n = 0; n < count; ++n) ReadEntry(path, d, n, zoneLimit, week.List[n][d]);
+  for (int n = 0; n < count; ++n) ReadEntry(path, d, n, zoneLimit, week.List[n][d], dropped);
+}
+
+namespace {
+
+// The live day file of weekday d; what its entries name past the zone count is noted on the model.
+void ReadDayFile(int d, int zoneLimit, _week_schedule& week, bool* zonesDropped) {
+  kmodel::DroppedNumbers dropped;
+  CSystemConfig::ReadScheduleDay(g_INIManager.GetFilePath(kFirstDayFile + d), d, zoneLimit, week, &dropped);
+  kmodel::NoteDropped(dropped, kFirstDayFile + d, zonesDropped);
 }
 
 void WriteEntry(kprofile::ProfileRewrite& file, int d, int n, int zoneLimit, const _scheduler_list2& e) {
@@ -131,19 +144,26 @@ void WriteEntry(kprofile::ProfileRewrite& file, int d, int n, int zoneLimit, con
   file.WriteString(section, L"List_Index", Decimal(e.nListIndex));
 }
 
-// Rewrites the day's file from count d and column d of week, as one whole-file replacement;
-// false when it could not be written (the old file stays as it was).
-bool WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
-  const CString path = g_INIManager.GetFilePath(kFirstDayFile + d);
-  if (path.IsEmpty()) return false;
+}  // namespace
+
+// Rewrites the day file at path from count d and column d of week, as one whole-file
+// replacement; false when it could not be written (the old file stays as it was).
+bool CSystemConfig::WriteScheduleDay(const CString& path, int d, int zoneLimit, const _week_schedule& week) {
+  if (path.IsEmpty() || d < 0 || d >= WEEK_DAYS) return false;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(kDaySections[d], L"");
   file.WriteString(kDaySections[d], L"List_num", Decimal(week.nListNum[d]));
   const int count = std::min(week.nListNum[d], MAX_SCHEDULE_ENTRY);
   for (int n = 0; n < count; ++n) WriteEntry(file, d, n, zoneLimit, week.List[n][d]);
   if (file.Commit()) return true;
-  g_EventLog.LogDebug(L" System : ", L"Scheduler_%s could not be written", kDaySections[d]);
+  g_EventLog.LogDebug(L" System : ", L"%s could not be written", path);
   return false;
+}
+
+namespace {
+
+bool WriteDayFile(int d, int zoneLimit, const _week_schedule& week) {
+  return CSystemConfig::WriteScheduleDay(g_INIManager.GetFilePath(kFirstDayFile + d), d, zoneLimit, week);
 }
 
 std::unique_ptr<_week_schedule> NewWeek() { return std::make_unique<_week_schedule>(); }
@@ -214,7 +234,7 @@ int CSystemConfig::LoadScheduler() {
       holidays.Add(date);
     }
     const int zoneLimit = ZoneLimit();
-    for (int d = 0; d < WEEK_DAYS; ++d) ReadDayFile(d, zoneLimit, *week);
+    for (int d = 0; d < WEEK_DAYS; ++d) ReadDayFile(d, zoneLimit, *week, m_bZonesDropped);
   }
 
   CSingleLock lock(&m_csWeekSchedule, TRUE);
@@ -298,7 +318,7 @@ bool CSystemConfig::SaveHolidays(const CArray<SYSTEMTIME>& holidays) {
 void CSystemConfig::LoadSchedulerDay(int d) {
   if (d < 0 || d >= WEEK_DAYS) return;
   auto week = NewWeek();
-  ReadDayFile(d, ZoneLimit(), *week);
+  ReadDayFile(d, ZoneLimit(), *week, m_bZonesDropped);
   CSingleLock lock(&m_csWeekSchedule, TRUE);
   m_nListNum[d] = week->nListNum[d];
   for (int n = 0; n < MAX_SCHEDULE_ENTRY; ++n) m_WeekSchedule[n][d] = week->List[n][d];

@@ -3,11 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/config/AppPath.h"
 #include "console/config/INIManager.h"
+#include "console/config/ListFlags.h"
 #include "console/config/ModelRollback.h"
 #include "console/config/SaveJournal.h"
+#include "platform/fs/fs.h"
 
 namespace kmodel {
+
+static_assert(CSystemConfig::kListFileIds == CINIManager::kFileCount);
+
+const wchar_t* const kScheduleSetDayFiles[WEEK_DAYS] = {L"Scheduler_SUN.QXF", L"Scheduler_MON.QXF",
+                                                        L"Scheduler_TUE.QXF", L"Scheduler_WED.QXF",
+                                                        L"Scheduler_THU.QXF", L"Scheduler_FRI.QXF",
+                                                        L"Scheduler_SAT.QXF"};
+
+CString ScheduleSetsFolder() {
+  CString path;
+  path.Format(L"%s\\INI\\SAVE", g_szAppPath);
+  return path;
+}
 
 namespace {
 
@@ -108,6 +124,15 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
     : m_next(std::make_unique<CSystemConfig>()), m_week(std::make_unique<_week_schedule>()) {
   CSystemConfig& next = *m_next;
   next.m_nZoneCount = map.newCount;
+  for (int z = 0; z < map.oldCount; ++z) m_bRenumbered = m_bRenumbered || map.to[z] != z;
+
+  const bool* dropped = model.m_bZonesDropped;
+  m_bGroups = dropped[kGroupCfg];
+  m_bScenarios = dropped[kScenarioCfg];
+  m_bEPTimer = dropped[kEPTimerCfg];
+  m_bFire = dropped[kFireCfg];
+  m_bNormal = dropped[kNormalMacro];
+  for (int d = 0; d < WEEK_DAYS; ++d) m_bDay[d] = dropped[kSchedulerSUN + d];
 
   // Groups: their lists in order, without the zones that went; a group left without zones is no
   // longer in use (as the group page keeps it), its name stays.
@@ -154,7 +179,8 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
       _rm_macro& macro = next.m_RMMacros[rm][m];
       macro = model.m_RMMacros[rm][m];
       bool changed = false;
-      CarryFlags(map, macro.bZone, changed);
+      if (CarryFlags(map, macro.bZone, changed) && (macro.bUsed || macro.nZoneCnt))
+        m_LostRMMacros.push_back({rm, m});
       if (!changed) continue;
       macro.nZoneCnt = static_cast<BYTE>(CountFlags(macro.bZone));
       m_bRM[rm] = true;
@@ -178,8 +204,9 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
   next.m_EPMicGroup = model.m_EPMicGroup;
   next.m_TimerGroup = model.m_TimerGroup;
   next.m_CivilGroup = model.m_CivilGroup;
-  for (_eptimer_group* sel : {&next.m_EPMicGroup, &next.m_TimerGroup, &next.m_CivilGroup})
-    CarryFlags(map, sel->bZone, m_bEPTimer);
+  _eptimer_group* selections[] = {&next.m_EPMicGroup, &next.m_TimerGroup, &next.m_CivilGroup};
+  for (int s = 0; s < 3; ++s)
+    if (CarryFlags(map, selections[s]->bZone, m_bEPTimer)) m_LostSelections.push_back(s);
 
   std::memcpy(next.m_FireGroupMatrix, model.m_FireGroupMatrix, sizeof(next.m_FireGroupMatrix));
   std::memcpy(next.m_FireZoneMatrix, model.m_FireZoneMatrix, sizeof(next.m_FireZoneMatrix));
@@ -187,7 +214,7 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
     for (int i = 0; i < MAX_LUMO_OUTPUT; ++i) {
       _fire_input& in = next.m_FireInputs[u][i];
       in = model.m_FireInputs[u][i];
-      CarryFlags(map, in.bZone, m_bFire);
+      if (CarryFlags(map, in.bZone, m_bFire) && in.bConfigured) m_LostFireInputs.push_back({u, i});
     }
   bool matrix = false;  // the fire page's copy, kept in no file
   for (auto& row : next.m_FireZoneMatrix) CarryFlags(map, row, matrix);
@@ -195,7 +222,7 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
   for (int m = 0; m < MAX_NORMAL_MACRO; ++m) {
     _normal_macro& macro = next.m_NormalMacros[m];
     macro = model.m_NormalMacros[m];
-    CarryFlags(map, macro.bZone, m_bNormal);
+    if (CarryFlags(map, macro.bZone, m_bNormal)) m_LostNormalMacros.push_back(m);
     macro.bUsed = CountFlags(macro.bZone) ? 1 : 0;
   }
 
@@ -204,7 +231,41 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
   m_nWeekZones = map.newCount;
   for (int d = 0; d < WEEK_DAYS; ++d) {
     const int entries = std::clamp(m_week->nListNum[d], 0, MAX_SCHEDULE_ENTRY);
-    for (int n = 0; n < entries; ++n) CarryFlags(map, m_week->List[n][d].bZone, m_bDay[d]);
+    for (int n = 0; n < entries; ++n) {
+      const _scheduler_list2& entry = m_week->List[n][d];
+      if (CarryFlags(map, m_week->List[n][d].bZone, m_bDay[d])) m_LostEntries.push_back({CString(), d, entry.szName});
+    }
+  }
+  CarrySets(map);
+}
+
+void ZoneCarryOver::CarrySets(const ZoneMap& map) {
+  if (g_szAppPath[0] == L'\0') return;  // no program folder: no sets to find
+  const CString folder = ScheduleSetsFolder();
+  for (const std::wstring& name : kfs::ListFolder(std::wstring_view(folder.GetString()))) {
+    if (name.find_first_of(L"\\/") != std::wstring::npos) continue;  // no plain set name
+    ScheduleSet set;
+    set.name = name.c_str();
+    set.folder = folder + L"\\" + set.name;
+    if (!kfs::IsDirectory(std::wstring_view(set.folder.GetString()))) continue;
+    set.week = std::make_unique<_week_schedule>();
+    bool any = false;
+    for (int d = 0; d < WEEK_DAYS; ++d) {
+      const CString path = set.folder + L"\\" + kScheduleSetDayFiles[d];
+      if (!kfs::IsFile(std::wstring_view(path.GetString()))) continue;
+      // The set was saved under the numbers of the layout in use: numbers past its zone count
+      // name no zone, and the file is written without them.
+      DroppedNumbers dropped;
+      CSystemConfig::ReadScheduleDay(path, d, map.oldCount, *set.week, &dropped);
+      set.changed[d] = dropped.Log(CString(L"SAVE\\") + set.name + L"\\" + kScheduleSetDayFiles[d]);
+      const int entries = std::clamp(set.week->nListNum[d], 0, MAX_SCHEDULE_ENTRY);
+      for (int n = 0; n < entries; ++n) {
+        _scheduler_list2& entry = set.week->List[n][d];
+        if (CarryFlags(map, entry.bZone, set.changed[d])) m_LostEntries.push_back({set.name, d, entry.szName});
+      }
+      any = any || set.changed[d];
+    }
+    if (any) m_Sets.push_back(std::move(set));
   }
 }
 
@@ -214,7 +275,17 @@ bool ZoneCarryOver::Changed() const {
   bool any = m_bGroups || m_bPresets || m_bScenarios || m_bEPTimer || m_bFire || m_bNormal;
   for (bool rm : m_bRM) any = any || rm;
   for (bool day : m_bDay) any = any || day;
-  return any;
+  return any || !m_Sets.empty();
+}
+
+bool ZoneCarryOver::AnyLost() const {
+  return !m_LostGroups.empty() || !m_LostPresets.empty() || !m_LostScenarios.empty() || !m_LostSelections.empty() ||
+         !m_LostNormalMacros.empty() || !m_LostFireInputs.empty() || !m_LostRMMacros.empty() ||
+         !m_LostEntries.empty();
+}
+
+bool ZoneCarryOver::CarriesWeek() const {
+  return m_bRenumbered || std::any_of(std::begin(m_bDay), std::end(m_bDay), [](bool day) { return day; });
 }
 
 void ZoneCarryOver::AddWrites(FileWrites& writes) {
@@ -234,6 +305,15 @@ void ZoneCarryOver::AddWrites(FileWrites& writes) {
   const int zones = m_nWeekZones;
   for (int d = 0; d < WEEK_DAYS; ++d)
     if (m_bDay[d]) add(kSchedulerSUN + d, [next, week, zones, d] { return next->SaveSchedulerDay(d, week, zones); });
+  for (const ScheduleSet& set : m_Sets)
+    for (int d = 0; d < WEEK_DAYS; ++d) {
+      if (!set.changed[d]) continue;
+      const CString path = set.folder + L"\\" + kScheduleSetDayFiles[d];
+      const _week_schedule* days = set.week.get();
+      CString name = CString(L"SAVE\\") + set.name + L"\\" + kScheduleSetDayFiles[d];
+      writes.Add(name.Left(name.GetLength() - 4), path,
+                 [path, days, zones, d] { return CSystemConfig::WriteScheduleDay(path, d, zones, *days); });
+    }
 }
 
 void ZoneCarryOver::Apply(CSystemConfig& model) const {
@@ -256,6 +336,8 @@ void ZoneCarryOver::Apply(CSystemConfig& model) const {
   std::copy(std::begin(next.m_NormalMacros), std::end(next.m_NormalMacros), std::begin(model.m_NormalMacros));
   for (int d = 0; d < WEEK_DAYS; ++d)
     if (m_bDay[d]) model.SetWeekScheduleDay(*m_week, d);
+  // The files were written from the model's lists: none names a zone the model left out.
+  std::fill(std::begin(model.m_bZonesDropped), std::end(model.m_bZonesDropped), false);
 }
 
 }  // namespace kmodel

@@ -2,11 +2,14 @@
 // A zone is its place: output `index` of Lumo unit `Lumo`. A new layout numbers the zones anew in
 // slot order, so every list of the installation that names zones by number (groups, presets,
 // remote-microphone macros, fire scenarios, EP/timer/civil selections, fire inputs, normal macros,
-// the schedule entries) is carried to the new numbers; a zone whose place has no zone any more
-// leaves them. The carried lists are built apart from the model, written, and only then put into
-// the model.
+// the schedule entries of the live week and of every named schedule set) is carried to the new
+// numbers; a zone whose place has no zone any more leaves them. The carried lists are built apart
+// from the model, written, and only then put into the model. A list file that names zones its
+// loader left out (numbers at or past the zone count) is written too, so that those numbers never
+// come to name the zones the new layout adds.
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "console/config/SystemConfig.h"
@@ -66,11 +69,36 @@ class ZoneCarryOver {
   // Puts the carried lists into the model; after the files were written and the new zones loaded.
   void Apply(CSystemConfig& model) const;
 
-  // Names of the groups, presets and scenarios that lost a zone.
+  // What lost a zone: the groups, presets and scenarios by name; the selections by kind (0 EP MIC,
+  // 1 TIMER, 2 CIVIL); the normal macros by number; the fire inputs by unit and input; the
+  // remote-microphone macros by microphone and macro (numbers 0-based).
   std::vector<CString> m_LostGroups, m_LostPresets, m_LostScenarios;
+  std::vector<int> m_LostSelections, m_LostNormalMacros;
+  std::vector<std::pair<int, int>> m_LostFireInputs, m_LostRMMacros;
+  // A schedule entry that lost a zone: its named set (empty: the live week), weekday and name.
+  struct LostEntry {
+    CString set;
+    int day = 0;
+    CString name;
+  };
+  std::vector<LostEntry> m_LostEntries;
   bool Changed() const;
+  // Whether anything lost a zone.
+  bool AnyLost() const;
+  // Whether the scheduler screen's copy of the week is out of date after the save: a day file of
+  // the live week is written, or zones change their numbers.
+  bool CarriesWeek() const;
 
  private:
+  // One named schedule set: its day files as read and carried.
+  struct ScheduleSet {
+    CString name;
+    CString folder;
+    std::unique_ptr<_week_schedule> week;
+    bool changed[WEEK_DAYS] = {};
+  };
+  void CarrySets(const ZoneMap& map);
+
   std::unique_ptr<CSystemConfig> m_next;
   std::unique_ptr<_week_schedule> m_week;
   int m_nWeekZones = 0;
@@ -78,6 +106,13 @@ class ZoneCarryOver {
        m_bNormal = false;
   bool m_bRM[MAX_RM] = {};
   bool m_bDay[WEEK_DAYS] = {};
+  bool m_bRenumbered = false;
+  std::vector<ScheduleSet> m_Sets;
 };
+
+// The folder of the named schedule sets (INI\SAVE of the program folder).
+CString ScheduleSetsFolder();
+// The day file names of a named schedule set, Sunday first.
+extern const wchar_t* const kScheduleSetDayFiles[WEEK_DAYS];
 
 }  // namespace kmodel

@@ -165,6 +165,14 @@ constexpr UINT WM_SCHEDULE_MESSAGE = WM_CONSOLE_USER + 167;
 // Sent by the weekly scheduler thread to the operation screen at each wake: the screen runs the
 // schedule pass on its own thread, where the configuration and the panels live.
 constexpr UINT WM_SCHEDULER_PASS = WM_CONSOLE_USER + 169;
+// Sent to the scheduler screen by a layout save before it carries the week: a week save still
+// writing is waited for, so that the two never write the day files at once and the carry starts
+// from the week that save wrote (wParam, lParam 0; answers 0).
+constexpr UINT WM_SCHEDULER_FINISH_SAVE = WM_CONSOLE_USER + 182;
+// Sent to the scheduler screen by a layout save that rewrites day files: edits of the screen not
+// yet saved are asked about and, when the operator agrees, saved first (the reload after the
+// layout save would lose them). Answers 1 when the layout save may go on, 0 when it stops.
+constexpr UINT WM_SCHEDULER_KEEP_EDITS = WM_CONSOLE_USER + 183;
 // Posted to the system panel: wParam the PCEM state.
 constexpr UINT WM_PCEM_LAMP = WM_CONSOLE_USER + 92;
 // Posted to the monitor dialogs for a remote client's unit command (wParam unit).

@@ -1,9 +1,13 @@
 #include "console/scheduler/SchedulerWnd.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/ScheduleServices.h"
+#include "console/config/messages.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/ManagerForScheduler.h"
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int kSchedulerCfg = 12;
 constexpr int kTextWeekSaved = 85;
+constexpr int kTextUnsavedEdits = 286, kTextSaveEditsFirst = 287;
 constexpr int kSystemTable = 9;  // the system configuration table's flag of m_bSendTable
 constexpr UINT kSavePause = 100;
 const wchar_t* const kSystem = L" System : ";
@@ -52,6 +57,8 @@ BEGIN_MESSAGE_MAP(CSchedulerWnd, CWnd)
   ON_WM_TIMER()
   ON_MESSAGE(WM_SCHEDULER_SAVE, &CSchedulerWnd::OnSaveSchedule)
   ON_MESSAGE(WM_SCHEDULER_RELOAD, &CSchedulerWnd::OnReload)
+  ON_MESSAGE(WM_SCHEDULER_FINISH_SAVE, &CSchedulerWnd::OnFinishSave)
+  ON_MESSAGE(WM_SCHEDULER_KEEP_EDITS, &CSchedulerWnd::OnKeepEdits)
 END_MESSAGE_MAP()
 
 CSchedulerWnd::CSchedulerWnd()
@@ -210,6 +217,40 @@ void CSchedulerWnd::ShowSaveFailed() {
   ShowBox(english ? L"The schedule could not be saved." : L"스케줄을 저장하지 못했습니다.",
           english ? L"Check the disk and save again." : L"디스크를 확인한 뒤 다시 저장하십시오.");
   g_EventLog.LogEvent(kSystem, L"Failed save Scheduler Information!!");
+}
+
+bool CSchedulerWnd::HasUnsavedEdits() const {
+  const CSystemConfig& sc = g_SystemConfig;
+  if ((m_SetupWnd.m_bEnable ? 1 : 0) != sc.m_bScheduleEnable || (m_SetupWnd.m_bPause ? 1 : 0) != sc.m_bSchedulePause)
+    return true;
+  auto saved = std::make_unique<_week_schedule>();
+  sc.GetWeekSchedule(*saved);
+  for (int d = 0; d < WEEK_DAYS; ++d) {
+    if (m_Week.nListNum[d] != saved->nListNum[d]) return true;
+    const int count = std::clamp(m_Week.nListNum[d], 0, MAX_SCHEDULE_ENTRY);
+    for (int n = 0; n < count; ++n)
+      if (std::memcmp(&m_Week.List[n][d], &saved->List[n][d], sizeof(_scheduler_list2)) != 0) return true;
+  }
+  return false;
+}
+
+LRESULT CSchedulerWnd::OnFinishSave(WPARAM, LPARAM) {
+  FinishRunningSave();
+  return 0;
+}
+
+LRESULT CSchedulerWnd::OnKeepEdits(WPARAM, LPARAM) {
+  FinishRunningSave();
+  if (!HasUnsavedEdits()) return 1;
+  CMssage_Dlg question;
+  question.m_nFontSize = 11;
+  question.m_strLine1 = GetLanguageText(kTextUnsavedEdits);
+  question.m_strLine2 = GetLanguageText(kTextSaveEditsFirst);
+  if (question.DoModal() != IDOK) return 0;
+  // The whole week, as the Save button writes it; the layout save goes on once it was written.
+  OnSaveSchedule(0, kWholeWeek);
+  FinishRunningSave();
+  return HasUnsavedEdits() ? 0 : 1;
 }
 
 // ---- reloading --------------------------------------------------------------------------------

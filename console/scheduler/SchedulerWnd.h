@@ -44,9 +44,13 @@ class CSchedulerWnd : public CWnd {
   void OpenScheduleViewer();
   // A save's thread still running is waited for and its outcome told.
   void FinishRunningSave();
+  // Whether the week or the switches on screen differ from the model's (edits not saved).
+  bool HasUnsavedEdits() const;
 
   afx_msg LRESULT OnSaveSchedule(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnReload(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFinishSave(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnKeepEdits(WPARAM wParam, LPARAM lParam);
 
   CRect m_rcScreen;
   BYTE m_bShown;

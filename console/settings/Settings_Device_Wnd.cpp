@@ -3,6 +3,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/EventLog.h"
 #include "console/config/SystemConfig.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/messages.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/ImgContainer.h"
@@ -18,9 +19,24 @@ enum Text {
   kTextZonesLost = 180,
   kTextLostGroups = 181,
   kTextLostPresets = 182,
-  kTextLostScenarios = 183
+  kTextLostScenarios = 183,
+  kTextLostSelections = 270,
+  kTextLostFireInputs = 274,
+  kTextLostNormalMacros = 275,
+  kTextLostRMMacros = 276,
+  kTextLostEntries = 277,
+  kTextLostSetEntries = 278
 };
+// EP MIC, TIMER, CIVIL; the weekdays from Sunday.
+constexpr int kTextSelections[3] = {271, 272, 273};
+constexpr int kTextDays[7] = {279, 280, 281, 282, 283, 284, 285};
 const CRect kSubRect(0, CSettings_Device_Wnd::kSubTop, 1280, 626);
+
+// The scheduler screen of the main view, when there is one.
+HWND SchedulerScreen() {
+  const HWND view = g_SystemConfig.g_hWndView;
+  return view ? ::GetDlgItem(view, CSchedulerWnd::kControlId) : nullptr;
+}
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSettings_Device_Wnd, CSettingsPage)
@@ -72,6 +88,10 @@ void CSettings_Device_Wnd::Save() {
   // The sub-page shown, and the other one when it holds edits: switching sub-pages keeps them.
   const bool outputs = m_nSubPage == 1 || m_OutputWnd.Differs();
   const bool inputs = m_nSubPage == 0 || m_InputWnd.Differs();
+  // A week save still writing ends first: its files are not written over the carried ones, and
+  // the carry starts from the week it wrote.
+  const HWND scheduler = SchedulerScreen();
+  if (outputs && scheduler) ::SendMessage(scheduler, WM_SCHEDULER_FINISH_SAVE, 0, 0);
   // The outputs first: a layout they refuse stops the save before any file is written, and
   // their sub-page is shown with the refusal.
   CSettings_Device_Output_Wnd::PendingSave layout;
@@ -79,6 +99,15 @@ void CSettings_Device_Wnd::Save() {
   if (outputs && !m_OutputWnd.PrepareSave(layout)) {
     ShowSubPage(1);
     return;
+  }
+  // The scheduler screen reloads the week the layout save carries: its edits not saved are asked
+  // about first, and once saved the week is carried anew.
+  if (outputs && scheduler && layout.carried && layout.carried->CarriesWeek()) {
+    if (::SendMessage(scheduler, WM_SCHEDULER_KEEP_EDITS, 0, 0) == 0) return;
+    if (!m_OutputWnd.PrepareSave(layout)) {
+      ShowSubPage(1);
+      return;
+    }
   }
   if (inputs) m_InputWnd.PrepareSave(devices);
   // Both sub-pages' files, and the lists a new layout carries to the new zone numbers, in one
@@ -98,7 +127,7 @@ void CSettings_Device_Wnd::Save() {
   if (outputs) m_OutputWnd.ApplySave(layout);
   if (inputs) m_InputWnd.ApplySave(devices);
   const bool carried = outputs && layout.carried && layout.carried->Changed();
-  if (carried) TellListsCarried();
+  if (carried) TellListsCarried(layout.carried->CarriesWeek());
   if (carried)
     RequestTables({kSysMapTable, kGroupTables, kFireSensorTables, kRmMacroTables, kTimerTable, kEpMicTable,
                    kCivilTable, kSysConfigTable, kPresetTables, kNormalMacroTable, kFireFunctionTable});
@@ -119,16 +148,16 @@ void CSettings_Device_Wnd::Save() {
   if (outputs && layout.carried) ReportZonesLost(*layout.carried);
 }
 
-void CSettings_Device_Wnd::TellListsCarried() {
+void CSettings_Device_Wnd::TellListsCarried(bool week) {
   auto& model = g_SystemConfig;
-  // The screens that keep copies of the presets and of the week take them anew.
+  // The screens that keep copies of the presets and of the week take them anew (the scheduler
+  // screen's edits were saved or found to be none before the save).
   if (model.g_hWndPreset) ::SendMessage(model.g_hWndPreset, WM_PRESETS_CHANGED, 0, 0);
-  if (HWND scheduler = model.g_hWndView ? ::GetDlgItem(model.g_hWndView, CSchedulerWnd::kControlId) : nullptr)
-    ::SendMessage(scheduler, WM_SCHEDULER_RELOAD, 0, 0);
+  if (HWND scheduler = week ? SchedulerScreen() : nullptr) ::SendMessage(scheduler, WM_SCHEDULER_RELOAD, 0, 0);
 }
 
 void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried) {
-  if (carried.m_LostGroups.empty() && carried.m_LostPresets.empty() && carried.m_LostScenarios.empty()) return;
+  if (!carried.AnyLost()) return;
   // The box names the first few of each kind and counts the others; the log names them all.
   constexpr std::size_t kShown = 10;
   CString lost, logged;
@@ -154,6 +183,33 @@ void CSettings_Device_Wnd::ReportZonesLost(const kmodel::ZoneCarryOver& carried)
   list(GetLanguageText(kTextLostGroups), carried.m_LostGroups);
   list(GetLanguageText(kTextLostPresets), carried.m_LostPresets);
   list(GetLanguageText(kTextLostScenarios), carried.m_LostScenarios);
+  std::vector<CString> names;
+  for (int s : carried.m_LostSelections) names.push_back(GetLanguageText(kTextSelections[s]));
+  list(GetLanguageText(kTextLostSelections), names);
+  names.clear();
+  for (int m : carried.m_LostNormalMacros) names.push_back(kmodel::Decimal(m + 1));
+  list(GetLanguageText(kTextLostNormalMacros), names);
+  auto pairs = [](const std::vector<std::pair<int, int>>& numbers) {
+    std::vector<CString> out;
+    for (const auto& [a, b] : numbers) {
+      CString name;
+      name.Format(L"%d-%d", a + 1, b + 1);
+      out.push_back(name);
+    }
+    return out;
+  };
+  list(GetLanguageText(kTextLostFireInputs), pairs(carried.m_LostFireInputs));
+  list(GetLanguageText(kTextLostRMMacros), pairs(carried.m_LostRMMacros));
+  // Schedule entries by weekday and name; those of the named sets after their set's name.
+  std::vector<CString> entries, setEntries;
+  for (const auto& entry : carried.m_LostEntries) {
+    const int day = entry.day >= 0 && entry.day < WEEK_DAYS ? entry.day : 0;
+    const CString name = GetLanguageText(kTextDays[day]) + L" " + entry.name;
+    if (entry.set.IsEmpty()) entries.push_back(name);
+    else setEntries.push_back(L"[" + entry.set + L"] " + name);
+  }
+  list(GetLanguageText(kTextLostEntries), entries);
+  list(GetLanguageText(kTextLostSetEntries), setEntries);
   CMessage_Dlg box;
   box.m_nFontSize = 11;
   box.m_strLine1 = GetLanguageText(kTextZonesLost);

@@ -42,8 +42,9 @@ class CSettings_Device_Wnd : public CSettingsPage {
   void DrawScreen(CDC* pDC, int x, int y);
   void Save();
   // After a layout save that renumbered the zones: the screens holding copies of the carried
-  // lists take them anew; one box names the groups, presets and scenarios that lost zones.
-  void TellListsCarried();
+  // lists take them anew (the scheduler screen when `week`); one box names every list that lost
+  // zones, by kind and name.
+  void TellListsCarried(bool week);
   static void ReportZonesLost(const kmodel::ZoneCarryOver& carried);
   // Shows sub-page 0 (inputs) or 1 (outputs); nothing when it is shown already.
   void ShowSubPage(int sub);

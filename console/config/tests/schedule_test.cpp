@@ -497,6 +497,7 @@ class SourceCheckTest : public ModelTest {
     week.List[n][d].byType = type;
     week.List[n][d].nListIndex = list;
     std::wcscpy(week.List[n][d].szFile, file);
+    week.List[n][d].bZone[0] = 1;  // plays somewhere
   }
 
   // The one message box shown since the last call.
@@ -544,6 +545,23 @@ TEST_F(SourceCheckTest, ReportsEachEntryWhosePlayListIsNotSound) {
   model_->CheckScheduleSources();
   report = Report();
   EXPECT_EQ(report.text.Left(report.text.Find(L"\r\n")), L"- 일요일 1번 스케줄 음원을 다시 지정해주시기 바랍니다.");
+}
+
+TEST_F(SourceCheckTest, NamesAnEntryThatHasNoZoneLeft) {
+  WriteUtf16(22, "[ENG]\r\n288=No zone left.\r\n[KOR]\r\n288=존 없음\r\n");
+  auto week = NewWeek();
+  Entry(*week, 1, 0, 1, 0, L"");
+  Entry(*week, 1, 1, 1, 0, L"");
+  week->List[1][1].bZone[0] = 0;  // its only zone left the layout
+  Entry(*week, 2, 0, 1, 0, L"");
+  week->List[0][2].bZone[0] = 0;
+  week->List[0][2].bGroup[3] = 1;  // a group still reaches zones
+  model_->SetWeekSchedule(*week);
+  EXPECT_EQ(model_->CheckScheduleSources(), 0);
+  EXPECT_EQ(Report().text, L"- Monday 2. No zone left.");
+  g_GrolbalControl.m_bEnglish = 0;
+  model_->CheckScheduleSources();
+  EXPECT_EQ(Report().text, L"- 월요일 2. 존 없음");
 }
 
 TEST_F(SourceCheckTest, SaysSoWhenNothingIsWrong) {
