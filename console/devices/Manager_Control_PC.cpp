@@ -7,6 +7,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/SharedFunctions.h"
 #include "console/config/SystemConfig.h"
+#include "console/config/messages.h"
 #include "common/panels/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
@@ -54,6 +55,7 @@ BEGIN_MESSAGE_MAP(CManager_Control_PC, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
+  ON_MESSAGE(WM_PC_SCHEDULE_END, &CManager_Control_PC::OnScheduleEnd)
 END_MESSAGE_MAP()
 
 CManager_Control_PC::CManager_Control_PC()
@@ -368,6 +370,8 @@ void CManager_Control_PC::ShowSchedulePlay(int nLength, int nPosition, int nShow
 void CManager_Control_PC::ShowPlayFailed() {
   Mp3Array& files = Files();
   if (m_nCurrent < 0 || m_nCurrent >= files.GetSize()) return;
+  // The refusal of this play was shown already (the server refuses each command of one play).
+  if (m_nState == kStopped && !m_strFailure.IsEmpty()) return;
   const CString path = files[m_nCurrent].szText;
   KillTimer(kTickerTimer);
   KillTimer(kSecondTimer);
@@ -388,6 +392,19 @@ void CManager_Control_PC::ShowScheduleFailed(const CString& path) {
   m_nScheduleLength = 0;
   m_strFailure = GetLanguageText(kTextScheduleCannotPlay) + L" " + FileName(path);
   Redraw(true, true, true);
+}
+
+void CManager_Control_PC::EndSchedulePlay() {
+  m_bSchedulePlay = 0;
+  m_nScheduleElapsed = 0;
+  m_nScheduleLength = 0;
+  Redraw(true, true, true);
+  TellClients(m_nElapsed, m_nTotal, m_nState, m_strTitle);
+}
+
+LRESULT CManager_Control_PC::OnScheduleEnd(WPARAM, LPARAM) {
+  EndSchedulePlay();
+  return 0;
 }
 
 // ---- mouse and timers ------------------------------------------------------------------------------
