@@ -214,6 +214,3 @@ constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 196;
 // command because its audio is not ready (status class 10, code 1); lParam is the last audio
 // command sent (group << 8 | code).
 constexpr UINT WM_NET_AUDIO_NOT_READY = WM_CONSOLE_USER + 197;
-// Posted to the PC player panel by the weekly scheduler's thread: no schedule play is shown any
-// more.
-constexpr UINT WM_PC_SCHEDULE_END = WM_CONSOLE_USER + 198;

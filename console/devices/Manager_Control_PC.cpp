@@ -7,7 +7,6 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/SharedFunctions.h"
 #include "console/config/SystemConfig.h"
-#include "console/config/messages.h"
 #include "common/panels/PanelCommon.h"
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
@@ -55,7 +54,6 @@ BEGIN_MESSAGE_MAP(CManager_Control_PC, CWnd)
   ON_WM_LBUTTONDOWN()
   ON_WM_LBUTTONUP()
   ON_WM_TIMER()
-  ON_MESSAGE(WM_PC_SCHEDULE_END, &CManager_Control_PC::OnScheduleEnd)
 END_MESSAGE_MAP()
 
 CManager_Control_PC::CManager_Control_PC()
@@ -400,11 +398,6 @@ void CManager_Control_PC::EndSchedulePlay() {
   m_nScheduleLength = 0;
   Redraw(true, true, true);
   TellClients(m_nElapsed, m_nTotal, m_nState, m_strTitle);
-}
-
-LRESULT CManager_Control_PC::OnScheduleEnd(WPARAM, LPARAM) {
-  EndSchedulePlay();
-  return 0;
 }
 
 // ---- mouse and timers ------------------------------------------------------------------------------

@@ -353,7 +353,7 @@ TEST_F(Schedule, ThePcPlayerMakesWayForAnEntryOnThePcAndResumesAfterIt) {
 // When no schedule play is shown any more, the PC player panel shows its own file and time
 // again at once, not the entry's last "Schedule Playing" picture: after an entry that played its
 // list on this PC (its release), and after an entry the last run left on the air (the
-// scheduler's thread).
+// scheduler's pass).
 TEST_F(Schedule, ThePcPlayerPanelShowsItsOwnFileAgainWhenTheScheduleEnds) {
   _mp3_list song{};
   song.byMark = 1;
@@ -393,7 +393,7 @@ TEST_F(Schedule, ThePcPlayerPanelShowsItsOwnFileAgainWhenTheScheduleEnds) {
   EXPECT_EQ(pc.m_bSchedulePlay, 0);
   EXPECT_TRUE(shown() == own) << "after the entry's release";
 
-  // An entry the last run left on the air goes off at the thread's pass.
+  // An entry the last run left on the air goes off at the scheduler's pass.
   Sent();
   g_SystemConfig.m_nWeek = kMonday;
   g_SystemConfig.m_nListInWeek = 0;
@@ -401,7 +401,7 @@ TEST_F(Schedule, ThePcPlayerPanelShowsItsOwnFileAgainWhenTheScheduleEnds) {
   ASSERT_TRUE(shown() != own);
   At(1, 11, 0, 0);
   EXPECT_EQ(pc.m_bSchedulePlay, 0);
-  EXPECT_TRUE(shown() == own) << "after the thread's pass";
+  EXPECT_TRUE(shown() == own) << "after the scheduler's pass";
   g_SystemConfig.m_Mp3List.RemoveAll();
 }
 
