@@ -57,3 +57,6 @@ constexpr UINT WM_CLIENT_MON_PB_STATE = WM_USER + 104;
 constexpr UINT WM_CLIENT_MON_SC_STATE = WM_USER + 105;
 constexpr UINT WM_CLIENT_MON_AFD_STATE = WM_USER + 106;
 constexpr UINT WM_CLIENT_PANEL_VALUES = WM_USER + 107;
+// Posted by the receive thread to the operation screen: this PC's audio server refused an audio
+// command because its audio is not ready (status class 10, code 1).
+constexpr UINT WM_CLIENT_AUDIO_NOT_READY = WM_USER + 108;

@@ -40,6 +40,7 @@ BEGIN_MESSAGE_MAP(CManagerWnd, CWnd)
   ON_MESSAGE(WM_CLIENT_PC_LIST, &CManagerWnd::OnPCList)
   ON_MESSAGE(WM_CLIENT_TUNER_TEXT, &CManagerWnd::OnTunerText)
   ON_MESSAGE(WM_CLIENT_DECK_KEY, &CManagerWnd::OnDeckKey)
+  ON_MESSAGE(WM_CLIENT_AUDIO_NOT_READY, &CManagerWnd::OnAudioNotReady)
 END_MESSAGE_MAP()
 
 CManagerWnd::CManagerWnd()
@@ -315,6 +316,11 @@ LRESULT CManagerWnd::OnPCList(WPARAM wParam, LPARAM lParam) {
 
 LRESULT CManagerWnd::OnTunerText(WPARAM, LPARAM) {
   if (m_wndControl.m_pTuner) m_wndControl.m_pTuner->OnTunerText();
+  return 0;
+}
+
+LRESULT CManagerWnd::OnAudioNotReady(WPARAM, LPARAM) {
+  m_wndEtc.AudioNotReady();
   return 0;
 }
 

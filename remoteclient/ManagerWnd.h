@@ -75,5 +75,6 @@ class CManagerWnd : public CWnd {
   afx_msg LRESULT OnPCList(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTunerText(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeckKey(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAudioNotReady(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 };

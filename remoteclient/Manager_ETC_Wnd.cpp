@@ -10,6 +10,11 @@
 #include "remoteclient/Network_Wnd.h"
 #include "remoteclient/SystemConfig.h"
 
+namespace {
+// This PC's audio server reports "audio not ready" (two lines).
+constexpr int kTextAudioNotReady = 300, kTextAudioNotReadyHint = 301;
+}  // namespace
+
 const CRect CManager_ETC_Wnd::kPowerRect(9, 52, 96, 84);
 const CRect CManager_ETC_Wnd::kEmRect(108, 44, 180, 101);
 const CRect CManager_ETC_Wnd::kMicRect(195, 44, 267, 101);
@@ -127,6 +132,23 @@ void CManager_ETC_Wnd::ResetMic() {
   if (!m_bMic) return;
   m_bMic = 0;
   if (m_nPCSource >= 0 && m_nPCSource < 10 && m_pScreen) m_pScreen->m_wndSource.SetSource(m_nPCSource, FALSE);
+}
+
+void CManager_ETC_Wnd::AudioNotReady() {
+  // A refused stop leaves nothing to undo: the switch is off already.
+  if (!m_bMic) return;
+  ResetMic();
+  if (m_hWnd) {
+    CClientDC dc(this);
+    DrawMic(&dc, 0, 0);
+  }
+  if (m_bAudioNotReadyShown) return;
+  m_bAudioNotReadyShown = 1;
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  box.m_strLine1 = GetLanguageText(kTextAudioNotReady);
+  box.m_strLine2 = GetLanguageText(kTextAudioNotReadyHint);
+  box.DoModal();
 }
 
 void CManager_ETC_Wnd::MicOff() {

@@ -29,6 +29,9 @@ class CManager_ETC_Wnd : public CWnd {
   void MicOff();
   // Session end: the PC microphone switch off (and the PC source unmarked), no check pending.
   void ResetMic();
+  // This PC's audio server refused the microphone's start (its audio is not ready): the switch
+  // goes off; the first time a run meets it, the operator is told.
+  void AudioNotReady();
 
   CMonPopup* Monitor(int kind) const;
 
@@ -41,6 +44,7 @@ class CManager_ETC_Wnd : public CWnd {
   BYTE m_bEM;
   BYTE m_bMic;
   int m_nPCSource;
+  BYTE m_bAudioNotReadyShown = 0;
 
  protected:
   int UnitCount(int kind) const;

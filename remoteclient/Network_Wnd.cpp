@@ -175,7 +175,13 @@ void CNetwork_Wnd::ReceiveThread(const std::shared_ptr<Receiver>& p, const std::
 }
 
 void CNetwork_Wnd::Receiver::ParseStatusFrame(const BYTE* data, int length) {
-  if (!m_hWndView || !data || length < 11 || data[8] != 3) return;
+  if (!data || length < 11) return;
+  // This PC's audio server cannot play or capture: the microphone's start was refused.
+  if (data[8] == 10 && data[9] == 1) {
+    if (const HWND manager = m_hWndManager) ::PostMessage(manager, WM_CLIENT_AUDIO_NOT_READY, 0, 0);
+    return;
+  }
+  if (!m_hWndView || data[8] != 3) return;
   const BYTE code = data[9], value = data[10];
   switch (code) {
     case 4:

@@ -124,7 +124,8 @@ class CNetwork_Wnd {
 // The link's parsers and the session they keep, shared by the link and its receive thread.
 class CNetwork_Wnd::Receiver {
  public:
-  // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link.
+  // FRAME_SERVER_STATUS: class 3 reports of the control session and the microphone link, and
+  // the audio server's "audio not ready" (class 10, code 1).
   void ParseStatusFrame(const BYTE* data, int length);
   // FRAME_REMOTE: the download answers and the console's state frames. Every frame is checked
   // against its length and the mirror's tables before anything of it is stored; one that does

@@ -218,3 +218,7 @@ constexpr UINT WM_NET_PLAYER_FILE = WM_CONSOLE_USER + 195;
 // Sent by the link's receiver to the view: a remote client's download request (wParam the
 // request's opcode, lParam the client's slot), answered on the view's thread; returns 1.
 constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 196;
+// Posted by the link's receiver to the device control page: the audio server refused an audio
+// command because its audio is not ready (status class 10, code 1); lParam is the last audio
+// command sent (group << 8 | code).
+constexpr UINT WM_NET_AUDIO_NOT_READY = WM_CONSOLE_USER + 197;

@@ -368,6 +368,8 @@ void CManager_Control_PC::ShowSchedulePlay(int nLength, int nPosition, int nShow
 void CManager_Control_PC::ShowPlayFailed() {
   Mp3Array& files = Files();
   if (m_nCurrent < 0 || m_nCurrent >= files.GetSize()) return;
+  // The refusal of this play was shown already (the server refuses each command of one play).
+  if (m_nState == kStopped && !m_strFailure.IsEmpty()) return;
   const CString path = files[m_nCurrent].szText;
   KillTimer(kTickerTimer);
   KillTimer(kSecondTimer);
@@ -388,6 +390,14 @@ void CManager_Control_PC::ShowScheduleFailed(const CString& path) {
   m_nScheduleLength = 0;
   m_strFailure = GetLanguageText(kTextScheduleCannotPlay) + L" " + FileName(path);
   Redraw(true, true, true);
+}
+
+void CManager_Control_PC::EndSchedulePlay() {
+  m_bSchedulePlay = 0;
+  m_nScheduleElapsed = 0;
+  m_nScheduleLength = 0;
+  Redraw(true, true, true);
+  TellClients(m_nElapsed, m_nTotal, m_nState, m_strTitle);
 }
 
 // ---- mouse and timers ------------------------------------------------------------------------------

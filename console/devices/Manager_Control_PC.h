@@ -37,6 +37,9 @@ class CManager_Control_PC : public CWnd {
   // A schedule file that could not be played (missing or unreadable): the title names it until
   // the next play. The caller logs it.
   void ShowScheduleFailed(const CString& path);
+  // No schedule play is shown any more (the entry ended or released the player): the panel shows
+  // its own file and time again, here and on the remote clients.
+  void EndSchedulePlay();
 
   BYTE m_bCreated;
   int m_nState;

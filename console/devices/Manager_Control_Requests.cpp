@@ -158,7 +158,7 @@ LRESULT CManager_Control_Wnd::OnPlayerFileEnd(WPARAM, LPARAM) {
   CSystemConfig& sc = g_SystemConfig;
   const int day = sc.m_nWeek, index = sc.m_nListInWeek;
   if (day < 0 || index < 0 || day >= WEEK_DAYS || index >= MAX_SCHEDULE_ENTRY) {
-    if (m_pPC) m_pPC->m_bSchedulePlay = 0;
+    if (m_pPC && m_pPC->m_bSchedulePlay) m_pPC->EndSchedulePlay();
     g_EventLog.LogDebug(kScheduler, L"scheduler error by nWeek == -1 or nListInWeek == -1");
     return 0;
   }

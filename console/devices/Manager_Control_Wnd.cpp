@@ -12,6 +12,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
+#include "console/shell/LanguageText.h"
 #include "common/skin/SkinDraw.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/devices/Manager_Control_CDP.h"
@@ -35,9 +36,11 @@ constexpr int kSwitchCellWidth = 41, kSwitchCellHeight = 21;
 constexpr int kLabelWidth = 72, kLabelHeight = 18;
 
 const CRect kIgnored(18, 17, 68, 29);
-// Result codes of a file play that failed: the PC player's (first player) and a schedule file's
-// (second player).
-constexpr int kFilePlayFailed = 18, kScheduleFilePlayFailed = 0xA2;
+// Codes of the plays the audio server can refuse: a play and a resume of the PC player (first
+// player) and of a schedule file (second player).
+constexpr int kFilePlay = 18, kFileResume = 20, kScheduleFilePlay = 0xA2, kScheduleFileResume = 0xA4;
+// The audio server's "audio not ready" (two lines).
+constexpr int kTextAudioNotReady = 300, kTextAudioNotReadyHint = 301;
 constexpr int kSchMp3Cfg = 23;  // the schedule play lists
 
 struct PlayerResult {
@@ -74,6 +77,7 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_INPUT_LEVELS_SEND, &CManager_Control_Wnd::OnInputLevelsSend)
   ON_MESSAGE(WM_OUTPUT_LEVELS_SEND, &CManager_Control_Wnd::OnOutputLevelsSend)
   ON_MESSAGE(WM_NET_PLAYER_RESULT, &CManager_Control_Wnd::OnPlayerResult)
+  ON_MESSAGE(WM_NET_AUDIO_NOT_READY, &CManager_Control_Wnd::OnAudioNotReady)
   ON_MESSAGE(WM_NET_LEVELS, &CManager_Control_Wnd::OnLevels)
   ON_MESSAGE(WM_DEVICE_INIT_KEYS, &CManager_Control_Wnd::OnDeviceInitKeys)
   ON_MESSAGE(WM_NET_PLAYER_EVENT, &CManager_Control_Wnd::OnPlayerEvent)
@@ -223,7 +227,7 @@ void CManager_Control_Wnd::DoPcPlayerCommand(int command) {
 LRESULT CManager_Control_Wnd::OnPlayerEvent(WPARAM wParam, LPARAM lParam) {
   if (wParam && m_pPC) {
     m_pPC->m_nReportedPos = static_cast<int>(lParam);
-    m_pPC->m_bSchedulePlay = 0;
+    if (m_pPC->m_bSchedulePlay) m_pPC->EndSchedulePlay();
   }
   return 0;
 }
@@ -482,11 +486,9 @@ LRESULT CManager_Control_Wnd::OnOutputLevelsSend(WPARAM, LPARAM) {
   return 0;
 }
 
-LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
-  const int code = static_cast<int>(wParam & 0xFF);
-  // A file the audio server could not play is shown on the PC player and logged, not only boxed.
-  if (code == kFilePlayFailed && m_pPC) m_pPC->ShowPlayFailed();
-  if (code == kScheduleFilePlayFailed && m_nScheduleFileList >= 0) {
+void CManager_Control_Wnd::OnPlayRefused(int code) {
+  if ((code == kFilePlay || code == kFileResume) && m_pPC) m_pPC->ShowPlayFailed();
+  if ((code == kScheduleFilePlay || code == kScheduleFileResume) && m_nScheduleFileList >= 0) {
     CString section, key;
     section.Format(L"%d", m_nScheduleFileList);
     key.Format(L"%d", m_nScheduleFileIndex);
@@ -495,11 +497,35 @@ LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
                         static_cast<const wchar_t*>(path), m_nScheduleFileList, m_nScheduleFileIndex);
     if (m_pPC) m_pPC->ShowScheduleFailed(path);
   }
+}
+
+LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
+  const int code = static_cast<int>(wParam & 0xFF);
+  // A file the audio server could not play is shown on the PC player and logged, not only boxed.
+  OnPlayRefused(code);
   for (const PlayerResult& r : kPlayerResults)
     if (r.code == code) {
       ::MessageBox(m_hWnd, r.text, nullptr, MB_OK);
       break;
     }
+  return 0;
+}
+
+LRESULT CManager_Control_Wnd::OnAudioNotReady(WPARAM, LPARAM lParam) {
+  const int last = static_cast<int>(lParam);
+  // Nothing the audio server was asked to play plays: the counts stop before the box, whose
+  // modal loop keeps the timers running. A PC player that counts stops whatever command was
+  // refused last: without audio its own play was refused as well.
+  if (last >= 0 && (last >> 8) == 0) OnPlayRefused(last & 0xFF);
+  if (m_pPC && m_pPC->m_nState == CManager_Control_PC::kPlaying) m_pPC->ShowPlayFailed();
+  if (m_bAudioNotReadyShown) return 0;
+  m_bAudioNotReadyShown = 1;
+  g_EventLog.LogEvent(L" System : ", L"Audio server: audio not ready, nothing can be played");
+  CMessage_Dlg box;
+  box.m_nFontSize = 12;
+  box.m_strLine1 = GetLanguageText(kTextAudioNotReady);
+  box.m_strLine2 = GetLanguageText(kTextAudioNotReadyHint);
+  box.DoModal();
   return 0;
 }
 

@@ -82,8 +82,13 @@ class CManager_Control_Wnd : public CWnd {
   CBmpButton* m_pTabButton[kTabs];
   // The schedule play-list file last handed to the audio server's second player (list, key).
   int m_nScheduleFileList = -1, m_nScheduleFileIndex = -1;
+  // The audio server's "audio not ready" was shown (once a run).
+  BYTE m_bAudioNotReadyShown = 0;
 
  protected:
+  // A play the audio server refused (file player code 18 or 20, second player 0xA2 or 0xA4):
+  // the PC player or the schedule's showing stops counting, names the file and logs it.
+  void OnPlayRefused(int code);
   afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
   afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
   afx_msg LRESULT OnInputLevelChanged(WPARAM wParam, LPARAM lParam);
@@ -92,6 +97,7 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnInputLevelsSend(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnOutputLevelsSend(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerResult(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAudioNotReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeviceInitKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerEvent(WPARAM wParam, LPARAM lParam);

@@ -74,6 +74,11 @@ void CCMD_Parser::Parse(int n) {
       const int cls = d[8], value = d[9];
       if ((cls == 2 && value == 2) || (cls == 3 && (value == 1 || value == 2 || value == 4)))
         m_pNetwork->SendClientListRequest();
+      // The audio server cannot play (its audio is not ready): it refused the audio command
+      // last sent. The control page tells the operator and stops what counts for that play.
+      if (cls == 10 && value == 1)
+        ::PostMessage(m_pNetwork->m_hWndControl, WM_NET_AUDIO_NOT_READY, 0,
+                      static_cast<LPARAM>(m_pNetwork->m_nLastAudioCommand.load()));
       break;
     }
     case FRAME_AUDIO_COMMAND:

@@ -296,7 +296,7 @@ LRESULT CManager_Group_Wnd::OnScheduleSourceRelease(WPARAM wParam, LPARAM lParam
 void CManager_Group_Wnd::ReleasePcPlayer() {
   CManager_Control_PC* pc = m_pManager ? m_pManager->m_wndControl.m_pPC : nullptr;
   if (!pc) return;
-  pc->m_bSchedulePlay = 0;
+  if (pc->m_bSchedulePlay) pc->EndSchedulePlay();
   if (pc->m_bSchedulePaused == 1 && pc->m_bUserPaused != 1 && pc->m_nState == CManager_Control_PC::kPaused)
     pc->DoCommand(7);
   // The mark holds for one entry: a later entry's release must not resume a player that an

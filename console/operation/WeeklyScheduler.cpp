@@ -286,7 +286,7 @@ void CManagerWnd::ProcessScheduleSecond(const SYSTEMTIME& now, std::int64_t t) {
   const int onWeek = sc.m_nWeek, onList = sc.m_nListInWeek;
   if (!gc.m_bScheduleOnAir && onList >= 0) {
     if (onWeek >= 0 && onWeek < WEEK_DAYS && onList < MAX_SCHEDULE_ENTRY) send(WM_SCHEDULE_IDLE, onWeek, onList);
-    if (CManager_Control_PC* pc = m_wndControl.m_pPC) pc->m_bSchedulePlay = 0;
+    if (CManager_Control_PC* pc = m_wndControl.m_pPC) pc->EndSchedulePlay();
     sc.m_nWeek = -1;
     sc.m_nListInWeek = -1;
   }

@@ -76,7 +76,7 @@ class OperationScreen : public ::testing::Test {
                                     "10=The microphone is off.\r\n13=A source of higher priority plays.\r\n"
                                     "14=An output carries four sources.\r\n15=No link.\r\n16=Not your source.\r\n"
                                     "17=Too many sources.\r\n18=No sources on this key.\r\n29=Line tests start at the console.\r\n"
-                                    "31=The console is locked.\r\n"));
+                                    "31=The console is locked.\r\n300=Audio not ready.\r\n301=No microphone.\r\n"));
     const fs::path skin = dir_ / "Monitor_img";
     fs::create_directories(skin);
     auto put = [&](const std::wstring& name, int w, int h, COLORREF c) {

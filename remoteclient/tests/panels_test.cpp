@@ -239,6 +239,38 @@ TEST_F(Panels, TheMicrophoneStreamsThroughTheClientsAudioServerAndMarksThePcSour
   EXPECT_TRUE(server_.Silent(50));
 }
 
+// This PC's audio server refuses the microphone's start for want of audio (status class 10, code
+// 1): the switch goes off at once and the PC source is not marked; the operator is told once a
+// run. Its refusal of a stop changes nothing.
+TEST_F(Panels, TheMicrophoneGoesOffWhenTheAudioServerIsNotReadyAndTheOperatorIsToldOnce) {
+  Mirror(2);
+  Open();
+  const Bytes notReady = {0x36, 0, 0, 0, 0, 0, 0, 3, 10, 1, 0};
+  auto refused = [&] {
+    net_.ParseStatusFrame(notReady.data(), static_cast<int>(notReady.size()));
+    ui_->Pump();
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ClickMic();
+    ASSERT_EQ(server_.Next(), kMicrophoneStart);
+    refused();
+    EXPECT_EQ(etc().m_bMic, 0);
+    EXPECT_EQ(Pixel(etc(), 200, 50), RGB(0, 0, 50));
+    EXPECT_EQ(Messages(), round == 0 ? std::vector<std::wstring>{L"Audio not ready.\nNo microphone."}
+                                     : std::vector<std::wstring>{});
+    ui_->Advance(1000);
+    EXPECT_EQ(sources().m_bSel[4], 0);
+    EXPECT_EQ(Pixel(etc(), 200, 50), RGB(0, 0, 50));
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_TRUE(server_.Silent(50));
+  }
+  // A stop refused: the switch stays as it is, nothing is shown.
+  refused();
+  EXPECT_EQ(etc().m_bMic, 0);
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(Panels, TheMicrophoneGoesOffWhenThePcSourcePlaysNowhere) {
   Mirror(2);
   Open();

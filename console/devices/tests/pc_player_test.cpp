@@ -3,6 +3,7 @@
 // to the next checked file, choosing files through the file dialog, the lock and the
 // schedule's plays.
 #include <cwchar>
+#include <functional>
 
 #include "console/config/EventLog.h"
 #include "console/devices/Manager_Control_PC.h"
@@ -303,6 +304,89 @@ TEST_F(PcPlayer, AFileTheAudioServerCannotPlayStopsTheCountAndIsNamedAndLogged) 
   EXPECT_EQ(pc.m_strFailure, L"Schedule file cannot play: gone.MP3");
   EXPECT_TRUE(logged(L"file open error [C:\\Music\\gone.MP3]"));
   EXPECT_GT(failurePixels(), 20);
+}
+
+// The audio server refuses a play for want of audio (status class 10, code 1, its answer to
+// whatever command it gets then) or for the file (the play's own code): the PC player's or the
+// schedule's count stops and the file is named, each refused play once in the operation log; the
+// operator is told "audio not ready" once, in a box and in the operation log.
+TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
+  consoletest::WriteIni(app_, "Language.QXF",
+                        "[ENG]\n260=Cannot play:\n261=Schedule file cannot play:\n"
+                        "300=Audio not ready.\n301=Nothing can be played.\n");
+  consoletest::WriteIni(app_, "Sch_mp3_Cfg.QXF", "[3]\nCount=2\n0=C:\\Music\\a.MP3\n1=C:\\Music\\gone.MP3\n");
+  kprofile::FlushCache();
+  g_SystemConfig.m_Mp3List.Add(File(kA, 40, true));
+  g_SystemConfig.m_Mp3List.Add(File(kC, 40, true));
+  CManager_Control_PC& pc = Panel();
+  const int logMark = static_cast<int>(g_EventLog.m_arEventText.GetSize());
+  auto logged = [&](const CString& text) {
+    int n = 0;
+    for (int i = logMark; i < g_EventLog.m_arEventText.GetSize(); ++i) n += g_EventLog.m_arEventText[i].Find(text) >= 0;
+    return n;
+  };
+  // The audio server's datagrams as they reach the link's receiver.
+  const Bytes notReady = {0x36, 0, 0, 0, 0, 0, 0, 3, 10, 1, 0};
+  auto result = [](BYTE code) { return Bytes{0x90, 0, 0, 0, 0, 0, 0, 1, code}; };
+  auto answer = [&](const Bytes& d) {
+    net_.OnDatagram(d.data(), static_cast<int>(d.size()));
+    kui::PumpUntilIdle();
+  };
+  auto playResume = [&] {  // a play that is paused by the operator and resumed
+    Key(2);
+    Key(3);
+    Take();
+    Key(2);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> play;
+    std::vector<Bytes> answers;
+  } cases[] = {
+      {"play, audio not ready (answered twice)", [&] { Key(2); }, {notReady, notReady}},
+      {"next, audio not ready", [&] { Key(5); }, {notReady}},
+      {"resume, audio not ready", playResume, {notReady}},
+      {"play, the file refused", [&] { Key(2); }, {result(18)}},
+      {"resume refused", playResume, {result(20)}},
+  };
+  int refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Key(4);
+    c.play();
+    ui_->Advance(2000);
+    ASSERT_EQ(pc.m_nState, CManager_Control_PC::kPlaying);
+    ASSERT_GT(pc.m_nElapsed, 0);
+    Take();
+    for (const Bytes& d : c.answers) answer(d);
+    ++refused;
+    EXPECT_EQ(pc.m_nState, CManager_Control_PC::kStopped);
+    EXPECT_EQ(pc.m_nElapsed, 0);
+    EXPECT_EQ(pc.m_strFailure.Left(12), L"Cannot play:");
+    EXPECT_EQ(logged(L"PC player file play error"), refused);
+    Got g = Take();
+    ASSERT_FALSE(g.notices.empty());
+    EXPECT_EQ(State(g.notices.back()), CManager_Control_PC::kStopped);
+    ui_->Advance(3000);
+    EXPECT_EQ(pc.m_nElapsed, 0) << "the count stays stopped";
+    EXPECT_TRUE(Take().notices.empty());
+  }
+
+  // A file of a schedule list handed to the second player while the audio is not ready.
+  Key(4);
+  net_.SendSchedulePlayFile(3, 1);
+  Ctl().m_nScheduleFileList = 3;
+  Ctl().m_nScheduleFileIndex = 1;
+  pc.ShowSchedulePlay(30, 1, 1);
+  answer(notReady);
+  EXPECT_EQ(pc.m_bSchedulePlay, 0);
+  EXPECT_EQ(pc.m_strFailure, L"Schedule file cannot play: gone.MP3");
+  EXPECT_EQ(logged(L"file open error [C:\\Music\\gone.MP3]"), 1);
+
+  int boxes = 0;
+  for (const CString& b : boxes_) boxes += b.Find(L"Audio not ready.") >= 0;
+  EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(logged(L"audio not ready"), 1);
 }
 
 TEST_F(PcPlayer, ChoosingFilesMeasuresThemPlaysTheFirstCheckedAndKeepsTheList) {

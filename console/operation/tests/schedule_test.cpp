@@ -350,6 +350,61 @@ TEST_F(Schedule, ThePcPlayerMakesWayForAnEntryOnThePcAndResumesAfterIt) {
   g_SystemConfig.m_Mp3List.RemoveAll();
 }
 
+// When no schedule play is shown any more, the PC player panel shows its own file and time
+// again at once, not the entry's last "Schedule Playing" picture: after an entry that played its
+// list on this PC (its release), and after an entry the last run left on the air (the
+// scheduler's pass).
+TEST_F(Schedule, ThePcPlayerPanelShowsItsOwnFileAgainWhenTheScheduleEnds) {
+  _mp3_list song{};
+  song.byMark = 1;
+  song.nValue = 600;
+  std::wcscpy(song.szText, L"C:\\Music\\song.MP3");
+  g_SystemConfig.m_Mp3List.RemoveAll();
+  g_SystemConfig.m_Mp3List.Add(song);
+  CManager_Control_Wnd& page = screen_->m_wndControl;
+  ui_->Click(page.m_hWnd, page.m_rcTab[3].CenterPoint());
+  CManager_Control_PC& pc = *page.m_pPC;
+  pc.DoCommand(5);  // the player's own file, chosen
+  pc.DoCommand(4);
+  kui::PumpUntilIdle();
+  ASSERT_TRUE(pc.IsWindowVisible());
+  // The panel as the window shows it.
+  auto shown = [&] {
+    kui::PumpUntilIdle();
+    POINT at{0, 0};
+    ::MapWindowPoints(pc.m_hWnd, frame_->m_hWnd, &at, 1);
+    auto surface = kui::GetWindowSurface(frame_->m_hWnd);
+    std::vector<COLORREF> px;
+    for (int y = 0; y < CManager_Control_PC::kHeight; ++y)
+      for (int x = 0; x < CManager_Control_PC::kWidth; ++x) px.push_back(surface->GetColor(at.x + x, at.y + y));
+    return px;
+  };
+  const std::vector<COLORREF> own = shown();
+
+  Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0});
+  Install();
+  for (int s = 55; s <= 59; ++s) At(1, 9, 59, s);
+  At(1, 10, 0, 0);
+  clock_.Advance(1100);  // the schedule file's timer puts its progress on the panel
+  kui::PumpUntilIdle();
+  ASSERT_EQ(pc.m_bSchedulePlay, 1);
+  EXPECT_TRUE(shown() != own);
+  for (int s = 1; s <= 7; ++s) At(1, 10, 0, s);
+  EXPECT_EQ(pc.m_bSchedulePlay, 0);
+  EXPECT_TRUE(shown() == own) << "after the entry's release";
+
+  // An entry the last run left on the air goes off at the scheduler's pass.
+  Sent();
+  g_SystemConfig.m_nWeek = kMonday;
+  g_SystemConfig.m_nListInWeek = 0;
+  pc.ShowSchedulePlay(30, 4, 1);
+  ASSERT_TRUE(shown() != own);
+  At(1, 11, 0, 0);
+  EXPECT_EQ(pc.m_bSchedulePlay, 0);
+  EXPECT_TRUE(shown() == own) << "after the scheduler's pass";
+  g_SystemConfig.m_Mp3List.RemoveAll();
+}
+
 TEST_F(Schedule, PausedDisabledAndHolidaySchedulesSendNothing) {
   Entry(kMonday, 0, 10, 0, 0, 10, 0, 5, {0});
   Install();
