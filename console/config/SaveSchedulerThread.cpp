@@ -7,6 +7,7 @@
 #include "console/config/SharedFunctions.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
+#include "console/config/LanguageText.h"
 #include "console/config/ModelFileText.h"
 #include "console/config/ScheduleServices.h"
 #include "console/config/SystemConfig.h"
@@ -22,7 +23,6 @@ HANDLE g_hSaveThread = nullptr;
 namespace {
 
 constexpr int kSchMp3Cfg = 23;
-constexpr int kLanguageFile = 22;
 constexpr int kTextNoZoneLeft = 288;
 
 struct Texts {
@@ -111,8 +111,7 @@ int CSystemConfig::CheckScheduleSources() {
         CString line;
         GetDayNameText(d, line);
         line.AppendFormat(L" %d. ", n + 1);
-        line += g_INIManager.GetString(kLanguageFile, g_GrolbalControl.m_bEnglish ? L"ENG" : L"KOR",
-                                       Decimal(kTextNoZoneLeft), L"");
+        line += GetLanguageText(kTextNoZoneLeft);
         lines.Add(line);
       }
       if (entry.byType != SCHEDULE_TYPE_PC && entry.byType != SCHEDULE_TYPE_TIMER) continue;

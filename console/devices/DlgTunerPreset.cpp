@@ -5,7 +5,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/ModelFileText.h"
 #include "console/devices/TunerCfg.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "platform/profile/profile.h"
 

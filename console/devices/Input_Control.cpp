@@ -6,7 +6,7 @@
 #include "console/config/KeptLevels.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/messages.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 
 namespace {
 const wchar_t* const kCaptions[] = {L"EP", L"Timer", L"RM 1", L"RM 2", L"RM 3", L"RM 4"};

@@ -11,7 +11,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/scheduler/DlgSourceFiles.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"

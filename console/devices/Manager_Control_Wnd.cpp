@@ -12,7 +12,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "common/skin/SkinDraw.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/devices/Manager_Control_CDP.h"

@@ -7,7 +7,7 @@
 #include "console/config/messages.h"
 #include "console/shell/Dlg_StopOnAir.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/ui/paintdc.h"
 

@@ -13,7 +13,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/monitor/MonDlgFrame.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "platform/audio/audio.h"
 #include "platform/sys/handle.h"

@@ -20,7 +20,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "console/operation/Manager_Group_Wnd.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "platform/ui/paintdc.h"
 

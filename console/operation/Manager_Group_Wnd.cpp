@@ -13,7 +13,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/paintdc.h"
 

@@ -9,7 +9,7 @@
 #include "console/operation/ManagerWnd.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/scheduler/SchedulePlayLists.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/ShellFileOp.h"
 #include "console/shell/ShellFiles.h"

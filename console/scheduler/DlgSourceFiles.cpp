@@ -14,7 +14,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/shell/BmpButton.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/ShellFiles.h"
 #include "console/shell/SkinDlgCommon.h"

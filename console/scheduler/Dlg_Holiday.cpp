@@ -7,7 +7,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "common/skin/SkinDraw.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/commonctrls.h"

@@ -14,7 +14,7 @@
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/scheduler/Scheduler_Setup_Wnd.h"
 #include "console/scheduler/TrellForScheduler.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 
 namespace {

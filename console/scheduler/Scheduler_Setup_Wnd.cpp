@@ -19,7 +19,7 @@
 #include "console/shell/Dlg_Download.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "common/skin/SkinDraw.h"
 #include "platform/profile/profile.h"

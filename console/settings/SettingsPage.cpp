@@ -4,7 +4,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/link/Network_Wnd.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "platform/sys/clock.h"
 

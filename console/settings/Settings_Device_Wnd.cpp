@@ -7,7 +7,7 @@
 #include "console/config/messages.h"
 #include "console/scheduler/SchedulerWnd.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "common/skin/SkinDraw.h"
 #include "platform/ui/paintdc.h"

@@ -11,7 +11,7 @@
 #include "console/settings/SettingsZones.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/profile/profile.h"

@@ -13,7 +13,7 @@
 #include "console/shell/Dlg_StopOnAir.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/ui/paintdc.h"

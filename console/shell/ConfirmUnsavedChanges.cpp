@@ -1,6 +1,6 @@
 #include "console/shell/ConfirmUnsavedChanges.h"
 
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 
 namespace {

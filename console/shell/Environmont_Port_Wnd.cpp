@@ -9,7 +9,7 @@
 #include "console/link/Network_Wnd.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "common/wire/LinkFrame.h"
 #include "platform/base/codepage.h"

@@ -12,7 +12,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/shell/EnvironmontCommon.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"

@@ -4,7 +4,7 @@
 
 #include "console/config/AppPath.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "platform/fs/fs.h"
 #include "platform/sys/process.h"

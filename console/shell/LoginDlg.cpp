@@ -5,7 +5,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/SkinDlgCommon.h"
 #include "platform/ui/paintdc.h"

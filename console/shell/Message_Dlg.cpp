@@ -5,7 +5,7 @@
 
 #include "console/config/EventLog.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/SkinDlgCommon.h"
 
 namespace kskin {

@@ -19,7 +19,7 @@
 #include "console/shell/Environmont_idpwd_Wnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LoginDlg.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/ProgressDlg.h"
 #include "platform/audio/audio.h"
 #include "platform/base/codepage.h"

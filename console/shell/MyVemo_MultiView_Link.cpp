@@ -7,7 +7,7 @@
 #include "console/config/SystemConfig.h"
 #include "console/shell/Dlg_StopOnAir.h"
 #include "console/shell/Dlg_Version.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/LoginDlg.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/MyVemo_MultiView.h"

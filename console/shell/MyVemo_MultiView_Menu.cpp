@@ -12,7 +12,7 @@
 #include "console/shell/Dlg_Version.h"
 #include "console/operation/ConnectDlg.h"
 #include "console/shell/ImgContainer.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/LoginDlg.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/MyVemo_MultiView.h"

@@ -12,7 +12,7 @@
 
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "platform/base/codepage.h"
 #include "platform/profile/profile.h"
 #include "platform/testkit/testkit.h"

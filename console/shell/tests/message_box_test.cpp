@@ -9,7 +9,7 @@
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/shell/Dlg_StopOnAir.h"
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
 #include "console/shell/tests/skin_test_pictures.h"
 #include "platform/sys/clock.h"

@@ -1,4 +1,4 @@
-#include "console/shell/LanguageText.h"
+#include "console/config/LanguageText.h"
 
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
