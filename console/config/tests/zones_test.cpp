@@ -61,7 +61,9 @@ TEST_F(ModelTest, ZoneTotalIsKeptWithinTheTable) {
     std::string total;
     int count;
   };
-  for (const Case& c : {Case{"", 0}, Case{"[ZONE]\r\nTotal=0\r\n", 0}, Case{"[ZONE]\r\nTotal=500\r\n", 160}}) {
+  // The zones are the sections that hold one, up to the table's 160, whatever "Total" says.
+  for (const Case& c : {Case{"", 160}, Case{"[ZONE]\r\nTotal=0\r\n", 160}, Case{"[ZONE]\r\nTotal=-1\r\n", 160},
+                        Case{"[ZONE]\r\nTotal=500\r\n", 160}}) {
     SCOPED_TRACE(c.total);
     Restart();
     kprofile::FlushCache();
