@@ -17,6 +17,7 @@
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/net/adapters.h"
+#include "platform/profile/counted.h"
 #include "platform/profile/profile.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/diag.h"
@@ -220,7 +221,9 @@ void COrvexView::LoadLoginConfig() {
                                                std::to_string(klink::kDefaultLinkPort) + " is used");
   }
   CString defaultPassword = ReadDefaultPassword(systemCfg, kServerDefaultPasswordKey);
-  m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users);
+  CString note;
+  m_nUserCount = LoadLoginUsers(loginCfg, kServerLoginReader, defaultPassword, m_Users, &note);
+  if (!note.IsEmpty()) ksys::LogLine(ksys::LogLevel::Warning, "Orvex: " + note.ToUtf8());
   orvex::SetRemoteAccounts(m_Users, defaultPassword);
 }
 
@@ -236,16 +239,17 @@ void COrvexView::LoadMp3List() {
   path.Format(L"%s\\INI\\Mp3List.QXF", ProgramFolderW().GetString());
   m_strMp3Names.RemoveAll();
   m_nMp3Lengths.RemoveAll();
-  int count = static_cast<int>(GetPrivateProfileIntW(L"Total", L"Count", 0, path));
-  if (count > kMaxMp3Files) count = kMaxMp3Files;
-  // The console writes the entries as keys "0" to Count - 1.
-  for (int i = 0; i < count; ++i) {
-    CString key;
-    key.Format(L"%d", i);
-    wchar_t name[kMp3NameChars] = {};
-    GetPrivateProfileStringW(L"FILE", key, L"", name, kMp3NameChars, path);
-    m_strMp3Names.Add(CString(name));
-    m_nMp3Lengths.Add(m_pAudioControler ? m_pAudioControler->GetFileLength(CString(name)) : 0);
+  // The entries are the keys from "0" on that "FILE" holds, in their order, whatever "Count" says:
+  // the console reads the same list the same way, so that an index names the same file in both.
+  std::size_t found = 0;
+  const std::vector<kprofile::NumberedValue> files = kprofile::ReadNumberedKeys(L"FILE", 0, path, kMaxMp3Files, &found);
+  const CString note = kprofile::CountNote(path, L"Total", L"Count", kprofile::ReadCount(L"Total", L"Count", path), found,
+                                           files.size());
+  if (!note.IsEmpty()) ksys::LogLine(ksys::LogLevel::Warning, "Orvex: " + note.ToUtf8());
+  for (const kprofile::NumberedValue& file : files) {
+    const CString name = file.value.Left(kMp3NameChars - 1);
+    m_strMp3Names.Add(name);
+    m_nMp3Lengths.Add(m_pAudioControler ? m_pAudioControler->GetFileLength(name) : 0);
   }
 }
 

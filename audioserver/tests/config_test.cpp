@@ -107,6 +107,26 @@ TEST_F(ServerFiles, AccountsAndThePortBaseComeFromTheConsoleFiles) {
   EXPECT_EQ(view.m_Users.GetSize(), 0);
 }
 
+// The accounts the server checks remote log-ins against are the sections the file holds,
+// whatever "Total" says: a damaged count locks nobody out, the administrator included.
+TEST_F(ServerFiles, ADamagedAccountTotalLocksNobodyOut) {
+  ktest::WriteFile(dir_ / "INI/System_Cfg.QXF", ktest::Utf16Le("[ETC]\r\nSERVER DEFAULT PASSWORD=first-day\r\n"));
+  for (const char* total : {"Total=-1\r\n", "Total=0\r\n", "Total=1\r\n", "", "Total=2000000000\r\n"}) {
+    SCOPED_TRACE(total);
+    kprofile::FlushCache();
+    ktest::WriteFile(dir_ / "INI/Login_Cfg.QXF",
+                     ktest::Utf16Le(std::string("[User Count]\r\n") + total +
+                                    "[User 1]\r\nid=Admin\r\npwd=first-day\r\nrole=0\r\n"
+                                    "[User 2]\r\nid=Day\r\nrole=1\r\n[User 7]\r\nid=Night\r\nrole=3\r\n"));
+    COrvexView view;
+    view.LoadLoginConfig();
+    ASSERT_EQ(view.m_Users.GetSize(), 3);
+    EXPECT_STREQ(view.m_Users[0].id, L"Admin");
+    EXPECT_TRUE(VerifyPassword(view.m_Users[0].pwd, L"first-day", L"first-day"));
+    EXPECT_STREQ(view.m_Users[2].id, L"Night");
+  }
+}
+
 // RemoteLink takes the base + 2 and AudioLink the base + 3: a base that puts either outside the
 // ports 1..65535 is refused for the default, with a log line naming the value.
 TEST_F(ServerFiles, APortBaseWithoutRoomForItsTcpPortsIsRefused) {
@@ -166,10 +186,12 @@ TEST_F(ServerFiles, TheAudioFileListIsReadFromKeyZero) {
                                   "3=C:\\Music\\beyond.mp3\r\n[PC Scheduler]\r\nCount=1\r\n1=C:\\x.mp3\r\n"));
   COrvexView view;
   view.LoadMp3List();
+  // The keys "FILE" holds, in their order, whatever "Count" says: as the console reads the list,
+  // so that an index names the same file in both.
   ASSERT_EQ(view.m_strMp3Names.GetSize(), 3);
   EXPECT_STREQ(view.m_strMp3Names[0].GetString(), L"C:\\Music\\a.mp3");
-  EXPECT_STREQ(view.m_strMp3Names[1].GetString(), L"");
-  EXPECT_STREQ(view.m_strMp3Names[2].GetString(), L"C:\\Music\\c.mp3");
+  EXPECT_STREQ(view.m_strMp3Names[1].GetString(), L"C:\\Music\\c.mp3");
+  EXPECT_STREQ(view.m_strMp3Names[2].GetString(), L"C:\\Music\\beyond.mp3");
   ASSERT_EQ(view.m_nMp3Lengths.GetSize(), 3);
   EXPECT_EQ(view.m_nMp3Lengths[0], 0);  // lengths come with the players
 }

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "platform/base/codepage.h"
+#include "platform/profile/counted.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -49,12 +51,23 @@ CString Decimal(int v) {
 }  // namespace
 
 int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString& defaultPassword,
-                   CArray<_listmember>& users) {
+                   CArray<_listmember>& users, CString* countNote) {
   users.RemoveAll();
-  // A damaged "Total" must not make the reader build millions of default accounts.
-  const int total = std::min(static_cast<int>(GetPrivateProfileIntW(L"User Count", L"Total", reader.nTotalDefault, path)),
-                             kMaxLoginAccounts);
-  for (int k = 1; k <= total; ++k) {
+  std::size_t found = 0;
+  std::vector<long long> numbers = kprofile::ReadNumberedSections(L"User ", 1, path, kMaxLoginAccounts, &found);
+  if (countNote) {
+    *countNote = kprofile::CountNote(path, L"User Count", L"Total", kprofile::ReadCount(L"User Count", L"Total", path),
+                                     found, numbers.size());
+  }
+  // No account at all: the reader's default account, as a missing section reads.
+  if (numbers.empty() && reader.bDefaultAccount) {
+    _listmember user = {};
+    CopyCut(user.id, CString(kAdminID));
+    if (reader.bReadPassword) CopyCut(user.pwd, defaultPassword);
+    user.role = reader.nRoleDefault;
+    users.Add(user);
+  }
+  for (long long k : numbers) {
     CString section;
     section.Format(L"User %d", k);
     _listmember user = {};
@@ -65,7 +78,7 @@ int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString
     if (reader.bReadOutput) user.output = static_cast<int>(GetPrivateProfileIntW(section, L"output", 0, path));
     users.Add(user);
   }
-  return total;
+  return users.GetSize();
 }
 
 BOOL SaveLoginUsers(const CString& path, const CArray<_listmember>& users, const CString& defaultPassword) {

@@ -15,7 +15,7 @@ enum {
 
 // Characters of the stored form of a password, terminator included (a hash takes at most 127).
 constexpr int LOGIN_PWD_CHARS = 128;
-// Accounts read from Login_Cfg at the most; a larger "Total" is taken as this.
+// Accounts read from Login_Cfg at the most (the lowest numbers).
 constexpr int kMaxLoginAccounts = 10000;
 
 // One user account, copied by value.
@@ -29,23 +29,26 @@ struct _listmember {
 
 // What a reader takes from the file and what it assumes when a key is missing.
 struct LoginReader {
-  int nTotalDefault;   // "Total" of "User Count"
+  bool bDefaultAccount;  // a file without any account gives the one default account
   int nRoleDefault;    // "role"
   bool bReadPassword;  // "pwd" (default: the reader's default password)
   bool bReadOutput;    // "output" (else kept 0)
 };
 // The readers of the file.
-constexpr LoginReader kLoginDialogReader = {1, ROLE_MANAGER, true, false};  // console log-in
-constexpr LoginReader kAccountListReader = {1, ROLE_MANAGER, true, true};   // account list
-constexpr LoginReader kAccountCheckReader = {0, ROLE_MANAGER, false, true};  // ID/PW page checks
-constexpr LoginReader kLinkUserReader = {0, ROLE_ADMIN, false, true};       // a remote client's account
-constexpr LoginReader kServerLoginReader = {0, ROLE_GUEST, true, true};     // audio server
+constexpr LoginReader kLoginDialogReader = {true, ROLE_MANAGER, true, false};  // console log-in
+constexpr LoginReader kAccountListReader = {true, ROLE_MANAGER, true, true};   // account list
+constexpr LoginReader kAccountCheckReader = {false, ROLE_MANAGER, false, true};  // ID/PW page checks
+constexpr LoginReader kLinkUserReader = {false, ROLE_ADMIN, false, true};       // a remote client's account
+constexpr LoginReader kServerLoginReader = {false, ROLE_GUEST, true, true};     // audio server
 
-// Reads the accounts "User 1" to "User Total" in order into users (emptied first) and returns
-// "Total" as read; a Total of 0 or less gives no account. A missing section reads as ID "Admin"
-// with the reader's defaults. Values longer than a field are cut.
+// Reads the accounts into users (emptied first) and returns how many were read: the sections
+// "User <k>" (k from 1) the file holds, in the order of k, whatever "Total" of "User Count"
+// says. A "Total" that disagrees is damage: countNote, when given, gets the line to log (once
+// per file and damage, else empty) and the next save writes the right one. A file without any
+// account (or no file) gives the reader's default account: ID "Admin", the default password,
+// the reader's default role. Values longer than a field are cut.
 int LoadLoginUsers(const CString& path, const LoginReader& reader, const CString& defaultPassword,
-                   CArray<_listmember>& users);
+                   CArray<_listmember>& users, CString* countNote = nullptr);
 
 // Rewrites the file whole: "User Count" with "Total", then one section per account with "id",
 // "pwd", "role", "source" and "output". The file holds hashes only: a stored form equal to the

@@ -9,11 +9,11 @@
 namespace kmodel {
 
 // Calls fn with each of the first count pieces of a comma list converted as a decimal number. A
-// count beyond the list stops at its end: missing pieces name nothing.
+// count beyond the list stops at its end: missing and blank pieces name nothing.
 template <class F>
 void ForEachListNumber(const CString& list, int count, F&& fn) {
   if (count <= 0 || list.IsEmpty()) return;
-  const std::vector<CString> pieces = SplitAll(list);
+  const std::vector<CString> pieces = kprofile::ListPieces(list);
   const int n = count < static_cast<int>(pieces.size()) ? count : static_cast<int>(pieces.size());
   for (int i = 0; i < n; ++i) fn(static_cast<long long>(ToInt(pieces[i])));
 }

@@ -13,6 +13,7 @@
 
 #include "console/config/EventLog.h"
 #include "platform/base/CString.h"
+#include "platform/profile/counted.h"
 #include "platform/profile/profile.h"
 
 namespace kmodel {
@@ -87,58 +88,53 @@ inline std::vector<CString> SplitNonEmpty(const CString& text) {
   return pieces;
 }
 
-// The values of the numbered keys first .. first + count - 1 that a section holds, in the order
-// of their numbers, each as GetPrivateProfileStringW reads it through the 1024-character buffer.
-// A number missing on the way is no entry: what is read and kept is bounded by the keys the
-// section holds, whatever a damaged count says; a negative count is damage too, and then every
-// numbered key from `first` on is taken (the keys are the data). Keys are numbers as the writers
-// write them (decimal digits, no sign, no leading zero); of a number written twice the first one
-// counts.
-inline std::vector<CString> ReadNumberedKeys(const wchar_t* section, long long first, long long count,
-                                             const CString& path) {
+// Logs, once per file and damage, a count of a counted list that disagrees with the entries
+// present (found, of which kept were read).
+inline void NoteCount(const CString& path, const wchar_t* section, const wchar_t* key,
+                      const kprofile::StoredCount& count, std::size_t found, std::size_t kept) {
+  const CString line = kprofile::CountNote(path, section, key, count, found, kept);
+  if (!line.IsEmpty()) g_EventLog.LogDebug(L" System : ", L"%s", line);
+}
+
+// The values of a counted list of numbered keys (numbers from `first` on, in their order): the
+// keys the section holds are the entries, whatever its count (countKey of countSection) says; a
+// count that disagrees is logged. At most `limit` entries are kept.
+inline std::vector<CString> ReadCountedKeys(const wchar_t* countSection, const wchar_t* countKey, const wchar_t* section,
+                                            long long first, std::size_t limit, const CString& path) {
+  std::size_t found = 0;
   std::vector<CString> values;
-  if (count == 0) return values;
-  const bool anyCount = count < 0;
-  std::vector<wchar_t> buf(4096);
-  // A listing that filled the buffer may have been cut: read it again into a larger one.
-  while (GetPrivateProfileSectionW(section, buf.data(), static_cast<DWORD>(buf.size()), path) + 2 >= buf.size())
-    buf.resize(buf.size() * 4);
-  std::vector<std::pair<long long, std::wstring_view>> found;
-  for (const wchar_t* item = buf.data(); *item; item += std::wcslen(item) + 1) {
-    const std::wstring_view line(item);
-    const std::size_t eq = line.find(L'=');
-    if (eq == std::wstring_view::npos) continue;
-    const std::wstring_view key = line.substr(0, eq);
-    if (key.empty() || key.size() > 10 || (key.size() > 1 && key[0] == L'0')) continue;
-    long long k = 0;
-    bool digits = true;
-    for (wchar_t c : key) {
-      if (c < L'0' || c > L'9') {
-        digits = false;
-        break;
-      }
-      k = k * 10 + (c - L'0');
-    }
-    if (!digits || k < first || (!anyCount && k - first >= count)) continue;
-    std::wstring_view value = line.substr(eq + 1);
-    if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') value = value.substr(1, value.size() - 2);
-    if (value.size() > kValueBuffer - 1) value = value.substr(0, kValueBuffer - 1);
-    found.emplace_back(k, value);
-  }
-  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  values.reserve(found.size());
-  for (std::size_t i = 0; i < found.size(); ++i) {
-    if (i > 0 && found[i].first == found[i - 1].first) continue;
-    values.emplace_back(std::wstring(found[i].second));
-  }
+  for (kprofile::NumberedValue& entry : kprofile::ReadNumberedKeys(section, first, path, limit, &found))
+    values.push_back(std::move(entry.value));
+  NoteCount(path, countSection, countKey, kprofile::ReadCount(countSection, countKey, path), found, values.size());
   return values;
 }
 
-// The files of a play list of Sch_mp3_Cfg: the keys "0" to Count - 1 its section holds, in key
-// order. Every reader takes a list so, and the start-up compaction writes it back so (keys "0"
-// to the number of files - 1), so that a damaged count costs no more than the keys present.
+// The numbers of a counted list of numbered sections (prefix and a number from `first` on): the
+// sections the file holds, whatever the count says; a count that disagrees is logged. At most
+// `limit` are kept.
+inline std::vector<long long> ReadCountedSections(const wchar_t* countSection, const wchar_t* countKey,
+                                                  const wchar_t* prefix, long long first, std::size_t limit,
+                                                  const CString& path) {
+  std::size_t found = 0;
+  std::vector<long long> numbers = kprofile::ReadNumberedSections(prefix, first, path, limit, &found);
+  NoteCount(path, countSection, countKey, kprofile::ReadCount(countSection, countKey, path), found, numbers.size());
+  return numbers;
+}
+
+// The number of entries of a comma list (a "ZONE" or "GROUP" value) stored with its count
+// (countKey of section): the pieces the list holds, whatever the count says; a count that
+// disagrees is logged. Readers then take every piece of the list.
+inline int CountedListSize(const CString& list, const wchar_t* section, const wchar_t* countKey, const CString& path) {
+  const std::size_t pieces = kprofile::ListPieces(list).size();
+  NoteCount(path, section, countKey, kprofile::ReadCount(section, countKey, path), pieces, pieces);
+  return static_cast<int>(pieces);
+}
+
+// The files of a play list of Sch_mp3_Cfg: the numbered keys from "0" its section holds, in key
+// order, whatever its "Count" says. The writers and the start-up compaction write a list back as
+// keys "0" to the number of files - 1 with that number as "Count".
 inline std::vector<CString> ReadPlayListFiles(const wchar_t* section, const CString& path) {
-  return ReadNumberedKeys(section, 0, ReadInt(section, L"Count", 0, path), path);
+  return ReadCountedKeys(section, L"Count", section, 0, static_cast<std::size_t>(-1), path);
 }
 
 // The number of files of a play list, as ReadPlayListFiles gives them.

@@ -3,6 +3,7 @@
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/ZoneBitmap.h"
+#include "platform/profile/counted.h"
 #include "platform/profile/profile.h"
 
 namespace {
@@ -27,18 +28,15 @@ void CSystemConfig::MigrateSchedulerZones() {
   const CString path = g_INIManager.GetFilePath(kSchedulerCfg);
   WritePrivateProfileStringW(L"Schedule", L"Version", L"1", path);
   for (const wchar_t* day : kDaySections) {
-    int count = static_cast<int>(GetPrivateProfileIntW(day, L"List_num", 0, path));
-    if (count <= 0) continue;
-    if (count > kMaxEntriesPerDay) count = kMaxEntriesPerDay;
-    for (int n = 0; n < count; ++n) {
+    // The entries and their zones are the sections and list pieces present, whatever the counts say.
+    for (long long n : kprofile::ReadNumberedSections(CString(day) + L" ", 0, path, kMaxEntriesPerDay)) {
       CString section;
       section.Format(L"%s %d", day, n);
-      int zoneCount = static_cast<int>(GetPrivateProfileIntW(section, L"Zone_cnt", 0, path));
       wchar_t buf[kValueBuffer] = {};
       GetPrivateProfileStringW(section, L"ZONE", L"", buf, kValueBuffer, path);
       CString zones(buf);
       if (IsZoneBitmap(zones)) continue;
-      ZoneListToHex(zoneCount, zones);
+      ZoneListToHex(zones.GetLength() + 1, zones);  // every piece the list holds
       WritePrivateProfileStringW(section, L"ZONE", zones, path);
     }
   }

@@ -15,7 +15,6 @@ using kmodel::JoinDecimal;
 using kmodel::ReadInt;
 using kmodel::ReadString;
 using kmodel::SplitAll;
-using kmodel::SplitNonEmpty;
 using kmodel::ToInt;
 
 namespace {
@@ -57,7 +56,7 @@ void ReadFlags(const CString& list, int count, BYTE* flags, int size) {
     std::fill(flags, flags + size, static_cast<BYTE>(0));
     return;
   }
-  const std::vector<CString> pieces = SplitNonEmpty(list);
+  const std::vector<CString> pieces = kprofile::ListPieces(list);
   for (int i = 0; i < count && i < static_cast<int>(pieces.size()); ++i) {
     const int index = ToInt(pieces[i]);
     if (index >= 0 && index < size) flags[index] = 1;
@@ -76,29 +75,28 @@ CString JoinLevels(const T* codes, int count) {
 void CSystemConfig::LoadGroups() {
   const CString path = g_INIManager.GetFilePath(kGroupCfg);
   if (path.IsEmpty()) return;
-  m_nGroupCount = ReadInt(L"Group", L"Total", 0, path);
   const int zoneLimit = ZoneLimit();
   kmodel::DroppedNumbers dropped;
+  // Every slot is read; "Total" counts the groups in use. A total that disagrees is logged and
+  // the next save writes the right one.
+  int inUse = 0;
   for (int g = 1; g <= MAX_GROUP; ++g) {
     CString section;
     section.Format(L"Group %d", g);
     _group_info& group = m_Groups[g - 1];
     _group_mask& mask = m_GroupMasks[g - 1];
     group.bUse = ReadInt(section, L"use", 0, path) != 0 ? 1 : 0;
+    inUse += group.bUse;
     mask.wUse = group.bUse;
     CopyCut(group.szName, ReadString(section, L"name", L"", path));
-    const int count = ReadInt(section, L"count", 0, path);
     const CString list = ReadString(section, L"Zone", L"", path);
     group.arZones.RemoveAll();
+    // The zones are the pieces the list holds, whatever "count" says.
+    kmodel::CountedListSize(list, section, L"count", path);
     if (list.IsEmpty()) continue;
     std::fill(std::begin(mask.wZoneMask), std::end(mask.wZoneMask), static_cast<WORD>(0));
-    // Pieces missing at the end of the list read as zone 0; a count far beyond the list stops
-    // once the list and a full table of zones are walked.
-    const std::vector<CString> pieces = SplitAll(list);
-    const int walk = std::min(count, std::max(static_cast<int>(pieces.size()), MAX_ZONE));
-    if (walk < count) g_EventLog.LogDebug(L" System : ", L"%s: count %d cut to %d", section, count, walk);
-    for (int i = 0; i < walk; ++i) {
-      const int z = i < static_cast<int>(pieces.size()) ? ToInt(pieces[i]) : 0;
+    for (const CString& piece : kprofile::ListPieces(list)) {
+      const int z = ToInt(piece);
       if (z < 0 || z >= zoneLimit) {
         dropped.Add(z);
         continue;
@@ -108,14 +106,19 @@ void CSystemConfig::LoadGroups() {
     }
   }
   kmodel::NoteDropped(dropped, kGroupCfg, m_bZonesDropped);
+  m_nGroupCount = inUse;
+  kmodel::NoteCount(path, L"Group", L"Total", kprofile::ReadCount(L"Group", L"Total", path), inUse, inUse);
 }
 
 bool CSystemConfig::SaveGroups() {
   const CString path = g_INIManager.GetFilePath(kGroupCfg);
   if (path.IsEmpty()) return false;
+  int inUse = 0;
+  for (const _group_info& group : m_Groups) inUse += group.bUse ? 1 : 0;
+  m_nGroupCount = inUse;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Group", L"");
-  file.WriteString(L"Group", L"Total", Decimal(m_nGroupCount));
+  file.WriteString(L"Group", L"Total", Decimal(inUse));
   for (int g = 1; g <= MAX_GROUP; ++g) {
     const _group_info& group = m_Groups[g - 1];
     CString section;
@@ -139,13 +142,10 @@ bool CSystemConfig::SaveGroups() {
 void CSystemConfig::LoadPresets() {
   const CString path = g_INIManager.GetFilePath(kPresetCfg);
   if (path.IsEmpty()) return;
-  m_nPresetCount = ReadInt(L"Preset", L"Total", 0, path);
-  if (m_nPresetCount > MAX_PRESET) m_nPresetCount = MAX_PRESET;
+  // Every slot is read; the presets are the named ones, whatever "Total" says (a total that
+  // disagrees is logged, and the next save writes the right one).
   int named = 0;
-  // Slots are read until the count of named presets is reached; empty slots on the way are read
-  // and marked unused. A negative total is damage: every slot is read and the total becomes the
-  // number of named presets, so that no later save takes it for fewer presets than there are.
-  for (int p = 1; p <= MAX_PRESET && named != m_nPresetCount; ++p) {
+  for (int p = 1; p <= MAX_PRESET; ++p) {
     CString section;
     section.Format(L"Preset %d", p);
     _preset_info& preset = m_Presets[p - 1];
@@ -157,30 +157,32 @@ void CSystemConfig::LoadPresets() {
       m_bPresetUsed[p - 1] = 0;
     }
     preset.wSource = static_cast<WORD>(ReadInt(section, L"Source", 0, path));
-    preset.nGroupCnt = ReadInt(section, L"Group_cnt", 0, path);
-    ReadFlags(ReadString(section, L"Group", L"", path), preset.nGroupCnt, preset.bGroup, MAX_GROUP);
-    preset.nZoneCnt = ReadInt(section, L"Zone_cnt", 0, path);
-    ReadFlags(ReadString(section, L"Zone", L"", path), preset.nZoneCnt, preset.bZone, MAX_ZONE);
+    const CString groups = ReadString(section, L"Group", L"", path);
+    preset.nGroupCnt = kmodel::CountedListSize(groups, section, L"Group_cnt", path);
+    ReadFlags(groups, preset.nGroupCnt, preset.bGroup, MAX_GROUP);
+    const CString zones = ReadString(section, L"Zone", L"", path);
+    preset.nZoneCnt = kmodel::CountedListSize(zones, section, L"Zone_cnt", path);
+    ReadFlags(zones, preset.nZoneCnt, preset.bZone, MAX_ZONE);
     ReadLevels(ReadString(section, L"Output", L"", path), preset.byOutput, MAX_OUTPUT);
     ReadLevels(ReadString(section, L"Input", L"", path), preset.byInput, MAX_INPUT_CH);
     ReadLevels(ReadString(section, L"Mixing", L"", path), &preset.byMixing[0][0], MAX_OUTPUT * MAX_INPUT_CH);
     ReadValues<BYTE>(ReadString(section, L"EQ", L"", path), &preset.byEq[0][0], MAX_OUTPUT * MAX_EQ_BAND, EQ_DEFAULT);
     ReadValues<WORD>(ReadString(section, L"Output Source", L"", path), preset.wOutputSource, MAX_OUTPUT, 0);
   }
-  if (m_nPresetCount < 0) m_nPresetCount = named;
+  m_nPresetCount = named;
+  kmodel::NoteCount(path, L"Preset", L"Total", kprofile::ReadCount(L"Preset", L"Total", path), named, named);
 }
 
 bool CSystemConfig::SavePresets() {
   const CString path = g_INIManager.GetFilePath(kPresetCfg);
   if (path.IsEmpty()) return false;
-  // Every named preset is written, and the total never counts fewer than that: a damaged total
-  // (negative, or below the named presets) never makes a save leave presets out.
+  // Every named preset is written, and the total is their number.
   int named = 0;
   for (const _preset_info& preset : m_Presets)
     if (preset.szName[0] != L'\0') ++named;
   kprofile::ProfileRewrite file(path);
   file.WriteSection(L"Preset", L"");
-  file.WriteString(L"Preset", L"Total", Decimal(std::clamp(m_nPresetCount, named, MAX_PRESET)));
+  file.WriteString(L"Preset", L"Total", Decimal(named));
   for (int p = 1; p <= MAX_PRESET; ++p) {
     const _preset_info& preset = m_Presets[p - 1];
     if (preset.szName[0] == L'\0') continue;

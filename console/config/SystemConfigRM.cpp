@@ -21,11 +21,6 @@ namespace {
 constexpr int kDeviceCfg = 1;
 constexpr int kRMFileBase = 7;  // RMn_Cfg is file id 7 + n
 
-// Piece i of a list; a piece missing at the end reads as 0.
-int PieceOrZero(const std::vector<CString>& pieces, int i) {
-  return i < static_cast<int>(pieces.size()) ? ToInt(pieces[i]) : 0;
-}
-
 }  // namespace
 
 void CSystemConfig::LoadRMMacros(int n) {
@@ -37,24 +32,34 @@ void CSystemConfig::LoadRMMacros(int n) {
   m_bBGMUse[n - 1] = ReadInt(L"SYSTEM", key, 0, devicePath) == 1 ? 1 : 0;
 
   const CString path = g_INIManager.GetFilePath(kRMFileBase + n);
-  m_nRMTotal[n - 1] = ReadInt(L"RM", L"Total", 0, path);
-  const std::vector<CString> numbers = SplitAll(ReadString(L"RM", L"Number", L"", path));
-  // Missing pieces read as 0, which names no macro: the walk ends with the list.
-  const int listed = std::min(m_nRMTotal[n - 1], static_cast<int>(numbers.size()));
-  for (int i = 0; i < listed; ++i) {
-    const int v = PieceOrZero(numbers, i);
-    if (v < 1 || v > MAX_RM_MACRO) continue;
+  // The macros are the ones "Number" lists and the sections "RM <v>" the file holds, whatever
+  // "Total" says (a total that disagrees is logged, and the next save writes the right one); the
+  // zones of a macro are the pieces of its "ZONE", whatever its "Zone_cnt" says.
+  std::vector<bool> present(MAX_RM_MACRO + 1, false);
+  for (const CString& piece : kprofile::ListPieces(ReadString(L"RM", L"Number", L"", path))) {
+    const int v = ToInt(piece);
+    if (v >= 1 && v <= MAX_RM_MACRO) present[v] = true;
+  }
+  for (long long v : kprofile::ReadNumberedSections(L"RM ", 1, path, MAX_RM_MACRO))
+    if (v <= MAX_RM_MACRO) present[static_cast<std::size_t>(v)] = true;
+  int macros = 0;
+  for (int v = 1; v <= MAX_RM_MACRO; ++v) {
+    if (!present[v]) continue;
+    ++macros;
     CString section;
     section.Format(L"RM %d", v);
     _rm_macro& macro = m_RMMacros[n - 1][v - 1];
     macro.bUsed = 1;
-    macro.nZoneCnt = static_cast<BYTE>(ReadInt(section, L"Zone_cnt", 0, path));
-    const std::vector<CString> zones = SplitAll(ReadString(section, L"ZONE", L"", path));
-    for (int j = 0; j < macro.nZoneCnt; ++j) {
-      const int z = PieceOrZero(zones, j);
+    const CString list = ReadString(section, L"ZONE", L"", path);
+    const int count = kmodel::CountedListSize(list, section, L"Zone_cnt", path);
+    macro.nZoneCnt = static_cast<BYTE>(std::min(count, 255));
+    for (const CString& piece : kprofile::ListPieces(list)) {
+      const int z = ToInt(piece);
       if (z >= 1 && z <= MAX_ZONE) macro.bZone[z - 1] = 1;
     }
   }
+  m_nRMTotal[n - 1] = macros;
+  kmodel::NoteCount(path, L"RM", L"Total", kprofile::ReadCount(L"RM", L"Total", path), macros, macros);
 }
 
 bool CSystemConfig::SaveRMMacros(int n) {

@@ -85,14 +85,12 @@ void CSystemConfig::LoadSources() {
 void CSystemConfig::LoadZones() {
   const CString path = g_INIManager.GetFilePath(kZoneCfg);
   if (path.IsEmpty()) return;
-  m_nZoneCount = ReadInt(L"ZONE", L"Total", 0, path);
-  if (m_nZoneCount > MAX_ZONE) m_nZoneCount = MAX_ZONE;
-  if (m_nZoneCount < 0) m_nZoneCount = 0;
-
-  // Sections whose "out" is -1 (or missing) hold no zone: the zones are numbered by their order
-  // in the file, without gaps.
+  // The zones are the sections "Zone 1" to "Zone 160" that hold one, whatever "Total" says (a
+  // total that disagrees is logged, and the next save writes the right one). Sections whose
+  // "out" is -1 (or missing) hold no zone: the zones are numbered by their order in the file,
+  // without gaps.
   int j = 0;
-  for (int n = 1; n <= MAX_ZONE && j < m_nZoneCount; ++n) {
+  for (int n = 1; n <= MAX_ZONE; ++n) {
     CString section;
     section.Format(L"Zone %d", n);
     // Every number is checked here, once: an "out" that names no output channel holds no zone.
@@ -122,11 +120,8 @@ void CSystemConfig::LoadZones() {
     ++j;
     Sleep(1);
   }
-  // A total beyond the zones the file holds counts only those: no zone record stays unread.
-  if (j < m_nZoneCount) {
-    g_EventLog.LogDebug(L" System : ", L"Zone_Cfg: Total %d, %d zones read", m_nZoneCount, j);
-    m_nZoneCount = j;
-  }
+  m_nZoneCount = j;
+  kmodel::NoteCount(path, L"ZONE", L"Total", kprofile::ReadCount(L"ZONE", L"Total", path), j, j);
 
   for (int z = 0; z < m_nZoneCount; ++z) {
     const _zone_info& zone = m_Zones[z];

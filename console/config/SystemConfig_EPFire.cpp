@@ -23,17 +23,18 @@ constexpr int kNormalMacro = 20;
 constexpr int kEPTimerCfg = 21;
 
 void ReadGroups(const CString& path, const CString& section, BYTE* groups, const CString& where) {
-  const int count = ReadInt(section, L"Group_cnt", 0, path);
-  ReadListFlags(ReadString(section, L"GROUP", L"", path), count, 0, MAX_GROUP, groups, MAX_GROUP, where + L" GROUP");
+  const CString list = ReadString(section, L"GROUP", L"", path);
+  const int count = kmodel::CountedListSize(list, section, L"Group_cnt", path);
+  ReadListFlags(list, count, 0, MAX_GROUP, groups, MAX_GROUP, where + L" GROUP");
 }
 
 // Zone numbers count from base in the file (1 in EPTIMER_Cfg, 0 elsewhere); returns how many
 // zones were set.
 int ReadZones(const CString& path, const CString& section, int base, int zoneLimit, BYTE* zones,
               const CString& where, kmodel::DroppedNumbers& dropped) {
-  const int count = ReadInt(section, L"Zone_cnt", 0, path);
-  return ReadListFlags(ReadString(section, L"ZONE", L"", path), count, base, zoneLimit, zones, MAX_ZONE,
-                       where + L" ZONE", &dropped);
+  const CString list = ReadString(section, L"ZONE", L"", path);
+  const int count = kmodel::CountedListSize(list, section, L"Zone_cnt", path);
+  return ReadListFlags(list, count, base, zoneLimit, zones, MAX_ZONE, where + L" ZONE", &dropped);
 }
 
 void ReadSelection(const wchar_t* section, int zoneLimit, _eptimer_group& selection, bool* zonesDropped) {
@@ -68,16 +69,12 @@ void CSystemConfig::LoadTimerGroup() { ReadSelection(L"TIMER", ZoneLimit(), m_Ti
 void CSystemConfig::LoadFireInputs() {
   const CString path = g_INIManager.GetFilePath(kFireCfg);
   const int zoneLimit = ZoneLimit();
-  // At most one section for each fire input. A count beyond that, or below 0, is damaged: then
-  // only the sections that are there are read (a missing one would read as unit 0, input 0).
+  // The inputs are the sections "FIRE <n>" the file holds (at most one for each fire input),
+  // whatever "Count" says: a count that disagrees is logged and the next save writes the right one.
   kmodel::DroppedNumbers dropped;
-  const int stored = ReadInt(L"FIRE", L"Count", 0, path);
-  const int count = kmodel::ReadIntIn(L"FIRE", L"Count", 0, 0, MAX_FIRE_INPUT, MAX_FIRE_INPUT, path);
-  const bool cut = count != stored;
-  for (int n = 1; n <= count; ++n) {
+  for (long long n : kmodel::ReadCountedSections(L"FIRE", L"Count", L"FIRE ", 1, MAX_FIRE_INPUT, path)) {
     CString section;
     section.Format(L"FIRE %d", n);
-    if (cut && ReadInt(section, L"Lumo", -1, path) == -1) continue;
     const int unit = ReadInt(section, L"Lumo", 0, path);
     const int input = ReadInt(section, L"Offset", 0, path);
     if (unit < 0 || unit >= MAX_LUMO || input < 0 || input >= MAX_LUMO_OUTPUT) {

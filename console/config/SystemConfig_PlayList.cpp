@@ -56,12 +56,12 @@ void CSystemConfig::LoadPCScheduler() {
   m_bOutputMixing = ReadInt(L"ETC", L"Output_Mixing", 1, g_INIManager.GetFilePath(kSystemCfg)) != 0 ? 1 : 0;
 
   const CString path = g_INIManager.GetFilePath(kMp3List);
-  // The entries are the numbered keys the sections hold within their counts ("FILE" from 0, "PC
-  // Scheduler" from 1): a damaged count costs no more than the keys that are there.
-  const int count = ReadInt(L"Total", L"Count", 0, path);
-  for (const CString& text : kmodel::ReadNumberedKeys(L"FILE", 0, count, path)) m_Mp3List.Add(Entry(text));
-  const int scheduled = ReadInt(L"PC Scheduler", L"Count", 0, path);
-  for (const CString& text : kmodel::ReadNumberedKeys(L"PC Scheduler", 1, scheduled, path))
+  // The entries are the numbered keys the sections hold ("FILE" from 0, "PC Scheduler" from 1),
+  // whatever their counts say.
+  constexpr std::size_t kAll = static_cast<std::size_t>(-1);
+  for (const CString& text : kmodel::ReadCountedKeys(L"Total", L"Count", L"FILE", 0, kAll, path))
+    m_Mp3List.Add(Entry(text));
+  for (const CString& text : kmodel::ReadCountedKeys(L"PC Scheduler", L"Count", L"PC Scheduler", 1, kAll, path))
     m_PCSchedulerList.Add(Entry(text));
 
   ListMp3SourceFolder();
@@ -104,7 +104,7 @@ void CSystemConfig::CompactSchMp3Lists() {
   if (cfgPath.IsEmpty()) return;
 
   // Every list 1..599 with the files it holds, numbered anew from 0 with their number as "Count";
-  // keys at or beyond a list's count and sections outside 1..599 are left behind.
+  // sections outside 1..599 are left behind.
   std::vector<PlayList> lists(MAX_PLAY_LIST + 1);
   for (int n = 1; n <= MAX_PLAY_LIST; ++n) lists[n].files = kmodel::ReadPlayListFiles(Decimal(n), cfgPath);
 

@@ -4,6 +4,7 @@
 
 #include "console/config/INIManager.h"
 #include "console/config/ListFlags.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/SystemConfig.h"
 
 using kmodel::CopyCut;
@@ -25,24 +26,31 @@ CString StepSection(int n, int k) {
   return section;
 }
 
-// The step count as stored: kept in 8 bits, then at most the 32 steps a record holds.
-BYTE StepCount(const CString& path, const CString& section) {
-  const BYTE steps = static_cast<BYTE>(ReadInt(section, L"Step", 0, path));
-  if (steps <= MAX_SCENARIO_STEP) return steps;
-  g_EventLog.LogDebug(L" System : ", L"Scenario_Cfg [%s]: Step %d, the first %d steps read", section, steps,
-                      MAX_SCENARIO_STEP);
-  return MAX_SCENARIO_STEP;
+CString StepPrefix(int n) {
+  CString prefix;
+  if (n == SCENARIO_EXTRA) prefix = L"SCEN ex STEP ";
+  else prefix.Format(L"SCEN %d STEP ", n);
+  return prefix;
 }
 
-void ReadSteps(const CString& path, int n, int zoneLimit, _scenario_info& scenario, kmodel::DroppedNumbers& dropped) {
-  for (int k = 0; k < scenario.byStepCnt; ++k) {
-    const CString section = StepSection(n, k);
+// The steps are the step sections the file holds, in the order of their numbers, whatever "Step"
+// of the scenario's section says (a count that disagrees is logged, and the next save writes the
+// right one); a record holds at most 32.
+void ReadSteps(const CString& path, int n, const CString& scenarioSection, int zoneLimit, _scenario_info& scenario,
+               kmodel::DroppedNumbers& dropped) {
+  const std::vector<long long> numbers =
+      kmodel::ReadCountedSections(scenarioSection, L"Step", StepPrefix(n), 0, MAX_SCENARIO_STEP, path);
+  scenario.byStepCnt = static_cast<BYTE>(numbers.size());
+  for (std::size_t k = 0; k < numbers.size(); ++k) {
+    CString section;
+    section.Format(L"%s%d", StepPrefix(n).GetString(), numbers[k]);
     _scenario_step& step = scenario.Steps[k];
     step.wDuration = static_cast<WORD>(ReadInt(section, L"Duration", 0, path));
     step.byTrack = static_cast<BYTE>(ReadInt(section, L"Track", 0, path));
-    const int count = ReadInt(section, L"Zone_cnt", 0, path);
-    ReadListFlags(ReadString(section, L"ZONE", L"", path), count, 0, zoneLimit, step.bZone, MAX_ZONE,
-                  CString(L"Scenario_Cfg [") + section + L"] ZONE", &dropped);
+    const CString list = ReadString(section, L"ZONE", L"", path);
+    const int count = kmodel::CountedListSize(list, section, L"Zone_cnt", path);
+    ReadListFlags(list, count, 0, zoneLimit, step.bZone, MAX_ZONE, CString(L"Scenario_Cfg [") + section + L"] ZONE",
+                  &dropped);
   }
 }
 
@@ -60,6 +68,8 @@ void WriteSteps(kprofile::ProfileRewrite& file, int n, int zoneLimit, const _sce
     file.WriteString(section, L"Zone_cnt", Decimal(static_cast<long long>(zones.size())));
     file.WriteString(section, L"ZONE", JoinDecimal(zones));
   }
+  // Step sections past the count would read as steps again: they go.
+  for (int k = steps; k < MAX_SCENARIO_STEP; ++k) file.WriteString(StepSection(n, k), nullptr, nullptr);
 }
 
 }  // namespace
@@ -84,18 +94,16 @@ void CSystemConfig::LoadScenarios() {
     CString section;
     section.Format(L"SCENARIO %d", n);
     _scenario_info& scenario = m_ScenarioTable[n];
-    scenario.byStepCnt = StepCount(path, section);
     scenario.bUse = ReadInt(section, L"Use", 0, path) != 0 ? 1 : 0;
     CString name = ReadString(section, L"Name", L"", path);
     if (name.IsEmpty()) name.Format(L"Sensor %d", n + 1);
     CopyCut(scenario.szName, name);
-    ReadSteps(path, n, zoneLimit, scenario, dropped);
+    ReadSteps(path, n, section, zoneLimit, scenario, dropped);
   }
 
   _scenario_info& extra = m_ScenarioTable[SCENARIO_EXTRA];
-  extra.byStepCnt = StepCount(path, L"SCENARIO EX");
   CopyCut(extra.szName, ReadString(L"SCENARIO EX", L"Name", L"sensor ex", path));
-  ReadSteps(path, SCENARIO_EXTRA, zoneLimit, extra, dropped);
+  ReadSteps(path, SCENARIO_EXTRA, L"SCENARIO EX", zoneLimit, extra, dropped);
   kmodel::NoteDropped(dropped, kScenarioCfg, m_bZonesDropped);
 }
 
@@ -103,7 +111,7 @@ bool CSystemConfig::SaveScenarios(bool anew) {
   const CString path = g_INIManager.GetFilePath(kScenarioCfg);
   if (path.IsEmpty()) return false;
   const int zoneLimit = ZoneLimit();
-  // Over the file as it stands, sections of steps beyond a scenario's count stay.
+  // Over the file as it stands; the step sections past each scenario's steps go (WriteSteps).
   kprofile::ProfileRewrite file(path, anew ? kprofile::ProfileRewrite::Start::Empty
                                            : kprofile::ProfileRewrite::Start::Existing);
   file.WriteSection(L"SCENARIO", L"");

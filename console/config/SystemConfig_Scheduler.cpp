@@ -77,35 +77,35 @@ void ReadEntry(const CString& path, int d, int n, int zoneLimit, _scheduler_list
   e.byType = static_cast<BYTE>(ReadInt(section, L"Type", 0, path));
   CopyCut(e.szFile, ReadString(section, L"FILE", L"", path));
   e.byTrack = static_cast<BYTE>(ToInt(ReadString(section, L"Track", L"0", path)));
-  e.byGroupCnt = static_cast<BYTE>(ReadInt(section, L"Group_cnt", 0, path));
-  ReadListFlags(ReadString(section, L"GROUP", L"", path), e.byGroupCnt, 0, MAX_GROUP, e.bGroup, MAX_GROUP,
-                CString(L"Scheduler_") + section + L" GROUP");
-  e.byZoneCnt = static_cast<BYTE>(ReadInt(section, L"Zone_cnt", 0, path));
+  const CString groups = ReadString(section, L"GROUP", L"", path);
+  const int groupCount = kmodel::CountedListSize(groups, section, L"Group_cnt", path);
+  e.byGroupCnt = static_cast<BYTE>(groupCount);
+  ReadListFlags(groups, groupCount, 0, MAX_GROUP, e.bGroup, MAX_GROUP, CString(L"Scheduler_") + section + L" GROUP");
   CString zones = ReadString(section, L"ZONE", L"", path);
   const CString bitmap = zones;
   HexToZoneList(zones);
   // The conversion leaves a bitmap without any zone as it is; it names no zone (read as a list,
   // its 40 zeros would be zone 0).
   if (zones == bitmap && IsZoneBitmap(bitmap)) zones.Empty();
-  ReadListFlags(zones, e.byZoneCnt, 0, zoneLimit, e.bZone, MAX_ZONE, CString(L"Scheduler_") + section + L" ZONE",
+  const int zoneCount = kmodel::CountedListSize(zones, section, L"Zone_cnt", path);
+  e.byZoneCnt = static_cast<BYTE>(zoneCount);
+  ReadListFlags(zones, zoneCount, 0, zoneLimit, e.bZone, MAX_ZONE, CString(L"Scheduler_") + section + L" ZONE",
                 dropped);
   e.nListIndex = PlaysList(e.byType) ? ReadInt(section, L"List_Index", 0, path) : 0;
 }
 
 }  // namespace
 
-// Fills count d and column d of week (zeroed by the caller) from the day file at path. At most
-// the first 80 entries are read; a larger "List_num" is kept as 80.
+// Fills count d and column d of week (zeroed by the caller) from the day file at path: the entries
+// are the sections "<day> n" it holds, in the order of n, whatever "List_num" says (a count that
+// disagrees is logged); at most the first 80 are read.
 void CSystemConfig::ReadScheduleDay(const CString& path, int d, int zoneLimit, _week_schedule& week,
                                     kmodel::DroppedNumbers* dropped) {
-  int count = ReadInt(kDaySections[d], L"List_num", 0, path);
-  if (count > MAX_SCHEDULE_ENTRY) {
-    g_EventLog.LogDebug(L" System : ", L"Scheduler_%s: List_num %d, the first %d entries read", kDaySections[d],
-                        count, MAX_SCHEDULE_ENTRY);
-    count = MAX_SCHEDULE_ENTRY;
-  }
-  week.nListNum[d] = count;
-  for (int n = 0; n < count; ++n) ReadEntry(path, d, n, zoneLimit, week.List[n][d], dropped);
+  const std::vector<long long> sections = kmodel::ReadCountedSections(
+      kDaySections[d], L"List_num", CString(kDaySections[d]) + L" ", 0, MAX_SCHEDULE_ENTRY, path);
+  week.nListNum[d] = static_cast<int>(sections.size());
+  for (std::size_t n = 0; n < sections.size(); ++n)
+    ReadEntry(path, d, static_cast<int>(sections[n]), zoneLimit, week.List[n][d], dropped);
 }
 
 namespace {
@@ -223,10 +223,9 @@ int CSystemConfig::LoadScheduler() {
     m_bScheduleEnable = ReadInt(L"Schedule", L"Enable", 1, path) == 1 ? 1 : 0;
     m_bSchedulePause = ReadInt(L"Schedule", L"Pause", 0, path) == 1 ? 1 : 0;
     if (ReadInt(L"Schedule", L"Version", 0, path) == 0) MigrateSchedulerZones();
-    // The dates are the keys "1" to "Cnt" the section holds: a damaged count costs no more than
-    // the keys that are there, and loses none of them.
-    const int count = ReadInt(L"Holiday", L"Cnt", 0, path);
-    for (const CString& text : kmodel::ReadNumberedKeys(L"Holiday", 1, count, path)) {
+    // The dates are the keys from "1" on that the section holds, whatever "Cnt" says.
+    for (const CString& text :
+         kmodel::ReadCountedKeys(L"Holiday", L"Cnt", L"Holiday", 1, static_cast<std::size_t>(-1), path)) {
       const int value = kmodel::ToInt(text);
       SYSTEMTIME date{};
       date.wMonth = static_cast<WORD>(value / 100);

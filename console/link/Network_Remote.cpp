@@ -326,11 +326,13 @@ void CNetwork_Wnd::SendConfigChangedToClients() { PushToClients(0x13, {}, 2, -1,
 
 void CNetwork_Wnd::SendUserRecordToClient(int user, int client, const CString& sessionId) {
   if (!g_GrolbalControl.m_bRemoteServer) return;
-  CString section;
-  section.Format(L"User %d", user + 1);
-  const int role = g_INIManager.GetInt(kLoginCfg, section, L"role", 0);
-  const int source = g_INIManager.GetInt(kLoginCfg, section, L"source", 0);
-  const int output = g_INIManager.GetInt(kLoginCfg, section, L"output", 0);
+  // The account at this place of the list as every reader of the file takes it.
+  CArray<_listmember> users;
+  LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kLinkUserReader, CString(), users);
+  const _listmember account = user >= 0 && user < users.GetSize() ? users[user] : _listmember{};
+  const int role = account.role;
+  const int source = account.source;
+  const int output = account.output;
   std::size_t chars = 0;
   std::vector<std::uint8_t> id = Utf16Cut(sessionId, 66, chars);
   const int l = static_cast<int>(chars);
@@ -367,17 +369,17 @@ void CNetwork_Wnd::OnConnectList() {
     bool seen = false;
     for (int k = 0; k < known.GetSize() && !seen; ++k) seen = id == CString(known[k].szUserID);
     if (seen) continue;
-    // The audio server takes an ID in any letter case for its account: so does the search.
-    const int total = g_INIManager.GetInt(kLoginCfg, L"User Count", L"Total", 1);
+    // The audio server takes an ID in any letter case for its account: so does the search, over
+    // the accounts after the administrator's.
+    CArray<_listmember> users;
+    LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kLinkUserReader, CString(), users);
     CString upper = id;
     upper.MakeUpper();
-    for (int m = 2; m <= std::min(total, kMaxLoginAccounts); ++m) {
-      CString section;
-      section.Format(L"User %d", m);
-      CString stored = g_INIManager.GetString(kLoginCfg, section, L"id", L"No ID");
+    for (int m = 1; m < users.GetSize(); ++m) {
+      CString stored = users[m].id;
       stored.MakeUpper();
       if (stored != upper) continue;
-      SendUserRecordToClient(m - 1, connected[i].nClient, id);
+      SendUserRecordToClient(m, connected[i].nClient, id);
       break;
     }
   }

@@ -338,18 +338,9 @@ bool CSettings_Group_Wnd::IsChanged() {
     if ((storedUse || group.szName[0]) && std::wcscmp(group.szName, storedName) != 0) return true;
     std::vector<int> stored;
     const CString list = ReadString(section, L"Zone", L"", path);
-    const int count = ReadInt(section, L"count", 0, path);
-    int at = 0;
-    // As the loader reads it: "count" pieces, the pieces missing at the end reading as 0.
-    for (int i = 0; i < count && !list.IsEmpty(); ++i) {
-      if (at > list.GetLength()) {
-        if (zones > 0) stored.push_back(0);
-        break;
-      }
-      int end = list.Find(L',', at);
-      if (end < 0) end = list.GetLength();
-      const int z = static_cast<int>(std::wcstol(list.Mid(at, end - at).GetString(), nullptr, 10));
-      at = end + 1;
+    // As the loader reads it: every piece of the list, whatever "count" says.
+    for (const CString& piece : kprofile::ListPieces(list)) {
+      const int z = static_cast<int>(std::wcstol(piece.GetString(), nullptr, 10));
       if (z >= 0 && z < zones) stored.push_back(z);
     }
     std::sort(stored.begin(), stored.end());

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/shell/ImgContainer.h"
@@ -85,7 +86,10 @@ BOOL CLoginDlg::OnInitDialog() {
 
 void CLoginDlg::LoadUsers() {
   m_strDefaultPassword = ReadDefaultPassword(g_INIManager.GetFilePath(kSystemCfg), kConsoleDefaultPasswordKey);
-  m_nUserTotal = LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kLoginDialogReader, m_strDefaultPassword, m_Users);
+  CString note;
+  m_nUserTotal =
+      LoadLoginUsers(g_INIManager.GetFilePath(kLoginCfg), kLoginDialogReader, m_strDefaultPassword, m_Users, &note);
+  if (!note.IsEmpty()) g_EventLog.LogDebug(L" System : ", L"%s", note);
 }
 
 BOOL CLoginDlg::PreTranslateMessage(MSG* pMsg) {

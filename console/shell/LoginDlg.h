@@ -32,7 +32,7 @@ class CLoginDlg : public CDialog {
 
   CBmpButton* m_pLoginButton;   // index 0
   CBmpButton* m_pCancelButton;  // index 1
-  int m_nUserTotal;             // "Total" as read
+  int m_nUserTotal;             // the accounts read
   int m_nPressedButton;         // 0 log in, 1 cancel, -1 none
   CArray<_listmember> m_Users;
   CEdit m_editID;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/config/EventLog.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/INIManager.h"
 #include "console/config/SystemConfig.h"
@@ -56,8 +57,10 @@ void CModifyList::Init() {
 void CModifyList::LoadUsers() {
   const CString defaultPassword =
       ReadDefaultPassword(g_INIManager.GetFilePath(kenv::kSystemCfg), kConsoleDefaultPasswordKey);
+  CString note;
   m_nUserTotal =
-      LoadLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), kAccountListReader, defaultPassword, m_Users);
+      LoadLoginUsers(g_INIManager.GetFilePath(kenv::kLoginCfg), kAccountListReader, defaultPassword, m_Users, &note);
+  if (!note.IsEmpty()) g_EventLog.LogDebug(L" System : ", L"%s", note);
 }
 
 void CModifyList::UpdateScrollRange() {

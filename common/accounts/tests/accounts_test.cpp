@@ -134,16 +134,23 @@ TEST_F(AccountsTest, MissingFileGivesEachReaderItsDefaults) {
   EXPECT_FALSE(VerifyPassword(users[0].pwd, L"", L""));
 }
 
-TEST_F(AccountsTest, DamagedTotalIsCapped) {
+TEST_F(AccountsTest, AHugeTotalMakesUpNoAccount) {
   WritePrivateProfileStringW(L"User Count", L"Total", L"2000000000", LoginPath());
+  WritePrivateProfileStringW(L"User 1", L"id", L"Admin", LoginPath());
   CArray<_listmember> users;
-  EXPECT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users), kMaxLoginAccounts);
-  EXPECT_EQ(users.GetSize(), kMaxLoginAccounts);
+  CString note;
+  EXPECT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users, &note), 1);
+  EXPECT_EQ(users.GetSize(), 1);
+  EXPECT_NE(note.Find(L"Total=2000000000"), -1) << note.GetString();
+  EXPECT_NE(note.Find(L"Login_Cfg"), -1) << note.GetString();
+  // The same damage of the same file is noted once.
+  LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users, &note);
+  EXPECT_TRUE(note.IsEmpty()) << note.GetString();
 }
 
 TEST_F(AccountsTest, ReadersTakeTheirKeysAndDefaults) {
-  // Total 4 with three sections: the fourth reads as the reader's default account. Account 2
-  // has no "pwd", account 3 an ID longer than the record holds.
+  // Total 4 with three sections: the accounts are the three sections. Account 2 has no "pwd",
+  // account 3 an ID longer than the record holds.
   const std::string longId(70, 'L');
   const std::string text =
       "[User Count]\r\nTotal=4\r\n"
@@ -156,28 +163,25 @@ TEST_F(AccountsTest, ReadersTakeTheirKeysAndDefaults) {
     ktest::WriteFile(dir_.path() / "Login_Cfg.QXF",
                      narrow ? CString(kbase::Utf8ToWide(text)).ToNarrow() : ktest::Utf16Le(text));
     CArray<_listmember> users;
-    ASSERT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users), 4);
-    ASSERT_EQ(users.GetSize(), 4);
+    ASSERT_EQ(LoadLoginUsers(LoginPath(), kAccountListReader, kDefault, users), 3);
+    ASSERT_EQ(users.GetSize(), 3);
     EXPECT_STREQ(users[1].id, L"방송실");
     EXPECT_STREQ(users[1].pwd, L"Kestu");  // missing "pwd": the default in clear
     EXPECT_EQ(users[1].role, 2);
     EXPECT_EQ(users[1].source, 3);
     EXPECT_EQ(users[1].output, 5);
     EXPECT_EQ(std::wstring(users[2].id), std::wstring(63, L'L'));
-    EXPECT_STREQ(users[3].id, L"Admin");
-    EXPECT_STREQ(users[3].pwd, L"Kestu");
-    EXPECT_EQ(users[3].role, ROLE_MANAGER);
 
     // The log-in dialog does not read "output"; the audio server has its own defaults.
     LoadLoginUsers(LoginPath(), kLoginDialogReader, kDefault, users);
     EXPECT_EQ(users[1].output, 0);
     LoadLoginUsers(LoginPath(), kServerLoginReader, L"zelqu", users);
     EXPECT_STREQ(users[1].pwd, L"zelqu");
-    EXPECT_EQ(users[3].role, ROLE_GUEST);
+    EXPECT_EQ(users.GetSize(), 3);
     // Readers that do not check passwords keep none.
     LoadLoginUsers(LoginPath(), kLinkUserReader, kDefault, users);
     EXPECT_STREQ(users[0].pwd, L"");
-    EXPECT_EQ(users[3].role, ROLE_ADMIN);
+    EXPECT_EQ(users.GetSize(), 3);
   }
 }
 

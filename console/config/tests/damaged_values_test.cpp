@@ -137,7 +137,7 @@ TEST_F(DamagedValues, CountedListsTakeTheKeysTheyHoldInBoundedTimeAndMemory) {
       "[Preset 1]\r\nName=P1\r\n[Preset 2]\r\nName=P2\r\n[Preset 3]\r\nName=P3\r\n";
   const Case cases[] = {
       {"play list, sparse keys", kSchMp3Cfg, "[1]\r\nCount=5\r\n0=C:\\a.mp3\r\n3=C:\\d.mp3\r\n7=C:\\beyond.mp3\r\n",
-       {L"C:\\a.mp3", L"C:\\d.mp3"}},
+       {L"C:\\a.mp3", L"C:\\d.mp3", L"C:\\beyond.mp3"}},
       {"play list, huge key", kSchMp3Cfg, "[1]\r\nCount=1000000000\r\n999999999=C:\\z.mp3\r\n", {L"C:\\z.mp3"}},
       {"play list, huge count", kSchMp3Cfg, "[1]\r\nCount=2000000\r\n1999999=C:\\y.mp3\r\n", {L"C:\\y.mp3"}},
       {"play list, negative count", kSchMp3Cfg, "[1]\r\nCount=-3\r\n1=C:\\b.mp3\r\n0=C:\\a.mp3\r\n",

@@ -23,7 +23,7 @@ TEST_F(ModelTest, GroupZoneListsKeepOnlyZonesOfTheInstallation) {
   WriteNarrow(kGroupCfg,
               "[Group]\r\nTotal=4\r\n"
               "[Group 1]\r\nuse=1\r\nname=1층 전체\r\ncount=3\r\nZone=4,200,5\r\n"  // 200: no such zone
-              "[Group 2]\r\nuse=3\r\nname=B\r\ncount=3\r\nZone=7\r\n"               // missing pieces: zone 0
+              "[Group 2]\r\nuse=3\r\nname=B\r\ncount=3\r\nZone=7\r\n"               // a count beyond the list
               "[Group 3]\r\nuse=0\r\nname=C\r\ncount=2\r\n"                         // no list
               "[Group 4]\r\nuse=1\r\ncount=1000000000\r\nZone=1\r\n");              // a count far beyond the list
   model_->m_nZoneCount = 40;
@@ -31,27 +31,27 @@ TEST_F(ModelTest, GroupZoneListsKeepOnlyZonesOfTheInstallation) {
   model_->m_Groups[0].arZones.Add(9);
   model_->LoadGroups();
   const CSystemConfig& m = *model_;
-  EXPECT_EQ(m.m_nGroupCount, 4);
+  EXPECT_EQ(m.m_nGroupCount, 3);  // the groups in use
   EXPECT_STREQ(m.m_Groups[0].szName, L"1층 전체");
   EXPECT_EQ(m.m_Groups[0].arZones.vec(), (std::vector<int>{4, 5}));  // loading again does not add to the list
   EXPECT_EQ(m.m_GroupMasks[0].wZoneMask[0], 0x0030);
   EXPECT_EQ(m.m_GroupMasks[0].wUse, 1);
   EXPECT_EQ(m.m_Groups[1].bUse, 1);
-  EXPECT_EQ(m.m_Groups[1].arZones.vec(), (std::vector<int>{7, 0, 0}));
-  EXPECT_EQ(m.m_GroupMasks[1].wZoneMask[0], 0x0081);
+  EXPECT_EQ(m.m_Groups[1].arZones.vec(), (std::vector<int>{7}));  // the pieces the list holds
+  EXPECT_EQ(m.m_GroupMasks[1].wZoneMask[0], 0x0080);
   EXPECT_EQ(m.m_Groups[2].arZones.GetSize(), 0);
   EXPECT_EQ(m.m_GroupMasks[2].wZoneMask[0], 0x8001);  // an empty list leaves the mask
   EXPECT_EQ(m.m_GroupMasks[2].wUse, 0);
-  EXPECT_EQ(m.m_Groups[3].arZones.GetSize(), MAX_ZONE);  // the walk ends after a full table
-  EXPECT_EQ(m.m_Groups[3].arZones[0], 1);
+  EXPECT_EQ(m.m_Groups[3].arZones.vec(), (std::vector<int>{1}));
   EXPECT_EQ(m.m_Groups[31].bUse, 0);
 
   model_->SaveGroups();
   EXPECT_EQ(ktest::ReadFile(NativePath(kGroupCfg)).substr(0, 2), std::string("\xFF\xFE", 2));
-  EXPECT_EQ(Value(kGroupCfg, L"Group", L"Total"), L"4");
+  EXPECT_EQ(Value(kGroupCfg, L"Group", L"Total"), L"3");
   EXPECT_EQ(Value(kGroupCfg, L"Group 1", L"count"), L"2");
   EXPECT_EQ(Value(kGroupCfg, L"Group 1", L"Zone"), L"4,5");
-  EXPECT_EQ(Value(kGroupCfg, L"Group 2", L"Zone"), L"7,0,0");
+  EXPECT_EQ(Value(kGroupCfg, L"Group 2", L"Zone"), L"7");
+  EXPECT_EQ(Value(kGroupCfg, L"Group 2", L"count"), L"1");
   EXPECT_EQ(Value(kGroupCfg, L"Group 3", L"count"), L"0");
   EXPECT_EQ(Value(kGroupCfg, L"Group 3", L"Zone"), L"");
   EXPECT_EQ(Value(kGroupCfg, L"Group 32", L"use"), L"0");
@@ -64,7 +64,7 @@ TEST_F(ModelTest, GroupZoneListsKeepOnlyZonesOfTheInstallation) {
   EXPECT_EQ(Value(kGroupCfg, L"Group 1", L"Zone"), L"4");
 }
 
-TEST_F(ModelTest, PresetsAreReadUntilTheCountOfNamedSlots) {
+TEST_F(ModelTest, PresetsAreTheNamedSlotsWhateverTheTotal) {
   WriteUtf16(kPresetCfg,
              "[Preset]\r\nTotal=2\r\n"
              "[Preset 1]\r\nname=아침\r\nSource=1025\r\nGroup_cnt=3\r\nGroup=3,40,1\r\nZone_cnt=3\r\nZone=5,,170,6,9\r\n"
@@ -79,13 +79,12 @@ TEST_F(ModelTest, PresetsAreReadUntilTheCountOfNamedSlots) {
   model_->LoadPresets();
   const CSystemConfig& m = *model_;
 
-  EXPECT_EQ(m.m_nPresetCount, 2);
+  EXPECT_EQ(m.m_nPresetCount, 3);  // the named slots
   EXPECT_EQ(first.wSource, 1025);
   EXPECT_EQ(first.nGroupCnt, 3);
   EXPECT_EQ(first.bGroup[3] + first.bGroup[1] + first.bGroup[10], 3);  // set flags stay set
-  EXPECT_EQ(first.nZoneCnt, 3);
-  EXPECT_EQ(first.bZone[5] + first.bZone[6], 2);  // 170 skipped, 9 beyond the count
-  EXPECT_EQ(first.bZone[9], 0);
+  EXPECT_EQ(first.nZoneCnt, 4);  // the pieces the list holds, whatever "Zone_cnt" says
+  EXPECT_EQ(first.bZone[5] + first.bZone[6] + first.bZone[9], 3);  // 170 skipped
   const BYTE output[MAX_OUTPUT] = {0, 161, 30, 7, 7, 7, 7, 7};  // three pieces; step 99 gives code 30
   EXPECT_EQ(std::memcmp(first.byOutput, output, MAX_OUTPUT), 0);
   for (BYTE code : first.byInput) EXPECT_EQ(code, LEVEL_CODE_OFF);
@@ -101,8 +100,8 @@ TEST_F(ModelTest, PresetsAreReadUntilTheCountOfNamedSlots) {
   EXPECT_EQ(m.m_bPresetUsed[3], 1);
   EXPECT_EQ(m.m_Presets[3].byMixing[0][0], 30);
   EXPECT_EQ(m.m_Presets[3].byMixing[0][1], 0);  // one piece: the rest as they were
-  EXPECT_STREQ(m.m_Presets[4].szName, L"");      // slot 5 not read
-  EXPECT_EQ(m.m_bPresetUsed[4], 0);
+  EXPECT_STREQ(m.m_Presets[4].szName, L"never");  // slot 5 read too
+  EXPECT_EQ(m.m_bPresetUsed[4], 1);
 }
 
 TEST_F(ModelTest, PresetTotalAboveTwelveReadsAsTwelve) {

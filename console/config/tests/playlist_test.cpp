@@ -71,21 +71,23 @@ TEST_F(PlayListTest, Mp3ListKeysCountFromZeroAndFromOne) {
   // A key missing within the count is no entry: the list is the keys the section holds.
   EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"첫 곡.mp3", CString(std::wstring(259, L'L'))}));
   EXPECT_EQ(model_->m_Mp3List[1].byMark + model_->m_Mp3List[1].nValue, 0);
-  EXPECT_EQ(Texts(model_->m_PCSchedulerList), (std::vector<CString>{L"C:\\a.mp3", L"C:\\b.mp3"}));
+  // A key beyond the count is an entry too: the count is damage.
+  EXPECT_EQ(Texts(model_->m_PCSchedulerList), (std::vector<CString>{L"C:\\a.mp3", L"C:\\b.mp3", L"C:\\c.mp3"}));
 
   const CString path = FilePath(kMp3List);
   EXPECT_EQ(ktest::ReadFile(NativePath(kMp3List)).substr(0, 2), std::string("\xFF\xFE", 2));
   EXPECT_EQ(Sections(path), (std::vector<CString>{L"Total", L"FILE", L"PC Scheduler"}));
   EXPECT_EQ(Keys(path, L"FILE"), (std::vector<CString>{L"0", L"1"}));
-  EXPECT_EQ(Keys(path, L"PC Scheduler"), (std::vector<CString>{L"Count", L"1", L"2"}));  // key 3 is gone
+  EXPECT_EQ(Keys(path, L"PC Scheduler"), (std::vector<CString>{L"Count", L"1", L"2", L"3"}));
+  EXPECT_EQ(Value(kMp3List, L"PC Scheduler", L"Count"), L"3");
   EXPECT_EQ(Value(kMp3List, L"Total", L"Count"), L"2");
   EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), CString(std::wstring(259, L'L')));
 
-  // A file numbering "FILE" from 1 loses the last one (beyond the count).
+  // A file numbering "FILE" from 1 keeps every file.
   WriteUtf16(kMp3List, "[Total]\r\nCount=2\r\n[FILE]\r\n1=a.mp3\r\n2=b.mp3\r\n");
   Restart();
   model_->LoadPCScheduler();
-  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"a.mp3"}));
+  EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"a.mp3", L"b.mp3"}));
   EXPECT_EQ(model_->m_bOutputMixing, 0);
 
   // Without the key the mixing switch is on.
@@ -122,7 +124,7 @@ TEST_F(PlayListTest, Mp3SourceFolderListsItsFilesAsFullPaths) {
   EXPECT_EQ(model_->m_Mp3SourceList.GetSize(), 2);
 }
 
-TEST_F(PlayListTest, CompactionKeepsExactlyTheCountedEntries) {
+TEST_F(PlayListTest, CompactionKeepsEveryFileAListHolds) {
   WriteUtf16(kSchMp3Cfg,
              "[12]\r\nCount=1\r\n0=C:\\가.mp3\r\n1=C:\\나.mp3\r\n2=C:\\다.mp3\r\n"
              "[13]\r\nCount=3\r\n0=C:\\a.mp3\r\n2=C:\\c.mp3\r\n"
@@ -136,8 +138,10 @@ TEST_F(PlayListTest, CompactionKeepsExactlyTheCountedEntries) {
   ASSERT_EQ(sections.size(), static_cast<size_t>(MAX_PLAY_LIST));
   EXPECT_EQ(sections.front(), L"1");
   EXPECT_EQ(sections.back(), L"599");
-  EXPECT_EQ(Keys(path, L"12"), (std::vector<CString>{L"Count", L"0"}));
-  EXPECT_EQ(Value(kSchMp3Cfg, L"12", L"0"), L"C:\\가.mp3");
+  // Keys beyond the count are files of the list: the count is damage, written right.
+  EXPECT_EQ(Keys(path, L"12"), (std::vector<CString>{L"Count", L"0", L"1", L"2"}));
+  EXPECT_EQ(Value(kSchMp3Cfg, L"12", L"Count"), L"3");
+  EXPECT_EQ(Value(kSchMp3Cfg, L"12", L"2"), L"C:\\다.mp3");
   // A key missing within the count is no file: the list is numbered anew without it.
   EXPECT_EQ(Keys(path, L"13"), (std::vector<CString>{L"Count", L"0", L"1"}));
   EXPECT_EQ(Value(kSchMp3Cfg, L"13", L"Count"), L"2");

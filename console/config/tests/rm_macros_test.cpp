@@ -17,7 +17,7 @@ TEST_F(ModelTest, MacrosLoadFromTheListedNumbers) {
               "[RM 3]\r\nZone_cnt=4\r\nZONE=0,1,160,161\r\n"
               "[RM 5]\r\nZone_cnt=3\r\nZONE=7\r\n"  // missing pieces read as zone 0: no zone
               "[RM 48]\r\nZone_cnt=0\r\nZONE=9\r\n"
-              "[RM 7]\r\nZone_cnt=1\r\nZONE=1\r\n");  // not listed
+              "[RM 7]\r\nZone_cnt=1\r\nZONE=1\r\n");  // not listed: a macro of the file all the same
   model_->LoadRM1Macros();
   model_->LoadRM2Macros();
   model_->LoadRM4Macros();
@@ -27,7 +27,7 @@ TEST_F(ModelTest, MacrosLoadFromTheListedNumbers) {
   EXPECT_EQ(m.m_bRMUse[1], 0);  // "RM 2" = 2 is not present
   EXPECT_EQ(m.m_bBGMUse[1], 1);
   EXPECT_EQ(m.m_bRMUse[3], 1);
-  EXPECT_EQ(m.m_nRMTotal[0], 6);
+  EXPECT_EQ(m.m_nRMTotal[0], 4);  // the macros the file holds: 3, 5, 7 and 48
 
   const _rm_macro* macros = m.m_RMMacros[0];
   EXPECT_EQ(macros[2].bUsed, 1);
@@ -35,14 +35,15 @@ TEST_F(ModelTest, MacrosLoadFromTheListedNumbers) {
   EXPECT_EQ(macros[2].bZone[0] + macros[2].bZone[159], 2);
   EXPECT_EQ(macros[4].bUsed, 1);
   EXPECT_EQ(macros[4].bZone[6], 1);
-  EXPECT_EQ(macros[47].bUsed, 1);  // listed with no zones
-  EXPECT_EQ(macros[47].bZone[8], 0);
-  EXPECT_EQ(macros[6].bUsed, 0);
+  EXPECT_EQ(macros[47].bUsed, 1);  // its list names zone 9, whatever "Zone_cnt" says
+  EXPECT_EQ(macros[47].bZone[8], 1);
+  EXPECT_EQ(macros[6].bUsed, 1);
+  EXPECT_EQ(macros[6].bZone[0], 1);
   int flags = 0;
   for (int v = 0; v < MAX_RM_MACRO; ++v) {
     for (BYTE f : macros[v].bZone) flags += f;
   }
-  EXPECT_EQ(flags, 3);
+  EXPECT_EQ(flags, 5);
 
   model_->BuildRMRouting();
   EXPECT_EQ(m.m_RMRouting[0][0], 6);

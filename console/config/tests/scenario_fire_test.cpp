@@ -55,7 +55,7 @@ TEST_F(ModelTest, ScenarioCountFollowsTheLumoUnitsInUse) {
 TEST_F(ModelTest, ScenariosReadWithTheirLimits) {
   WriteUtf16(kScenarioCfg,
              "[SCENARIO]\r\nNumber=16\r\nUse=5\r\nBypass=0\r\n"
-             "[SCENARIO 0]\r\nStep=260\r\nUse=1\r\n"  // 260 in 8 bits: 4 steps
+             "[SCENARIO 0]\r\nStep=260\r\nUse=1\r\n"  // the steps are the two sections
              "[SCEN 0 STEP 0]\r\nDuration=70000\r\nTrack=3\r\nZone_cnt=3\r\nZONE=1,5,7\r\n"
              "[SCEN 0 STEP 3]\r\nZone_cnt=4\r\nZONE=2,-1,200\r\n"
              "[SCENARIO 1]\r\nName=\r\nStep=100\r\n"
@@ -72,18 +72,19 @@ TEST_F(ModelTest, ScenariosReadWithTheirLimits) {
   EXPECT_EQ(m.m_bScenarioBypass, 0);
 
   const _scenario_info& s0 = m.m_ScenarioTable[0];
-  EXPECT_EQ(s0.byStepCnt, 4);
+  EXPECT_EQ(s0.byStepCnt, 2);
   EXPECT_EQ(s0.bUse, 1);
   EXPECT_STREQ(s0.szName, L"Sensor 1");
   EXPECT_EQ(s0.Steps[0].wDuration, 4464);  // 70000 in 16 bits
   EXPECT_EQ(s0.Steps[0].byTrack, 3);
   EXPECT_EQ(Flags(s0.Steps[0].bZone, MAX_ZONE), (std::vector<int>{1, 5}));  // 7 is no zone of the installation
-  EXPECT_EQ(Flags(s0.Steps[3].bZone, MAX_ZONE), (std::vector<int>{2}));  // -1 and 200 name nothing
+  EXPECT_EQ(Flags(s0.Steps[1].bZone, MAX_ZONE), (std::vector<int>{2}));  // -1 and 200 name nothing
 
   const _scenario_info& s1 = m.m_ScenarioTable[1];
-  EXPECT_EQ(s1.byStepCnt, MAX_SCENARIO_STEP);
+  EXPECT_EQ(s1.byStepCnt, 2);  // steps 31 and 32, in their order
   EXPECT_STREQ(s1.szName, L"Sensor 2");
-  EXPECT_EQ(s1.Steps[31].wDuration, 9);
+  EXPECT_EQ(s1.Steps[0].wDuration, 9);
+  EXPECT_EQ(s1.Steps[1].wDuration, 9);
   EXPECT_EQ(std::wstring(m.m_ScenarioTable[2].szName), std::wstring(L"비상 방송 ") + std::wstring(31 - 6, L'x'));
   EXPECT_STREQ(m.m_ScenarioTable[159].szName, L"Sensor 160");
 
@@ -130,7 +131,7 @@ TEST_F(ModelTest, ScenarioTableRoundTrips) {
   }
 }
 
-TEST_F(ModelTest, ScenarioSaveKeepsOnlyZonesOfTheInstallationAndOldStepSections) {
+TEST_F(ModelTest, ScenarioSaveKeepsOnlyZonesOfTheInstallationAndDropsStepsPastTheCount) {
   model_->m_nZoneCount = 20;
   _scenario_info& s = model_->m_ScenarioTable[7];
   s.byStepCnt = 5;
@@ -145,7 +146,8 @@ TEST_F(ModelTest, ScenarioSaveKeepsOnlyZonesOfTheInstallationAndOldStepSections)
   s.byStepCnt = 3;
   model_->SaveScenarios();
   EXPECT_EQ(Value(kScenarioCfg, L"SCENARIO 7", L"Step"), L"3");
-  EXPECT_EQ(Value(kScenarioCfg, L"SCEN 7 STEP 3", L"Duration"), L"77");  // stays in the file
+  // A step section past the count would read as a step again: it goes.
+  EXPECT_EQ(Value(kScenarioCfg, L"SCEN 7 STEP 3", L"Duration"), L"<missing>");
   Restart();
   model_->m_nZoneCount = 20;
   model_->LoadScenarios();
@@ -165,7 +167,7 @@ TEST_F(ModelTest, SelectionsFireInputsAndMacrosCountTheirZonesDifferently) {
              "[FIRE 3]\r\nLumo=10\r\nOffset=0\r\nType=1\r\nZone_cnt=1\r\nZONE=1\r\n"
              "[FIRE 4]\r\nLumo=0\r\nOffset=-1\r\nType=1\r\n"
              "[FIRE 5]\r\nLumo=9\r\nOffset=15\r\nType=2\r\n"
-             "[FIRE 6]\r\nLumo=1\r\nOffset=1\r\nType=2\r\n");  // beyond Count
+             "[FIRE 6]\r\nLumo=1\r\nOffset=1\r\nType=2\r\n");  // beyond Count: read too
   WriteUtf16(kNormalMacro,
              "[Normal 1]\r\nSource=70000\r\nZone_cnt=2\r\nZONE=1,2\r\n"
              "[Normal 2]\r\nSource=3\r\nZone_cnt=2\r\nZONE=10,12\r\n"
@@ -195,12 +197,12 @@ TEST_F(ModelTest, SelectionsFireInputsAndMacrosCountTheirZonesDifferently) {
   EXPECT_EQ(Flags(m.m_FireGroupMatrix[35], MAX_GROUP), (std::vector<int>{0, 5}));
   EXPECT_EQ(m.m_FireInputs[9][15].bConfigured, 1);
   EXPECT_EQ(m.m_FireInputs[9][15].byType, 2);
-  EXPECT_EQ(m.m_FireInputs[1][1].bConfigured, 0);
+  EXPECT_EQ(m.m_FireInputs[1][1].bConfigured, 1);
   int configured = 0;
   for (const auto& unit : m.m_FireInputs) {
     for (const _fire_input& input : unit) configured += input.bConfigured;
   }
-  EXPECT_EQ(configured, 2);  // Lumo 10 and Offset -1 name no input
+  EXPECT_EQ(configured, 3);  // Lumo 10 and Offset -1 name no input
   EXPECT_EQ(m.m_FireInputs[1][1].nLumo, 1);
   EXPECT_EQ(m.m_FireInputs[1][1].nOffset, 1);
 
@@ -213,11 +215,11 @@ TEST_F(ModelTest, SelectionsFireInputsAndMacrosCountTheirZonesDifferently) {
   EXPECT_EQ(m.m_NormalMacros[2].bUsed, 0);
 }
 
-TEST_F(ModelTest, NoFireInputWithoutACount) {
+TEST_F(ModelTest, AFireInputIsReadWhateverTheCount) {
   WriteUtf16(kFireCfg, "[FIRE]\r\nCount=0\r\n[FIRE 1]\r\nLumo=2\r\nOffset=3\r\n");
   model_->m_nZoneCount = 10;
   model_->LoadFireInputs();
-  EXPECT_EQ(model_->m_FireInputs[2][3].bConfigured, 0);
+  EXPECT_EQ(model_->m_FireInputs[2][3].bConfigured, 1);
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST_F(ModelTest, DayFileEntriesReadWithTheirLimits) {
              "[SUN 2]\r\nType=0\r\nTrack=300\r\nList_Index=300\r\nZone_cnt=1\r\n"
              "ZONE=0102000000000000000000000000000000000080\r\n"
              "[SUN 3]\r\nType=80\r\nZone_cnt=2\r\nZONE=0000000000000000000000000000000000000000\r\n"
-             // SUN 4 missing: every default
+             "[SUN 4]\r\n"  // no key: every default
              "[SUN 5]\r\nStart_Time=25:61:300\r\nZone_cnt=2\r\nZONE=1,3\r\n"
              "[SUN 6]\r\nGroup_cnt=2\r\nGROUP=5\r\nZone_cnt=9\r\nZONE=ff00000000000000000000000000000000000000\r\n");
   model_->m_nZoneCount = 100;
@@ -198,8 +198,8 @@ TEST_F(ModelTest, DayFileEntriesReadWithTheirLimits) {
   EXPECT_EQ(std::wstring(e1.szFile), std::wstring(259, L'F'));
   EXPECT_EQ(e1.byTrack, 3);
   EXPECT_EQ(e1.nListIndex, 0);  // not read for a tuner preset
-  EXPECT_EQ(e1.byGroupCnt, 4);
-  EXPECT_EQ(e1.bGroup[0] + e1.bGroup[31], 2);  // 40 names no group; the fourth piece is missing
+  EXPECT_EQ(e1.byGroupCnt, 3);  // the pieces the list holds, whatever "Group_cnt" says
+  EXPECT_EQ(e1.bGroup[0] + e1.bGroup[31], 2);  // 40 names no group
   EXPECT_EQ(e1.byZoneCnt, 3);
   EXPECT_EQ(e1.bZone[0] + e1.bZone[9], 2);
   EXPECT_EQ(e1.bZone[159], 0);  // at or above the zone count
@@ -207,8 +207,8 @@ TEST_F(ModelTest, DayFileEntriesReadWithTheirLimits) {
   const _scheduler_list2& e2 = m.m_WeekSchedule[2][0];
   EXPECT_EQ(e2.nListIndex, 300);
   EXPECT_EQ(e2.byTrack, 44);  // 300 in 8 bits
-  EXPECT_EQ(e2.bZone[0] + e2.bZone[9], 1);  // Zone_cnt 1: the lowest zone only
-  EXPECT_EQ(e2.bZone[0], 1);
+  EXPECT_EQ(e2.bZone[0] + e2.bZone[9], 2);  // every zone the bitmap holds, whatever "Zone_cnt" says
+  EXPECT_EQ(e2.byZoneCnt, 3);
 
   int zones3 = 0;
   for (BYTE z : m.m_WeekSchedule[3][0].bZone) zones3 += z;
@@ -386,14 +386,16 @@ TEST_F(ModelTest, LoadAllReadsTheScheduleListsAndFireTablesInTheirPlaces) {
   EXPECT_EQ(m.m_WeekSchedule[0][0].bZone[2], 0);
   EXPECT_EQ(m.m_nScenarioNumber, 16);  // one Lumo unit in use
   EXPECT_STREQ(m.m_ScenarioTable[0].szName, L"Sensor 1");
-  EXPECT_EQ(m.m_Mp3List.GetSize(), 1);
-  EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), L"<missing>");  // rewritten at every start
+  EXPECT_EQ(m.m_Mp3List.GetSize(), 2);  // the keys the file holds, whatever "Count" says
+  EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), L"old.mp3");
+  EXPECT_EQ(Value(kMp3List, L"Total", L"Count"), L"2");  // rewritten at every start
   EXPECT_EQ(m.m_bOutputMixing, 1);
   EXPECT_EQ(m.m_FireInputs[1][2].bConfigured, 1);
   EXPECT_EQ(m.m_FireInputs[1][2].bZone[1], 1);
   EXPECT_EQ(m.m_FireInputs[1][2].bZone[5], 0);
   EXPECT_EQ(m.m_FireInputs[3][7].nLumo * 16 + m.m_FireInputs[3][7].nOffset, 55);  // its own place
-  EXPECT_EQ(Value(kSchMp3Cfg, L"5", L"1"), L"<missing>");  // compacted last
+  EXPECT_EQ(Value(kSchMp3Cfg, L"5", L"1"), L"C:\\b.mp3");  // compacted last, every file kept
+  EXPECT_EQ(Value(kSchMp3Cfg, L"5", L"Count"), L"2");
   EXPECT_EQ(Value(kSchMp3Cfg, L"599", L"Count"), L"0");
 }
 

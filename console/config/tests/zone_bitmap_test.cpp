@@ -115,7 +115,8 @@ TEST_F(MigrationTest, ConvertsTheZoneListsOfSchedulerCfgOnce) {
   EXPECT_EQ(Read(L"SUN 0", L"ZONE"), CString(L"0a00000000000000000000000000000000000000"));
   EXPECT_EQ(Read(L"SUN 0", L"Zone_cnt"), CString(L"2"));
   EXPECT_EQ(Read(L"SUN 1", L"ZONE"), CString(L"0102000000000000000000000000000000000080"));  // already a bitmap
-  EXPECT_EQ(Read(L"MON 0", L"ZONE"), CString(L"5"));                                         // day without entries
+  // An entry whatever the day's "List_num" says.
+  EXPECT_EQ(Read(L"MON 0", L"ZONE"), CString(L"2000000000000000000000000000000000000000"));
   EXPECT_EQ(ktest::ReadFile(dir_ / "INI/Scheduler_SUN.QXF"), dayFile);
 }
 

@@ -20,7 +20,7 @@ std::string ZoneSection(int n, int out, int lumo, int index, const std::string& 
 
 TEST_F(ModelTest, ZonesAreNumberedInFileOrder) {
   // Total 3; section 2 holds no zone, section 3 has no name, section 4 is on an unknown unit,
-  // section 5 lies beyond the count.
+  // section 5 lies beyond the count and is a zone all the same.
   WriteUtf16(kZoneCfg, "[ZONE]\r\nTotal=3\r\n" + ZoneSection(1, 0, 0, 0, "로비") + "[Zone 2]\r\nout=-1\r\nLumo=0\r\n" +
                            ZoneSection(3, 1, 1, 2, "") + ZoneSection(4, 2, 12, 3, "옥상") +
                            "New Slot=40\r\n" + ZoneSection(5, 3, 2, 4, "E"));
@@ -28,9 +28,9 @@ TEST_F(ModelTest, ZonesAreNumberedInFileOrder) {
   const std::int64_t before = clock_.NowMs();
   model_->LoadZones();
   const CSystemConfig& m = *model_;
-  EXPECT_EQ(clock_.NowMs() - before, 3);  // 1 ms after each zone, on the clock in force
+  EXPECT_EQ(clock_.NowMs() - before, 4);  // 1 ms after each zone, on the clock in force
 
-  ASSERT_EQ(m.m_nZoneCount, 3);
+  ASSERT_EQ(m.m_nZoneCount, 4);
   EXPECT_STREQ(m.m_Zones[0].szName, L"로비");
   EXPECT_EQ(m.m_Zones[1].nOut, 1);
   EXPECT_STREQ(m.m_Zones[1].szName, L"Zone 3");  // named after its section
@@ -41,17 +41,18 @@ TEST_F(ModelTest, ZonesAreNumberedInFileOrder) {
   EXPECT_EQ(m.m_Zones[2].nNewSlot, 40);
   const BYTE addr[4] = {LUMO_NONE, 3, 2, 40};
   EXPECT_EQ(std::memcmp(m.m_ZoneAddr[2], addr, 4), 0);
-  for (BYTE b : m.m_ZoneAddr[3]) EXPECT_EQ(b, 0xFF);  // section 5 not read
-  EXPECT_EQ(m.m_Zones[3].bEnabled, 0);
+  const BYTE fifth[4] = {2, 4, 3, 4};  // section 5: the fourth zone
+  EXPECT_EQ(std::memcmp(m.m_ZoneAddr[3], fifth, 4), 0);
+  EXPECT_EQ(m.m_Zones[3].bEnabled, 1);
 
   EXPECT_EQ(m.m_bLumoUsed[0], 1);
   EXPECT_EQ(m.m_bLumoUsed[1], 1);
-  EXPECT_EQ(m.m_bLumoUsed[2], 0);
+  EXPECT_EQ(m.m_bLumoUsed[2], 1);
   EXPECT_EQ(m.m_nLumoFaultLeft[1], 4);
-  EXPECT_EQ(m.m_nLumoFaultLeft[2], 0);
+  EXPECT_EQ(m.m_nLumoFaultLeft[2], 4);
   EXPECT_STREQ(m.m_ZoneNames[0], L"로비");
   EXPECT_STREQ(m.m_ZoneNames[1 * 16 + 2], L"Zone 3");
-  EXPECT_STREQ(m.m_ZoneNames[2 * 16 + 4], L"Zone 37");
+  EXPECT_STREQ(m.m_ZoneNames[2 * 16 + 4], L"E");
 }
 
 TEST_F(ModelTest, ZoneTotalIsKeptWithinTheTable) {
@@ -61,7 +62,9 @@ TEST_F(ModelTest, ZoneTotalIsKeptWithinTheTable) {
     std::string total;
     int count;
   };
-  for (const Case& c : {Case{"", 0}, Case{"[ZONE]\r\nTotal=0\r\n", 0}, Case{"[ZONE]\r\nTotal=500\r\n", 160}}) {
+  // The zones are the sections that hold one, up to the table's 160, whatever "Total" says.
+  for (const Case& c : {Case{"", 160}, Case{"[ZONE]\r\nTotal=0\r\n", 160}, Case{"[ZONE]\r\nTotal=-1\r\n", 160},
+                        Case{"[ZONE]\r\nTotal=500\r\n", 160}}) {
     SCOPED_TRACE(c.total);
     Restart();
     kprofile::FlushCache();

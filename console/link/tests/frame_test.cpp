@@ -135,7 +135,7 @@ TEST_F(RequestTest, PlayerCommandsByButton) {
 
 TEST_F(RequestTest, SchedulePlayFileFromThePlayList) {
   ktest::WriteFile(dir_ / "INI" / "Sch_mp3_Cfg.QXF",
-                   ktest::Utf16Le("[4]\r\nCount=0\r\n[7]\r\nCount=2\r\n0=C:\\M\\x.mp3\r\n"));
+                   ktest::Utf16Le("[4]\r\nCount=0\r\n[7]\r\nCount=1\r\n0=C:\\M\\x.mp3\r\n"));
   kprofile::FlushCache();
   LogMark mark = Mark();
   net_->SendSchedulePlayFile(4, 0);   // empty list
@@ -154,7 +154,7 @@ TEST_F(RequestTest, SchedulePlayFileFromThePlayList) {
     expect.push_back(0);
   }
   EXPECT_EQ(server_.Next(), expect);
-  EXPECT_EQ(net_->GetPlayListCount(7), 1);  // "Count=2", but the list holds one file key
+  EXPECT_EQ(net_->GetPlayListCount(7), 1);
   EXPECT_EQ(net_->GetPlayListCount(8), 0);
 }
 

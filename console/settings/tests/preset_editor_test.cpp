@@ -106,7 +106,7 @@ TEST_F(PresetEditor, PresetsArePickedNamedAndSavedToTheFileWithoutAWordToTheCont
   EXPECT_EQ(sc.m_nPresetCount, 12);
   EXPECT_EQ(std::count(std::begin(sc.m_bPresetUsed), std::end(sc.m_bPresetUsed), 1), 2);
   EXPECT_STREQ(sc.m_Presets[1].szName, L"Late show");
-  EXPECT_EQ(Ini("Preset_Cfg", L"Preset", L"Total"), L"12");
+  EXPECT_EQ(Ini("Preset_Cfg", L"Preset", L"Total"), L"2");  // the named presets
   EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Name"), L"Morning");
   EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Source"), L"2");
   EXPECT_EQ(Ini("Preset_Cfg", L"Preset 1", L"Zone"), L"0");
