@@ -225,6 +225,50 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
   EXPECT_GT(runs, 1000);
 }
 
+// The send queue has room for one preset run of two; the controller acknowledges each armed
+// command once, the moment it sees it armed. The refused run takes back only its own arming, so
+// that the run acknowledged meanwhile is never waited for again.
+TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
+  auto& gc = g_GrolbalControl;
+  std::atomic<bool> stop{false};
+  std::thread controller([&] {
+    int last = -1;
+    while (!stop) {
+      const int armed = gc.m_nPresetSeq;
+      if (armed < 0 || armed == last) {
+        std::this_thread::yield();
+        continue;
+      }
+      last = armed;
+      const Bytes ack = Frame(0x60, static_cast<BYTE>(armed), {});
+      net_->OnControllerFrame(ack.data(), static_cast<int>(ack.size()));
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const Bytes filler = Write(0x77, 0, {});
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int round = 0;
+  bool stuck = false;
+  for (; round < 300 && Clock::now() < end && !stuck; ++round) {
+    net_->m_pQueue->Clear();
+    // A sequence byte the controller has not seen armed last round.
+    net_->m_nFrameSeq = static_cast<BYTE>(net_->m_nFrameSeq + 2);
+    while (net_->m_pQueue->GetCount() < CQue::kSlots - 1) net_->m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    if (net_->SendPresetRun(1) != 1) {
+      ADD_FAILURE() << "round " << round << ": the first run was refused";
+      break;
+    }
+    EXPECT_EQ(net_->SendPresetRun(2), 0) << "round " << round;
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (gc.m_bPresetReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    stuck = gc.m_bPresetReady == 0;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(stuck) << "round " << round << ": waiting for sequence " << gc.m_nPresetSeq.load();
+  net_->m_pQueue->Clear();
+}
+
 // Frames queued on three threads at once (the interface thread's levels, the device monitor's unit
 // polls, the receiver's preset runs for remote clients) each take a sequence byte of their own,
 // and the preset handshake waits for the byte of the last preset frame queued.

@@ -412,6 +412,53 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
   EXPECT_GT(broadcasts, 100);
 }
 
+// The send queue has room for the zone command and the first of two mixing rows; the controller
+// acknowledges each armed row once, the moment it sees it armed. The refused row takes back only
+// its own arming, so that the row acknowledged meanwhile is never waited for again (the 4-second
+// timer runs on the manual clock and frees nothing here).
+TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
+  ClickCell(0);  // output 0
+  ClickCell(2);  // output 1
+  screen_->m_wSourceMask = 0x0001;
+  auto& gc = g_GrolbalControl;
+  std::atomic<bool> stop{false};
+  std::thread controller([&] {
+    int last = -1;
+    while (!stop) {
+      const int armed = gc.m_nZoneCmdSeq;
+      if (armed < 0 || armed == last) {
+        std::this_thread::yield();
+        continue;
+      }
+      last = armed;
+      Acknowledge(static_cast<BYTE>(armed));
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const Bytes filler = klinktest::Write(0x77, 0, {});
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int round = 0;
+  bool stuck = false;
+  for (; round < 300 && Clock::now() < end && !stuck; ++round) {
+    net_.m_pQueue->Clear();
+    // A sequence byte the controller has not seen armed last round.
+    net_.m_nFrameSeq = static_cast<BYTE>(net_.m_nFrameSeq + 2);
+    while (net_.m_pQueue->GetCount() < CQue::kSlots - 2) net_.m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    On();
+    if (net_.m_pQueue->GetCount() != CQue::kSlots) {
+      ADD_FAILURE() << "round " << round << ": the zone command and the first row were not queued";
+      break;
+    }
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (gc.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    stuck = gc.m_bZoneCmdReady == 0;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(stuck) << "round " << round << ": waiting for sequence " << gc.m_nZoneCmdSeq.load();
+  net_.m_pQueue->Clear();
+}
+
 TEST_F(Broadcast, WithoutAnAcknowledgementOrAfterALinkLossTheWaitEndsAfterFourSeconds) {
   ClickCell(0);
   screen_->m_wSourceMask = 0x0001;
