@@ -225,21 +225,21 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
   EXPECT_GT(runs, 1000);
 }
 
-// The send queue has room for one preset run of two; the controller acknowledges each armed
-// command once, the moment it sees it armed. The refused run takes back only its own arming, so
-// that the run acknowledged meanwhile is never waited for again.
+// The send queue has room for one preset run of two; the controller acknowledges the queued run
+// the moment it sees it armed. The refused run takes back only its own arming, so that the run
+// acknowledged meanwhile is never waited for again.
 TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
   auto& gc = g_GrolbalControl;
   std::atomic<bool> stop{false};
+  std::atomic<int> queued{-1};  // the sequence byte of the run that is queued
   std::thread controller([&] {
-    int last = -1;
     while (!stop) {
       const int armed = gc.m_nPresetSeq;
-      if (armed < 0 || armed == last) {
+      if (armed < 0 || armed != queued) {
         std::this_thread::yield();
         continue;
       }
-      last = armed;
+      queued = -1;
       const Bytes ack = Frame(0x60, static_cast<BYTE>(armed), {});
       net_->OnControllerFrame(ack.data(), static_cast<int>(ack.size()));
     }
@@ -251,9 +251,10 @@ TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
   bool stuck = false;
   for (; round < 300 && Clock::now() < end && !stuck; ++round) {
     net_->m_pQueue->Clear();
-    // A sequence byte the controller has not seen armed last round.
-    net_->m_nFrameSeq = static_cast<BYTE>(net_->m_nFrameSeq + 2);
     while (net_->m_pQueue->GetCount() < CQue::kSlots - 1) net_->m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    const BYTE first = static_cast<BYTE>(4 * round);
+    net_->m_nFrameSeq = first;
+    queued = first;
     if (net_->SendPresetRun(1) != 1) {
       ADD_FAILURE() << "round " << round << ": the first run was refused";
       break;

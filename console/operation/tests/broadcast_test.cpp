@@ -413,24 +413,24 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
 }
 
 // The send queue has room for the zone command and the first of two mixing rows; the controller
-// acknowledges each armed row once, the moment it sees it armed. The refused row takes back only
-// its own arming, so that the row acknowledged meanwhile is never waited for again (the 4-second
-// timer runs on the manual clock and frees nothing here).
+// acknowledges the queued row the moment it sees it armed. The refused row takes back only its own
+// arming, so that the row acknowledged meanwhile is never waited for again (the 4-second timer
+// runs on the manual clock and frees nothing here).
 TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
   ClickCell(0);  // output 0
   ClickCell(2);  // output 1
   screen_->m_wSourceMask = 0x0001;
   auto& gc = g_GrolbalControl;
   std::atomic<bool> stop{false};
+  std::atomic<int> queued{-1};  // the sequence byte of the row that is queued
   std::thread controller([&] {
-    int last = -1;
     while (!stop) {
       const int armed = gc.m_nZoneCmdSeq;
-      if (armed < 0 || armed == last) {
+      if (armed < 0 || armed != queued) {
         std::this_thread::yield();
         continue;
       }
-      last = armed;
+      queued = -1;
       Acknowledge(static_cast<BYTE>(armed));
     }
   });
@@ -441,9 +441,10 @@ TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
   bool stuck = false;
   for (; round < 300 && Clock::now() < end && !stuck; ++round) {
     net_.m_pQueue->Clear();
-    // A sequence byte the controller has not seen armed last round.
-    net_.m_nFrameSeq = static_cast<BYTE>(net_.m_nFrameSeq + 2);
     while (net_.m_pQueue->GetCount() < CQue::kSlots - 2) net_.m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    const BYTE zone = static_cast<BYTE>(4 * round);
+    net_.m_nFrameSeq = zone;
+    queued = static_cast<BYTE>(zone + 1);  // the zone command's byte, then the first row's
     On();
     if (net_.m_pQueue->GetCount() != CQue::kSlots) {
       ADD_FAILURE() << "round " << round << ": the zone command and the first row were not queued";
