@@ -56,6 +56,9 @@ TEST(RemoteFrames, BuildersFollowTheWireTable) {
 }
 
 TEST_F(RemoteLinkTest, LogInTable) {
+  // The sessions accepted stay while the later log-ins of the table are checked, one after
+  // another, each for seconds on a loaded machine.
+  orvex::g_RemoteLinkTimes.idleMs = 60000;
   struct Case {
     std::string id, pw;
     Bytes reply;
@@ -372,15 +375,18 @@ TEST_F(RemoteLinkTest, TwoUploadsOfOneNameNeverMixTheirBytes) {
                    static_cast<BYTE>(size)});
   };
   const std::size_t size = 200000;
+  // The first upload waits, half sent, while the second session's log-in is checked (seconds on a
+  // loaded machine): the server waits that long for the rest.
+  orvex::g_RemoteLinkTimes.idleMs = 60000;
   Peer a, b;
   ASSERT_TRUE(announce(a, "user0", size));
   ASSERT_TRUE(a.Send(Bytes(size / 2, 'a')));
   ASSERT_TRUE(announce(b, "user1", size));
   ASSERT_TRUE(b.Send(Bytes(size, 'b')));
-  auto f = b.Read(3000);
+  auto f = b.Read(10000);
   ASSERT_TRUE(f && *f == kKeepAlive);
   ASSERT_TRUE(a.Send(Bytes(size - size / 2, 'a')));
-  f = a.Read(3000);
+  f = a.Read(10000);
   ASSERT_TRUE(f && *f == kKeepAlive);
   const std::string content = ktest::ReadFile(dir_.path() / "Data" / "same.mp3");
   ASSERT_EQ(content.size(), size);

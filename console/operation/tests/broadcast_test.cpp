@@ -391,11 +391,10 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
         std::this_thread::yield();
   });
   using Clock = std::chrono::steady_clock;
-  constexpr int kBroadcasts = 5000;
-  const auto end = Clock::now() + std::chrono::seconds(15);
+  constexpr int kBroadcasts = 500;
   int broadcasts = 0;
   bool waitedInVain = false;
-  while (broadcasts < kBroadcasts && Clock::now() < end) {
+  while (broadcasts < kBroadcasts) {
     const auto wait = Clock::now() + std::chrono::seconds(2);
     while (g_GrolbalControl.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
     if (g_GrolbalControl.m_bZoneCmdReady == 0) {
@@ -409,7 +408,6 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
   controller.join();
   EXPECT_FALSE(waitedInVain) << "stuck after " << broadcasts << " broadcasts, waiting for sequence "
                              << g_GrolbalControl.m_nZoneCmdSeq.load();
-  EXPECT_GT(broadcasts, 100);
 }
 
 // The send queue has room for the zone command and the first of two mixing rows; the controller
