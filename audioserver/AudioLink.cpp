@@ -358,6 +358,7 @@ int Stop_AudioInputServer() {
       run->client->sock->Close();  // its read fails at once
     }
   }
+  TheLoginHashTurns().WakeAll();  // a log-in waiting for its password check's turn ends now
   srv.audio.Set();
   const bool ended = JoinClientThreads(*run) && acceptEnded;
   srv.queue.Clear();

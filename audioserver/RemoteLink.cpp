@@ -300,42 +300,52 @@ Server& TheServer() {
   return *s;
 }
 
-// Turns for the password checks of log-ins. Each check takes 64 MiB for its hash, so a burst of
-// log-ins (honest or not) is checked a few at a time; the others wait their turn, at most as long
-// as a client waits for its answer.
-class HashTurns {
- public:
-  bool Take(int ms) {
-    std::unique_lock lk(mu_);
-    if (!cv_.wait_for(lk, std::chrono::milliseconds(ms), [this] { return running_ < kLoginHashesAtOnce; })) return false;
-    ++running_;
-    peak_ = std::max(peak_, running_);
-    return true;
-  }
-  void Give() {
-    {
-      std::lock_guard lk(mu_);
-      --running_;
-    }
-    cv_.notify_one();
-  }
-  int Peak(bool reset) {
-    std::lock_guard lk(mu_);
-    const int peak = peak_;
-    if (reset) peak_ = running_;
-    return peak;
-  }
+}  // namespace
 
- private:
-  std::mutex mu_;
-  std::condition_variable cv_;
-  int running_ = 0;
-  int peak_ = 0;
-};
-HashTurns& TheHashTurns() {
-  static HashTurns* t = new HashTurns;  // outlives any session thread
+LoginHashTurns::Turn LoginHashTurns::Take(int ms, const std::function<bool()>& ended) {
+  std::unique_lock lk(mu_);
+  ++waiting_;
+  const bool free =
+      cv_.wait_for(lk, std::chrono::milliseconds(ms), [&] { return running_ < kLoginHashesAtOnce || ended(); });
+  --waiting_;
+  if (!free || running_ >= kLoginHashesAtOnce || ended()) return Turn();
+  ++running_;
+  peak_ = std::max(peak_, running_);
+  return Turn(this);
+}
+
+void LoginHashTurns::Give() {
+  {
+    std::lock_guard lk(mu_);
+    --running_;
+  }
+  cv_.notify_one();
+}
+
+void LoginHashTurns::WakeAll() {
+  // Taken and left, so that a waiter between its check and its wait cannot miss the wake.
+  { std::lock_guard lk(mu_); }
+  cv_.notify_all();
+}
+
+int LoginHashTurns::Peak(bool reset) {
+  std::lock_guard lk(mu_);
+  const int peak = peak_;
+  if (reset) peak_ = running_;
+  return peak;
+}
+
+int LoginHashTurns::Waiting() {
+  std::lock_guard lk(mu_);
+  return waiting_;
+}
+
+LoginHashTurns& TheLoginHashTurns() {
+  static LoginHashTurns* t = new LoginHashTurns;  // outlives any session thread
   return *t;
 }
+
+namespace {
 
 // Accepts the log-in (id, password) for slot `slot` of RemoteLink, or for the AudioLink slot: the
 // first account whose ID matches in any letter case decides, with the shared password check; one
@@ -363,15 +373,19 @@ bool CheckLoginUser(const std::string& id, const std::string& password, bool isA
   }
   if (!found) return false;
   const std::string who = isAudio ? std::string("AudioLink") : "slot " + std::to_string(slot + 1);
-  HashTurns& turns = TheHashTurns();
-  if (!turns.Take(g_RemoteLinkTimes.loginReplyMs)) {
-    Log(who + ": log-in refused, its password check found no turn in time");
-    return false;
+  bool accepted = false, goneBefore = false;
+  {
+    // A stop closes the connection and wakes the wait: the log-in ends unchecked.
+    const LoginHashTurns::Turn turn = TheLoginHashTurns().Take(g_RemoteLinkTimes.loginReplyMs, [&s] { return !s.IsOpen(); });
+    if (!turn) {
+      Log(who + (s.IsOpen() ? ": log-in refused, its password check found no turn in time"
+                            : ": log-in ended unchecked, its connection was closed"));
+      return false;
+    }
+    // A client that gave up while its log-in waited for a turn is not checked at all.
+    goneBefore = s.PeerGone();
+    accepted = !goneBefore && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
   }
-  // A client that gave up while its log-in waited for a turn is not checked at all.
-  const bool goneBefore = s.PeerGone();
-  const bool accepted = !goneBefore && VerifyPassword(storedPassword.GetString(), typed, defaultPassword) != FALSE;
-  turns.Give();
   if (goneBefore || (accepted && s.PeerGone())) {
     Log(who + ": the client gave up its log-in before the check ended");
     return false;
@@ -622,9 +636,30 @@ struct ClientSession {
   HWND hView = nullptr;
   std::string id, password, address;  // the log-in, which AudioLink reuses
   int basePort = 0;
+  // The statuses go to the view only while the stop still waits for the thread: one left running
+  // past its stop says nothing more, so that nothing it reports lands in the next session. The
+  // stop then reports the end in its place.
+  std::mutex postMu;
+  bool silenced = false;  // under postMu
 
   // Logging in or logged in, and not told to stop.
   bool Running() const { return run && !ended; }
+  void Post(WPARAM code) {
+    std::lock_guard lk(postMu);
+    if (!silenced) ::PostMessage(hView, WM_SRV_STATUS_SESSION, code, 0);
+  }
+  // The session's last status: it has ended.
+  void End(WPARAM code) {
+    std::lock_guard lk(postMu);
+    ended = true;
+    if (!silenced) ::PostMessage(hView, WM_SRV_STATUS_SESSION, code, 0);
+  }
+  // The stop gives up waiting for the thread: its end is reported now, unless it came already.
+  void Silence() {
+    std::lock_guard lk(postMu);
+    silenced = true;
+    if (!ended) ::PostMessage(hView, WM_SRV_STATUS_SESSION, static_cast<WPARAM>(loggedIn ? 4 : LOGIN_NO_CONNECTION), 0);
+  }
 };
 
 struct Client {
@@ -646,13 +681,13 @@ Client& TheClient() {
 // The session's thread: the log-in (up to seconds when the server is slow or silent, so never on
 // the dispatcher's thread, which must go on serving the local link), then the rounds.
 void ClientThread(const std::shared_ptr<ClientSession>& c) {
-  auto post = [&](WPARAM code) { ::PostMessage(c->hView, WM_SRV_STATUS_SESSION, code, 0); };
+  auto post = [&](WPARAM code) { c->Post(code); };
   knet::TcpSocket& sock = *c->sock;
+  // A stop from here on cancels the socket, whether it exists yet or not: it is never made after.
   const int result = c->run ? ConnectSocket(sock, c->address, c->basePort + 2, c->id, c->password) : LOGIN_NO_CONNECTION;
   if (result != LOGIN_OK) {
     sock.Close();
-    c->ended = true;
-    post(static_cast<WPARAM>(result));
+    c->End(static_cast<WPARAM>(result));
     return;
   }
   post(1);
@@ -701,8 +736,7 @@ void ClientThread(const std::shared_ptr<ClientSession>& c) {
   sock.Close();
   c->que.SetOpen(false);
   c->drops.Passed();  // a burst of drops that lasted to the end
-  c->ended = true;
-  post(4);
+  c->End(4);
 }
 
 }  // namespace
@@ -775,7 +809,7 @@ int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::
   return 0;
 }
 
-int LoginHashesPeak(bool reset) { return TheHashTurns().Peak(reset); }
+int LoginHashesPeak(bool reset) { return TheLoginHashTurns().Peak(reset); }
 
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort) {
   const std::shared_ptr<ClientSession> c = TheClient().Current();
@@ -836,6 +870,8 @@ int Stop_NetTCPIPSever() {
       threads[static_cast<std::size_t>(s)] = std::move(run->threads[static_cast<std::size_t>(s)]);
     }
   }
+  // Log-ins waiting for a password check's turn see their closed connections now.
+  TheLoginHashTurns().WakeAll();
   // Joined outside every lock; a session that does not end in time runs on with its run.
   for (ksys::Thread& t : threads)
     if (t.Joinable()) ksys::StopThread(t, nullptr, nullptr, 1000);
@@ -885,11 +921,12 @@ void StopClientSession() {
   const std::shared_ptr<ClientSession> session = c.Current();
   if (session) {
     session->run = false;
-    // A log-in under way fails at once rather than hold the stop for its time-outs.
-    if (!session->loggedIn) session->sock->Close();
+    // A log-in under way fails at once rather than hold the stop for its time-outs, also when its
+    // socket is made only after this (a host name still being looked up).
+    if (!session->loggedIn) session->sock->Cancel();
   }
   if (c.thread.Joinable() && !c.thread.JoinFor(2000)) {
-    if (session) session->sock->Close();  // its read fails at once
-    ksys::StopThread(c.thread, nullptr, nullptr, 1000);
+    if (session) session->sock->Cancel();  // its read fails at once
+    if (!ksys::StopThread(c.thread, nullptr, nullptr, 1000) && session) session->Silence();
   }
 }

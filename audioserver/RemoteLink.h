@@ -125,6 +125,50 @@ int StartListening(int port, std::shared_ptr<knet::TcpListener>& listener, std::
 // false when none runs (or its log-in has not been accepted yet).
 bool ClientSessionLogin(std::string& id, std::string& password, std::string& address, int& basePort);
 
+// Turns for the password checks of log-ins (RemoteLink and AudioLink together). Each check takes
+// 64 MiB for its hash, so a burst of log-ins (honest or not) is checked kLoginHashesAtOnce at a
+// time; the others wait their turn, at most as long as a client waits for its answer, and a
+// server's stop wakes them (their connections closed), so that they end unchecked.
+class LoginHashTurns {
+ public:
+  // A turn, given back when it goes out of scope, whichever way the check ends; empty when none
+  // was had.
+  class Turn {
+   public:
+    Turn() = default;
+    Turn(Turn&& o) noexcept : owner_(o.owner_) { o.owner_ = nullptr; }
+    Turn& operator=(Turn&&) = delete;
+    ~Turn() {
+      if (owner_) owner_->Give();
+    }
+    explicit operator bool() const { return owner_ != nullptr; }
+
+   private:
+    friend class LoginHashTurns;
+    explicit Turn(LoginHashTurns* owner) : owner_(owner) {}
+    LoginHashTurns* owner_ = nullptr;
+  };
+
+  // Waits up to ms for a turn; none when the wait runs out or when `ended` (asked under the lock
+  // at every wake) says that the log-in has no one to answer any more.
+  Turn Take(int ms, const std::function<bool()>& ended);
+  // Wakes every waiting log-in to ask its `ended` again: called after a stop closed connections.
+  void WakeAll();
+  // The most checks that ran at once (since the last reset), and the log-ins waiting now.
+  int Peak(bool reset);
+  int Waiting();
+
+ private:
+  void Give();
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int running_ = 0;
+  int peak_ = 0;
+  int waiting_ = 0;
+};
+// The one set of turns of the program.
+LoginHashTurns& TheLoginHashTurns();
+
 // For tests: the most password checks of log-ins that ran at once (since the last reset).
 int LoginHashesPeak(bool reset = false);
 

@@ -30,16 +30,22 @@ endfunction()
 # several times slower, and a test that is only slow there must not count as failed.
 set(KELDRA_TEST_TIMEOUT 120 CACHE STRING "Seconds each test may take")
 
-# keldra_test(NAME SOURCES ... [DEPS ...]): one GoogleTest binary, each test its own CTest case.
+# keldra_test(NAME SOURCES ... [DEPS ...] [TIMES n]): one GoogleTest binary, each test its own
+# CTest case, each allowed n times the seconds above (1 unless given: system tests that start
+# several programs, each logging in with a password check, take longer on a loaded machine).
 function(keldra_test name)
   if(NOT KELDRA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(KT "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(KT "" "TIMES" "SOURCES;DEPS" ${ARGN})
+  if(NOT KT_TIMES)
+    set(KT_TIMES 1)
+  endif()
+  math(EXPR timeout "${KT_TIMES} * ${KELDRA_TEST_TIMEOUT}")
   add_executable(${name} ${KT_SOURCES})
   target_compile_options(${name} PRIVATE ${KELDRA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${KT_DEPS} keldra_testkit GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${KELDRA_TEST_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
 # keldra_bench(NAME SOURCES ... [DEPS ...]): a Google Benchmark program (not run by the tests).

@@ -4,6 +4,7 @@
 // written from the wire table, not from the builders.
 #include <gmock/gmock.h>
 
+#include <future>
 #include <mutex>
 
 #include "audioserver/AudioControler.h"
@@ -55,6 +56,9 @@ TEST(RemoteFrames, BuildersFollowTheWireTable) {
 }
 
 TEST_F(RemoteLinkTest, LogInTable) {
+  // The sessions accepted stay while the later log-ins of the table are checked, one after
+  // another, each for seconds on a loaded machine.
+  orvex::g_RemoteLinkTimes.idleMs = 60000;
   struct Case {
     std::string id, pw;
     Bytes reply;
@@ -143,6 +147,36 @@ TEST_F(RemoteLinkTest, ABurstOfLogInsIsCheckedAFewAtATimeAndEachIsAnswered) {
   const int peak = orvex::LoginHashesPeak();
   EXPECT_GE(peak, 1);
   EXPECT_LE(peak, orvex::kLoginHashesAtOnce);
+}
+
+// A server stop while log-ins wait for a password check's turn (the test holds every turn, and a
+// waiting log-in would wait a minute): the stop wakes them, they end unchecked with their
+// sessions, and the stop returns without leaving one running.
+TEST_F(RemoteLinkTest, AServerStopEndsTheLogInsWaitingForAPasswordChecksTurn) {
+  orvex::g_RemoteLinkTimes.loginMs = 5000;
+  orvex::g_RemoteLinkTimes.loginReplyMs = 60000;
+  orvex::LoginHashTurns& turns = orvex::TheLoginHashTurns();
+  std::vector<orvex::LoginHashTurns::Turn> held;
+  for (int i = 0; i < orvex::kLoginHashesAtOnce; ++i) held.push_back(turns.Take(1000, [] { return false; }));
+  for (const auto& turn : held) ASSERT_TRUE(turn);
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (int i = 0; i < 3; ++i) {
+    peers.push_back(std::make_unique<Peer>());
+    ASSERT_TRUE(peers.back()->Connect());
+    ASSERT_TRUE(peers.back()->Read().has_value());  // the offer
+    ASSERT_TRUE(peers.back()->Send(Login("user" + std::to_string(i), "pw")));
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (turns.Waiting() < 3 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(turns.Waiting(), 3);
+  // The joins of the stop run on the manual clock: the stop returns when its sessions have ended.
+  auto stopped = std::async(std::launch::async, [] { return Stop_NetTCPIPSever(); });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(stopped.get(), 0);
+  EXPECT_EQ(turns.Waiting(), 0);
+  for (auto& peer : peers) EXPECT_TRUE(peer->Closed());  // no answer, the connection closed
+  held.clear();
+  EXPECT_TRUE(turns.Take(0, [] { return false; }));  // the turns came back with their holders
 }
 
 // The client's wait for the log-in's answer covers the server's password check, which may take
@@ -341,15 +375,18 @@ TEST_F(RemoteLinkTest, TwoUploadsOfOneNameNeverMixTheirBytes) {
                    static_cast<BYTE>(size)});
   };
   const std::size_t size = 200000;
+  // The first upload waits, half sent, while the second session's log-in is checked (seconds on a
+  // loaded machine): the server waits that long for the rest.
+  orvex::g_RemoteLinkTimes.idleMs = 60000;
   Peer a, b;
   ASSERT_TRUE(announce(a, "user0", size));
   ASSERT_TRUE(a.Send(Bytes(size / 2, 'a')));
   ASSERT_TRUE(announce(b, "user1", size));
   ASSERT_TRUE(b.Send(Bytes(size, 'b')));
-  auto f = b.Read(3000);
+  auto f = b.Read(10000);
   ASSERT_TRUE(f && *f == kKeepAlive);
   ASSERT_TRUE(a.Send(Bytes(size - size / 2, 'a')));
-  f = a.Read(3000);
+  f = a.Read(10000);
   ASSERT_TRUE(f && *f == kKeepAlive);
   const std::string content = ktest::ReadFile(dir_.path() / "Data" / "same.mp3");
   ASSERT_EQ(content.size(), size);
@@ -526,6 +563,24 @@ TEST_F(RemoteLinkClient, ALogInThatGetsNoAnswerLeavesTheLocalLinkServed) {
   EXPECT_THAT(StatusCode(3, 0, 8000), ::testing::AnyOf(17, 18));
   Bytes d(64);
   EXPECT_EQ(held.Recv(d.data(), d.size(), 3000), 0);  // and closed its connection
+}
+
+// The remote client logs out right after its log-in request, again and again, so that the stop
+// meets the log-in at every step, the socket not made yet among them: each log-in ends at once (no
+// connection, or no answer when the stop found it connected; a silent server would hold it for
+// 30 s), and a connection it made is closed.
+TEST_F(RemoteLinkClient, ALogOutRightAfterTheLogInRequestEndsTheLogInWhereverItIs) {
+  for (int round = 0; round < 20; ++round) {
+    AskForSession();
+    SendToServer(Datagram(0x10, {2}));  // log-out
+    ASSERT_THAT(StatusCode(3, 0, 8000), ::testing::AnyOf(17, 18)) << "round " << round;
+    knet::TcpSocket made;
+    while (remote_.Accept(made, 0) == 0) {
+      Bytes d(64);
+      EXPECT_EQ(made.Recv(d.data(), d.size(), 3000), 0) << "round " << round;
+      made.Close();
+    }
+  }
 }
 
 // The queue to the server holds 100 datagrams; a server that takes none makes the client refuse

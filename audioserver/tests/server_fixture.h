@@ -114,7 +114,9 @@ struct Peer {
     if (!offer || offer->size() != 13) return offer;
     if (slot) *slot = (*offer)[11];
     if (!Send(Login(id, pw))) return std::nullopt;
-    return Read();
+    // The answer comes after the password check, which a loaded machine runs slowly: the wait is
+    // the one the audio server's own client allows it.
+    return Read(orvex::g_RemoteLinkTimes.loginReplyMs);
   }
 };
 
@@ -157,6 +159,9 @@ class ServerModeTest : public ::testing::Test {
     ksys::SetLauncher(&launcher_);
     orvex::g_RemoteLinkTimes = orvex::RemoteLinkTimes{};
     orvex::g_RemoteLinkTimes.loginMs = 400;
+    // Each password check takes seconds on a machine loaded twice over, and a burst of log-ins is
+    // checked two at a time: the last of them waits its turn, and its client the answer, this long.
+    orvex::g_RemoteLinkTimes.loginReplyMs = 60000;
     orvex::g_RemoteLinkTimes.idleMs = 4000;  // log-ins hash slowly: idle peers keep their sessions meanwhile
     std::filesystem::create_directories(dir_.path() / "INI");
     CArray<_listmember> users;

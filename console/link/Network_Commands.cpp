@@ -277,14 +277,17 @@ int CNetwork_Wnd::SendPresetRun(int preset) {
 }
 
 int CNetwork_Wnd::QueuePresetCommand(BYTE command, std::span<const BYTE> payload, LengthField field) {
-  const int ready = g_GrolbalControl.m_bPresetReady, before = g_GrolbalControl.m_nPresetSeq;
-  auto arm = [](BYTE seq) {
+  auto& gc = g_GrolbalControl;
+  int armed = -1;
+  auto arm = [&armed](BYTE seq) {
+    armed = seq;
     g_GrolbalControl.m_bPresetReady = 0;
     g_GrolbalControl.m_nPresetSeq = seq;
   };
   if (!QueueCommand(command, payload, field, false, nullptr, arm)) {
-    g_GrolbalControl.m_bPresetReady = ready;
-    g_GrolbalControl.m_nPresetSeq = before;
+    // A refused frame takes back only its own arming, as an acknowledgement would: the command
+    // armed before may have been acknowledged meanwhile, and must not be waited for again.
+    if (armed >= 0 && gc.m_nPresetSeq.compare_exchange_strong(armed, -1)) gc.m_bPresetReady = 1;
     return 0;
   }
   return 1;

@@ -356,26 +356,20 @@ void CNetwork_Wnd::OnLumoState(const BYTE* p, int n) {
   const int u = p[0];
   if (u >= kLumoUnits) return;
   CString name = NarrowText(p + 1, 31);
-  std::atomic<int>& faults = g_SystemConfig.m_nLumoFaultLeft[u];
-  int left = faults;
   if (!name.IsEmpty()) {
     CString label;
     label.Format(L"%d. %s", u + 1, name);
-    {
-      CSingleLock lk(&m_csLock, TRUE);
-      m_strLumoName[u] = label;
-    }
-    // The answer resets the counter in one step with the value it saw: the view's poll and a
-    // layout save change it meanwhile, and neither their -1 nor their report may be lost.
-    while (left != -1 && !faults.compare_exchange_weak(left, 0)) {
-    }
-    if (left > g_SystemConfig.m_nLumoFaultCount) {
+    // The answer resets the counter in one step with the value it saw and with the label: the
+    // view's poll and a layout save change the counter meanwhile, and neither their -1 nor their
+    // report may be lost, nor the poll's label outlast this answer.
+    if (LumoAnswered(u, label) > g_SystemConfig.m_nLumoFaultCount) {
       g_EventLog.LogEvent(L" System : ", L"%s ID:%d Connected.", L"Lumo", u + 1);
       ::SendMessage(g_SystemConfig.g_hWndView, WM_NET_LUMO_STATE, u, 0);
     }
-  } else if (left == g_SystemConfig.m_nLumoFaultCount) {
+  } else {
     CSingleLock lk(&m_csLock, TRUE);
-    m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
+    if (g_SystemConfig.m_nLumoFaultLeft[u] == g_SystemConfig.m_nLumoFaultCount)
+      m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
   }
   const WORD now = Le16(p + 38);
   {

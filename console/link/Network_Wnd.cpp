@@ -399,6 +399,25 @@ CString CNetwork_Wnd::GetLumoName(int unit) const {
   return m_strLumoName[unit];
 }
 
+int CNetwork_Wnd::LumoAnswered(int unit, const CString& label) {
+  std::atomic<int>& faults = g_SystemConfig.m_nLumoFaultLeft[unit];
+  CSingleLock lk(&m_csLock, TRUE);
+  m_strLumoName[unit] = label;
+  // The layout save's -1 (a unit no zone uses) stays; any other count is reset.
+  int left = faults;
+  while (left != -1 && !faults.compare_exchange_weak(left, 0)) {
+  }
+  return left;
+}
+
+bool CNetwork_Wnd::LumoCountedOut(int unit, int fault) {
+  CSingleLock lk(&m_csLock, TRUE);
+  int seen = fault;
+  if (!g_SystemConfig.m_nLumoFaultLeft[unit].compare_exchange_strong(seen, fault + 1)) return false;
+  m_strLumoName[unit].Format(L"%d. Disconnected..", unit + 1);
+  return true;
+}
+
 bool CNetwork_Wnd::GetSessionUserId(int client, CString& id) const {
   CSingleLock lk(&g_SystemConfig.m_csClients, TRUE);
   const CArray<_connect_info>& list = g_SystemConfig.m_ConnectList;

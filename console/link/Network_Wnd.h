@@ -368,6 +368,14 @@ class CNetwork_Wnd {
   CString GetControllerText() const;
   CString GetLumoName(int unit) const;
   _lumo_input GetLumoInput(int unit) const;
+  // A Lumo unit's label and its fault counter (g_SystemConfig.m_nLumoFaultLeft) change together,
+  // in one step under m_csLock, so that the label always says what the counter says. The
+  // receiver's answer with the unit's name resets the counter and labels the unit with it: the
+  // counter as it was before.
+  int LumoAnswered(int unit, const CString& label);
+  // The view's poll found the unit counted out (its counter at `fault`): the counter goes past it
+  // (reported) and the unit is labelled "Disconnected..". False when an answer came first.
+  bool LumoCountedOut(int unit, int fault);
   // Whether the receiver has its socket bound and is taking datagrams.
   bool IsReceiving() const;
   // The deadline (clock ms) of the timed wait each clock-driven thread is in or about to enter;

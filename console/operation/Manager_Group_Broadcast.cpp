@@ -112,17 +112,17 @@ template <class Send>
 int CManager_Group_Wnd::MixingSend(Send send) {
   if (!m_pNetwork) return 0;
   auto& gc = g_GrolbalControl;
-  const int ready = gc.m_bZoneCmdReady, seq = gc.m_nZoneCmdSeq;
   // Armed with the sequence byte of this send's own frame, before the frame can leave: its
   // acknowledgement may come back at once.
-  const int sent = send([](BYTE used) {
+  int armed = -1;
+  const int sent = send([&armed](BYTE used) {
+    armed = used;
     g_GrolbalControl.m_nZoneCmdSeq = used;
     g_GrolbalControl.m_bZoneCmdReady = 0;
   });
-  if (!sent) {
-    gc.m_nZoneCmdSeq = seq;
-    gc.m_bZoneCmdReady = ready;
-  }
+  // A refused frame takes back only its own arming, as an acknowledgement would: what was armed
+  // before may have been acknowledged meanwhile, and must not be waited for again.
+  if (!sent && armed >= 0 && gc.m_nZoneCmdSeq.compare_exchange_strong(armed, -1)) gc.m_bZoneCmdReady = 1;
   return sent;
 }
 

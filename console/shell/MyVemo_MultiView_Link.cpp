@@ -58,13 +58,10 @@ void CMyVemo_MultiView::PollLumoUnit() {
   if (left == fault) {
     // Written while the counter still says "not reported": an answer now finds nothing to log.
     g_EventLog.LogEvent(kSystem, L"%s ID:%d Disconnected.", L"Lumo", u + 1);
-    int seen = fault;
-    if (left.compare_exchange_strong(seen, fault + 1)) {
+    // Reported and labelled in one step: an answer after it relabels the unit, one before it
+    // keeps this from happening.
+    if (g_Network.LumoCountedOut(u, fault)) {
       SendMessage(WM_NET_COMM_ALARM, 0, 0);
-      {
-        CSingleLock lock(&g_Network.m_csLock, TRUE);
-        g_Network.m_strLumoName[u].Format(L"%d. Disconnected..", u + 1);
-      }
       CopyLumoLabel(u);
     } else {
       // The answer came while the line was written: the unit is back already.

@@ -71,6 +71,11 @@ bool Socket::Adopt(int fd) {
   int fl = ::fcntl(fd, F_GETFL);
   if (fl >= 0) ::fcntl(fd, F_SETFL, fl | O_NONBLOCK);
   std::lock_guard lk(mu_);
+  if (cancelled_) {
+    ::close(fd);
+    ::close(wake);
+    return false;
+  }
   fd_ = fd;
   wake_ = wake;
   return true;
@@ -93,6 +98,19 @@ void Socket::Close() {
   fd_ = wake_ = -1;
   closing_ = false;
   cv_.notify_all();
+}
+
+void Socket::Cancel() {
+  {
+    std::lock_guard lk(mu_);
+    cancelled_ = true;
+  }
+  Close();
+}
+
+bool Socket::Cancelled() const {
+  std::lock_guard lk(mu_);
+  return cancelled_;
 }
 
 Endpoint Socket::LocalEndpoint() const {
@@ -201,6 +219,7 @@ int UdpSocket::RecvFrom(void* buf, std::size_t capacity, Endpoint* from, int tim
 // ---- TcpSocket ----
 
 bool TcpSocket::Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
+  if (Cancelled()) return false;  // no look-up for a socket that may not be made
   long long deadline = DeadlineFor(timeoutMs);
   addrinfo hints{};
   hints.ai_family = AF_INET;

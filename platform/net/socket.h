@@ -43,6 +43,10 @@ class Socket {
   bool IsOpen() const;
   // Closes the socket; any thread. A call blocked on it returns kClosed first.
   void Close();
+  // Closes the socket for good: as Close, and every later attempt to make it again (Open,
+  // Connect) fails at once, also one already under way (a connect still looking up its host), so
+  // that a stop cannot miss a socket made just after it.
+  void Cancel();
   // The bound address and port (port 0 when not bound).
   Endpoint LocalEndpoint() const;
 
@@ -50,6 +54,7 @@ class Socket {
   Socket() = default;
   bool Create(int type);
   bool Adopt(int fd);
+  bool Cancelled() const;
 
   // Marks one call in progress; ok() is false when the socket is closed or closing.
   class Use {
@@ -75,6 +80,7 @@ class Socket {
   mutable std::condition_variable cv_;
   mutable int users_ = 0;
   bool closing_ = false;
+  bool cancelled_ = false;
 };
 
 class UdpSocket : public Socket {

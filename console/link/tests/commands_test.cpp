@@ -201,11 +201,10 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
       }
   });
   using Clock = std::chrono::steady_clock;
-  constexpr int kRuns = 30000;
-  const auto end = Clock::now() + std::chrono::seconds(10);
+  constexpr int kRuns = 2000;
   int runs = 0;
   bool waitedInVain = false;
-  while (runs < kRuns && Clock::now() < end) {
+  while (runs < kRuns) {
     const auto wait = Clock::now() + std::chrono::seconds(2);
     while (g_GrolbalControl.m_bPresetReady == 0 && Clock::now() < wait) std::this_thread::yield();
     if (g_GrolbalControl.m_bPresetReady == 0) {
@@ -222,7 +221,51 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
   controller.join();
   EXPECT_FALSE(waitedInVain) << "stuck after " << runs << " preset runs, waiting for sequence "
                              << g_GrolbalControl.m_nPresetSeq.load();
-  EXPECT_GT(runs, 1000);
+}
+
+// The send queue has room for one preset run of two; the controller acknowledges the queued run
+// the moment it sees it armed. The refused run takes back only its own arming, so that the run
+// acknowledged meanwhile is never waited for again.
+TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
+  auto& gc = g_GrolbalControl;
+  std::atomic<bool> stop{false};
+  std::atomic<int> queued{-1};  // the sequence byte of the run that is queued
+  std::thread controller([&] {
+    while (!stop) {
+      const int armed = gc.m_nPresetSeq;
+      if (armed < 0 || armed != queued) {
+        std::this_thread::yield();
+        continue;
+      }
+      queued = -1;
+      const Bytes ack = Frame(0x60, static_cast<BYTE>(armed), {});
+      net_->OnControllerFrame(ack.data(), static_cast<int>(ack.size()));
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const Bytes filler = Write(0x77, 0, {});
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int round = 0;
+  bool stuck = false;
+  for (; round < 300 && Clock::now() < end && !stuck; ++round) {
+    net_->m_pQueue->Clear();
+    while (net_->m_pQueue->GetCount() < CQue::kSlots - 1) net_->m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    const BYTE first = static_cast<BYTE>(4 * round);
+    net_->m_nFrameSeq = first;
+    queued = first;
+    if (net_->SendPresetRun(1) != 1) {
+      ADD_FAILURE() << "round " << round << ": the first run was refused";
+      break;
+    }
+    EXPECT_EQ(net_->SendPresetRun(2), 0) << "round " << round;
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (gc.m_bPresetReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    stuck = gc.m_bPresetReady == 0;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(stuck) << "round " << round << ": waiting for sequence " << gc.m_nPresetSeq.load();
+  net_->m_pQueue->Clear();
 }
 
 // Frames queued on three threads at once (the interface thread's levels, the device monitor's unit

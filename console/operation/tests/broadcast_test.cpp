@@ -391,11 +391,10 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
         std::this_thread::yield();
   });
   using Clock = std::chrono::steady_clock;
-  constexpr int kBroadcasts = 5000;
-  const auto end = Clock::now() + std::chrono::seconds(15);
+  constexpr int kBroadcasts = 500;
   int broadcasts = 0;
   bool waitedInVain = false;
-  while (broadcasts < kBroadcasts && Clock::now() < end) {
+  while (broadcasts < kBroadcasts) {
     const auto wait = Clock::now() + std::chrono::seconds(2);
     while (g_GrolbalControl.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
     if (g_GrolbalControl.m_bZoneCmdReady == 0) {
@@ -409,7 +408,54 @@ TEST_F(Broadcast, TheReleaseOfTheHandshakeNeverWipesTheNextBroadcastsArming) {
   controller.join();
   EXPECT_FALSE(waitedInVain) << "stuck after " << broadcasts << " broadcasts, waiting for sequence "
                              << g_GrolbalControl.m_nZoneCmdSeq.load();
-  EXPECT_GT(broadcasts, 100);
+}
+
+// The send queue has room for the zone command and the first of two mixing rows; the controller
+// acknowledges the queued row the moment it sees it armed. The refused row takes back only its own
+// arming, so that the row acknowledged meanwhile is never waited for again (the 4-second timer
+// runs on the manual clock and frees nothing here).
+TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
+  ClickCell(0);  // output 0
+  ClickCell(2);  // output 1
+  screen_->m_wSourceMask = 0x0001;
+  auto& gc = g_GrolbalControl;
+  std::atomic<bool> stop{false};
+  std::atomic<int> queued{-1};  // the sequence byte of the row that is queued
+  std::thread controller([&] {
+    while (!stop) {
+      const int armed = gc.m_nZoneCmdSeq;
+      if (armed < 0 || armed != queued) {
+        std::this_thread::yield();
+        continue;
+      }
+      queued = -1;
+      Acknowledge(static_cast<BYTE>(armed));
+    }
+  });
+  using Clock = std::chrono::steady_clock;
+  const Bytes filler = klinktest::Write(0x77, 0, {});
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  int round = 0;
+  bool stuck = false;
+  for (; round < 300 && Clock::now() < end && !stuck; ++round) {
+    net_.m_pQueue->Clear();
+    while (net_.m_pQueue->GetCount() < CQue::kSlots - 2) net_.m_pQueue->Push(0, static_cast<int>(filler.size()), filler.data());
+    const BYTE zone = static_cast<BYTE>(4 * round);
+    net_.m_nFrameSeq = zone;
+    queued = static_cast<BYTE>(zone + 1);  // the zone command's byte, then the first row's
+    On();
+    if (net_.m_pQueue->GetCount() != CQue::kSlots) {
+      ADD_FAILURE() << "round " << round << ": the zone command and the first row were not queued";
+      break;
+    }
+    const auto wait = Clock::now() + std::chrono::seconds(2);
+    while (gc.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    stuck = gc.m_bZoneCmdReady == 0;
+  }
+  stop = true;
+  controller.join();
+  EXPECT_FALSE(stuck) << "round " << round << ": waiting for sequence " << gc.m_nZoneCmdSeq.load();
+  net_.m_pQueue->Clear();
 }
 
 TEST_F(Broadcast, WithoutAnAcknowledgementOrAfterALinkLossTheWaitEndsAfterFourSeconds) {

@@ -71,8 +71,10 @@ class Handover : public MainViewTest {
   }
 
   // The receiver takes `answers` datagrams from `receive` (one per call) while this thread runs
-  // `change` and its messages; then this thread runs what is left.
-  void Race(int answers, const std::function<Bytes(int)>& receive, const std::function<void(int)>& change) {
+  // `change` and its messages; then this thread runs what is left. `pumping` (optional) is told
+  // when this thread starts and ends running its messages.
+  void Race(int answers, const std::function<Bytes(int)>& receive, const std::function<void(int)>& change,
+            const std::function<void(bool)>& pumping = nullptr) {
     std::atomic<bool> done{false};
     std::thread receiver([&] {
       for (int i = 0; i < answers; ++i) {
@@ -81,12 +83,19 @@ class Handover : public MainViewTest {
       }
       done = true;
     });
+    auto pump = [&] {
+      if (pumping) pumping(true);
+      ui_->Pump();
+      if (pumping) pumping(false);
+    };
     for (int i = 0; !done; ++i) {
       change(i);
-      ui_->Pump();
+      pump();
+      // Room for the receiver to run while this thread runs no messages.
+      if (pumping) std::this_thread::yield();
     }
     receiver.join();
-    ui_->Pump();
+    pump();
   }
   static Bytes ScenarioKeys() { return ControllerAnswer('j', Bytes(2 * 322, 0)); }
   // The frames queued so far, kept across calls.
@@ -139,7 +148,9 @@ TEST_F(Handover, TheScenarioDownloadRunsOnTheInterfaceThreadWhileTheRouterSaves)
 
 // The fire settings change the input types and the scenario use while the receiver takes state
 // changes of a unit's inputs: the operation screen sorts each change once, on this thread; its
-// normal macro (input 1, on and off in turn) runs once per change.
+// normal macro (input 1, on and off in turn) runs once per change. Input 1 is a normal-macro
+// input only while this thread runs its messages (a kind the link does not know otherwise), so a
+// sort on the receiver's thread misses its changes.
 TEST_F(Handover, InputChangesAreSortedOnTheInterfaceThreadWhileTheFireSettingsChange) {
   constexpr int kAnswers = 600;
   auto& sc = g_SystemConfig;
@@ -147,7 +158,7 @@ TEST_F(Handover, InputChangesAreSortedOnTheInterfaceThreadWhileTheFireSettingsCh
   for (auto& unit : sc.m_FireInputs)
     for (auto& input : unit) input.byType = 9;  // no kind the link knows
   auto word = [](int i) { return static_cast<WORD>(i % 2 ? 0x0003 : 0x0001); };
-  const int mark = EventCount();
+  markEvents_ = EventCount();
   Race(
       kAnswers,
       [&](int i) {
@@ -156,20 +167,13 @@ TEST_F(Handover, InputChangesAreSortedOnTheInterfaceThreadWhileTheFireSettingsCh
       },
       [&](int i) {
         sc.m_FireInputs[2][0].byType = static_cast<BYTE>(i % 2 ? 0 : 2);  // fire or EP MIC
-        sc.m_FireInputs[2][1].byType = 1;  // a normal-macro input, on and off in turn
         sc.m_bScenarioUse = static_cast<BYTE>(i % 2);
-      });
-  int on = 0, off = 0;
-  {
-    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
-    for (int i = mark; i < g_EventLog.m_arEventText.GetSize(); ++i) {
-      on += g_EventLog.m_arEventText[i] == L"Normal Macro on Lumo:3 Zone:2!! ";
-      off += g_EventLog.m_arEventText[i] == L"Normal Macro off Lumo:3 Zone:2!! ";
-    }
-  }
-  // Input 1 goes on with every odd answer and off with every even one but the first.
-  EXPECT_EQ(on, kAnswers / 2);
-  EXPECT_EQ(off, kAnswers / 2 - 1);
+      },
+      [&](bool pumping) { sc.m_FireInputs[2][1].byType = static_cast<BYTE>(pumping ? 1 : 9); });
+  // Input 1 goes on with every odd answer and off with every even one but the first (counted by
+  // their texts among the entries since the mark).
+  EXPECT_EQ(CountLogged(L"Normal Macro on Lumo:3 Zone:2!! "), kAnswers / 2);
+  EXPECT_EQ(CountLogged(L"Normal Macro off Lumo:3 Zone:2!! "), kAnswers / 2 - 1);
   EXPECT_EQ(WORD{Link().GetLumoInput(2).wInput}, word(kAnswers - 1));
 }
 

@@ -138,6 +138,7 @@ class MainViewTest : public ::testing::Test {
       : manual_(manualClock), fakeServer_(fakeServer) {}
 
   void SetUp() override {
+    KeepEveryLogEntry(true);
     if (manual_) ksys::SetClock(&clock_);
     ui_ = std::make_unique<ktest::UiDriver>(manual_ ? &clock_ : nullptr);
     ui_->OnModal([this](const kui::ModalInfo& info) { return Answer(info); });
@@ -173,6 +174,14 @@ class MainViewTest : public ::testing::Test {
     ui_.reset();
     if (manual_) ksys::SetClock(nullptr);
     kprofile::FlushCache();
+    KeepEveryLogEntry(false);
+  }
+  // While a test runs the operation log keeps every entry in memory: past its limit it would let
+  // the oldest quarter go, and every entry after a mark (markEvents_, a position) would move
+  // under it, so that counts from the mark would take in entries from before it.
+  static void KeepEveryLogEntry(bool keep) {
+    CSingleLock lock(&g_EventLog.m_Lock, TRUE);
+    g_EventLog.m_nKeptEntries = keep ? INT_MAX : CEventLog::kKeptEntries;
   }
 
   // Login_Cfg with these accounts (ID, clear password: hashed; "=text": stored as it is).

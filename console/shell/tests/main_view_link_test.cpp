@@ -211,6 +211,47 @@ TEST_F(ConsoleLinkView, AnswersDuringThePollAndALayoutSaveLogEachChangeOfAUnitOn
   CloseView();
 }
 
+// A unit's answer arrives while the poll finds it counted out and reports it: whichever of the two
+// comes last, the unit's label says what the last log line of the unit says.
+TEST_F(ConsoleLinkView, AnAnswerThatMeetsThePollsReportLeavesTheLabelAsTheLastLogLineSays) {
+  auto& sc = g_SystemConfig;
+  constexpr int kFault = 1;
+  sc.m_nLumoFaultCount = kFault;
+  sc.m_bLumoUsed[1] = 1;
+  sc.m_nLumoFaultLeft[1] = kFault + 1;
+  LinkedView();
+  view_->SendMessage(WM_NET_LINK_STATE, 1, 0);
+  ui_->Advance(2500);  // the poll runs from here, one unit per 2 s
+  ASSERT_EQ(g_GrolbalControl.m_bUnitPolling, 1);
+  AnswerLumo(1, "WING");
+  CNetwork_Wnd& link = view_->g_Network;
+  const CString up = L"Lumo ID:2 Connected.", down = L"Lumo ID:2 Disconnected.";
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    sc.m_nLumoFaultLeft[1] = kFault;  // its answers missed: the next check reports it
+    view_->m_nLumoPollUnit = 1;
+    std::atomic<bool> answered{false};
+    std::thread receiver([&] {
+      Bytes p(40, 0);
+      p[0] = 1;
+      std::memcpy(p.data() + 1, "WING", 4);
+      const Bytes d = ControllerAnswer('X', p);
+      link.OnDatagram(d.data(), static_cast<int>(d.size()));
+      answered = true;
+    });
+    ui_->Advance(2000);  // the check of unit 1
+    while (!answered) ui_->Pump();  // the receiver may wait in a message to this thread
+    receiver.join();
+    ui_->Pump();
+    bool connected = false;
+    for (const CString& m : Logged())
+      if (m == up || m == down) connected = m == up;
+    ASSERT_EQ(link.GetLumoName(1), CString(connected ? L"2. WING" : L"2. Disconnected.."));
+    ASSERT_EQ(view_->m_pVersionDlg->m_strLumoLabel[1], link.GetLumoName(1));
+  }
+  CloseView();
+}
+
 // The view ends after its start-up: the screens go first and the link they hold last, so that a
 // screen's end (the operation screen lets go of the link's window handles) still finds the link.
 // Under the address sanitizer a link that has ended is unreachable: a screen that reached it

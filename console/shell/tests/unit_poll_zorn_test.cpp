@@ -77,13 +77,16 @@ TEST_F(ConsoleUnitPollSim, AUnitThatStopsAnsweringIsReportedWithTheAlarmAndConne
   kaudio::RecordPull(4410);
   EXPECT_EQ(Sounding(kaudio::RecordTake()), 4410u);  // the alarm sounds
 
-  // The unit comes back: at its next question (step 21) it is connected again.
+  // The unit comes back: at its next question (step 21) it is connected again, and labelled with
+  // its name (the link tells the view after the log line).
   ASSERT_EQ(sim_.Command("lumo 1 on"), "ok");
   int connectedAt = -1;
   for (int step = reportedAt + 1; step <= 24 && connectedAt < 0; ++step) {
     Step();
-    if (view_->m_nLumoPollUnit == 1 &&
-        Eventually([&] { return CountLogged(L"Lumo ID:2 Connected.") == 2 && sc.m_nLumoFaultLeft[1] == 0; }))
+    if (view_->m_nLumoPollUnit == 1 && Eventually([&] {
+          return CountLogged(L"Lumo ID:2 Connected.") == 2 && sc.m_nLumoFaultLeft[1] == 0 &&
+                 view_->m_pVersionDlg->m_strLumoLabel[1] == CString(L"2. LUMO 2");
+        }))
       connectedAt = step;
   }
   EXPECT_EQ(connectedAt, 21);

@@ -245,6 +245,36 @@ TEST(Tcp, ConnectFailsWithoutAListenerOrAName) {
   EXPECT_FALSE(c.Connect("no-such-host.invalid", 80, 2000));
 }
 
+// A cancel before the socket exists holds: a connect made after it (by name or by address) or an
+// open fails at once, and the server sees no connection; a plain close leaves the socket free to
+// be made again.
+TEST(Sockets, ACancelHoldsForASocketMadeAfterIt) {
+  knet::TcpListener l;
+  ASSERT_TRUE(l.Listen(knet::LoopbackAddress(), 0));
+  const auto at = l.LocalEndpoint();
+  knet::TcpSocket taken;
+
+  knet::TcpSocket closed;
+  closed.Close();
+  ASSERT_TRUE(closed.Connect(at.address, at.port, 2000));
+  ASSERT_EQ(l.Accept(taken, 2000), 0);
+  taken.Close();
+
+  for (const std::string& host : {at.address, std::string("localhost")}) {
+    knet::TcpSocket c;
+    c.Cancel();
+    EXPECT_FALSE(c.Connect(host, at.port, 2000)) << host;
+    EXPECT_FALSE(c.IsOpen()) << host;
+    char b[4];
+    EXPECT_EQ(c.Recv(b, sizeof b, 0), knet::kClosed) << host;
+  }
+  EXPECT_EQ(l.Accept(taken, 0), knet::kTimedOut);  // nothing connected
+
+  knet::UdpSocket u;
+  u.Cancel();
+  EXPECT_FALSE(u.Open());
+}
+
 TEST(Tcp, ServersListenEverywhereWithoutTheLoopbackOverride) {
   std::string old = knet::LoopbackAddress();
   unsetenv("KELDRA_LOOPBACK");
