@@ -209,7 +209,7 @@ constexpr SkinPicture kPictures[] = {
     {L"Src_blank.bmp", -1, -1, 740, 59, nullptr, Field},
     {L"btn_delete_%d.bmp", 0, 1, 61, 26, Lang(136, L"Delete", L"삭제"), Button, T::Reject},
     {L"swich_a_%d.bmp", 0, 1, 39, 20, L"1-80", Button},
-    {L"swich_b_%d.bmp", 0, 1, 39, 20, L"81-", Button},
+    {L"swich_b_%d.bmp", 0, 1, 39, 20, L"81-160", Button},
     {L"fire_check_%d.bmp", 0, 1, 16, 15, nullptr, Mark, T::Alert},
     {L"Settings_Device_Menu.bmp", -1, -1, 1280, 626, {L"Devices", L"장치 설정"}, Screen},
     {L"Setting_device_input.bmp", -1, -1, 1280, 436, {L"Inputs", L"입력"}, Screen},
@@ -541,8 +541,8 @@ constexpr SkinMark kFixedMarks[] = {
     {L"first_name_bg.bmp", 347, 522, 0, 0, nullptr, Align::Left, L"First_load_file_0.bmp"},
     // The first-name dialog's columns: the file's outputs and names, the zones the installation
     // has on those outputs now.
-    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
-    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
+    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(265, L"Ch. in file"), Align::Centre},
+    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(266, L"Ch. now"), Align::Centre},
     {L"first_name_bg.bmp", 258, 100, 120, 20, Lang(263, L"Name in file"), Align::Centre},
     {L"first_name_bg.bmp", 370, 100, 120, 20, Lang(264, L"Zone now"), Align::Centre},
     // Its ten unit tabs; the dialog draws only the chosen one (lit) itself.

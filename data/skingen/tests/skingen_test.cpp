@@ -424,6 +424,23 @@ TEST(DemoSkinPopups, TheFirstNameColumnsAreLabelled) {
       for (int x = r.left; x < r.right; ++x) dark += GetRValue(p->GetColor(x, y)) < 100;
     EXPECT_GT(dark, 10) << r.left;
   }
+  // The two channel columns (the file's, the model's) carry different headings.
+  int differ = 0;
+  for (int y = 100; y < 120; ++y)
+    for (int x = 0; x < 72; ++x) differ += p->GetColor(96 + x, y) != p->GetColor(184 + x, y);
+  EXPECT_GT(differ, 10);
+}
+
+// The zone page keys of the fire page name their whole range of zones, each fitting its key.
+TEST(DemoSkinLabels, TheZonePageKeysNameTheirWholeRange) {
+  skingen::SkinGenerator generator;
+  for (const wchar_t* key : {L"swich_a_0.bmp", L"swich_b_0.bmp"}) ASSERT_TRUE(generator.Picture(key));
+  std::vector<std::wstring> texts;
+  for (const skingen::DrawnText& t : generator.DrawnTexts()) {
+    texts.push_back(t.text);
+    EXPECT_TRUE(t.fitted) << kbase::WideToUtf8(t.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"1-80", L"81-160"}));
 }
 
 }  // namespace
