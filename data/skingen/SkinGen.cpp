@@ -205,7 +205,8 @@ void PaintScreen(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
   if (!dialog) {
     Gradient(dc, all, kScreenTop, kScreenBottom);
     dc.Draw3dRect(&all, kScreenEdge, RGB(14, 16, 22));
-    Text(dc, caption, CRect(20, 6, std::min(c.w - 20, 600), 40), kTitle, 22, DT_LEFT);
+    Text(dc, caption, CRect(20, 6, p.titleWidth > 0 ? 20 + p.titleWidth : std::min(c.w - 20, 600), 40), kTitle, 22,
+         DT_LEFT);
     return;
   }
   const COLORREF band = p.tone == Tone::Neutral ? RGB(44, 70, 112) : Scale(ToneColour(p.tone, 0), 0.9);

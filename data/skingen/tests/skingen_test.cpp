@@ -443,4 +443,23 @@ TEST(DemoSkinLabels, TheZonePageKeysNameTheirWholeRange) {
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"1-80", L"81-160"}));
 }
 
+// The operation screen's two switches (the control page's link button, the source panel's mode
+// switch) are named beside them, and the English title keeps clear of the link button.
+TEST(DemoSkinLabels, TheOperationScreensSwitchesAreNamedAndTheTitleEndsBeforeThem) {
+  for (const wchar_t* language : {L"ENG", L"KOR"}) {
+    skingen::SkinGenerator generator(L"", language);
+    auto p = generator.Picture(L"background_manager_new.bmp");
+    ASSERT_TRUE(p);
+    int ink = 0;
+    for (int y = 6; y < 48; ++y)
+      for (int x = 112; x < 140; ++x) ink += GetGValue(p->GetColor(x, y)) > 110;
+    EXPECT_EQ(ink, 0) << kbase::WideToUtf8(language);
+    std::vector<std::wstring> texts;
+    for (const skingen::DrawnText& t : generator.DrawnTexts()) texts.push_back(t.text);
+    const bool english = std::wstring(language) == L"ENG";
+    for (const wchar_t* label : {english ? L"Link" : L"연동", english ? L"Macro" : L"매크로"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << kbase::WideToUtf8(label);
+  }
+}
+
 }  // namespace
