@@ -226,6 +226,9 @@ void PaintPanel(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
     const int bandHeight = std::clamp(c.h / 5, 14, 30);
     Gradient(dc, CRect(1, 1, c.w - 1, bandHeight), Scale(ToneColour(p.tone, 0), 1.2), ToneColour(p.tone, 0));
     Text(dc, caption, CRect(10, 0, c.w - 10, bandHeight), RGB(255, 255, 255), 16, DT_LEFT);
+  } else if (c.h <= 30) {
+    // A bar this low is a window's title bar: its caption is the title, light on the dark face.
+    Text(dc, caption, CRect(10, 0, c.w - 10, c.h), kLabel, 16, DT_LEFT);
   } else {
     Text(dc, caption, CRect(4, 1, c.w - 4, 13), RGB(120, 132, 150), 11, DT_LEFT);
   }
