@@ -262,7 +262,8 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
   const COLORREF base = p.tone == Tone::Neutral ? RGB(70, 80, 98) : ToneColour(p.tone, number);
   // A light face keeps its lightness: the screens write dark names on it.
   const bool light = p.tone == Tone::Flare;
-  Gradient(dc, all, Scale(base, light ? 1.0 : selected ? 1.45 : 0.95), Scale(base, light ? 0.9 : selected ? 1.05 : 0.6));
+  const COLORREF top = Scale(base, light ? 1.0 : selected ? 1.45 : 0.95);
+  Gradient(dc, all, top, Scale(base, light ? 0.9 : selected ? 1.05 : 0.6));
   dc.Draw3dRect(&all, RGB(12, 14, 18), RGB(12, 14, 18));
   if (selected) {
     CRect in = all;
@@ -271,8 +272,9 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
     in.DeflateRect(1, 1);
     dc.Draw3dRect(&in, kYellow, kYellow);
   }
-  // The caption keeps to the cell's upper part: the zone's name is written below it.
-  Text(dc, caption, CRect(2, 3, c.w - 2, 30), light ? RGB(40, 40, 40) : RGB(255, 255, 255), 16);
+  // The caption keeps to the cell's upper part: the zone's name is written below it. It is dark
+  // where that part of the face is light (the amber timer cell).
+  Text(dc, caption, CRect(2, 3, c.w - 2, 30), light || Light(top) ? RGB(40, 40, 40) : RGB(255, 255, 255), 16);
 }
 
 void PaintEmptyCell(Canvas& c, const std::wstring& caption) {

@@ -374,7 +374,10 @@ TEST(DemoSkinCells, EventCaptionsLeaveTheZoneNameBandFree) {
         for (int x = 3; x < p->width() - 3; ++x) n += p->GetColor(x, y) == RGB(255, 255, 255);
       return n;
     };
-    EXPECT_GT(white(3, 30), 10) << kbase::WideToUtf8(name) << ": the caption shows";
+    int ink = 0;  // the caption, white or dark by its face
+    for (int y = 3; y < 30; ++y)
+      for (int x = 3; x < p->width() - 3; ++x) ink += p->GetColor(x, y) == RGB(40, 40, 40);
+    EXPECT_GT(white(3, 30) + ink, 10) << kbase::WideToUtf8(name) << ": the caption shows";
     EXPECT_EQ(white(32, 52), 0) << kbase::WideToUtf8(name);
   }
 }
@@ -459,6 +462,22 @@ TEST(DemoSkinLabels, TheOperationScreensSwitchesAreNamedAndTheTitleEndsBeforeThe
     const bool english = std::wstring(language) == L"ENG";
     for (const wchar_t* label : {english ? L"Link" : L"연동", english ? L"Macro" : L"매크로"})
       EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << kbase::WideToUtf8(label);
+  }
+}
+
+// The timer cell's caption reads dark on its amber face, in both looks.
+TEST(DemoSkinCells, TheTimerCaptionIsDarkOnItsAmberFace) {
+  skingen::SkinGenerator generator;
+  for (const wchar_t* cell : {L"area_timesignal_0.bmp", L"area_timesignal_1.bmp"}) {
+    auto p = generator.Picture(cell);
+    ASSERT_TRUE(p);
+    int dark = 0;
+    for (int y = 3; y < 30; ++y)
+      for (int x = 4; x < p->width() - 4; ++x) {
+        const COLORREF c = p->GetColor(x, y);
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+      }
+    EXPECT_GT(dark, 20) << kbase::WideToUtf8(cell);
   }
 }
 
