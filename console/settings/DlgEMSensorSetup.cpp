@@ -41,7 +41,9 @@ int ZoneTotal() { return std::clamp(g_SystemConfig.m_nZoneCount, 0, MAX_ZONE); }
 
 void DrawRowText(CDC* dc, const CString& text, const CRect& rc) {
   CRect r = rc;
-  dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  // A text wider than its cell ends in "..." (a step's zones, a long name) instead of being cut
+  // at both ends.
+  dc->DrawText(text, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 }  // namespace

@@ -120,6 +120,15 @@ void CSettings_Group_Wnd::LoadPage() {
     }
     kmodel::CopyCut(group.szName, stored.szName);
   }
+  ShowSelectedName();
+}
+
+void CSettings_Group_Wnd::ShowSelectedName() {
+  // The name box shows the selected group's name, which the operator edits; empty for a group
+  // not in use.
+  if (!m_pNameEdit || !m_pNameEdit->GetSafeHwnd() || m_nSelGroup < 0 || m_nSelGroup >= kGroups) return;
+  const Group& group = m_Groups[m_nSelGroup];
+  m_pNameEdit->SetWindowText(group.bUse ? CString(group.szName) : CString());
 }
 
 void CSettings_Group_Wnd::DrawBackground(CDC* pDC, int x, int y) {
@@ -217,6 +226,7 @@ void CSettings_Group_Wnd::OnLButtonDown(UINT, CPoint point) {
     const int g = r + kRows * m_nGroupPage;
     if (g == m_nSelGroup) return;
     m_nSelGroup = g;
+    ShowSelectedName();
     Redraw(&CSettings_Group_Wnd::DrawRows);
     Redraw(&CSettings_Group_Wnd::DrawCells);
     return;
@@ -305,6 +315,7 @@ void CSettings_Group_Wnd::DeleteGroup() {
   group.szName[0] = 0;
   group.Zones.clear();
   std::fill(std::begin(m_bMember[m_nSelGroup]), std::end(m_bMember[m_nSelGroup]), BYTE{0});
+  ShowSelectedName();
   Redraw(&CSettings_Group_Wnd::DrawRows);
   Redraw(&CSettings_Group_Wnd::DrawCells);
 }

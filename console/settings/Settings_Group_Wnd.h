@@ -30,6 +30,7 @@ class CSettings_Group_Wnd : public CSettingsPage {
 
   void InitPage() override;
   void LoadPage() override;
+  void ShowSelectedName();
   void DrawBackground(CDC* pDC, int x, int y) override;
   void SavePage() override;
   bool IsChanged() override;

@@ -205,7 +205,8 @@ void PaintScreen(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
   if (!dialog) {
     Gradient(dc, all, kScreenTop, kScreenBottom);
     dc.Draw3dRect(&all, kScreenEdge, RGB(14, 16, 22));
-    Text(dc, caption, CRect(20, 6, std::min(c.w - 20, 600), 40), kTitle, 22, DT_LEFT);
+    Text(dc, caption, CRect(20, 6, p.titleWidth > 0 ? 20 + p.titleWidth : std::min(c.w - 20, 600), 40), kTitle, 22,
+         DT_LEFT);
     return;
   }
   const COLORREF band = p.tone == Tone::Neutral ? RGB(44, 70, 112) : Scale(ToneColour(p.tone, 0), 0.9);
@@ -225,6 +226,9 @@ void PaintPanel(Canvas& c, const SkinPicture& p, const std::wstring& caption) {
     const int bandHeight = std::clamp(c.h / 5, 14, 30);
     Gradient(dc, CRect(1, 1, c.w - 1, bandHeight), Scale(ToneColour(p.tone, 0), 1.2), ToneColour(p.tone, 0));
     Text(dc, caption, CRect(10, 0, c.w - 10, bandHeight), RGB(255, 255, 255), 16, DT_LEFT);
+  } else if (c.h <= 30) {
+    // A bar this low is a window's title bar: its caption is the title, light on the dark face.
+    Text(dc, caption, CRect(10, 0, c.w - 10, c.h), kLabel, 16, DT_LEFT);
   } else {
     Text(dc, caption, CRect(4, 1, c.w - 4, 13), RGB(120, 132, 150), 11, DT_LEFT);
   }
@@ -258,7 +262,8 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
   const COLORREF base = p.tone == Tone::Neutral ? RGB(70, 80, 98) : ToneColour(p.tone, number);
   // A light face keeps its lightness: the screens write dark names on it.
   const bool light = p.tone == Tone::Flare;
-  Gradient(dc, all, Scale(base, light ? 1.0 : selected ? 1.45 : 0.95), Scale(base, light ? 0.9 : selected ? 1.05 : 0.6));
+  const COLORREF top = Scale(base, light ? 1.0 : selected ? 1.45 : 0.95);
+  Gradient(dc, all, top, Scale(base, light ? 0.9 : selected ? 1.05 : 0.6));
   dc.Draw3dRect(&all, RGB(12, 14, 18), RGB(12, 14, 18));
   if (selected) {
     CRect in = all;
@@ -267,8 +272,9 @@ void PaintCell(Canvas& c, const SkinPicture& p, int selected, int number, const 
     in.DeflateRect(1, 1);
     dc.Draw3dRect(&in, kYellow, kYellow);
   }
-  // The caption keeps to the cell's upper part: the zone's name is written below it.
-  Text(dc, caption, CRect(2, 3, c.w - 2, 30), light ? RGB(40, 40, 40) : RGB(255, 255, 255), 16);
+  // The caption keeps to the cell's upper part: the zone's name is written below it. It is dark
+  // where that part of the face is light (the amber timer cell).
+  Text(dc, caption, CRect(2, 3, c.w - 2, 30), light || Light(top) ? RGB(40, 40, 40) : RGB(255, 255, 255), 16);
 }
 
 void PaintEmptyCell(Canvas& c, const std::wstring& caption) {

@@ -41,7 +41,8 @@ constexpr SkinPicture kPictures[] = {
     {L"menu_tap_07_%d.bmp", 0, 1, 131, 39, {L"Help", L"도움말"}, Tab},
 
     // Operation screen.
-    {L"background_manager_new.bmp", -1, -1, 1280, 681, {L"Operation", L"운영"}, Screen},
+    // The title ends before the control page's link button at x 117.
+    {L"background_manager_new.bmp", -1, -1, 1280, 681, {L"Operation", L"운영"}, Screen, T::Neutral, -1, 0, L"ImageData", 92},
     {L"area_onair_bus%d_ex.bmp", 0, 7, 90, 55, nullptr, Cell, T::Bus, 0},
     {L"area_press_bus%d_ex.bmp", 0, 7, 90, 55, nullptr, Cell, T::Bus, 1},
     {L"area_area_ex.bmp", -1, -1, 90, 55, nullptr, EmptyCell},
@@ -209,7 +210,7 @@ constexpr SkinPicture kPictures[] = {
     {L"Src_blank.bmp", -1, -1, 740, 59, nullptr, Field},
     {L"btn_delete_%d.bmp", 0, 1, 61, 26, Lang(136, L"Delete", L"삭제"), Button, T::Reject},
     {L"swich_a_%d.bmp", 0, 1, 39, 20, L"1-80", Button},
-    {L"swich_b_%d.bmp", 0, 1, 39, 20, L"81-", Button},
+    {L"swich_b_%d.bmp", 0, 1, 39, 20, L"81-160", Button},
     {L"fire_check_%d.bmp", 0, 1, 16, 15, nullptr, Mark, T::Alert},
     {L"Settings_Device_Menu.bmp", -1, -1, 1280, 626, {L"Devices", L"장치 설정"}, Screen},
     {L"Setting_device_input.bmp", -1, -1, 1280, 436, {L"Inputs", L"입력"}, Screen},
@@ -347,7 +348,7 @@ constexpr SkinPicture kPictures[] = {
     // lamps.
     {L"top_info_bk.bmp", -1, -1, 1280, 37, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
     {L"top_menu_bk.bmp", -1, -1, 1280, 50, nullptr, Bar, T::Neutral, -1, 0, L"Monitor_img"},
-    {L"background_manager_new.bmp", -1, -1, 1280, 681, {L"Operation", L"운영"}, Screen, T::Neutral, -1, 0, L"Monitor_img"},
+    {L"background_manager_new.bmp", -1, -1, 1280, 681, {L"Operation", L"운영"}, Screen, T::Neutral, -1, 0, L"Monitor_img", 92},
     {L"close_%d.bmp", 0, 1, 81, 26, {L"Close", L"닫기"}, Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"exit_%d.bmp", 0, 1, 81, 26, {L"Exit", L"종료"}, Button, T::Reject, -1, 0, L"Monitor_img"},
     {L"btn_pc_mic_%d.bmp", 0, 1, 72, 57, {L"PC MIC", L"PC 마이크"}, Button, T::Info, -1, 0, L"Monitor_img"},
@@ -541,8 +542,8 @@ constexpr SkinMark kFixedMarks[] = {
     {L"first_name_bg.bmp", 347, 522, 0, 0, nullptr, Align::Left, L"First_load_file_0.bmp"},
     // The first-name dialog's columns: the file's outputs and names, the zones the installation
     // has on those outputs now.
-    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
-    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(262, L"Output ch."), Align::Centre},
+    {L"first_name_bg.bmp", 96, 100, 72, 20, Lang(265, L"Ch. in file"), Align::Centre},
+    {L"first_name_bg.bmp", 184, 100, 72, 20, Lang(266, L"Ch. now"), Align::Centre},
     {L"first_name_bg.bmp", 258, 100, 120, 20, Lang(263, L"Name in file"), Align::Centre},
     {L"first_name_bg.bmp", 370, 100, 120, 20, Lang(264, L"Zone now"), Align::Centre},
     // Its ten unit tabs; the dialog draws only the chosen one (lit) itself.
@@ -557,6 +558,10 @@ constexpr SkinMark kFixedMarks[] = {
     {L"first_name_bg.bmp", 497, 35, 0, 0, nullptr, Align::Left, L"num_rm_09_off.bmp"},
     {L"first_name_bg.bmp", 552, 35, 0, 0, nullptr, Align::Left, L"num_rm_10_off.bmp"},
     // The operation screen's zone panel draws its select and on-air buttons only when pressed.
+    // What the two switches above the control page and beside the source keys do: the link
+    // button (its 20 x 21 picture at (117, 26)) and the mode switch (23 x 24 at (393, 77)).
+    {L"background_manager_new.bmp", 117 + 23, 26, 48, 21, {L"Link", L"연동"}, Align::Left, nullptr, L"ImageData"},
+    {L"background_manager_new.bmp", 393 + 25, 77 + 3, 58, 18, {L"Macro", L"매크로"}, Align::Left},
     {L"background_manager_new.bmp", 1019, 150, 0, 0, nullptr, Align::Left, L"btn_select_0_off.bmp"},
     {L"background_manager_new.bmp", 1119, 150, 0, 0, nullptr, Align::Left, L"btn_select_1_off.bmp"},
     {L"background_manager_new.bmp", 796, 633, 0, 0, nullptr, Align::Left, L"btn_onair_0_off.bmp"},

@@ -79,6 +79,7 @@ struct SkinPicture {
   int state = -1;  // the look; -1: the number in the family
   int cell = 0;    // strips: width of one cell (0: the width divided by the captions)
   const wchar_t* folder = L"ImageData";  // under the installation folder; L"" for the folder itself
+  int titleWidth = 0;  // screens: the title's width where the screen draws beside it (0: wide)
 };
 
 // Something a background carries: a picture drawn at (x, y) in its first look (a button's

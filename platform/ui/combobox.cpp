@@ -285,7 +285,8 @@ class ComboProc : public ClassProc {
       d.SetTextColor(hot ? kHighlightTextColor : text);
       CRect tr = r;
       tr.left += 2;
-      d.DrawText(CString(items_[static_cast<std::size_t>(row)].text.c_str()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      d.DrawText(CString(items_[static_cast<std::size_t>(row)].text.c_str()), &tr,
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     });
     dc.SelectObject(old);
   }
@@ -629,8 +630,9 @@ class ComboProc : public ClassProc {
       dc.SetTextColor(text);
       CRect t2 = tr;
       t2.left += 2;
+      // An entry wider than the field ends in "..." instead of being cut at the button.
       dc.DrawText(CString(items_[static_cast<std::size_t>(sel_)].text.c_str()), &t2,
-                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
       dc.SelectObject(old);
     }
   }

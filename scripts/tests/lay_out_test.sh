@@ -37,7 +37,7 @@ for f in Zone_Cfg Group_Cfg Login_Cfg Preset_Cfg Sch_mp3_Cfg Scheduler_MON Syste
   [ -e "$demo/INI/$f.INI" ] || [ -e "$demo/INI/$f.QXF" ] || fail "the demo has no INI/$f"
 done
 for f in startchime.mp3 endchime.mp3 "MP3 Source/Lobby_Tune_1.mp3" "MP3 Source/Lobby_Tune_2.mp3" \
-         "MP3 Source/Morning_Bell.mp3"; do
+         "MP3 Source/Morning.mp3"; do
   is_mp3 "$demo/$f" || fail "the demo's $f is no MP3 file"
 done
 utf8 "$demo/INI/System_Cfg.INI" | grep -qx "START_CHIME=$demo/startchime.mp3" || fail "START_CHIME does not name the demo's startchime.mp3"

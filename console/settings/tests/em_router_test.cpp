@@ -365,6 +365,43 @@ TEST_F(EmRouter, AGroupOfZonesNoLongerInUseGivesTheStepNoZone) {
   EXPECT_EQ(record.byStepCnt, 0);
 }
 
+// A step's zones wider than their column end in "..." inside it, read from their start, instead
+// of being centred and cut at both ends: the column's last pixels carry the dots alone, low on
+// the line, and look as on an empty row above them.
+TEST_F(EmRouter, AStepsZonesWiderThanTheirColumnEndInDots) {
+  auto& sc = g_SystemConfig;
+  const int zonesBefore = sc.m_nZoneCount;
+  const auto namesBefore = std::vector<_zone_info>(sc.m_Zones, sc.m_Zones + 20);
+  sc.m_nZoneCount = 20;
+  _scenario_info record{};
+  _scenario_step& step = record.Steps[record.byStepCnt++];
+  step.byTrack = 1;
+  for (int z = 0; z < 20; ++z) {
+    swprintf(sc.m_Zones[z].szName, 32, L"WWWW %d", z + 1);
+    step.bZone[z] = 1;
+  }
+  RunDialog(record, [&](CDlgEMSensorSetup& d) {
+    ::UpdateWindow(d.GetSafeHwnd());
+    auto surface = kui::GetWindowSurface(d.GetSafeHwnd());
+    ASSERT_TRUE(surface);
+    const CRect full = d.m_rcStep[0], empty = d.m_rcStep[3];
+    int differ = 0;
+    for (int y = 0; y < full.Height() / 2; ++y)
+      for (int x = 536 - 8; x < 536; ++x)
+        differ += surface->GetColor(full.left + x, full.top + y) != surface->GetColor(empty.left + x, empty.top + y);
+    EXPECT_EQ(differ, 0);
+    // The zones are there, from the column's left.
+    int ink = 0;
+    for (int y = 0; y < full.Height(); ++y)
+      for (int x = 200; x < 230; ++x)
+        ink += surface->GetColor(full.left + x, full.top + y) != surface->GetColor(empty.left + x, empty.top + y);
+    EXPECT_GT(ink, 10);
+    Cancel(d);
+  });
+  sc.m_nZoneCount = zonesBefore;
+  std::copy(namesBefore.begin(), namesBefore.end(), sc.m_Zones);
+}
+
 TEST_F(EmRouter, TheDialogRefusesStepsItCannotTakeAndKeepsTimeOrder) {
   _scenario_info record{};
   g_SystemConfig.m_Groups[3].bUse = 0;

@@ -95,6 +95,33 @@ TEST_F(GroupPage, ANameTypedPastItsLengthStopsInTheBoxAsItIsStored) {
   EXPECT_STREQ(page.m_Groups[1].szName, shown);
 }
 
+// The name box shows the selected group's name: at the page's opening, at another row's click,
+// empty for a group not in use, and after a delete.
+TEST_F(GroupPage, TheNameBoxShowsTheSelectedGroupsName) {
+  CSettings_Group_Wnd& page = OpenGroups();
+  auto shown = [&] {
+    CString text;
+    page.m_pNameEdit->GetWindowText(text);
+    return text;
+  };
+  ASSERT_EQ(page.m_nSelGroup, 0);
+  ASSERT_TRUE(page.m_Groups[0].bUse);
+  ASSERT_NE(page.m_Groups[0].szName[0], 0);
+  EXPECT_EQ(shown(), CString(page.m_Groups[0].szName));
+  At(Row(2));
+  ASSERT_FALSE(page.m_Groups[2].bUse);
+  EXPECT_EQ(shown(), L"");
+  At(Row(1));
+  EXPECT_EQ(shown(), CString(page.m_Groups[1].szName));
+  Name(L"Hall");
+  At(Row(0));
+  At(Row(1));
+  EXPECT_EQ(shown(), L"Hall");
+  At(kDeleteButton);
+  EXPECT_EQ(page.m_Groups[1].bUse, 0);
+  EXPECT_EQ(shown(), L"");
+}
+
 TEST_F(GroupPage, ABlankNameIsRefusedAndANamedGroupWithoutZonesIsStoredNotInUse) {
   CSettings_Group_Wnd& page = OpenGroups();
   At(Row(2));

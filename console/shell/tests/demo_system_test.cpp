@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
@@ -32,7 +33,7 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
   // What the programs need beside the settings: the audio, generated at lay-out time, in the form
   // the installations use (the chimes' default names, the file dialogs' MP3 filter).
   for (const char* file : {"startchime.mp3", "endchime.mp3", "MP3 Source/Lobby_Tune_1.mp3",
-                           "MP3 Source/Lobby_Tune_2.mp3", "MP3 Source/Morning_Bell.mp3"}) {
+                           "MP3 Source/Lobby_Tune_2.mp3", "MP3 Source/Morning.mp3"}) {
     kaudio::Player* player = kaudio::CreatePlayer();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->OpenFile(kbase::Utf8ToWide((app_ / file).string()), kaudio::kFormatMp3)) << file;
@@ -73,6 +74,39 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
       EXPECT_LT(grid.GetTextExtent(name).cx, std::min(100, cell - 8)) << name.ToUtf8();
     }
     grid.SelectObject(old);
+    // On the Presets screen's zone grid a name lies on one line inside its cell's frame: the text
+    // box is the cell less 2 pixels a side, and a name that fills it touches the frame.
+    CPreset_Zone_Wnd& presetZones = view->m_PresetWnd.m_ZoneWnd;
+    CClientDC presetGrid(&presetZones);
+    old = presetGrid.SelectObject(&presetZones.m_Font);
+    for (int z = 0; z < 20; ++z) {
+      const CString name(g_SystemConfig.m_Zones[z].szName);
+      EXPECT_LE(presetGrid.GetTextExtent(name).cx, presetZones.m_rcZone[0].Width() - 4 - 4) << name.ToUtf8();
+    }
+    presetGrid.SelectObject(old);
+  }
+  {
+    // The preset's name whole on its key of the operation screen, which cuts a name 85 pixels wide.
+    CClientDC keys(&screen.m_wndPreset);
+    CFont* old = keys.SelectObject(&screen.m_wndPreset.m_Font);
+    for (int p = 0; p < MAX_PRESET; ++p)
+      EXPECT_LT(keys.GetTextExtent(CString(g_SystemConfig.m_Presets[p].szName)).cx, 85) << "preset " << p;
+    keys.SelectObject(old);
+    // The schedule's file names whole in the weekly list's "File or Track" column (100 pixels less
+    // the cell's 4-pixel margins, in the list's 16-pixel font).
+    LOGFONT lf{};
+    lf.lfHeight = 16;
+    lf.lfWeight = FW_NORMAL;
+    wcscpy(lf.lfFaceName, L"Microsoft Sans Serif");
+    CFont listFont;
+    listFont.CreateFontIndirect(&lf);
+    keys.SelectObject(&listFont);
+    auto week = std::make_unique<_week_schedule>();
+    g_SystemConfig.GetWeekSchedule(*week);
+    for (int d = 0; d < WEEK_DAYS; ++d)
+      for (int i = 0; i < week->nListNum[d]; ++i)
+        EXPECT_LE(keys.GetTextExtent(CString(week->List[i][d].szFile)).cx, 100 - 8) << "day " << d << " entry " << i;
+    keys.SelectObject(old);
   }
   EXPECT_EQ(g_SystemConfig.m_nGroupCount, 3);
   for (int g = 0; g < 3; ++g) {

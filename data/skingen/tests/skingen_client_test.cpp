@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/skingen/SkinGen.h"
+#include "platform/base/codepage.h"
 #include "platform/testkit/testkit.h"
 #include "remoteclient/ImgContainer.h"
 
@@ -110,6 +111,15 @@ namespace {
 TEST(DemoSkinSetupTool, EveryPictureOfTheToolLoads) {
   ktest::TempDir dir;
   skingen::SkinGenerator generator;
+  // The title bars' titles read light on their dark face.
+  for (const wchar_t* bar : {L"Control_Title.bmp", L"Setup_Title.bmp"}) {
+    auto p = generator.PictureIn(L"image", bar);
+    ASSERT_TRUE(p);
+    int light = 0;
+    for (int y = 0; y < p->height(); ++y)
+      for (int x = 0; x < p->width(); ++x) light += GetRValue(p->GetColor(x, y)) > 190;
+    EXPECT_GT(light, 40) << kbase::WideToUtf8(bar);
+  }
   std::string failed;
   ASSERT_GT(generator.WriteAll(dir.str(), &failed), 0) << failed;
   for (const std::wstring& name : skingen::KovexPictureNames()) {

@@ -374,7 +374,10 @@ TEST(DemoSkinCells, EventCaptionsLeaveTheZoneNameBandFree) {
         for (int x = 3; x < p->width() - 3; ++x) n += p->GetColor(x, y) == RGB(255, 255, 255);
       return n;
     };
-    EXPECT_GT(white(3, 30), 10) << kbase::WideToUtf8(name) << ": the caption shows";
+    int ink = 0;  // the caption, white or dark by its face
+    for (int y = 3; y < 30; ++y)
+      for (int x = 3; x < p->width() - 3; ++x) ink += p->GetColor(x, y) == RGB(40, 40, 40);
+    EXPECT_GT(white(3, 30) + ink, 10) << kbase::WideToUtf8(name) << ": the caption shows";
     EXPECT_EQ(white(32, 52), 0) << kbase::WideToUtf8(name);
   }
 }
@@ -423,6 +426,58 @@ TEST(DemoSkinPopups, TheFirstNameColumnsAreLabelled) {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) dark += GetRValue(p->GetColor(x, y)) < 100;
     EXPECT_GT(dark, 10) << r.left;
+  }
+  // The two channel columns (the file's, the model's) carry different headings.
+  int differ = 0;
+  for (int y = 100; y < 120; ++y)
+    for (int x = 0; x < 72; ++x) differ += p->GetColor(96 + x, y) != p->GetColor(184 + x, y);
+  EXPECT_GT(differ, 10);
+}
+
+// The zone page keys of the fire page name their whole range of zones, each fitting its key.
+TEST(DemoSkinLabels, TheZonePageKeysNameTheirWholeRange) {
+  skingen::SkinGenerator generator;
+  for (const wchar_t* key : {L"swich_a_0.bmp", L"swich_b_0.bmp"}) ASSERT_TRUE(generator.Picture(key));
+  std::vector<std::wstring> texts;
+  for (const skingen::DrawnText& t : generator.DrawnTexts()) {
+    texts.push_back(t.text);
+    EXPECT_TRUE(t.fitted) << kbase::WideToUtf8(t.text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::wstring>{L"1-80", L"81-160"}));
+}
+
+// The operation screen's two switches (the control page's link button, the source panel's mode
+// switch) are named beside them, and the English title keeps clear of the link button.
+TEST(DemoSkinLabels, TheOperationScreensSwitchesAreNamedAndTheTitleEndsBeforeThem) {
+  for (const wchar_t* language : {L"ENG", L"KOR"}) {
+    skingen::SkinGenerator generator(L"", language);
+    auto p = generator.Picture(L"background_manager_new.bmp");
+    ASSERT_TRUE(p);
+    int ink = 0;
+    for (int y = 6; y < 48; ++y)
+      for (int x = 112; x < 140; ++x) ink += GetGValue(p->GetColor(x, y)) > 110;
+    EXPECT_EQ(ink, 0) << kbase::WideToUtf8(language);
+    std::vector<std::wstring> texts;
+    for (const skingen::DrawnText& t : generator.DrawnTexts()) texts.push_back(t.text);
+    const bool english = std::wstring(language) == L"ENG";
+    for (const wchar_t* label : {english ? L"Link" : L"연동", english ? L"Macro" : L"매크로"})
+      EXPECT_NE(std::find(texts.begin(), texts.end(), label), texts.end()) << kbase::WideToUtf8(label);
+  }
+}
+
+// The timer cell's caption reads dark on its amber face, in both looks.
+TEST(DemoSkinCells, TheTimerCaptionIsDarkOnItsAmberFace) {
+  skingen::SkinGenerator generator;
+  for (const wchar_t* cell : {L"area_timesignal_0.bmp", L"area_timesignal_1.bmp"}) {
+    auto p = generator.Picture(cell);
+    ASSERT_TRUE(p);
+    int dark = 0;
+    for (int y = 3; y < 30; ++y)
+      for (int x = 4; x < p->width() - 4; ++x) {
+        const COLORREF c = p->GetColor(x, y);
+        dark += GetRValue(c) + GetGValue(c) + GetBValue(c) < 200;
+      }
+    EXPECT_GT(dark, 20) << kbase::WideToUtf8(cell);
   }
 }
 

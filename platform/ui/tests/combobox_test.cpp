@@ -342,6 +342,16 @@ TEST_F(UiCombo, DrawsTheSelectionTheHighlightAndTheParentsColours) {
   parent_.SetFocus();
   combo_.EnableWindow(FALSE);
   EXPECT_EQ(at(combo_.m_hWnd, CPoint(100, c.Height() / 2)), RGB(240, 240, 240));
+  // An entry wider than the field ends in "..." before the button, not cut by it: the last
+  // columns before the button carry only the dots, low on the line.
+  parent_.listBrush = nullptr;
+  combo_.EnableWindow(TRUE);
+  combo_.MoveWindow(20, 20, 70, 300);
+  combo_.SetCurSel(combo_.AddString(L"WWWWWWWWWWWWWWWW"));
+  combo_.GetClientRect(&c);
+  const int button = c.right - 1 - 17;
+  EXPECT_TRUE(inkIn(combo_.m_hWnd, CRect(4, 3, 12, c.Height() / 2), RGB(255, 255, 255)));
+  EXPECT_FALSE(inkIn(combo_.m_hWnd, CRect(button - 6, 3, button, c.Height() / 2), RGB(255, 255, 255)));
   (void)surface;
 }
 
