@@ -112,7 +112,7 @@ sounding() { [ "$(tr -d '\0' < "$tmp/heard.raw" 2> /dev/null | head -c 1 | wc -c
 if [ -n "$sound_card" ]; then
   echo "skipped: the audio checks (this PC has a sound card, a playback device in /dev/snd; they are for a PC without one)"
 else
-  play_clip "$tmp/demo/MP3 Source/Morning_Bell.mp3"
+  play_clip "$tmp/demo/MP3 Source/Morning.mp3"
   for _ in $(seq 150); do
     sounding && break
     sleep 0.1

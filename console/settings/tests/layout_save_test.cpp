@@ -244,7 +244,7 @@ TEST_F(LayoutSave, EveryListNamesTheSamePlacesAfterTheLobbyGoesAndAfterAZoneCome
   EXPECT_NE(boxes[1].Find(L"T181 1층 1F."), -1) << boxes[1].GetString();
   EXPECT_EQ(boxes[1].Find(L"2층"), -1) << "the second floor lost nothing";
   EXPECT_NE(boxes[1].Find(L"T183 화재 Fire 1F."), -1) << boxes[1].GetString();
-  EXPECT_NE(boxes[1].Find(L"T182 BGM 아침 Morning, Lobby call."), -1) << boxes[1].GetString();
+  EXPECT_NE(boxes[1].Find(L"T182 아침 BGM, Lobby call."), -1) << boxes[1].GetString();
   // Every other kind that lost the Lobby: EP MIC (not TIMER), fire input 1 of unit 1, normal
   // macro 1, macro 1 of remote microphone 1, the schedule entries by weekday and name.
   for (const wchar_t* kind : {L"T270 T271.", L"T274 1-1.", L"T275 1.", L"T276 1-1.", L"T277 T279 Lobby music, "})
