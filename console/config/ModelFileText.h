@@ -131,9 +131,13 @@ inline int CountedListSize(const CString& list, const wchar_t* section, const wc
 }
 
 // The files of a play list of Sch_mp3_Cfg: the numbered keys from "0" its section holds, in key
-// order, whatever its "Count" says. The writers and the start-up compaction write a list back as
-// keys "0" to the number of files - 1 with that number as "Count".
+// order, whatever its "Count" says, but for a "Count" of 0: that is how the schedule editor
+// removes a list (earlier releases left its keys behind), so the list is free and its keys are
+// no files. The writers and the start-up compaction write a list back as keys "0" to the number
+// of files - 1 with that number as "Count".
 inline std::vector<CString> ReadPlayListFiles(const wchar_t* section, const CString& path) {
+  const kprofile::StoredCount count = kprofile::ReadCount(section, L"Count", path);
+  if (count.present && count.value == 0) return {};
   return ReadCountedKeys(section, L"Count", section, 0, static_cast<std::size_t>(-1), path);
 }
 

@@ -67,11 +67,7 @@ bool WritePlayListFiles(int n, const std::vector<CString>& files) {
 bool FreePlayList(int n) {
   const CString path = Path();
   if (!IsPlayListNumber(n) || path.IsEmpty()) return false;
-  // The files go with the count: a key left behind would read as a file of the list again.
-  kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
-  file.WriteSection(Decimal(n), L"");
-  file.WriteString(Decimal(n), L"Count", L"0");
-  return file.Commit();
+  return WritePrivateProfileStringW(Decimal(n), L"Count", L"0", path) != FALSE;
 }
 
 bool FreeAllPlayLists() {

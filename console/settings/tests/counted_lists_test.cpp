@@ -306,6 +306,9 @@ TEST_P(CountedLists, KeepsItsEntriesWhateverItsCountSays) {
   ASSERT_EQ(whole.count("play list q.mp3"), 1u);
   const bool accounts = std::string(c.file) == "Login_Cfg";
   for (const auto& [damage, damageName] : kDamages) {
+    // A play list's "Count" of 0 is how the schedule editor removes the list: it is free, whatever
+    // keys it left behind.
+    if (std::string(c.file) == "Sch_mp3_Cfg" && damage == Damage::Zero) continue;
     SCOPED_TRACE(std::string(c.file) + " [" + Text(c.section) + "] " + Text(c.key) + " " + damageName);
     WriteFiles(&c, damage);
     Load();
