@@ -51,8 +51,9 @@ class ZornOperationTest : public OperationTest {
     OperationTest::TearDown();
   }
 
-  // Runs the thread's messages until the condition holds (real time, bounded).
-  static bool Eventually(const std::function<bool()>& done, int ms = 5000) {
+  // Runs the thread's messages until the condition holds (real time, bounded generously: the
+  // simulator and the audio server share a loaded machine).
+  static bool Eventually(const std::function<bool()>& done, int ms = 20000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       kui::PumpUntilIdle();

@@ -158,6 +158,9 @@ TEST_F(DemoSystem, TheBuildingIsOperatedAtOnceAndItsManagerAndUserLogInFromRemot
   }, 5000));
   ui.Click(panel.m_hWnd, panel.m_rcCell[panel.m_nZoneSlot[0]].CenterPoint());
   ui.Click(screen.m_wndSource.m_hWnd, screen.m_wndSource.m_pSourceBtn[0]->m_rcButton.CenterPoint());
+  // On air takes a zone command only once the controller acknowledged the one before (start-up
+  // sends some); on a loaded machine that acknowledgement can still be on its way here.
+  ASSERT_TRUE(PumpUntil([] { return g_GrolbalControl.m_bZoneCmdReady == 1; }, 20000));
   ui.Click(panel.m_hWnd, panel.m_pOnAirBtn[0]->m_rcButton.CenterPoint());
   std::string taken;
   ASSERT_TRUE(PumpUntil([&] {
