@@ -207,8 +207,13 @@ void CPreset_Zone_Wnd::DrawZone(CDC* pDC, int dx, int dy, int slot, int zone, bo
   if (info.nOut >= 0 && info.nOut < MAX_OUTPUT)
     picture = selected ? s.m_Bmp_Setting_area_press_bus[info.nOut] : s.m_Bmp_Setting_area_onair_bus[info.nOut];
   kskin::DrawPicture(pDC, picture, dx + rc.left, dy + rc.top);
-  DrawLabel(pDC, m_Font, info.szName, CRect(dx + rc.left + 2, dy + rc.top + 10, dx + rc.right - 2, dy + rc.bottom - 10),
-            kLight, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL);
+  // The name keeps off the cell's frame: its lines wrap a margin inside the text box, and a word
+  // wider than that ends in "...".
+  constexpr int kFrameMargin = 2;
+  DrawLabel(pDC, m_Font, info.szName,
+            CRect(dx + rc.left + 2 + kFrameMargin, dy + rc.top + 10, dx + rc.right - 2 - kFrameMargin,
+                  dy + rc.bottom - 10),
+            kLight, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL | DT_END_ELLIPSIS);
 }
 
 void CPreset_Zone_Wnd::DrawZones(CDC* pDC, int dx, int dy) {

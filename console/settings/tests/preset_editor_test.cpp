@@ -179,5 +179,59 @@ TEST_F(PresetEditor, AFileThatCannotBeWrittenIsReportedNotPraised) {
   EXPECT_FALSE(WasLogged(L"Success save Preset Information!!"));
 }
 
+TEST_F(PresetEditor, AZoneNameAsWideAsItsTextBoxKeepsOffTheCellFrame) {
+  auto& sc = g_SystemConfig;
+  sc.m_nZoneCount = 1;
+  sc.m_Zones[0].nOut = 0;
+  CPresetWnd& screen = Open();
+  CPreset_Zone_Wnd& zones = screen.m_ZoneWnd;
+  const CRect cell = zones.m_rcZone[0];
+  CClientDC dc(&zones);
+  CFont* old = dc.SelectObject(&zones.m_Font);
+  // Names 66 to 69 pixels wide: as wide as the cell less 2 pixels a side, one word or two.
+  auto widened = [&](const CString& start) {
+    CString name = start;
+    while (dc.GetTextExtent(name).cx < 66) name += L"i";
+    return name;
+  };
+  const CString names[] = {widened(L"Kitchen"), widened(L"\uC8FC\uBC29 Kitchen"), widened(L"\uC8FC\uBC29\uC8FC\uBC29")};
+  dc.SelectObject(old);
+  // The cell drawn with no name and with the name: the name's pixels are those that differ.
+  auto draw = [&](const CString& name) {
+    std::wcsncpy(sc.m_Zones[0].szName, name.GetString(), 31);
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, cell.right + 4, cell.bottom + 4);
+    CBitmap* oldBmp = mem.SelectObject(&bmp);
+    mem.FillSolidRect(0, 0, cell.right + 4, cell.bottom + 4, RGB(20, 20, 20));
+    zones.DrawZones(&mem, 0, 0);
+    std::vector<COLORREF> pixels;
+    for (int y = cell.top; y < cell.bottom; ++y)
+      for (int x = cell.left; x < cell.right; ++x) pixels.push_back(mem.GetPixel(x, y));
+    mem.SelectObject(oldBmp);
+    return pixels;
+  };
+  const std::vector<COLORREF> empty = draw(CString());
+  for (const CString& name : names) {
+    SCOPED_TRACE(name.ToUtf8());
+    CClientDC measure(&zones);
+    measure.SelectObject(&zones.m_Font);
+    const int width = measure.GetTextExtent(name).cx;
+    ASSERT_GE(width, 66);
+    ASSERT_LE(width, 69);
+    const std::vector<COLORREF> shown = draw(name);
+    int inside = 0, nearFrame = 0;
+    for (int y = 0; y < cell.Height(); ++y)
+      for (int x = 0; x < cell.Width(); ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * cell.Width() + x);
+        if (shown[i] == empty[i]) continue;
+        (x < 4 || x >= cell.Width() - 4 ? nearFrame : inside)++;
+      }
+    EXPECT_GT(inside, 0) << "the name is shown";
+    EXPECT_EQ(nearFrame, 0) << "no pixel of the name within 4 pixels of the cell's sides";
+  }
+}
+
 }  // namespace
 }  // namespace settest
