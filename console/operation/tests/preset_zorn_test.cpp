@@ -3,7 +3,9 @@
 // the line, and the simulator's preset report frees the panel long before its 4 s give-up, puts
 // the preset's outputs in place and shows the preset selected on the window layer's surface; the
 // zone states the simulator reports for the preset's zones show them on the air in the zone grid.
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 
 #include "console/operation/tests/zorn_operation_fixture.h"
 
@@ -41,6 +43,9 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   morning.bZone[1] = 1;
   morning.wSource = 0x1;
   morning.wOutputSource[1] = 0x1;
+  // Its mixing levels as a stored preset holds them: source 1 (input channel 6) to output 2 only.
+  for (auto& row : morning.byMixing) std::fill(std::begin(row), std::end(row), static_cast<BYTE>(LEVEL_CODE_OFF));
+  morning.byMixing[1][6] = 0;
   sc.m_bPresetUsed[2] = 1;
   g_GrolbalControl.m_bPresetReady = 1;
   g_GrolbalControl.m_nPresetSeq = -1;
@@ -64,7 +69,10 @@ TEST_F(PresetZorn, APresetRunReachesTheLineAndTheControllersReportLightsThePanel
   const auto sent = Clock::now();
   ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bPresetReady == 1; }, 3000));
   EXPECT_LT(Clock::now() - sent, std::chrono::milliseconds(3000));
-  EXPECT_TRUE(Eventually([&] { return sc.m_OutputChannels[1].wState == 0x1; }));
+  // The zone states the controller reports after the preset give the output its sources from the
+  // preset's mixing levels: the output is read once that report is in.
+  ASSERT_TRUE(Eventually([&] { return net_.m_dwLumoZoneState[2] == 0x4; }));
+  EXPECT_TRUE(Eventually([&] { return sc.m_OutputChannels[1].wState == 0x1; })) << std::hex << sc.m_OutputChannels[1].wState;
   EXPECT_EQ(panel.m_nSelPreset, 2);
   EXPECT_EQ(PresetCell(2), kCellSelected);
   EXPECT_EQ(PresetCell(1), kCellNormal);
