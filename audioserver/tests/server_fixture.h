@@ -185,6 +185,20 @@ class ServerModeTest : public ::testing::Test {
     frame_ = ::FindWindow(nullptr, L"Orvex");
     view_ = g_pServerView;
     ASSERT_NE(view_, nullptr);
+    // The receiver binds the local link's port on its own thread, later on a loaded machine: what
+    // a test sends the server before that is lost. A query answered says the port is there.
+    int queries = 0;
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!answered && std::chrono::steady_clock::now() < end) {
+      ++queries;
+      answered = LocalLinkAnswers(300);
+    }
+    ASSERT_TRUE(answered);
+    // Answers to the earlier queries may still come: none is left for the test.
+    if (queries > 1)
+      while (ToConsole(0x24, 700)) {
+      }
   }
   void TearDown() override {
     if (::IsWindow(frame_)) {
