@@ -229,6 +229,7 @@ TEST_F(CommandTest, TheReleaseOfThePresetHandshakeNeverWipesTheNextCommandsArmin
 TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
   auto& gc = g_GrolbalControl;
   std::atomic<bool> stop{false};
+  std::atomic<int> acked{0};  // acknowledgements handled, one a round
   std::atomic<int> queued{-1};  // the sequence byte of the run that is queued
   std::thread controller([&] {
     while (!stop) {
@@ -240,6 +241,7 @@ TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
       queued = -1;
       const Bytes ack = Frame(0x60, static_cast<BYTE>(armed), {});
       net_->OnControllerFrame(ack.data(), static_cast<int>(ack.size()));
+      ++acked;
     }
   });
   using Clock = std::chrono::steady_clock;
@@ -258,8 +260,10 @@ TEST_F(CommandTest, ARefusedPresetCommandNeverBringsBackAnAcknowledgedArming) {
       break;
     }
     EXPECT_EQ(net_->SendPresetRun(2), 0) << "round " << round;
+    // The round ends once its acknowledgement was handled whole: what the receiver queues after
+    // it must not meet the next round's full queue.
     const auto wait = Clock::now() + std::chrono::seconds(2);
-    while (gc.m_bPresetReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    while ((acked <= round || gc.m_bPresetReady == 0) && Clock::now() < wait) std::this_thread::yield();
     stuck = gc.m_bPresetReady == 0;
   }
   stop = true;

@@ -420,6 +420,7 @@ TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
   screen_->m_wSourceMask = 0x0001;
   auto& gc = g_GrolbalControl;
   std::atomic<bool> stop{false};
+  std::atomic<int> acked{0};  // acknowledgements handled, one a round
   std::atomic<int> queued{-1};  // the sequence byte of the row that is queued
   std::thread controller([&] {
     while (!stop) {
@@ -430,6 +431,7 @@ TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
       }
       queued = -1;
       Acknowledge(static_cast<BYTE>(armed));
+      ++acked;
     }
   });
   using Clock = std::chrono::steady_clock;
@@ -448,8 +450,10 @@ TEST_F(Broadcast, ARefusedMixingRowNeverBringsBackAnAcknowledgedArming) {
       ADD_FAILURE() << "round " << round << ": the zone command and the first row were not queued";
       break;
     }
+    // The round ends once its acknowledgement was handled whole: what the receiver queues after
+    // it must not meet the next round's full queue.
     const auto wait = Clock::now() + std::chrono::seconds(2);
-    while (gc.m_bZoneCmdReady == 0 && Clock::now() < wait) std::this_thread::yield();
+    while ((acked <= round || gc.m_bZoneCmdReady == 0) && Clock::now() < wait) std::this_thread::yield();
     stuck = gc.m_bZoneCmdReady == 0;
   }
   stop = true;
