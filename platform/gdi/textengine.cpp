@@ -206,7 +206,9 @@ FaceChoice SubstituteFace(std::wstring_view faceName) {
       {L"segoe ui", "Liberation Sans", 0},
       {L"helvetica", "Liberation Sans", 0},
       {L"verdana", "DejaVu Sans", 0},
-      {L"century gothic", "DejaVu Sans", 0},
+      // Century Gothic keeps the widths of Avant Garde Gothic, whose metric twin is URW Gothic; its
+      // weights also sit with the Hangul fallback, where DejaVu Sans Bold stands out beside it.
+      {L"century gothic", "URW Gothic", 0},
       {L"times new roman", "Liberation Serif", 0},
       {L"courier new", "Liberation Mono", 0},
       {L"courier", "Liberation Mono", 0},

@@ -58,7 +58,8 @@ TEST(GdiText, WindowsFacesMapToInstalledFaces) {
       {L"MS Shell Dlg 2", FW_NORMAL, "LiberationSans-Regular"},
       {L"Tahoma", FW_NORMAL, "LiberationSans-Regular"},
       {L"Verdana", FW_NORMAL, "DejaVuSans"},
-      {L"Century Gothic", FW_NORMAL, "DejaVuSans"},
+      {L"Century Gothic", FW_NORMAL, "URWGothic-Book"},
+      {L"Century Gothic", FW_BOLD, "URWGothic-Demi"},
       {L"Gulim", FW_NORMAL, "NanumGothic"},
       {L"dotum", FW_NORMAL, "NanumGothic"},
       {L"\uAD74\uB9BC", FW_NORMAL, "NanumGothic"},               // Gulim in Hangul
