@@ -48,12 +48,14 @@ class RemoteClientProgram : public RemoteOperationTest {
         ::waitpid(pid_, &status, 0);
       }
     }
-    // The client asks its audio server to quit as it closes; one that is left is ended here.
+    // The client asks its audio server to quit as it closes; one that is left is ended here. Its
+    // orderly end takes about 2 s on an idle machine, so the wait is bounded generously for a
+    // loaded one.
     std::ifstream pidFile(clientDir_ / "orvex.pid");
     int orvex = 0;
     if (pidFile >> orvex && orvex > 0) {
-      for (int i = 0; i < 300 && ::kill(orvex, 0) == 0; ++i) Pause(10);
-      EXPECT_NE(::kill(orvex, 0), 0) << "the client's audio server is still running";
+      EXPECT_TRUE(Eventually([orvex] { return ::kill(orvex, 0) != 0; }, 20000))
+          << "the client's audio server is still running";
       ::kill(orvex, SIGKILL);
     }
     if (toClient_ >= 0) ::close(toClient_);
