@@ -42,8 +42,9 @@ class RemoteClientProgram : public RemoteOperationTest {
     if (pid_ > 0) {
       Say("quit");
       int status = 0;
-      for (int i = 0; i < 400 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(10);
-      if (::waitpid(pid_, &status, WNOHANG) == 0) {
+      // A client killed here would leave its audio server running: its end is waited for as long.
+      const bool ended = Eventually([&] { return ::waitpid(pid_, &status, WNOHANG) != 0; }, 20000);
+      if (!ended) {
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, &status, 0);
       }
