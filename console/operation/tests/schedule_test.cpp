@@ -104,6 +104,15 @@ class Schedule : public OperationTest {
     return e;
   }
   void Install() { g_SystemConfig.SetWeekSchedule(*week_); }
+  // The PC player's list: one marked song of 600 seconds.
+  static void OneSongInThePcList(const wchar_t* path) {
+    _mp3_list song{};
+    song.byMark = 1;
+    song.nValue = 600;
+    std::wcscpy(song.szText, path);
+    g_SystemConfig.m_Mp3List.RemoveAll();
+    g_SystemConfig.m_Mp3List.Add(song);
+  }
 
   // Sets the clock to the given time of 2026-06-(day) and runs one pass.
   void At(int day, int h, int m, int s) {
@@ -274,12 +283,7 @@ TEST_F(Schedule, TheFileListPlaysFromItsStartUntilItsEnd) {
 // the panel shows its progress.
 TEST_F(Schedule, ThePcPlayerMakesWayForAnEntryOnThePcAndResumesAfterIt) {
   const Bytes kPause = {0x90, 0, 0, 0, 0, 0, 0, 0, 0, 19, 0, 0}, kResume = {0x90, 0, 0, 0, 0, 0, 0, 0, 0, 20, 0, 0};
-  _mp3_list song{};
-  song.byMark = 1;
-  song.nValue = 600;
-  std::wcscpy(song.szText, L"C:\\Music\\\uC544\uCE68 song.MP3");
-  g_SystemConfig.m_Mp3List.RemoveAll();
-  g_SystemConfig.m_Mp3List.Add(song);
+  OneSongInThePcList(L"C:\\Music\\\uC544\uCE68 song.MP3");
   CManager_Control_PC& pc = *screen_->m_wndControl.m_pPC;
   // The player packets that reached the audio server.
   auto packets = [&] {
@@ -355,12 +359,7 @@ TEST_F(Schedule, ThePcPlayerMakesWayForAnEntryOnThePcAndResumesAfterIt) {
 // list on this PC (its release), and after an entry the last run left on the air (the
 // scheduler's pass).
 TEST_F(Schedule, ThePcPlayerPanelShowsItsOwnFileAgainWhenTheScheduleEnds) {
-  _mp3_list song{};
-  song.byMark = 1;
-  song.nValue = 600;
-  std::wcscpy(song.szText, L"C:\\Music\\song.MP3");
-  g_SystemConfig.m_Mp3List.RemoveAll();
-  g_SystemConfig.m_Mp3List.Add(song);
+  OneSongInThePcList(L"C:\\Music\\song.MP3");
   CManager_Control_Wnd& page = screen_->m_wndControl;
   ui_->Click(page.m_hWnd, page.m_rcTab[3].CenterPoint());
   CManager_Control_PC& pc = *page.m_pPC;
