@@ -81,6 +81,8 @@ std::vector<BYTE> MakeSerialData(const BYTE* frame, int length, BYTE tag) {
   return d;
 }
 
+std::vector<BYTE> MakeLinkAlive() { return {FRAME_LINK_ALIVE, 0, 0, 0, 0, 0, 0, 0}; }
+
 std::vector<BYTE> MakeLinkAck(BYTE seq) {
   std::vector<BYTE> a = {klink::kFrameStart, klink::kFrameAddress, 0x00, klink::kFrameType, 0x03, 0x00, 0x61, seq, 0x00};
   a.push_back(klink::Sum8(a.data() + 1, 8));

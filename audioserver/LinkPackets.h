@@ -18,6 +18,13 @@ namespace orvex {
 constexpr BYTE FRAME_REMOTE_TO = 0x31;
 constexpr BYTE FRAME_FILE_SEND = 0x4E;
 constexpr BYTE FRAME_FILE_SENT = 0x4F;
+// The link to the console's PC is up: what the client-mode audio server sends its local program
+// (the remote client) every kLinkAliveMs while that link carries only keep-alives. It sets nothing;
+// the remote client reads only status reports and console frames, and counts every datagram as
+// link activity, which lights its link lamp and lets it send zone requests. 8 bytes: [0] the kind,
+// the rest 0.
+constexpr BYTE FRAME_LINK_ALIVE = 0xE1;
+constexpr int kLinkAliveMs = 500;
 
 constexpr std::uint16_t kServerPort = 4100;    // the audio server's end of the local link
 constexpr std::uint16_t kGuiPort = 4101;       // the local program's end
@@ -45,6 +52,8 @@ std::vector<BYTE> MakeStatus(BYTE statusClass, BYTE code, BYTE value);
 // FRAME_SERIAL_DATA carrying one frame from the controller's line: [1] 0x63 for a device
 // register frame, [6..7] the whole datagram length.
 std::vector<BYTE> MakeSerialData(const BYTE* frame, int length, BYTE tag);
+// FRAME_LINK_ALIVE.
+std::vector<BYTE> MakeLinkAlive();
 // The link acknowledgement written to the controller for a frame with sequence byte seq.
 std::vector<BYTE> MakeLinkAck(BYTE seq);
 

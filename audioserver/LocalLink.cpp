@@ -163,7 +163,8 @@ bool COrvexView::ForwardOneFrame(BYTE* buffer, int capacity) {
   buffer[6] = static_cast<BYTE>((total >> 8) & 0xFF);
   buffer[7] = static_cast<BYTE>(total & 0xFF);
   // To the console only: a remote client reads none of the controller's frames, and each one would
-  // take a round of every client's link from what the console sends them.
+  // take a round of every client's link from what the console sends them. (Its link lamp is kept
+  // lit by its own audio server, from the link's keep-alives.)
   orvex::SendToGui(buffer, total);
   return true;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <condition_variable>
@@ -697,6 +698,10 @@ void ClientThread(const std::shared_ptr<ClientSession>& c) {
   std::vector<BYTE> out(kRemoteSendBuffer);
   Bytes body;
   BYTE header[6];
+  // The remote client takes a silence of 2 s for a lost link: while the console sends nothing,
+  // the server's keep-alives are passed on as link-alive datagrams, one every kLinkAliveMs.
+  using Steady = std::chrono::steady_clock;
+  Steady::time_point lastToClient = Steady::now();
   while (c->run) {
     if (!ReadFrame(sock, header, body, g_RemoteLinkTimes.clientReadMs)) {
       post(6);
@@ -716,6 +721,10 @@ void ClientThread(const std::shared_ptr<ClientSession>& c) {
       if (!written) post(10);
     } else if (header[0] != RF_KEEPALIVE && !body.empty()) {
       SendToGui(body.data(), static_cast<int>(body.size()));
+      lastToClient = Steady::now();
+    } else if (header[0] == RF_KEEPALIVE && Steady::now() - lastToClient >= std::chrono::milliseconds(kLinkAliveMs)) {
+      SendToGui(MakeLinkAlive());
+      lastToClient = Steady::now();
     }
     if (!c->run) break;
     int length = 0;

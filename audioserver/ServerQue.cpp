@@ -1,6 +1,7 @@
 #include "audioserver/ServerQue.h"
 
 #include <cstring>
+#include <utility>
 
 namespace orvex {
 
@@ -27,6 +28,10 @@ int CQue::PushLatest(const BYTE* data, int length, BYTE tag, std::uint32_t key) 
   if (key != 0) {
     for (int k = 0, at = m_nPop; k < m_nCount; ++k, at = (at + 1) % kSlots) {
       if (m_Slots[at].nKey != key) continue;
+      // The waiting one leaves its place: the items behind it move up one (their buffers with
+      // them), and the newer takes the last place, behind everything queued before it.
+      for (int next = (at + 1) % kSlots; k + 1 < m_nCount; ++k, at = next, next = (next + 1) % kSlots)
+        std::swap(m_Slots[at], m_Slots[next]);
       Fill(m_Slots[at], item, key);
       return kReplaced;
     }

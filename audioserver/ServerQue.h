@@ -2,9 +2,10 @@
 // The audio server's own queue between its threads (not the console's send queue): a ring of 100
 // slots, each with a buffer of its own that is kept and grows only for a longer item. A push into
 // a full ring is refused and the item dropped. An item may carry a key: a newer item of the same
-// key replaces the one still waiting, in its place (a client's queue keeps only the latest of
-// each state). An open flag tells the relays whether a client's queue takes datagrams. One
-// re-entrant lock guards everything; a caller may hold it around several calls.
+// key removes the one still waiting and goes in at the tail, so that a client's queue keeps only
+// the latest of each state and everything in the order it was sent. An open flag tells the relays
+// whether a client's queue takes datagrams. One re-entrant lock guards everything; a caller may
+// hold it around several calls.
 #include <cstdint>
 #include <memory>
 
@@ -42,8 +43,8 @@ class CQue {
   // or the item has a negative length or no bytes.
   int Push(const _que_item& item);
   int Push(const BYTE* data, int length, BYTE tag) { return Push(_que_item{length, data, tag}); }
-  // With key 0, Push. Otherwise an item of the same key that still waits takes these bytes in
-  // its place and keeps its turn (kReplaced, also in a full ring); without one, Push with the key.
+  // With key 0, Push. Otherwise an item of the same key that still waits is removed and this one
+  // goes in at the tail (kReplaced, also in a full ring); without one, Push with the key.
   int PushLatest(const BYTE* data, int length, BYTE tag, std::uint32_t key);
   // Copies the oldest item to destination + offset (capacity counts from destination) and gives
   // its length and tag; kRefused when the ring is empty.

@@ -84,4 +84,47 @@ TEST(ServerQue, AnItemLongerThanTheDestinationIsDroppedNotCopied) {
   EXPECT_TRUE(q.IsOpen());
 }
 
+// A keyed item replaces the waiting one of its key by going in at the tail: what was queued
+// between the two keeps its order and comes first, across the ring's wrap and in a full ring.
+TEST(ServerQue, ANewerItemOfAKeyLeavesTheOldOnesPlaceAndGoesInAtTheTail) {
+  CQue q;
+  BYTE out[8];
+  int length = 0;
+  BYTE tag = 0;
+  // Move the indexes near the wrap first.
+  for (int i = 0; i < CQue::kSlots - 3; ++i) {
+    BYTE b = 0;
+    ASSERT_EQ(q.Push(&b, 1, 0), CQue::kOk);
+    ASSERT_EQ(q.Pop(out, 8, 0, length, tag), CQue::kOk);
+  }
+  // Items as {value, key}; value 10 + n is the n-th pushed.
+  auto push = [&](BYTE value, std::uint32_t key) { return q.PushLatest(&value, 1, static_cast<BYTE>(key), key); };
+  auto drain = [&] {
+    std::vector<int> values;
+    while (q.Pop(out, 8, 0, length, tag) == CQue::kOk) values.push_back(out[0] * 1000 + tag);
+    return values;
+  };
+  ASSERT_EQ(push(10, 7), CQue::kOk);
+  ASSERT_EQ(push(11, 0), CQue::kOk);
+  ASSERT_EQ(push(12, 8), CQue::kOk);
+  ASSERT_EQ(push(13, 0), CQue::kOk);
+  ASSERT_EQ(push(14, 0), CQue::kOk);  // past the wrap
+  EXPECT_EQ(push(15, 7), CQue::kReplaced);
+  EXPECT_EQ(push(16, 0), CQue::kOk);
+  EXPECT_EQ(push(17, 8), CQue::kReplaced);
+  EXPECT_EQ(q.GetCount(), 6);
+  EXPECT_EQ(drain(), (std::vector<int>{11000, 13000, 14000, 15007, 16000, 17008}));
+
+  // A full ring: the replaced key's item leaves the head, the newer one is last.
+  ASSERT_EQ(push(1, 5), CQue::kOk);
+  for (int i = 1; i < CQue::kSlots; ++i) ASSERT_EQ(push(static_cast<BYTE>(i + 1), 0), CQue::kOk);
+  EXPECT_EQ(push(2, 9), CQue::kRefused);
+  EXPECT_EQ(push(200, 5), CQue::kReplaced);
+  EXPECT_EQ(q.GetCount(), CQue::kSlots);
+  std::vector<int> expected;
+  for (int i = 1; i < CQue::kSlots; ++i) expected.push_back((i + 1) * 1000);
+  expected.push_back(200005);
+  EXPECT_EQ(drain(), expected);
+}
+
 }  // namespace

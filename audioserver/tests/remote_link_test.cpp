@@ -9,6 +9,7 @@
 
 #include "audioserver/AudioControler.h"
 #include "audioserver/tests/server_fixture.h"
+#include "common/testsupport/client_view.h"
 #include "platform/sys/diag.h"
 
 #include <sys/resource.h>
@@ -443,10 +444,10 @@ TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCoun
 }
 
 // A client slow to take what the console sends it: while its session waits for the client's
-// answer, the console's messages wait in the client's queue. A newer state replaces the one of its
-// kind still waiting, in that one's turn (also in a full queue), every other message comes in the
-// order sent, the controller's frames stay out of the queue, and each burst of messages that a
-// full queue still refuses is counted and logged once.
+// answer, the console's messages wait in the client's queue. A newer state removes the one of its
+// kind still waiting and goes in behind what was sent before it (also in a full queue), every
+// message comes in the order sent, the controller's frames stay out of the queue, and each burst
+// of messages that a full queue still refuses is counted and logged once.
 TEST_F(RemoteLinkTest, AClientsQueueKeepsTheLatestOfEachStateAndEveryOtherMessage) {
   std::mutex mu;
   std::vector<std::string> lines;
@@ -487,7 +488,7 @@ TEST_F(RemoteLinkTest, AClientsQueueKeepsTheLatestOfEachStateAndEveryOtherMessag
     for (std::size_t i = k; i < k + 10; ++i) SendToServer(keys[i]);
     ASSERT_TRUE(LocalLinkAnswers(3000));
   }
-  // In the full queue a newer zone state still takes its kind's place; a new kind finds none.
+  // In the full queue a newer zone state still replaces its kind's; a new kind finds no room.
   SendToServer(zones8);
   SendToServer(push(0x40, 200, Bytes(104, 0)));
   ASSERT_TRUE(LocalLinkAnswers(3000));
@@ -498,8 +499,9 @@ TEST_F(RemoteLinkTest, AClientsQueueKeepsTheLatestOfEachStateAndEveryOtherMessag
 
   // The client takes them, one a round.
   orvex::g_RemoteLinkTimes.roundMs = 2;
-  std::vector<Bytes> expected = {zones8, unlock2, eq6, eq5, unlock7};
+  std::vector<Bytes> expected = {unlock2, eq5, eq6, unlock7};
   expected.insert(expected.end(), keys.begin(), keys.begin() + 95);
+  expected.push_back(zones8);
   std::size_t got = 0;
   for (const Bytes& d : expected) {
     ASSERT_TRUE(p.Send(kKeepAlive));
@@ -519,6 +521,75 @@ TEST_F(RemoteLinkTest, AClientsQueueKeepsTheLatestOfEachStateAndEveryOtherMessag
   std::lock_guard lk(mu);
   EXPECT_THAT(lines, ::testing::ElementsAre("Orvex RemoteLink: 16 datagrams dropped: the queue to client " +
                                             std::to_string(slot + 1) + " was full"));
+}
+
+// Three sequences of the console's messages to a client that holds its answer while they wait in
+// its queue: the client then takes them one a round, and what it shows by its own rules for each
+// message is what the console showed after the last of them, in every case: strips and all strips
+// (index 255), zones and a preset's end (which frees the zones), all levels and one strip.
+TEST_F(RemoteLinkTest, ASlowClientEndsOnTheConsolesStateAfterEachSequence) {
+  orvex::g_RemoteLinkTimes.idleMs = 60000;  // the client holds its answer while the queue fills
+  Peer p;
+  ASSERT_EQ(p.LogIn("kim", "Secret"), kAccepted);
+  ASSERT_EQ(p.Read(), kKeepAlive);  // the session's first round; its queue is open
+
+  BYTE seq = 0;
+  // A console message to every client: [8] opcode, [9] its sequence byte, [10..11] as the kind
+  // reads them, then the rest.
+  auto message = [&](BYTE opcode, BYTE b10, BYTE b11, const Bytes& rest) {
+    Bytes d = {0x30, 0, 0, 0, 0, 0, 0, 0x10, opcode, ++seq, b10, b11};
+    d.insert(d.end(), rest.begin(), rest.end());
+    return d;
+  };
+  auto strip = [&](BYTE index, BYTE level) { return message(0x42, 0, 3, {1, index, level}); };
+  auto zones = [&](std::uint16_t on, std::uint16_t sources) {  // zones 0..3: those of `on` play
+    Bytes records;
+    for (int z = 0; z < 4; ++z) {
+      const bool plays = (on >> z & 1) != 0;
+      records.insert(records.end(), {0, 0, 0, static_cast<BYTE>(plays ? 2 : 0), static_cast<BYTE>(plays ? sources : 0), 0});
+    }
+    return message(0x41, 0, 4, records);
+  };
+  auto allLevels = [&](BYTE level, BYTE strip3) {  // inputs in the console's channel order
+    Bytes rest(16, level);
+    rest[3] = strip3;  // entry 9 is the strips' input 3
+    rest.insert(rest.end(), {0, 8});
+    rest.insert(rest.end(), 8, level);
+    return message(0x47, 0, 16, rest);
+  };
+  const Bytes presetOff = message(0x45, 0, 2, {0, 255});
+  const std::vector<std::pair<const char*, std::vector<Bytes>>> cases = {
+      {"strip 3 = 50, all strips = 20, strip 3 = 70", {strip(3, 50), strip(255, 20), strip(3, 70)}},
+      {"zones A, preset off, zones B", {zones(0x3, 1), presetOff, zones(0x6, 2)}},
+      {"all levels, strip 3 = 90, all levels", {allLevels(30, 30), strip(3, 90), allLevels(30, 40)}},
+  };
+  for (const auto& [name, sent] : cases) {
+    SCOPED_TRACE(name);
+    clientview::View console, client;
+    for (const Bytes& d : sent) {
+      console.Apply(d);
+      SendToServer(d);
+    }
+    ASSERT_TRUE(LocalLinkAnswers(3000));
+    std::vector<Bytes> got;
+    for (;;) {
+      ASSERT_TRUE(p.Send(kKeepAlive));
+      const auto f = p.Read();
+      ASSERT_TRUE(f.has_value());
+      if (*f == kKeepAlive) break;
+      ASSERT_GE(f->size(), 7u);
+      got.emplace_back(f->begin() + 6, f->end() - 1);
+      client.Apply(got.back());
+      ASSERT_LE(got.size(), sent.size());
+    }
+    EXPECT_EQ(client.Differences(console), "");
+    // What came is what was sent, in the order sent.
+    std::size_t next = 0;
+    for (const Bytes& d : got) {
+      while (next < sent.size() && sent[next] != d) ++next;
+      EXPECT_LT(next++, sent.size()) << "a message out of order or not sent";
+    }
+  }
 }
 
 // ---- client mode --------------------------------------------------------------------------------
@@ -614,6 +685,53 @@ TEST_F(RemoteLinkClient, RequestsBeyondAFullQueueToTheServerAreCountedAndLogged)
   std::lock_guard lk(mu);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "Orvex RemoteLink: 50 datagrams dropped: the queue to the server was full");
+}
+
+// A session whose server has nothing to send: its keep-alives reach the remote client as link-alive
+// datagrams, one about every half second (its link lamp goes dark after 2 s without any
+// datagram); the console's messages reach it as they are; a server fallen silent sends none.
+TEST_F(RemoteLinkClient, AnIdleLinkReachesTheRemoteClientAsLinkAliveDatagrams) {
+  AskForSession();
+  knet::TcpSocket s;
+  ASSERT_EQ(remote_.Accept(s, 5000), 0);
+  ASSERT_TRUE(s.Send(Offer(0).data(), 13, 1000) == 13);
+  Bytes login(6);
+  ASSERT_EQ(s.RecvExact(login.data(), 6, 3000), 6);
+  login.resize(6 + login[5] + 1u);
+  ASSERT_EQ(s.RecvExact(login.data() + 6, login.size() - 6, 3000), static_cast<int>(login.size() - 6));
+  ASSERT_EQ(s.Send(kAccepted.data(), kAccepted.size(), 1000), static_cast<int>(kAccepted.size()));
+  ASSERT_TRUE(Status(3, 3, 0));
+  // The server's rounds: a frame, then the client's answer (a keep-alive: it has nothing to send).
+  auto round = [&](const Bytes& frame) {
+    ASSERT_EQ(s.Send(frame.data(), frame.size(), 1000), static_cast<int>(frame.size()));
+    Bytes answer(kKeepAlive.size());
+    ASSERT_EQ(s.RecvExact(answer.data(), answer.size(), 3000), static_cast<int>(answer.size()));
+    ASSERT_EQ(answer, kKeepAlive);
+  };
+  // Rounds of keep-alives every 100 ms for 3 s: link-alive datagrams come, never 2 s apart.
+  std::vector<Bytes> alive;
+  std::vector<std::chrono::steady_clock::time_point> at;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < end) {
+    ASSERT_NO_FATAL_FAILURE(round(kKeepAlive));
+    while (auto d = ToConsole(0xE1, 100)) {
+      alive.push_back(*d);
+      at.push_back(std::chrono::steady_clock::now());
+    }
+  }
+  ASSERT_GE(alive.size(), 2u);
+  for (const Bytes& d : alive) EXPECT_EQ(d, (Bytes{0xE1, 0, 0, 0, 0, 0, 0, 0}));
+  for (std::size_t i = 1; i < at.size(); ++i) EXPECT_LT(at[i] - at[i - 1], std::chrono::milliseconds(1500));
+  // A console message goes on as it is.
+  const Bytes unlock = {0x30, 0, 0, 0, 0, 0, 0, 0x10, 0x4C, 1, 0, 1, 1};
+  ASSERT_NO_FATAL_FAILURE(round(Frame(0xE2, 0, unlock)));
+  EXPECT_EQ(ToConsole(0x30), unlock);
+  // A silent server: nothing reaches the remote client, whose lamp goes dark.
+  while (ToConsole(0xE1, 600)) {
+  }
+  EXPECT_FALSE(ToConsole(0xE1, 2500).has_value());
+  s.Close();
+  EXPECT_TRUE(Status(3, 6, 0));
 }
 
 // The client side: a silent server that accepts every log-in, so that each session waits in its

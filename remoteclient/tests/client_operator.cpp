@@ -9,6 +9,14 @@
 //   zoneon <zone> <source>   on the operation screen: clicks the source on the source panel, the
 //           zone's cell on the grid (its page first) and ON; "ok <the last message shown>", or
 //           "noscreen" or "nolink" (no datagram for 2 s) without a click
+//   zoneoff  on the operation screen: clicks OFF on the grid (the zones still selected go off);
+//           answers as zoneon
+//   darkon <zone> <source> <ms>   waits up to ms for the link lamp to go dark, then clicks as zoneon
+//           does: "dark <ms waited> <the last message shown>", or "lit" without a click
+//   preset <preset>   on the operation screen: clicks the preset's key on its page and double-clicks
+//           it (the preset runs); answers as zoneon
+//   lamp    "lamp <link lamp>"
+//   marked  "marked <the preset marked as running> <the output strips' 8 levels>"
 //   cell <zone>   "cell <sources> <playing> <request lock> <drawing thread's redraws>" of the grid
 //   mic [click]   on the operation screen: clicks the system panel's microphone switch when asked;
 //           "mic <switch on>", or "noscreen"
@@ -22,6 +30,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -36,6 +45,9 @@
 #include "remoteclient/SystemConfig.h"
 
 namespace {
+
+// The grid's ON and OFF keys.
+const CRect kOnAirRect0{428, 498, 544, 533}, kOnAirRect1{564, 498, 680, 533};
 
 std::string Utf8(const CString& text) { return kbase::WideToUtf8(std::wstring_view(text.GetString())); }
 CString Wide(const std::string& text) { return CString(kbase::Utf8ToWide(text).c_str()); }
@@ -115,24 +127,77 @@ int main() {
       for (int z = 0; z < g_SystemConfig.m_nZoneCount && z < kClientZones; ++z)
         std::cout << '\t' << Utf8(FieldText(g_SystemConfig.m_Zones[z].m_szName));
       std::cout << std::endl;
-    } else if (order == "zoneon") {
-      int zone = -1, source = -1;
-      words >> zone >> source;
+    } else if (order == "zoneon" || order == "darkon" || order == "zoneoff") {
+      int zone = 0, source = 0, ms = 0;
+      if (order != "zoneoff") words >> zone >> source;
+      if (order == "darkon") words >> ms;
       CManagerWnd& screen = view->m_ManagerWnd;
       CManager_Group_Wnd& grid = screen.m_wndGroup;
       const int pos = zone >= 0 && zone < kClientZones ? grid.m_nZonePos[zone] : -1;
       if (!view->m_bManagerCreated || !screen.IsWindowVisible() || pos < 0 || source < 0 || source > 9) {
         std::cout << "noscreen" << std::endl;
+        continue;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      auto waited = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      };
+      if (order == "darkon") {
+        while (g_SystemControl.m_nLinkLamp && waited() < ms) {
+          kui::PumpUntilIdle();
+          ::usleep(2000);
+        }
+        if (g_SystemControl.m_nLinkLamp) {
+          std::cout << "lit" << std::endl;
+          continue;
+        }
+      } else if (!g_SystemControl.m_nLinkLamp) {
+        std::cout << "nolink" << std::endl;
+        continue;
+      }
+      const long long dark = waited();
+      lastMessage = L"-";
+      if (order == "zoneoff") {
+        click(grid, kOnAirRect1.CenterPoint());
+      } else {
+        click(screen.m_wndSource, CPoint(140 + 74 * source, 60));
+        if (grid.m_nPage != pos / 64) click(grid, CPoint(170 + 40 * (pos / 64), 510));
+        click(grid, CPoint(156 + 91 * (pos % 64 % 8) + 45, 43 + 56 * (pos % 64 / 8) + 20));
+        click(grid, kOnAirRect0.CenterPoint());
+      }
+      if (order == "darkon")
+        std::cout << "dark " << dark << ' ' << Utf8(lastMessage) << std::endl;
+      else
+        std::cout << "ok " << Utf8(lastMessage) << std::endl;
+    } else if (order == "preset") {
+      int preset = -1;
+      words >> preset;
+      CManagerWnd& screen = view->m_ManagerWnd;
+      CManager_Preset_Wnd& panel = screen.m_wndPreset;
+      if (!view->m_bManagerCreated || !screen.IsWindowVisible() || preset < 0 || preset >= 12) {
+        std::cout << "noscreen" << std::endl;
       } else if (!g_SystemControl.m_nLinkLamp) {
         std::cout << "nolink" << std::endl;
       } else {
         lastMessage = L"-";
-        click(screen.m_wndSource, CPoint(140 + 74 * source, 60));
-        if (grid.m_nPage != pos / 64) click(grid, CPoint(170 + 40 * (pos / 64), 510));
-        click(grid, CPoint(156 + 91 * (pos % 64 % 8) + 45, 43 + 56 * (pos % 64 / 8) + 20));
-        click(grid, CPoint(480, 515));
+        if (panel.m_nPage != preset / 6) click(panel, CManager_Preset_Wnd::kPageRect[preset / 6].CenterPoint());
+        const CPoint at = CManager_Preset_Wnd::kCellRect[preset % 6].CenterPoint();
+        click(panel, at);
+        panel.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        panel.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         std::cout << "ok " << Utf8(lastMessage) << std::endl;
       }
+    } else if (order == "lamp") {
+      std::cout << "lamp " << int(g_SystemControl.m_nLinkLamp) << std::endl;
+    } else if (order == "marked") {
+      CManagerWnd& screen = view->m_ManagerWnd;
+      if (!view->m_bManagerCreated || !screen.m_wndControl.m_pOutput) {
+        std::cout << "noscreen" << std::endl;
+        continue;
+      }
+      std::cout << "marked " << screen.m_wndPreset.m_nCurrent;
+      for (int o = 0; o < 8; ++o) std::cout << ' ' << screen.m_wndControl.m_pOutput->m_nLevel[o];
+      std::cout << std::endl;
     } else if (order == "mic") {
       std::string clicked;
       words >> clicked;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/panels/VolumeSteps.h"
 #include "console/devices/Manager_Control_CDP.h"
 #include "console/operation/tests/zorn_operation_fixture.h"
 #include "platform/audio/tests/fixtures.h"
@@ -121,7 +122,8 @@ class RemoteClientProgram : public RemoteOperationTest {
   void StartClient() {
     clientDir_ = remoteDir_.path();
     ktest::WriteFile(clientDir_ / "Language.ini",
-                     ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[ENG]\r\n7=Logging in.\r\n21=Refused.\r\n"
+                     ktest::Utf16Le("[Lan]\r\nType=ENG\r\n[ENG]\r\n7=Logging in.\r\n15=The console does not answer.\r\n"
+                                    "21=Refused.\r\n"
                                     "22=Server refused.\r\n23=The server cannot be reached.\r\n24=Connected.\r\n"
                                     "25=Logged in.\r\n26=The link has ended.\r\n27=The console closed the session.\r\n"));
     ktest::WriteFile(clientDir_ / "Orvex", std::string("#!/bin/sh\necho $$ > orvex.pid\nexec '") + ORVEX_PROGRAM + "'\n");
@@ -178,8 +180,10 @@ class RemoteClientProgram : public RemoteOperationTest {
       const std::string first = line.substr(0, line.find_first_of(" \t"));
       if (first == "unknown") return true;
       if (word == "login" || word == "logout") return first == "ok";
-      if (word == "zoneon" || word == "mic" || word == "cdtrack" || word == "cd")
+      if (word == "zoneon" || word == "zoneoff" || word == "preset" || word == "mic" || word == "cdtrack" ||
+          word == "cd" || word == "marked")
         return first == word || first == "ok" || first == "noscreen" || first == "nolink";
+      if (word == "darkon") return first == "dark" || first == "lit" || first == "noscreen";
       return first == word;
     };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -509,6 +513,100 @@ TEST_F(RemoteClientProgram, ACdTrackChosenAtTheClientPlaysInThePlayerAndBothPane
   EXPECT_EQ(track, 105) << answer;
   EXPECT_EQ(count, 150) << answer;
   EXPECT_EQ(number({colours[0], colours[1], colours[2]}), 105) << answer;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace optest;
+
+// A building without monitored units, where the console sends its remote clients nothing while
+// nobody acts: the client's link lamp stays lit as long as the link to the console works, so that
+// after 10 s of nothing a zone goes on the air from the client and off again, and a preset that
+// the console runs is applied on the client (its levels on the strips) and run again from there.
+// With the console's audio server stopped the lamp goes dark within 3 s and ON is refused.
+TEST_F(RemoteClientProgram, AnIdleConsolesClientOperatesUntilTheLinkIsLost) {
+  Installation();
+  ZoneTable();
+  Source(0, 0, L"CD 1");
+  auto& sc = g_SystemConfig;
+  sc.m_bDirectPreset = 1;
+  for (_preset_info& p : sc.m_Presets) p = _preset_info{};
+  _preset_info& morning = sc.m_Presets[2];
+  std::wcscpy(morning.szName, L"Morning");
+  morning.bZone[1] = 1;
+  morning.wSource = 0x1;
+  morning.wOutputSource[1] = 0x1;
+  for (auto& row : morning.byMixing) std::fill(std::begin(row), std::end(row), static_cast<BYTE>(LEVEL_CODE_OFF));
+  morning.byMixing[1][6] = 0;
+  std::string presetLevels = "marked 2";
+  for (int o = 0; o < 8; ++o) {
+    morning.byOutput[o] = static_cast<BYTE>(IndexToLevelCode(31 + o));
+    presetLevels += " " + std::to_string(31 + o);
+  }
+  sc.m_bPresetUsed[2] = 1;
+  g_GrolbalControl.m_bPresetReady = 1;
+  g_GrolbalControl.m_nPresetSeq = -1;
+  ASSERT_NO_FATAL_FAILURE(StartAll());
+  ASSERT_EQ(net_.SendPresetTable(2, FALSE), 1);
+  ASSERT_TRUE(Eventually([&] { return !OnLine(0x3C).empty() && g_GrolbalControl.m_bPresetReady == 1; }));
+  ASSERT_TRUE(LogInAndDownload());
+  auto idle = [](int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) Pause(20);
+  };
+  idle(10000);
+  EXPECT_EQ(Ask("lamp"), "lamp 1");
+
+  // Zone 2 (unit 0, output 2) on from the client: its zone command reaches the line.
+  ASSERT_EQ(Ask("zoneon 2 0"), "ok -");
+  auto lastZoneWord = [&] {
+    const std::vector<Bytes> commands = OnLine(0x05);
+    return commands.empty() || commands.back().size() < 3 ? -1 : commands.back()[1] | commands.back()[2] << 8;
+  };
+  ASSERT_TRUE(Eventually([&] { return lastZoneWord() == 0x0004; }, 8000)) << lastZoneWord();
+  // The client's grid shows it playing and takes requests again; after another quiet spell,
+  // OFF from the client ends it on the line.
+  ASSERT_TRUE(Eventually([&] { return Ask("cell 2").rfind("cell 1 1 1 ", 0) == 0; }, 10000)) << Ask("cell 2");
+  idle(3000);
+  const std::size_t commands = OnLine(0x05).size();
+  ASSERT_EQ(Ask("zoneoff"), "ok -");
+  // An OFF command for the same output, and the console's zone is free.
+  ASSERT_TRUE(Eventually([&] { return OnLine(0x05).size() > commands; }, 8000));
+  EXPECT_NE(OnLine(0x05).back()[0], OnLine(0x05)[commands - 1][0]);
+  EXPECT_EQ(lastZoneWord(), 0x0004);
+  EXPECT_TRUE(Eventually([] { return g_SystemConfig.m_Zones[2].wSources == 0; }, 8000));
+
+  // After a quiet spell the console runs the preset: the client marks it and its output strips
+  // show the preset's levels; the client runs it again, which reaches the line.
+  idle(3000);
+  CManager_Preset_Wnd& panel = screen_->m_wndPreset;
+  ui_->DoubleClick(panel.m_hWnd, panel.m_rcPreset[2].CenterPoint());
+  ASSERT_TRUE(Eventually([&] { return OnLine(0x3D).size() == 1; }));
+  EXPECT_EQ(OnLine(0x3D).front(), Bytes{2});
+  std::string marked;
+  EXPECT_TRUE(Eventually([&] { return (marked = Ask("marked")) == presetLevels; }, 10000)) << marked;
+  ASSERT_TRUE(Eventually([] { return g_GrolbalControl.m_bPresetReady == 1; }, 10000));
+  idle(3000);
+  ASSERT_EQ(Ask("preset 2"), "ok -");
+  EXPECT_TRUE(Eventually([&] { return OnLine(0x3D).size() == 2; }, 10000));
+  EXPECT_EQ(OnLine(0x3D).back(), Bytes{2});
+
+  // The console's audio server stops (its link to the client stays open and falls silent): the
+  // lamp goes dark within 3 s, and ON is refused with the console's silence.
+  ASSERT_TRUE(orvex_.Running());
+  ASSERT_EQ(::kill(orvex_.Pid(), SIGSTOP), 0);
+  const std::string dark = Ask("darkon 2 0 5000");
+  ::kill(orvex_.Pid(), SIGCONT);
+  std::istringstream words(dark);
+  std::string tag, text;
+  int ms = -1;
+  words >> tag >> ms;
+  std::getline(words >> std::ws, text);
+  EXPECT_EQ(tag, "dark") << dark;
+  EXPECT_LT(ms, 3000) << dark;
+  EXPECT_EQ(text, "The console does not answer.") << dark;
 }
 
 }  // namespace

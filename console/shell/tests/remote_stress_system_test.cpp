@@ -10,11 +10,12 @@
 // KELDRA_STRESS_SECONDS sets how long the clients send (default 5); the counts are printed.
 //
 // Six remote clients at one request a second, each its own mix of zone ONs and OFFs, EQ values
-// and unit switches: a tap on the console's local link keeps every message the console sends its
-// remote clients. Each one sent to every client reaches every client, unless a newer one of the
-// same state replaced it; each zone action ends with an unlock; after ten quiet seconds each
-// client's last zone and output states are the console's. KELDRA_STRESS_SECONDS sets how long
-// these clients send too (default 10).
+// and unit switches, while the console's operator moves level and EQ faders: a tap on the
+// console's local link keeps every message the console sends its remote clients. Once the
+// requests end, each client comes to show what the console shows, by the client's own rules for
+// each kind of message (common/testsupport/client_view.h): what it got came in the console's
+// order, every message that sets no state reached it, and each zone action ended with an unlock.
+// KELDRA_STRESS_SECONDS sets how long these clients send too (default 10).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "common/accounts/Accounts.h"
+#include "common/testsupport/client_view.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/SystemConfig.h"
 #include "console/devices/Manager_Control_CDP.h"
@@ -568,31 +570,6 @@ class ConsoleTap {
   std::vector<Message> messages_;
 };
 
-// The kind of state a console message sets, as a remote client keeps it (a newer one of the kind
-// tells the client all it needs), or -1 for a message the client must have: an unlock, a preset's
-// state, a unit switch, a device answer, the download's answers.
-long StateKind(const Bytes& d) {
-  const long op = static_cast<long>(d[8]) << 16;
-  switch (d[8]) {
-    case 0x12: case 0x40: case 0x44: case 0x46: case 0x47: case 0x49: case 0x4A: case 0x50:
-      return op;
-    case 0x41:
-      return d.size() >= 12 ? op | d[10] << 8 | d[11] : -1;
-    case 0x42: case 0x43:
-      return d.size() >= 14 ? op | d[12] << 8 | d[13] : -1;
-    case 0x2A: case 0x2B: case 0x2C: case 0x2D:
-      return d.size() >= 13 ? op | d[12] : -1;
-    default:
-      return -1;
-  }
-}
-
-// A message without its sequence byte ([9]), which counts every message the console sends.
-Bytes Unnumbered(Bytes d) {
-  d[9] = 0;
-  return d;
-}
-
 class RemoteClientsSee : public RemoteStress {
  protected:
   struct Seen {
@@ -698,11 +675,13 @@ TEST_F(RemoteClientsSee, EveryChangeOfTheConsoleAtARequestASecondEach) {
   // From here on every message to every client counts: all six sessions have their queues.
   const std::size_t first = tap_.Messages().size();
 
-  // One request a second each, the clients a sixth of a second apart.
+  // One request a second each, the clients a sixth of a second apart; meanwhile the console's
+  // operator moves its faders about three times a second: one strip, all strips (index 255), an
+  // EQ band, all levels at once, as the control page tells the clients.
   const auto start = Clock::now();
   const auto end = start + std::chrono::seconds(seconds);
-  auto nextSend = start;
-  int next = 0;
+  auto nextSend = start, nextMove = start;
+  int next = 0, move = 0;
   while (Clock::now() < end) {
     kui::PumpUntilIdle();
     for (int i = 0; i < kClients; ++i) Receive(i);
@@ -711,21 +690,103 @@ TEST_F(RemoteClientsSee, EveryChangeOfTheConsoleAtARequestASecondEach) {
       next = (next + 1) % kClients;
       nextSend += std::chrono::milliseconds(1000 / kClients);
     }
+    if (Clock::now() >= nextMove) {
+      const int m = move++;
+      const auto level = static_cast<BYTE>(5 + (m * 7) % 45);
+      switch (m % 4) {
+        case 0:
+          view->g_Network.SendLevelChangeToClients(1, m % 12 == 0 ? 255 : static_cast<BYTE>(m % 16), level);
+          break;
+        case 1:
+          view->g_Network.SendLevelChangeToClients(2, m % 12 == 1 ? 255 : static_cast<BYTE>(m % 8), level);
+          break;
+        case 2:
+          view->g_Network.SendEqChangeToClients(static_cast<BYTE>(m % 8), static_cast<BYTE>(m % 7), static_cast<BYTE>(m % 25));
+          break;
+        default: {
+          BYTE outputs[8], inputs[16];
+          for (int o = 0; o < 8; ++o) outputs[o] = static_cast<BYTE>((level + 3 * o) % 51);
+          for (int s = 0; s < 16; ++s) inputs[s] = static_cast<BYTE>((level + 2 * s) % 51);
+          view->g_Network.SendLevelsToClients(outputs, inputs);
+          break;
+        }
+      }
+      nextMove += std::chrono::milliseconds(300);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // Ten quiet seconds.
-  const auto quietEnd = Clock::now() + std::chrono::seconds(10);
-  while (Clock::now() < quietEnd) {
-    kui::PumpUntilIdle();
-    for (int i = 0; i < kClients; ++i) Receive(i);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // The messages of the console to every client, up to five seconds before the end: the units'
-  // status goes on in the quiet seconds, and the last messages may still be on their way.
-  const std::vector<ConsoleTap::Message> all = tap_.Messages();
+  // Then, with no request more, each client must come to show what the console shows, by the
+  // client's own rules for each kind of message, every message that sets no state having reached
+  // it, in the console's order. The console goes on sending (the units' status): the clients are
+  // judged at a moment when each has caught up, waited for up to a minute.
+  struct Judgement {
+    std::string orderFaults, differences;
+    std::size_t eventsSent = 0, eventsGot = 0;
+    long locked = 0;
+  };
   std::vector<ConsoleTap::Message> pushes;
-  for (std::size_t k = first; k < all.size(); ++k)
-    if (all[k].bytes[1] == 0 && all[k].at < quietEnd - std::chrono::seconds(5)) pushes.push_back(all[k]);
+  clientview::View console;
+  std::array<Judgement, kClients> judged;
+  auto judge = [&] {
+    const std::vector<ConsoleTap::Message> all = tap_.Messages();
+    pushes.clear();
+    for (std::size_t k = first; k < all.size(); ++k)
+      if (all[k].bytes[1] == 0) pushes.push_back(all[k]);
+    console = clientview::View();
+    for (const ConsoleTap::Message& m : pushes) console.Apply(m.bytes);
+    bool all_ = true;
+    for (int i = 0; i < kClients; ++i) {
+      const Client& c = clientsSeen_[i];
+      Judgement& j = judged[static_cast<std::size_t>(i)];
+      j = Judgement();
+      clientview::View view;
+      // The client's messages in the console's order: each is the console's next or a later one.
+      // Those before the first of the counted ones were sent before all sessions had their queues.
+      std::size_t next = 0;
+      bool started = false;
+      for (const Seen& seen : c.seen) {
+        const std::size_t bound = started ? pushes.size() : std::min<std::size_t>(pushes.size(), 200);
+        std::size_t k = next;
+        while (k < bound && pushes[k].bytes != seen.bytes) ++k;
+        if (k < bound) {
+          view.Apply(seen.bytes);
+          next = k + 1;
+          started = true;
+          continue;
+        }
+        if (!started) continue;
+        // Not after the last one: an earlier message that came late (applied all the same, so
+        // that what the client shows is judged too), or one the console never sent.
+        k = 0;
+        while (k < next && pushes[k].bytes != seen.bytes) ++k;
+        if (k < next) view.Apply(seen.bytes);
+        if (j.orderFaults.size() < 2000)
+          j.orderFaults += " opcode " + Hex(seen.bytes[8]) + " seq " + std::to_string(seen.bytes[9]) +
+                           (k < next ? " (console message " + std::to_string(k) + ")" : std::string(" (never sent)")) +
+                           " after console message " + std::to_string(next - 1) + ";";
+      }
+      j.differences = view.Differences(console);
+      j.eventsSent = console.events.size();
+      j.eventsGot = view.events.size();
+      const bool eventsEqual = view.events == console.events;
+      for (const ZoneAction& a : c.zoneActions) j.locked += a.unlocked ? 0 : 1;
+      all_ = all_ && j.orderFaults.empty() && j.differences.empty() && eventsEqual && j.locked == 0;
+    }
+    return all_;
+  };
+  const auto sendingEnded = Clock::now();
+  bool caughtUp = false;
+  while (!caughtUp && Clock::now() < sendingEnded + std::chrono::seconds(60)) {
+    const auto until = Clock::now() + std::chrono::milliseconds(100);
+    while (Clock::now() < until) {
+      kui::PumpUntilIdle();
+      for (int i = 0; i < kClients; ++i) Receive(i);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    caughtUp = judge();
+    // A message out of order stays so: no need to wait longer.
+    if (std::any_of(judged.begin(), judged.end(), [](const Judgement& j) { return !j.orderFaults.empty(); })) break;
+  }
 
   // The counts, then the checks.
   long requests = 0, zoneActions = 0;
@@ -738,65 +799,28 @@ TEST_F(RemoteClientsSee, EveryChangeOfTheConsoleAtARequestASecondEach) {
     }
   }
   std::sort(unlockMs.begin(), unlockMs.end());
-  std::printf("%ld requests of %d clients in %d s, %zu messages to every client, %ld zone actions, %zu unlocked "
-              "(median %.0f ms, most %.0f ms)\n",
-              requests, kClients, seconds, pushes.size(), zoneActions, unlockMs.size(),
-              unlockMs.empty() ? 0.0 : unlockMs[unlockMs.size() / 2], unlockMs.empty() ? 0.0 : unlockMs.back());
+  std::printf("%ld requests of %d clients in %d s, %zu messages to every client (%zu events), %ld zone actions, "
+              "%zu unlocked (median %.0f ms, most %.0f ms); the clients caught up %.1f s after the last request\n",
+              requests, kClients, seconds, pushes.size(), console.events.size(), zoneActions, unlockMs.size(),
+              unlockMs.empty() ? 0.0 : unlockMs[unlockMs.size() / 2], unlockMs.empty() ? 0.0 : unlockMs.back(),
+              std::chrono::duration<double>(Clock::now() - sendingEnded).count());
+  std::map<int, int> kinds;
+  for (const ConsoleTap::Message& m : pushes) ++kinds[m.bytes[8]];
+  std::string kindCounts;
+  for (const auto& [kind, count] : kinds) kindCounts += " " + Hex(static_cast<unsigned>(kind)) + " x" + std::to_string(count);
+  std::printf("messages by kind:%s\n", kindCounts.c_str());
   ASSERT_GT(pushes.size(), static_cast<std::size_t>(seconds));
-
-  // Each message to every client reached each client, or a later one of its state did. The
-  // sequence byte tells messages of equal bytes apart within 256 messages, and a client gets
-  // each in at most a queue's length from its place.
-  std::vector<int> reachedNone;
-  std::vector<int> reached(pushes.size(), 0);
   for (int i = 0; i < kClients; ++i) {
     const Client& c = clientsSeen_[i];
+    const Judgement& j = judged[static_cast<std::size_t>(i)];
     SCOPED_TRACE("client " + std::to_string(i + 1));
     EXPECT_TRUE(c.sessionLost.empty()) << Listed(c.sessionLost);
-    std::vector<bool> got(pushes.size(), false);
-    std::map<long, std::size_t> latestOfKind;  // the last message of each state the client got
-    std::size_t furthest = 0;
-    for (const Seen& s : c.seen) {
-      for (std::size_t k = furthest > 150 ? furthest - 150 : 0; k < pushes.size(); ++k) {
-        if (got[k] || pushes[k].bytes != s.bytes) continue;
-        got[k] = true;
-        ++reached[k];
-        furthest = std::max(furthest, k);
-        const long kind = StateKind(s.bytes);
-        if (kind >= 0) latestOfKind[kind] = std::max(latestOfKind[kind], k);
-        break;
-      }
-    }
-    std::vector<std::string> missed;
-    for (std::size_t k = 0; k < pushes.size(); ++k) {
-      if (got[k]) continue;
-      const long kind = StateKind(pushes[k].bytes);
-      const auto later = latestOfKind.find(kind);
-      if (kind >= 0 && later != latestOfKind.end() && later->second > k) continue;  // replaced by a newer one
-      missed.push_back("message " + std::to_string(k) + " opcode " + Hex(pushes[k].bytes[8]) + " seq " +
-                       std::to_string(pushes[k].bytes[9]));
-    }
-    EXPECT_TRUE(missed.empty()) << missed.size() << " of " << pushes.size() << " messages missed:" << Listed(missed);
-    // Each zone action ended with an unlock.
-    long locked = 0;
-    for (const ZoneAction& a : c.zoneActions) locked += a.unlocked ? 0 : 1;
-    EXPECT_EQ(locked, 0) << "of " << c.zoneActions.size() << " zone actions";
-    // The client's last zone and output states are the console's last.
-    for (BYTE op : {BYTE{0x41}, BYTE{0x40}}) {
-      const Bytes* console = nullptr;
-      for (std::size_t k = first; k < all.size(); ++k)
-        if (all[k].bytes[1] == 0 && all[k].bytes[8] == op) console = &all[k].bytes;
-      const Bytes* client = nullptr;
-      for (const Seen& s : c.seen)
-        if (s.bytes[8] == op) client = &s.bytes;
-      ASSERT_NE(console, nullptr) << Hex(op);
-      ASSERT_NE(client, nullptr) << Hex(op);
-      EXPECT_EQ(Unnumbered(*client), Unnumbered(*console)) << Hex(op) << " state";
-    }
+    EXPECT_EQ(j.orderFaults, "") << "messages out of the console's order";
+    EXPECT_EQ(j.differences, "") << "what the client shows against what the console shows";
+    EXPECT_EQ(j.eventsGot, j.eventsSent) << "messages that set no state";
+    EXPECT_EQ(j.locked, 0) << "of " << c.zoneActions.size() << " zone actions without their unlock";
   }
-  for (std::size_t k = 0; k < pushes.size(); ++k)
-    if (reached[k] == 0 && StateKind(pushes[k].bytes) < 0) reachedNone.push_back(static_cast<int>(k));
-  EXPECT_TRUE(reachedNone.empty()) << reachedNone.size() << " messages that must arrive reached no client";
+  EXPECT_TRUE(caughtUp);
 }
 
 }  // namespace
