@@ -363,7 +363,7 @@ TEST_F(SaveJournalTest, ACraftedJournalTouchesNothingOutsideTheInstallationNorAn
     if (aside > 0) keptAs.AppendFormat(L"%d", aside + 1);
     ++aside;
     EXPECT_EQ(report.keptAs, Journal().Left(Journal().GetLength() - 16) + keptAs);
-    ASSERT_EQ(after.count("INI/" + keptAs.ToUtf8()), 1u);
+    EXPECT_EQ(after.count("INI/" + keptAs.ToUtf8()), 1u);
     EXPECT_EQ(after["INI/" + keptAs.ToUtf8()], before.count("INI/Save_Journal.jnl") ? before.at("INI/Save_Journal.jnl") : "");
     after.erase("INI/" + keptAs.ToUtf8());
     auto expected = before;
