@@ -13,6 +13,7 @@
 #include "console/config/ModelRollback.h"
 #include "console/config/SystemConfig.h"
 #include "console/config/ZoneBitmap.h"
+#include "console/config/ZoneCarryOver.h"
 
 using kmodel::CopyCut;
 using kmodel::Decimal;
@@ -261,32 +262,29 @@ bool CSystemConfig::SaveScheduler(const _week_schedule* given, int zoneLimit, bo
     holidays.Copy(m_Holidays);
   }
 
-  // The eight files are replaced one by one; when one cannot be written, those replaced before
-  // it get their old bytes back, so that the files stay the week they were.
-  kmodel::FileRollback replaced;
-  kprofile::ProfileRewrite file(path);
-  file.WriteSection(L"Schedule", L"");
-  file.WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
-  file.WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
-  file.WriteString(L"Schedule", L"Version", L"1");
-  WriteHolidays(file, holidays);
-  // A file that cannot be read could not be put back: nothing is written.
-  if (!replaced.Keep(path)) return false;
+  // The eight files in one save: all written or none, also when the program is cut off half-way
+  // (the save journal undoes it at the next start).
+  auto file = std::make_shared<kprofile::ProfileRewrite>(path);
+  file->WriteSection(L"Schedule", L"");
+  file->WriteString(L"Schedule", L"Enable", Decimal(static_cast<BYTE>(m_bScheduleEnable)));
+  file->WriteString(L"Schedule", L"Pause", Decimal(static_cast<BYTE>(m_bSchedulePause)));
+  file->WriteString(L"Schedule", L"Version", L"1");
+  WriteHolidays(*file, holidays);
   if (zoneLimit < 0) zoneLimit = ZoneLimit();
-  for (int d = 0; d < WEEK_DAYS; ++d) {
-    if (!replaced.Keep(g_INIManager.GetFilePath(kFirstDayFile + d))) return false;
-  }
-  if (!file.Commit()) {
+  kmodel::FileWrites writes;
+  writes.Add(L"Scheduler_Cfg", path, [file] {
+    if (file->Commit()) return true;
     g_EventLog.LogDebug(L" System : ", L"Scheduler_Cfg could not be written");
     return false;
-  }
-  for (int d = 0; d < WEEK_DAYS; ++d) {
-    if (WriteDayFile(d, zoneLimit, *week)) continue;
-    const bool restored = replaced.Restore();
-    if (filesRestored) *filesRestored = restored;
-    return false;
-  }
-  return true;
+  });
+  const _week_schedule* days = week.get();
+  for (int d = 0; d < WEEK_DAYS; ++d)
+    writes.Add(CINIManager::GetFileName(kFirstDayFile + d), g_INIManager.GetFilePath(kFirstDayFile + d),
+               [d, zoneLimit, days] { return WriteDayFile(d, zoneLimit, *days); });
+  CString failed;
+  if (writes.Commit(failed)) return true;
+  if (filesRestored) *filesRestored = writes.NotRestored().empty();
+  return false;
 }
 
 bool CSystemConfig::SaveHolidays() {

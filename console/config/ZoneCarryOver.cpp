@@ -19,12 +19,6 @@ const wchar_t* const kScheduleSetDayFiles[WEEK_DAYS] = {L"Scheduler_SUN.QXF", L"
                                                         L"Scheduler_THU.QXF", L"Scheduler_FRI.QXF",
                                                         L"Scheduler_SAT.QXF"};
 
-CString ScheduleSetsFolder() {
-  CString path;
-  path.Format(L"%s\\INI\\SAVE", g_szAppPath);
-  return path;
-}
-
 namespace {
 
 constexpr int kGroupCfg = 5, kPresetCfg = 7, kRMFileBase = 7, kScenarioCfg = 13, kFireCfg = 17, kNormalMacro = 20,
@@ -77,6 +71,8 @@ void FileWrites::Add(const CString& name, const CString& path, std::function<boo
   m_writes.push_back({name, path, std::move(write)});
 }
 
+void FileWrites::KeepFolderTime(const CString& folder) { m_folders.push_back(folder); }
+
 std::function<void(int)> FileWrites::s_afterStepForTests;
 
 bool FileWrites::Commit(CString& failed) {
@@ -85,6 +81,23 @@ bool FileWrites::Commit(CString& failed) {
   auto step = [](int k) {
     if (s_afterStepForTests) s_afterStepForTests(k);
   };
+  const CString journal = SaveJournalPath();
+  const std::wstring_view journalPath(journal.GetString());
+  // The journal undoes only the files a save writes: a save of any other path writes nothing.
+  for (const Write& w : m_writes) {
+    if (!JournalName(w.path).IsEmpty()) continue;
+    g_EventLog.LogDebug(L" System : ", L"%s is no file the save journal takes; nothing is saved", w.path);
+    failed = w.name;
+    return false;
+  }
+  // A journal still there is a save cut off that the start could not undo: it is kept for the
+  // next start, never replaced.
+  if (kfs::KindOf(journalPath) != kfs::Kind::kMissing) {
+    g_EventLog.LogDebug(L" System : ", L"The save journal %s of a save not undone is kept; nothing is saved", journal);
+    g_EventLog.LogEvent(L" System : ", L"The save journal %s of a save not undone is kept; nothing is saved", journal);
+    failed = L"Save_Journal";
+    return false;
+  }
   // Every file is kept before the first is written, and the journal names them all: a save cut
   // off anywhere after it is written is undone at the next start.
   FileRollback files;
@@ -93,10 +106,17 @@ bool FileWrites::Commit(CString& failed) {
     failed = w.name;
     return false;
   }
-  const CString journal = SaveJournalPath(m_writes.front().path);
   std::vector<JournalEntry> entries;
   for (const FileRollback::Kept& kept : files.KeptFiles()) entries.push_back({kept.path, kept.bytes});
-  if (!WriteSaveJournal(journal, entries)) {
+  std::vector<JournalFolderTime> folders;
+  for (const CString& folder : m_folders)
+    if (auto stamp = IsRealFolder(folder) ? kfs::Stamp(std::wstring_view(folder.GetString())) : std::nullopt)
+      folders.push_back({folder, stamp->mtimeNs});
+  // The set folders' times as they were, after the writes or their undoing.
+  auto keepTimes = [&folders] {
+    for (const JournalFolderTime& f : folders) kfs::SetModifiedTime(std::wstring_view(f.path.GetString()), f.mtimeNs);
+  };
+  if (!WriteSaveJournal(journal, entries, folders)) {
     g_EventLog.LogDebug(L" System : ", L"The save journal %s could not be written; nothing is saved", journal);
     failed = L"Save_Journal";
     return false;
@@ -106,15 +126,17 @@ bool FileWrites::Commit(CString& failed) {
   for (const Write& w : m_writes) {
     if (!w.write()) {
       if (!files.Restore()) m_notRestored = files.NotRestored();
+      keepTimes();
       // What could not be put back now stays as the operator is told; the journal is not kept to
       // undo files that later saves may write.
-      kfs::Delete(std::wstring_view(journal.GetString()));
+      kfs::Delete(journalPath);
       failed = w.name;
       return false;
     }
     step(++k);
   }
-  if (!kfs::Delete(std::wstring_view(journal.GetString())))
+  keepTimes();
+  if (!kfs::Delete(journalPath))
     g_EventLog.LogEvent(L" System : ", L"The save journal %s could not be removed", journal);
   step(k + 1);
   return true;
@@ -240,19 +262,17 @@ ZoneCarryOver::ZoneCarryOver(const CSystemConfig& model, const ZoneMap& map)
 }
 
 void ZoneCarryOver::CarrySets(const ZoneMap& map) {
-  if (g_szAppPath[0] == L'\0') return;  // no program folder: no sets to find
-  const CString folder = ScheduleSetsFolder();
-  for (const std::wstring& name : kfs::ListFolder(std::wstring_view(folder.GetString()))) {
-    if (name.find_first_of(L"\\/") != std::wstring::npos) continue;  // no plain set name
+  // Exactly the sets the sets dialog lists: a link to a folder elsewhere, or a name the dialog
+  // refuses, is no set, and a day file that is a link is not followed.
+  for (const CString& name : ListScheduleSets()) {
     ScheduleSet set;
-    set.name = name.c_str();
-    set.folder = folder + L"\\" + set.name;
-    if (!kfs::IsDirectory(std::wstring_view(set.folder.GetString()))) continue;
+    set.name = name;
+    set.folder = ScheduleSetFolder(name);
     set.week = std::make_unique<_week_schedule>();
     bool any = false;
     for (int d = 0; d < WEEK_DAYS; ++d) {
       const CString path = set.folder + L"\\" + kScheduleSetDayFiles[d];
-      if (!kfs::IsFile(std::wstring_view(path.GetString()))) continue;
+      if (!IsPlainFile(path)) continue;
       // The set was saved under the numbers of the layout in use: numbers past its zone count
       // name no zone, and the file is written without them.
       DroppedNumbers dropped;
@@ -305,7 +325,8 @@ void ZoneCarryOver::AddWrites(FileWrites& writes) {
   const int zones = m_nWeekZones;
   for (int d = 0; d < WEEK_DAYS; ++d)
     if (m_bDay[d]) add(kSchedulerSUN + d, [next, week, zones, d] { return next->SaveSchedulerDay(d, week, zones); });
-  for (const ScheduleSet& set : m_Sets)
+  for (const ScheduleSet& set : m_Sets) {
+    writes.KeepFolderTime(set.folder);
     for (int d = 0; d < WEEK_DAYS; ++d) {
       if (!set.changed[d]) continue;
       const CString path = set.folder + L"\\" + kScheduleSetDayFiles[d];
@@ -314,6 +335,7 @@ void ZoneCarryOver::AddWrites(FileWrites& writes) {
       writes.Add(name.Left(name.GetLength() - 4), path,
                  [path, days, zones, d] { return CSystemConfig::WriteScheduleDay(path, d, zones, *days); });
     }
+  }
 }
 
 void ZoneCarryOver::Apply(CSystemConfig& model) const {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/config/ScheduleSets.h"
 #include "console/config/SystemConfig.h"
 #include "platform/base/CString.h"
 
@@ -34,10 +35,13 @@ ZoneMap MapZonesByPlace(const CSystemConfig& model, const int* lumo, const int* 
 // undone from the journal at the next start.
 class FileWrites {
  public:
-  // `name` is the file's name as the operator is told it.
+  // `name` is the file's name as the operator is told it. Only files a save journal names are
+  // taken (the table's files, a named set's files): Commit refuses any other.
   void Add(const CString& name, const CString& path, std::function<bool()> write);
-  // False when a file could not be kept or written, or the journal not written; `failed` names
-  // it, and every file is as it was.
+  // A named set's folder whose time (the set's date in the sets dialog) the save keeps.
+  void KeepFolderTime(const CString& folder);
+  // False when a file could not be kept or written, or the journal not written (or a journal of a
+  // save not undone stands in its place); `failed` names it, and every file is as it was.
   bool Commit(CString& failed);
   bool Empty() const { return m_writes.empty(); }
   // After a failed Commit: the files that could not be put back as they were.
@@ -54,6 +58,7 @@ class FileWrites {
     std::function<bool()> write;
   };
   std::vector<Write> m_writes;
+  std::vector<CString> m_folders;
   std::vector<CString> m_notRestored;
 };
 
@@ -110,8 +115,6 @@ class ZoneCarryOver {
   std::vector<ScheduleSet> m_Sets;
 };
 
-// The folder of the named schedule sets (INI\SAVE of the program folder).
-CString ScheduleSetsFolder();
 // The day file names of a named schedule set, Sunday first.
 extern const wchar_t* const kScheduleSetDayFiles[WEEK_DAYS];
 

@@ -2,26 +2,20 @@
 
 #include <time.h>
 
-#include <filesystem>
-#include <system_error>
 
 #include "console/config/AppPath.h"
 #include "console/config/GrobalControl.h"
 #include "console/config/ScheduleServices.h"
+#include "console/config/ScheduleSets.h"
 #include "console/config/SharedFunctions.h"
 #include "console/config/SystemConfig.h"
 #include "console/scheduler/SchedulePlayLists.h"
 #include "console/scheduler/Scheduler_List_Wnd.h"
 #include "console/config/LanguageText.h"
 #include "console/shell/Message_Dlg.h"
-#include "console/shell/ShellFileOp.h"
 #include "console/shell/ShellFiles.h"
 #include "platform/fs/fs.h"
 #include "platform/sys/clock.h"
-
-const wchar_t* const kScheduleSetFiles[9] = {L"Scheduler_SUN.QXF", L"Scheduler_MON.QXF", L"Scheduler_TUE.QXF",
-                                             L"Scheduler_WED.QXF", L"Scheduler_THU.QXF", L"Scheduler_FRI.QXF",
-                                             L"Scheduler_SAT.QXF", L"Sch_mp3_Cfg.QXF",   L"Scheduler_Cfg.QXF"};
 
 namespace {
 
@@ -30,9 +24,6 @@ constexpr int kOnAirLoad = 182;
 // chosen for deleting has a number of its own there.
 constexpr int kTextDeleteNoSetEnglish = 170;
 constexpr int kFontSize = 10;
-// Copy, silent, files only, folders made without asking, and an existing file replaced without a
-// question: the shell writes each copy under a temporary name and renames it over the old file.
-constexpr FILEOP_FLAGS kCopyFlags = FOF_SILENT | FOF_FILESONLY | FOF_NOCONFIRMMKDIR | FOF_NOCONFIRMATION;
 
 bool English() { return g_GrolbalControl.m_bEnglish != 0; }
 // Language text by its number in the current language: Korean number k, English number e.
@@ -44,39 +35,16 @@ CString Bracketed(const wchar_t* format, const CString& name) {
   return t;
 }
 
-std::filesystem::file_type TypeOf(const CString& path) {
-  std::error_code ec;
-  return std::filesystem::symlink_status(kfs::Resolve(std::wstring_view(path.GetString())), ec).type();
-}
-// A folder of its own, not a link to one elsewhere.
-bool IsRealFolder(const CString& path) { return TypeOf(path) == std::filesystem::file_type::directory; }
-bool IsPlainFile(const CString& path) { return TypeOf(path) == std::filesystem::file_type::regular; }
+using kmodel::IsPlainFile;
+using kmodel::IsRealFolder;
 
-CString LivePath(const wchar_t* file) {
-  CString p;
-  p.Format(L"%s\\INI\\%s", g_szAppPath, file);
-  return p;
-}
-
-// Characters a name may not hold: separators, the names the installations' file system refuses,
-// and control characters.
-bool HasForbiddenCharacter(const CString& name) {
-  for (int i = 0; i < name.GetLength(); ++i) {
-    const wchar_t c = name[i];
-    if (c < 0x20 || c == 0x7F || std::wcschr(L"\\/:*?\"<>|", c)) return true;
-  }
-  return false;
-}
-
-bool IsListablePlainName(const CString& name) {
-  return !name.IsEmpty() && name[0] != L'.' && name.Find(L"..") < 0 && !HasForbiddenCharacter(name);
-}
+CString LivePath(const wchar_t* file) { return kmodel::LiveScheduleFile(file); }
 
 }  // namespace
 
 SetNameFault CheckSetName(const CString& name) {
   if (name.IsEmpty()) return SetNameFault::kEmpty;
-  if (!IsListablePlainName(name)) return SetNameFault::kNotPlain;
+  if (!kmodel::IsScheduleSetName(name)) return SetNameFault::kNotPlain;
   if (name.GetLength() > CDlgSch_Save_Load::kMaxName) return SetNameFault::kTooLong;
   return SetNameFault::kPlain;
 }
@@ -179,7 +147,7 @@ void CDlgSch_Save_Load::BuildSetList() {
     const CString name = finder.GetFileName();
     // Only plain names are sets: a folder named otherwise (made outside the dialog) could lead a
     // path out of INI\SAVE.
-    if (finder.IsDots() || !IsListablePlainName(name) || !IsRealFolder(SetFolder(name))) continue;
+    if (finder.IsDots() || !kmodel::IsScheduleSetName(name) || !IsRealFolder(SetFolder(name))) continue;
     auto set = std::make_unique<str_DB_SCHE>();
     set->name = name;
     SYSTEMTIME t{};
@@ -333,22 +301,6 @@ void CDlgSch_Save_Load::OnModify() {
   RefreshList();
 }
 
-bool CDlgSch_Save_Load::CopyFilesWithShell(CStringArray& dests, CStringArray& sources) {
-  EnableWindow(FALSE);
-  CShellFileOp op;
-  op.m_bReady = TRUE;
-  op.m_Op.wFunc = FO_COPY;
-  op.m_Op.hwnd = m_hWnd;
-  op.m_Op.fFlags = kCopyFlags;
-  for (int i = 0; i < sources.GetSize() && i < dests.GetSize(); ++i) {
-    op.AddSourcePath(sources[i]);
-    op.AddDestPath(dests[i]);
-  }
-  const BOOL ok = op.Execute(nullptr, nullptr, nullptr);
-  EnableWindow(TRUE);
-  return ok != FALSE;
-}
-
 bool CDlgSch_Save_Load::CopyIntoSet(const CString& name) {
   const CString folder = SetFolder(name);
   if (!IsRealFolder(folder)) return false;
@@ -362,15 +314,11 @@ bool CDlgSch_Save_Load::CopyIntoSet(const CString& name) {
       missing = true;
   if (missing) g_SystemConfig.SaveScheduler();
   if (!kfs::Exists(std::wstring_view(LivePath(L"Sch_mp3_Cfg.QXF").GetString()))) FreeAllPlayLists();
-  CStringArray sources, dests;
-  for (const wchar_t* file : kScheduleSetFiles) {
-    // Every live file must be there: a set is never left with a part of the week.
-    if (!IsPlainFile(LivePath(file))) return false;
-    sources.Add(LivePath(file));
-    dests.Add(folder + L"\\" + file);
-  }
-  // The set's files are replaced one by one, each only once its copy is whole.
-  return CopyFilesWithShell(dests, sources);
+  // Every live file must be there, and the set's nine files are replaced all or none: a set is
+  // never left with a part of the week, not even by a kill.
+  const kmodel::SetCopyResult copied = kmodel::SaveScheduleSetFiles(name);
+  m_NotRestored = copied.notRestored;
+  return copied.ok;
 }
 
 void CDlgSch_Save_Load::OnSave() {
@@ -384,6 +332,7 @@ void CDlgSch_Save_Load::OnSave() {
   if (!asked) return;
   if (!CopyIntoSet(set.name)) {
     Inform(Text(159, 160));
+    if (!m_NotRestored.empty()) ShowNotRestoredBox(m_NotRestored);
     return;
   }
   SYSTEMTIME now;
@@ -407,20 +356,20 @@ void CDlgSch_Save_Load::OnLoad() {
                                : Ask(Bracketed(L"[ %s ]의 내용을", name), GetLanguageText(161), true);
   if (!asked) return;
   const CString folder = SetFolder(name);
-  CStringArray sources, dests;
   for (const wchar_t* file : kScheduleSetFiles) {
     const CString source = folder + L"\\" + file;
     if (!IsRealFolder(folder) || !IsPlainFile(source)) {
       Inform(Text(162, 163), Bracketed(L"[ %s ]", CString(file)));
       return;
     }
-    sources.Add(source);
-    dests.Add(LivePath(file));
   }
-  // Only the nine files go back, each replacing its live file once the copy is whole; nothing
-  // else of the set's folder reaches the configuration folder.
+  // Only the nine files go back, all or none, also against a kill; nothing else of the set's
+  // folder reaches the configuration folder.
   if (g_hSaveThread) ::WaitForSingleObject(g_hSaveThread, INFINITE);
-  const bool copied = CopyFilesWithShell(dests, sources);
+  EnableWindow(FALSE);
+  const kmodel::SetCopyResult result = kmodel::LoadScheduleSetFiles(name);
+  EnableWindow(TRUE);
+  const bool copied = result.ok;
   // The week is read again from what is on disk now, whatever the copy achieved.
   if (m_hOwner) ::SendMessage(m_hOwner, WM_SCHEDULE_LIST_RELOAD, 0, 0);
   if (copied) {
@@ -428,6 +377,7 @@ void CDlgSch_Save_Load::OnLoad() {
   } else {
     Inform(Bracketed(English() ? L"[ %s ] could not be loaded completely." : L"[ %s ]을(를) 모두 불러오지 못했습니다.", name),
            English() ? L"The schedule was read again from the files." : L"파일의 스케줄을 다시 읽었습니다.");
+    if (!result.notRestored.empty()) ShowNotRestoredBox(result.notRestored);
   }
   EndDialog(IDOK);
 }

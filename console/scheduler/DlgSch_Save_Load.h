@@ -3,11 +3,12 @@
 // INI\SAVE\<name>, listed, added, renamed, deleted, filled from the live files (save) and copied
 // back over them (load). A set's name becomes a folder name: only plain names are taken (no
 // separators, no "..", no leading dot, at most 15 characters), and only such folders are listed.
-// A load copies back exactly the nine files, each replacing its live file only once the copy is
-// whole, and then has the owner reload the week from the files, whatever the copy's outcome.
+// A save and a load copy exactly the nine files, all or none, also against a kill (the save
+// journal), and a load then has the owner reload the week from the files, whatever its outcome.
 #include <memory>
 #include <vector>
 
+#include "console/config/ScheduleSets.h"
 #include "platform/base/CArray.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/ui.h"
@@ -20,7 +21,7 @@ struct str_DB_SCHE {
 };
 
 // The nine files of a set, in the order of every check and copy.
-extern const wchar_t* const kScheduleSetFiles[9];
+using kmodel::kScheduleSetFiles;
 
 // Why a typed set name is refused; kPlain when it is taken.
 enum class SetNameFault { kPlain, kEmpty, kTooLong, kNotPlain };
@@ -44,14 +45,13 @@ class CDlgSch_Save_Load : public CDialog {
   // "%s\INI\SAVE\%s"; with an empty name the folder INI\SAVE itself.
   static CString SetFolder(const CString& name);
   bool CreateSetFolder(const CString& name);
-  // Copies source i to destination i, replacing what is there, with this dialog disabled.
-  bool CopyFilesWithShell(CStringArray& dests, CStringArray& sources);
 
   CListCtrl m_List;
   CEdit m_Name;
   std::vector<std::unique_ptr<str_DB_SCHE>> m_Sets;
   int m_nSelected;
   HWND m_hOwner;  // told with WM_SCHEDULE_LIST_RELOAD after a load
+  std::vector<CString> m_NotRestored;  // after a failed save: the set's files not put back
 
  protected:
   CString TypedName();

@@ -88,10 +88,11 @@ void CSettings_Device_Wnd::Save() {
   // The sub-page shown, and the other one when it holds edits: switching sub-pages keeps them.
   const bool outputs = m_nSubPage == 1 || m_OutputWnd.Differs();
   const bool inputs = m_nSubPage == 0 || m_InputWnd.Differs();
-  // A week save still writing ends first: its files are not written over the carried ones, and
-  // the carry starts from the week it wrote.
+  // A week save still writing ends first: its files are not written over the carried ones, the
+  // carry starts from the week it wrote, and its save journal is gone before this save's is
+  // written.
   const HWND scheduler = SchedulerScreen();
-  if (outputs && scheduler) ::SendMessage(scheduler, WM_SCHEDULER_FINISH_SAVE, 0, 0);
+  if (scheduler) ::SendMessage(scheduler, WM_SCHEDULER_FINISH_SAVE, 0, 0);
   // The outputs first: a layout they refuse stops the save before any file is written, and
   // their sub-page is shown with the refusal.
   CSettings_Device_Output_Wnd::PendingSave layout;

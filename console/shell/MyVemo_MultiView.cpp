@@ -19,6 +19,7 @@
 #include "console/shell/Environmont_idpwd_Wnd.h"
 #include "console/shell/ImgContainer.h"
 #include "console/shell/LoginDlg.h"
+#include "console/shell/Message_Dlg.h"
 #include "console/config/LanguageText.h"
 #include "console/shell/ProgressDlg.h"
 #include "platform/audio/audio.h"
@@ -36,6 +37,9 @@ constexpr int kSystemCfg = 0;
 constexpr int kDeviceCfg = 1;
 constexpr int kZoneCfg = 4;
 constexpr int kLanguageFile = 22;
+// The start's notice of a save that was cut off.
+constexpr int kTextSaveUndone = 310, kTextSaveUndoneAsBefore = 311, kTextSaveNotUndone = 312,
+              kTextSaveJournalDamaged = 313;
 constexpr UINT kOnAirAnimId = 2405;
 const CRect kOnAirAnimRect(837, 9, 857, 29);
 constexpr int kViewWidth = 1280, kViewHeight = 768;
@@ -195,10 +199,30 @@ void CMyVemo_MultiView::RegisterConfigFiles() {
   }
 }
 
-void CMyVemo_MultiView::PrepareConfigFiles() {
+kmodel::RecoveryReport CMyVemo_MultiView::PrepareConfigFiles() {
   RenameIniFiles();
   RegisterConfigFiles();
-  kmodel::RecoverInterruptedSave();
+  return kmodel::RecoverInterruptedSave();
+}
+
+void CMyVemo_MultiView::ShowRecoveryNotice(const kmodel::RecoveryReport& report) {
+  using Outcome = kmodel::RecoveryReport::Outcome;
+  if (report.outcome == Outcome::kNone) return;
+  CString files;
+  for (const CString& file : report.files) files += (files.IsEmpty() ? L"" : L", ") + file;
+  CMessage_Dlg box;
+  box.m_nFontSize = 11;
+  if (report.outcome == Outcome::kUndone) {
+    box.m_strLine1 = GetLanguageText(kTextSaveUndone);
+    box.m_strLine2 = GetLanguageText(kTextSaveUndoneAsBefore);
+  } else {
+    // The files in doubt; a journal that could not be read names none, and where it was kept.
+    box.m_strLine1 = GetLanguageText(report.outcome == Outcome::kDamaged ? kTextSaveJournalDamaged : kTextSaveNotUndone);
+    box.m_strLine2 = !files.IsEmpty() ? files : report.keptAs.Mid(std::max(report.keptAs.ReverseFind(L'\\'),
+                                                                             report.keptAs.ReverseFind(L'/')) + 1);
+  }
+  g_EventLog.LogEvent(kSystem, L"%s %s", box.m_strLine1, box.m_strLine2);
+  box.DoModal();
 }
 
 void CMyVemo_MultiView::ReportConfigFiles() {
@@ -267,7 +291,7 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   ::GetLocalTime(&m_stClock);
   g_SystemConfig.g_hWndView = m_hWnd;
 
-  PrepareConfigFiles();
+  m_Recovery = PrepareConfigFiles();
   ReadStartupSettings();
 
   ReportConfigFiles();
@@ -471,6 +495,12 @@ void CMyVemo_MultiView::EndScreensStartup() {
 // waits for a console to be ready before stopping it).
 void CMyVemo_MultiView::LogStartupDone() { g_EventLog.LogDebug(kSystem, L"Start-up done."); }
 
+void CMyVemo_MultiView::ShowRecoveryNoticeOnce() {
+  const kmodel::RecoveryReport report = m_Recovery;
+  m_Recovery = kmodel::RecoveryReport();
+  ShowRecoveryNotice(report);
+}
+
 void CMyVemo_MultiView::CloseProgressPopup() {
   if (m_pProgressDlg && ::IsWindow(m_pProgressDlg->m_hWnd)) m_pProgressDlg->DestroyWindow();
 }
@@ -516,6 +546,7 @@ void CMyVemo_MultiView::OnStartupDoneTimer() {
   EndScreensStartup();
   ShowScreen();
   LogStartupDone();
+  ShowRecoveryNoticeOnce();
 }
 
 void CMyVemo_MultiView::OnLinkDownTimer() {
@@ -532,6 +563,7 @@ void CMyVemo_MultiView::OnLinkDownTimer() {
     KillTimer(TIMER_LUMO_POLL);
     ShowScreen();
     LogStartupDone();
+    ShowRecoveryNoticeOnce();
   } else {
     KillTimer(TIMER_LINK_DOWN);
     ShowLinkErrorPopup();

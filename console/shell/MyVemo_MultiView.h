@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/config/SaveJournal.h"
 #include "console/link/Network_Wnd.h"
 #include "console/operation/ManagerWnd.h"
 #include "console/scheduler/SchedulerWnd.h"
@@ -62,8 +63,12 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   // Sets the path "<program folder>\INI\<name>.QXF" of every file id of the table.
   static void RegisterConfigFiles();
   // The files as the start-up reads them: renamed, registered, and a save that was cut off
-  // before its end undone from its journal, before anything is read.
-  static void PrepareConfigFiles();
+  // before its end undone from its journal, before anything is read. What the undo found.
+  static kmodel::RecoveryReport PrepareConfigFiles();
+  // Tells the operator, once, in the installation's language, that the last settings change was
+  // cut off and undone, or could not be undone and which files are in doubt; nothing when the
+  // last save ended.
+  static void ShowRecoveryNotice(const kmodel::RecoveryReport& report);
   // Names in the operation and debug logs, by where it lies, each registered configuration file
   // that cannot be read and each one missing that an installation cannot run without.
   static void ReportConfigFiles();
@@ -90,6 +95,7 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   // Lets each screen draw from now on (once).
   void EndScreensStartup();
   void LogStartupDone();
+  void ShowRecoveryNoticeOnce();
   void CloseProgressPopup();
 
   // ---- top bar, menu, screens and lock ----
@@ -164,6 +170,7 @@ class CMyVemo_MultiView : public CScrollView, public CManagerHost {
   CFont m_fontLarge;
   CFont m_fontSmall;
   SYSTEMTIME m_stClock;
+  kmodel::RecoveryReport m_Recovery;  // the start's undo of a cut save, told once the screens are up
   int m_nMenuState;
   int m_nCurrentTab;
   int m_nPressedMenuButton;

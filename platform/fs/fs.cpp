@@ -1,6 +1,7 @@
 #include "platform/fs/fs.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,7 +191,8 @@ std::optional<FileStamp> Stamp(const std::string& nativePath) {
 std::optional<FileStamp> Stamp(std::wstring_view path) { return Stamp(Resolve(path)); }
 
 std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& nativePath, FileStamp* stamp) {
-  int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a FIFO or a device at the path is refused below, never waited on.
+  int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return std::nullopt;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -304,6 +306,55 @@ bool MakeDirectory(std::wstring_view path) {
   return !p.empty() && ::mkdir(p.c_str(), 0777) == 0;
 }
 
+Kind KindOf(std::wstring_view path) {
+  std::string p = Resolve(path);
+  struct stat st;
+  if (p.empty() || ::lstat(p.c_str(), &st) != 0) return Kind::kMissing;
+  if (S_ISLNK(st.st_mode)) return Kind::kLink;
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  return Kind::kOther;
+}
+
+bool SetModifiedTime(std::wstring_view path, std::int64_t mtimeNs) {
+  std::string p = Resolve(path);
+  if (p.empty() || mtimeNs < 0) return false;
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1].tv_sec = static_cast<time_t>(mtimeNs / 1000000000LL);
+  times[1].tv_nsec = static_cast<long>(mtimeNs % 1000000000LL);
+  return ::utimensat(AT_FDCWD, p.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+std::vector<std::wstring> RemoveLeftScratchFiles(std::wstring_view folder, const std::vector<std::wstring>& names) {
+  std::vector<std::wstring> removed;
+  const std::string dir = Resolve(folder);
+  for (const std::string& entry : ReadFolder(dir)) {
+    // "." + name + ".<pid>.<hex>.<n>.tmp", as ScratchName makes them.
+    if (entry.size() < 6 || entry[0] != '.' || entry.compare(entry.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string body = entry.substr(1, entry.size() - 5);
+    const std::size_t c = body.rfind('.'), b = c == std::string::npos || c == 0 ? std::string::npos : body.rfind('.', c - 1),
+                      a = b == std::string::npos || b == 0 ? std::string::npos : body.rfind('.', b - 1);
+    if (a == std::string::npos || a == 0) continue;
+    auto all = [](const std::string& s, const char* set) {
+      return !s.empty() && s.size() <= 16 && s.find_first_not_of(set) == std::string::npos;
+    };
+    const std::string pid = body.substr(a + 1, b - a - 1), salt = body.substr(b + 1, c - b - 1), n = body.substr(c + 1);
+    if (!all(pid, "0123456789") || !all(salt, "0123456789abcdef") || !all(n, "0123456789")) continue;
+    const std::wstring name = kbase::Utf8ToWide(body.substr(0, a));
+    if (std::none_of(names.begin(), names.end(), [&](const std::wstring& w) { return EqualNoCase(w, name); })) continue;
+    // A scratch file of a program still running is its own write under way.
+    const long owner = std::stol(pid);
+    if (owner == static_cast<long>(::getpid()) || (owner > 0 && ::kill(static_cast<pid_t>(owner), 0) == 0)) continue;
+    const std::string path = (dir.empty() ? std::string(".") : dir) + "/" + entry;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) removed.push_back(kbase::Utf8ToWide(entry));
+  }
+  return removed;
+}
+
 std::vector<std::wstring> ListFolder(std::wstring_view path) {
   std::string dir = Resolve(path);
   std::vector<std::wstring> names;
@@ -324,7 +375,7 @@ BOOL CopyFileW(const wchar_t* from, const wchar_t* to, BOOL failIfExists) {
   if (!from || !to) return FALSE;
   std::string src = kfs::Resolve(from);
   std::string dst = kfs::Resolve(to);
-  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return FALSE;
   struct stat st;
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {

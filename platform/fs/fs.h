@@ -52,6 +52,15 @@ bool MakeDirectory(std::wstring_view path);
 // The names (not paths) in a folder, in name order, without "." and "..".
 std::vector<std::wstring> ListFolder(std::wstring_view path);
 
+// What stands at a path, the last name not followed when it is a symbolic link.
+enum class Kind { kMissing, kFile, kFolder, kLink, kOther };
+Kind KindOf(std::wstring_view path);
+// Sets the modification time (nanoseconds since 1970) of a file or folder, not following a link.
+bool SetModifiedTime(std::wstring_view path, std::int64_t mtimeNs);
+// Removes the scratch files that WriteWholeFile and CopyFileW left in a folder for the files
+// named (a write cut off by a kill), except those of programs still running; the names removed.
+std::vector<std::wstring> RemoveLeftScratchFiles(std::wstring_view folder, const std::vector<std::wstring>& names);
+
 // Letters with their case folded away, as names compare on the installations' file system and
 // in profile files (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic, full-width Latin).
 wchar_t FoldCase(wchar_t c);

@@ -5,12 +5,17 @@
 // zone is reported; the named schedule sets are carried with the live week.
 #include "console/config/ZoneCarryOver.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "console/config/AppPath.h"
+#include "console/config/SaveJournal.h"
+#include "platform/fs/fs.h"
 #include "console/config/tests/model_fixture.h"
 
 namespace kmodeltest {
@@ -224,6 +229,70 @@ TEST_F(ZoneCarryOverTest, ANamedScheduleSetIsCarriedInTheSameSave) {
   CSystemConfig::ReadScheduleDay(CString(kbase::Utf8ToWide((set / "Scheduler_SUN.QXF").string())), 0, MAX_ZONE,
                                  *week, nullptr);
   EXPECT_EQ(Set(week->List[0][0].bZone), std::vector<int>{2});
+  g_szAppPath[0] = 0;
+}
+
+// The layout save carries exactly the sets the sets dialog lists: a set folder that is a link
+// (to a folder elsewhere), one whose name the dialog refuses, and a day file that is a link are
+// left alone; a carried set keeps its folder's time, which the dialog shows as its date.
+TEST_F(ZoneCarryOverTest, OnlyTheListedSetsAreCarriedAndEachKeepsItsDate) {
+  namespace fs = std::filesystem;
+  std::wcsncpy(g_szAppPath, CString(kbase::Utf8ToWide(dir_.path().string())).GetString(), MAX_PATH - 1);
+  Zones({0, 1, 2});
+  const std::string monday = "[MON]\r\nList_num=1\r\n[MON 0]\r\nName=Desk news\r\nType=1\r\nZone_cnt=1\r\n"
+                             "ZONE=0200000000000000000000000000000000000000\r\n";
+  const fs::path sets = dir_.path() / "INI" / "SAVE", outside = dir_.path() / "outside";
+  for (const fs::path& folder : {sets / "Morning", sets / "a..b", sets / "Odd", outside})
+    ktest::WriteFile(folder / "Scheduler_MON.QXF", ktest::Utf16Le(monday));
+  fs::create_directory_symlink(outside, sets / "Linked");
+  fs::remove(sets / "Odd" / "Scheduler_MON.QXF");
+  fs::create_symlink(outside / "Scheduler_MON.QXF", sets / "Odd" / "Scheduler_MON.QXF");
+  const std::int64_t saved = 1700000000LL * 1000000000LL;  // the day the operator saved the set
+  ASSERT_TRUE(kfs::SetModifiedTime(kbase::Utf8ToWide((sets / "Morning").string()), saved));
+  const std::string untouched = ktest::ReadFile(outside / "Scheduler_MON.QXF");
+
+  // A carry cut off by a kill once the set's day file is written: the next start puts back the
+  // file and the date.
+  const std::string before = ktest::ReadFile(sets / "Morning" / "Scheduler_MON.QXF");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    kmodel::FileWrites::s_afterStepForTests = [](int at) {
+      if (at == 1) _exit(0);
+    };
+    kmodel::ZoneCarryOver cut(*model_, Layout({1, 0, 2}));
+    kmodel::FileWrites writes;
+    cut.AddWrites(writes);
+    CString failed;
+    writes.Commit(failed);
+    _exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  kmodel::FileWrites::s_afterStepForTests = nullptr;
+  ASSERT_NE(ktest::ReadFile(sets / "Morning" / "Scheduler_MON.QXF"), before);
+  EXPECT_EQ(kmodel::RecoverInterruptedSave().outcome, kmodel::RecoveryReport::Outcome::kUndone);
+  EXPECT_EQ(ktest::ReadFile(sets / "Morning" / "Scheduler_MON.QXF"), before);
+  EXPECT_EQ(kfs::Stamp(kbase::Utf8ToWide((sets / "Morning").string()))->mtimeNs, saved);
+
+  // The Desk moves to the front.
+  kprofile::FlushCache();
+  kmodel::ZoneCarryOver carried(*model_, Layout({1, 0, 2}));
+  kmodel::FileWrites writes;
+  carried.AddWrites(writes);
+  CString failed;
+  ASSERT_TRUE(writes.Commit(failed)) << failed.GetString();
+  kprofile::FlushCache();
+  auto week = std::make_unique<_week_schedule>();
+  CSystemConfig::ReadScheduleDay(CString(kbase::Utf8ToWide((sets / "Morning" / "Scheduler_MON.QXF").string())), 1,
+                                 MAX_ZONE, *week, nullptr);
+  EXPECT_EQ(Set(week->List[0][1].bZone), std::vector<int>{0}) << "the listed set is carried";
+  EXPECT_EQ(kfs::Stamp(kbase::Utf8ToWide((sets / "Morning").string()))->mtimeNs, saved) << "and keeps its date";
+  EXPECT_EQ(ktest::ReadFile(outside / "Scheduler_MON.QXF"), untouched) << "no link is followed";
+  EXPECT_EQ(ktest::ReadFile(sets / "a..b" / "Scheduler_MON.QXF"), untouched) << "no refused name is carried";
+  EXPECT_TRUE(fs::is_symlink(sets / "Odd" / "Scheduler_MON.QXF"));
+  EXPECT_TRUE(fs::is_symlink(sets / "Linked"));
   g_szAppPath[0] = 0;
 }
 

@@ -250,11 +250,11 @@ TEST_F(Sets, ALoadThatFindsAFileMissingChangesNothingAndOneThatFailsReadsTheWeek
     Button(d, D::kLoadId);
   });
   std::vector<CString> boxes = Boxes();
-  // The question, the shell's error, the outcome, the dialog, the check of the sources.
-  ASSERT_EQ(boxes.size(), 5u);
+  // The question, the outcome, the dialog, the check of the sources.
+  ASSERT_EQ(boxes.size(), 4u);
   EXPECT_EQ(boxes[0], L"T162\nof [ Full ]?");
-  EXPECT_NE(boxes[4].Find(L"Wednesday 1"), -1);
-  EXPECT_EQ(boxes[2], L"[ Full ] could not be loaded completely.\nThe schedule was read again from the files.");
+  EXPECT_NE(boxes[3].Find(L"Wednesday 1"), -1);
+  EXPECT_EQ(boxes[1], L"[ Full ] could not be loaded completely.\nThe schedule was read again from the files.");
   EXPECT_EQ(LiveFiles(), live);
   ASSERT_EQ(Rows(), 1);
   EXPECT_EQ(Row(0, 1), L"Live");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -223,3 +224,59 @@ TEST(Fs, PlatformFileCalls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A process id that no running program has: that of a child that has ended.
+pid_t EndedPid() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+}  // namespace
+
+// What stands at a path is told without following a link or opening it: a FIFO is never waited
+// on, neither by the kind nor by a read or a copy.
+TEST(Fs, KindsOfPathsAndAFifoIsReadWithoutWaiting) {
+  ktest::TempDir d;
+  ktest::WriteFile(d / "file", "x");
+  stdfs::create_directories(d / "folder");
+  stdfs::create_symlink(d / "file", d / "link");
+  stdfs::create_directory_symlink(d / "folder", d / "folderlink");
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    kfs::Kind kind;
+  } cases[] = {{"file", kfs::Kind::kFile},     {"FOLDER", kfs::Kind::kFolder},   {"link", kfs::Kind::kLink},
+               {"folderlink", kfs::Kind::kLink}, {"fifo", kfs::Kind::kOther}, {"none", kfs::Kind::kMissing}};
+  for (const Case& c : cases) EXPECT_EQ(kfs::KindOf(Win(d, c.name)), c.kind) << c.name;
+  EXPECT_FALSE(kfs::ReadAll(Win(d, "fifo")).has_value());
+  EXPECT_FALSE(CopyFileW(Win(d, "fifo").c_str(), Win(d, "copy").c_str(), FALSE));
+  EXPECT_FALSE(stdfs::exists(d / "copy"));
+
+  // A folder's time is set, a link's target left alone.
+  const std::int64_t past = 1500000000LL * 1000000000LL + 123;
+  ASSERT_TRUE(kfs::SetModifiedTime(Win(d, "folder"), past));
+  EXPECT_EQ(kfs::Stamp(Win(d, "folder"))->mtimeNs, past);
+  ASSERT_TRUE(kfs::SetModifiedTime(Win(d, "folderlink"), past + 1000));
+  EXPECT_EQ(kfs::Stamp(Win(d, "folder"))->mtimeNs, past);
+}
+
+TEST(Fs, ScratchFilesOfWritesCutOffAreRemovedThoseOfRunningProgramsStay) {
+  ktest::TempDir d;
+  const std::string dead = std::to_string(EndedPid()), alive = std::to_string(::getpid());
+  const std::string gone[] = {".Preset_Cfg.QXF." + dead + ".1f2e.0.tmp", ".preset_cfg.qxf." + dead + ".0.12.tmp"};
+  const std::string kept[] = {".Preset_Cfg.QXF." + alive + ".1f2e.0.tmp",  // this program's own write
+                              ".Notes.txt." + dead + ".1f2e.0.tmp",        // no file named
+                              ".Preset_Cfg.QXF." + dead + ".xyz.0.tmp",    // not a scratch name
+                              "Preset_Cfg.QXF"};
+  for (const std::string& name : gone) ktest::WriteFile(d / name, "part");
+  for (const std::string& name : kept) ktest::WriteFile(d / name, "part");
+  const std::vector<std::wstring> removed = kfs::RemoveLeftScratchFiles(W(d.str()), {L"Preset_Cfg.QXF", L"Zone_Cfg.QXF"});
+  EXPECT_EQ(removed.size(), 2u);
+  for (const std::string& name : gone) EXPECT_FALSE(stdfs::exists(d / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(stdfs::exists(d / name)) << name;
+}
