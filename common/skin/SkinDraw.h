@@ -22,6 +22,10 @@ void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
 // A press on the client area starts moving the captionless window with the mouse.
 void DragByBody(CWnd* wnd, CPoint point);
 
+// Text that DrawText wraps with `format` in `r`, centred between the rectangle's top and bottom
+// (from its top when it is taller than the rectangle), as a key's name sits on the key.
+void DrawTextMiddle(CDC& dc, const CString& text, CRect r, UINT format);
+
 // A paragraph of a skinned box and its place in the box. LayOutText wraps each paragraph by
 // words to the width of its place (between characters where a word is wider than a line, as
 // Korean without spaces may be) and sets `shown` to the rectangle it takes: centred in its place
