@@ -133,7 +133,8 @@ std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CStr
 
 int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2) {
   if (multiLine) return 0;
-  return BoxGrowth(wnd, font, MessageTexts(line1, line2), kMessageGrowRow);
+  constexpr int kButtonTop = 210;
+  return BoxGrowth(wnd, font, MessageTexts(line1, line2), kButtonTop - kMessageButtonGap);
 }
 
 void InitMessageLineRects(CRect* rc) {

@@ -55,9 +55,10 @@ std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CStr
 // The message box: its size, its twelve line rectangles, its texts drawn in its font (twelve
 // lines, or line 1 and, only after a non-empty line 1, line 2, each wrapped inside the box) and
 // the same texts as one string for the record of what a modal box showed. Texts longer than the
-// box holds above its button make it grow by MessageBoxGrowth; its picture grows at row
+// box holds above its button make it grow by MessageBoxGrowth, so that they end
+// kMessageButtonGap pixels above the button (its top at row 210); its picture grows at row
 // kMessageGrowRow, and its button moves down as far.
-constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262, kMessageGrowRow = 205;
+constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262, kMessageGrowRow = 205, kMessageButtonGap = 15;
 void InitMessageLineRects(CRect* rc);
 int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2);
 void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines, const CRect* rcLines,
