@@ -72,6 +72,13 @@ void DragByBody(CWnd* wnd, CPoint point) {
   if (client.PtInRect(point)) wnd->PostMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(point.x, point.y));
 }
 
+void DrawTextMiddle(CDC& dc, const CString& text, CRect r, UINT format) {
+  CRect calc(r.left, 0, r.right, 0);
+  const int height = dc.DrawText(text, &calc, format | DT_CALCRECT);
+  if (height < r.Height()) r.top += (r.Height() - height) / 2;
+  dc.DrawText(text, &r, format);
+}
+
 int LayOutText(CDC& dc, std::vector<BoxText>& texts) {
   int bottom = texts.empty() ? 0 : static_cast<int>(texts.front().place.top);
   bool first = true;
@@ -126,7 +133,8 @@ std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CStr
 
 int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2) {
   if (multiLine) return 0;
-  return BoxGrowth(wnd, font, MessageTexts(line1, line2), kMessageGrowRow);
+  constexpr int kButtonTop = 210;
+  return BoxGrowth(wnd, font, MessageTexts(line1, line2), kButtonTop - kMessageButtonGap);
 }
 
 void InitMessageLineRects(CRect* rc) {

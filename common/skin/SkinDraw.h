@@ -22,6 +22,10 @@ void DrawPicture(CDC* dc, COnlyBmp* picture, int x, int y);
 // A press on the client area starts moving the captionless window with the mouse.
 void DragByBody(CWnd* wnd, CPoint point);
 
+// Text that DrawText wraps with `format` in `r`, centred between the rectangle's top and bottom
+// (from its top when it is taller than the rectangle), as a key's name sits on the key.
+void DrawTextMiddle(CDC& dc, const CString& text, CRect r, UINT format);
+
 // A paragraph of a skinned box and its place in the box. LayOutText wraps each paragraph by
 // words to the width of its place (between characters where a word is wider than a line, as
 // Korean without spaces may be) and sets `shown` to the rectangle it takes: centred in its place
@@ -51,9 +55,10 @@ std::vector<BoxText> QuestionTexts(int left, int right, bool oneLine, const CStr
 // The message box: its size, its twelve line rectangles, its texts drawn in its font (twelve
 // lines, or line 1 and, only after a non-empty line 1, line 2, each wrapped inside the box) and
 // the same texts as one string for the record of what a modal box showed. Texts longer than the
-// box holds above its button make it grow by MessageBoxGrowth; its picture grows at row
+// box holds above its button make it grow by MessageBoxGrowth, so that they end
+// kMessageButtonGap pixels above the button (its top at row 210); its picture grows at row
 // kMessageGrowRow, and its button moves down as far.
-constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262, kMessageGrowRow = 205;
+constexpr int kMessageBoxWidth = 326, kMessageBoxHeight = 262, kMessageGrowRow = 205, kMessageButtonGap = 15;
 void InitMessageLineRects(CRect* rc);
 int MessageBoxGrowth(CWnd* wnd, CFont& font, BOOL multiLine, const CString& line1, const CString& line2);
 void DrawMessageText(CDC& dc, CFont& font, BOOL multiLine, const CString* lines, const CRect* rcLines,

@@ -6,6 +6,7 @@
 
 #include "console/config/SystemConfig.h"
 #include "console/operation/Manager_Group_Wnd.h"
+#include "common/skin/SkinDraw.h"
 #include "console/shell/ImgContainer.h"
 #include "platform/ui/paintdc.h"
 
@@ -50,8 +51,9 @@ void CManager_Group_Wnd::DrawGroupButton(CDC* pDC, int row, int x, int y) {
   CFont* oldFont = pDC->SelectObject(&m_fontName);
   pDC->SetBkMode(TRANSPARENT);
   pDC->SetTextColor(selected ? kNameSelected : kNameNormal);
-  CRect text(r.left + x + 2, r.top + y + 8, r.right + x - 2, r.bottom + y - 8);
-  pDC->DrawText(CString(group.szName), &text, DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL);
+  // The name sits in the middle of the key, on one line or wrapped on two.
+  kskin::DrawTextMiddle(*pDC, CString(group.szName), CRect(r.left + x + 2, r.top + y + 8, r.right + x - 2, r.bottom + y - 8),
+                        DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL);
   if (oldFont) pDC->SelectObject(oldFont);
 }
 

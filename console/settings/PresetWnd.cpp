@@ -20,11 +20,14 @@ constexpr UINT kBarUp = 314, kBarDown = 315, kBarThumb = 316, kBarUpPressed = 31
                kBarTrack = 327;
 constexpr int kGroupBarHeight = 448;
 
-void DrawLabel(CDC* dc, CFont& font, const CString& text, CRect rc, COLORREF colour, UINT format) {
+void DrawLabel(CDC* dc, CFont& font, const CString& text, CRect rc, COLORREF colour, UINT format, bool middle = false) {
   CFont* old = dc->SelectObject(&font);
   dc->SetBkMode(TRANSPARENT);
   dc->SetTextColor(colour);
-  dc->DrawText(text, &rc, format);
+  if (middle)
+    kskin::DrawTextMiddle(*dc, text, rc, format);
+  else
+    dc->DrawText(text, &rc, format);
   dc->SelectObject(old);
 }
 
@@ -177,7 +180,7 @@ void CPreset_Zone_Wnd::DrawGroups(CDC* pDC, int dx, int dy) {
     const CRect& rc = m_rcGroup[i];
     DrawLabel(pDC, m_Font, g_SystemConfig.m_Groups[g].szName,
               CRect(dx + rc.left + 2, dy + rc.top + 8, dx + rc.right - 2, dy + rc.bottom - 8), m_bGroup[g] ? kLight : kDark,
-              DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL);
+              DT_CENTER | DT_WORDBREAK | DT_EDITCONTROL, true);  // in the middle of the key
   }
 }
 

@@ -386,14 +386,14 @@ void CSettings_Device_Output_Wnd::OnLButtonDown(UINT, CPoint point) {
       m_pTracker->m_nStyle = CRectTracker::dottedLine;
       m_pTracker->m_hWndNotify = GetSafeHwnd();
       std::memcpy(m_nPreview, m_nSlot, sizeof(m_nPreview));
-      if (m_pTracker->TrackRubberBand(this, point, TRUE)) {
-        CRect band = m_pTracker->m_rect;
-        band.NormalizeRect();
-        if (!band.IsRectEmpty()) {
-          for (int jj = 0; jj < kOutputs; ++jj)
-            for (int uu = 0; uu < kUnits; ++uu)
-              if (m_nPreview[jj][uu] && m_nPreview[jj][uu] != m_nSlot[jj][uu]) m_nSlot[jj][uu] = m_nPreview[jj][uu];
-        }
+      // The tracker calls a band along one row or column (no height or no width) empty, yet it
+      // crosses slots all the same: a band counts when it moved at all. A cancelled band is put
+      // back on its starting point and changes nothing.
+      m_pTracker->TrackRubberBand(this, point, TRUE);
+      if (m_pTracker->m_rect != CRect(point.x, point.y, point.x, point.y)) {
+        for (int jj = 0; jj < kOutputs; ++jj)
+          for (int uu = 0; uu < kUnits; ++uu)
+            if (m_nPreview[jj][uu] && m_nPreview[jj][uu] != m_nSlot[jj][uu]) m_nSlot[jj][uu] = m_nPreview[jj][uu];
       }
       Redraw();
       return;
@@ -407,6 +407,10 @@ LRESULT CSettings_Device_Output_Wnd::OnTrackerChanged(WPARAM wParam, LPARAM) {
   // band before the last move (or nothing, when the moves came together).
   CRect band = m_pTracker ? m_pTracker->m_rect : *reinterpret_cast<const CRect*>(wParam);
   band.NormalizeRect();
+  // The band's frame is drawn with its far edges, so it covers them too: a band along one row
+  // (no height) or one column (no width) still crosses the slots under its line.
+  band.right += 1;
+  band.bottom += 1;
   CClientDC dc(this);
   for (int j = 0; j < kOutputs; ++j)
     for (int u = 0; u < kUnits; ++u) {

@@ -120,8 +120,29 @@ void Disc(CDC& dc, double cx, double cy, double radius, COLORREF c) {
       if ((x + 0.5 - cx) * (x + 0.5 - cx) + (y + 0.5 - cy) * (y + 0.5 - cy) <= radius * radius) dc.SetPixel(x, y, c);
 }
 
-// A raised face: look 0 released, 1 pressed; the third look (2, 3) is amber.
-void Face(CDC& dc, const CRect& r, COLORREF base, int look, const std::wstring& caption, bool tab = false) {
+// The caption's largest size on a face of that size (at most `px`; 0: by its height) at which it
+// fits the face's width, as Face draws it.
+int FaceTextPx(const std::wstring& caption, int width, int height, int px = 0) {
+  if (px <= 0) px = std::clamp(height * 5 / 9, 8, 17);
+  px = std::min(px, std::max(6, height - 2 - 2));
+  if (caption.empty()) return px;
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CFont font;
+  for (;; --px) {
+    font.DeleteObject();
+    font.CreateFont(-px, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+    CFont* old = dc.SelectObject(&font);
+    const bool fits = dc.GetTextExtent(CString(caption.c_str())).cx <= width - 6;
+    dc.SelectObject(old);
+    if (px <= 6 || fits) break;
+  }
+  return px;
+}
+
+// A raised face: look 0 released, 1 pressed; the third look (2, 3) is amber. px: the caption's
+// largest size (0: by the face's height).
+void Face(CDC& dc, const CRect& r, COLORREF base, int look, const std::wstring& caption, bool tab = false, int px = 0) {
   const bool pressed = look % 2 == 1;
   COLORREF text = RGB(255, 255, 255);
   if (look >= 2) {
@@ -160,7 +181,7 @@ void Face(CDC& dc, const CRect& r, COLORREF base, int look, const std::wstring& 
   CRect tr = r;
   tr.DeflateRect(3, 1);
   if (pressed && !tab) tr.OffsetRect(1, 1);
-  Text(dc, caption, tr, text, std::clamp(r.Height() * 5 / 9, 8, 17));
+  Text(dc, caption, tr, text, px > 0 ? px : std::clamp(r.Height() * 5 / 9, 8, 17));
 }
 
 void LampFace(CDC& dc, const CRect& r, COLORREF c, const std::wstring& caption) {
@@ -506,7 +527,18 @@ std::vector<std::shared_ptr<kgdi::Surface>> SkinGenerator::Render(const SkinFile
       c.dc.FillSolidRect(0, 0, c.w, c.h, p.tone == Tone::Neutral ? kBar : ToneColour(p.tone, 0));
       if (c.h > 20) c.dc.FillSolidRect(0, c.h - 1, c.w, 1, kBarLine);
       break;
-    case Kind::Button: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, file.number), look, caption); break;
+    case Kind::Button: {
+      // A row of buttons takes the size at which every caption of the row fits.
+      int px = 0;
+      if (p.row)
+        for (const SkinPicture& q : SkinPictures()) {
+          if (!q.row || std::wstring(q.row) != p.row) continue;
+          for (int n = q.first; n <= q.last; ++n)
+            px = FaceTextPx(CaptionText(q.caption, n < 0 ? -1 : n - q.first, n), q.width, q.height, px);
+        }
+      Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, file.number), look, caption, false, px);
+      break;
+    }
     case Kind::Tab: Face(c.dc, CRect(0, 0, c.w, c.h), ToneColour(p.tone, 0), look, caption, true); break;
     case Kind::Lamp: LampFace(c.dc, CRect(0, 0, c.w, c.h), LampColour(look), caption); break;
     case Kind::Mark: PaintMark(c, p, look); break;

@@ -9,6 +9,9 @@ namespace {
 using enum Kind;
 using T = Tone;
 
+// The schedule viewer's row of keys.
+constexpr const wchar_t* kViewerKeys = L"schedule viewer keys";
+
 // Sizes are those at which the screens place the pictures; pictures of screens that only
 // exist as plans have plausible sizes from their layouts.
 constexpr SkinPicture kPictures[] = {
@@ -151,14 +154,14 @@ constexpr SkinPicture kPictures[] = {
     {L"btn_sch_save_%d.bmp", 0, 1, 129, 29, {L"Save week", L"주간 저장"}, Button, T::Accept},
     {L"btn_setup_pause_%d.bmp", 0, 1, 81, 32, {L"Pause", L"일시정지"}, Button, T::Warn},
     {L"btn_setup_errordetect_%d.bmp", 0, 1, 99, 32, {L"Check", L"점검"}, Button},
-    {L"btn_manager_00_%d.bmp", 0, 1, 86, 32, {L"Del. week", L"주간 삭제"}, Button, T::Reject},
-    {L"btn_manager_01_%d.bmp", 0, 1, 86, 32, {L"Del. day", L"요일 삭제"}, Button, T::Reject},
-    {L"btn_manager_02_%d.bmp", 0, 1, 86, 32, {L"Del. rows", L"행 삭제"}, Button, T::Reject},
-    {L"btn_manager_03_%d.bmp", 0, 1, 86, 32, {L"Select all", L"전체 선택"}, Button},
-    {L"btn_manager_04_%d.bmp", 0, 1, 86, 32, {L"Clear", L"선택 해제"}, Button},
-    {L"btn_manager_05_%d.bmp", 0, 1, 86, 32, {L"Copy day", L"요일 복사"}, Button},
-    {L"btn_manager_06_%d.bmp", 0, 1, 86, 32, {L"Copy rows", L"행 복사"}, Button},
-    {L"btn_manager_07_%d.bmp", 0, 1, 86, 32, {L"Paste", L"붙여넣기"}, Button},
+    {L"btn_manager_00_%d.bmp", 0, 1, 86, 32, {L"Del. week", L"주간 삭제"}, Button, T::Reject, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_01_%d.bmp", 0, 1, 86, 32, {L"Del. day", L"요일 삭제"}, Button, T::Reject, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_02_%d.bmp", 0, 1, 86, 32, {L"Del. rows", L"행 삭제"}, Button, T::Reject, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_03_%d.bmp", 0, 1, 86, 32, {L"Select all", L"전체 선택"}, Button, T::Neutral, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_04_%d.bmp", 0, 1, 86, 32, {L"Clear", L"선택 해제"}, Button, T::Neutral, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_05_%d.bmp", 0, 1, 86, 32, {L"Copy day", L"요일 복사"}, Button, T::Neutral, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_06_%d.bmp", 0, 1, 86, 32, {L"Copy rows", L"행 복사"}, Button, T::Neutral, -1, 0, L"ImageData", 0, kViewerKeys},
+    {L"btn_manager_07_%d.bmp", 0, 1, 86, 32, {L"Paste", L"붙여넣기"}, Button, T::Neutral, -1, 0, L"ImageData", 0, kViewerKeys},
     // The message box's OK, the confirmation's Cancel and many dialogs' close button.
     {L"btn_manager_08_%d.bmp", 0, 1, 82, 26, Lang(138, L"Close", L"닫기"), Button},
     // The confirmation's OK.

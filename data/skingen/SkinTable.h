@@ -80,6 +80,9 @@ struct SkinPicture {
   int cell = 0;    // strips: width of one cell (0: the width divided by the captions)
   const wchar_t* folder = L"ImageData";  // under the installation folder; L"" for the folder itself
   int titleWidth = 0;  // screens: the title's width where the screen draws beside it (0: wide)
+  // Buttons that stand side by side on a screen: the captions of every line of the same row are
+  // drawn at one size, the largest at which all of them fit (null: each at its own).
+  const wchar_t* row = nullptr;
 };
 
 // Something a background carries: a picture drawn at (x, y) in its first look (a button's

@@ -500,12 +500,14 @@ class CPlainMessageBox : public CDialog {
     }
     hasCancel_ = std::any_of(buttons.begin(), buttons.end(), [](const B& b) { return b.id == IDCANCEL; });
     std::size_t def = (type_ & MB_DEFBUTTON2) && buttons.size() > 1 ? 1 : 0;
-    // Measure the text in the dialog font and lay the box out in pixels, then in dialog units.
-    CSize base = kui::DialogBaseUnits(L"MS Shell Dlg", 8);
+    // Measure the text in the box's font and lay the box out in pixels, then in dialog units. The
+    // box speaks in the message font of the platform (9-point "Segoe UI"), not in the smaller
+    // font of the dialogs.
+    CSize base = kui::DialogBaseUnits(kFace, kPoints);
     CDC dc;
     dc.CreateCompatibleDC(nullptr);
     CFont font;
-    font.CreatePointFont(80, L"MS Shell Dlg");
+    font.CreatePointFont(kPoints * 10, kFace);
     CFont* old = dc.SelectObject(&font);
     CRect tr(0, 0, 400, 0);
     dc.DrawText(text_.IsEmpty() ? CString(L" ") : text_, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
@@ -520,6 +522,8 @@ class CPlainMessageBox : public CDialog {
     short height = static_cast<short>(margin + textH + margin + bh + margin);
     kui::DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+    t.fontFace = kFace;
+    t.pointSize = kPoints;
     t.cx = width;
     t.cy = height;
     t.title = title_;
@@ -545,6 +549,8 @@ class CPlainMessageBox : public CDialog {
 
  protected:
   static constexpr DWORD SS_NOPREFIX_ = 0x80;
+  static constexpr const wchar_t* kFace = L"Segoe UI";
+  static constexpr int kPoints = 9;
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
     if (CWnd* b = GetDlgItem(defId_)) GotoDlgCtrl(b);

@@ -127,6 +127,38 @@ TEST_F(DevicePage, ARubberBandPaintsTheSlotsUnderItsLastRectangle) {
     }
 }
 
+// A band that stays on one row or one column has no height or no width, yet paints every slot it
+// crosses, as the natural way to give one channel the outputs of a unit.
+TEST_F(DevicePage, ABandOneSlotHighOrWidePaintsEverySlotItCrosses) {
+  struct Case {
+    const char* name;
+    CPoint from, to;
+    int j0, j1, u0, u1;
+  };
+  OpenOutputs();
+  auto& out = Outputs();
+  ClickOut(ChannelButton(0));
+  for (const Case& c : {Case{"along unit 4", Slot(2, 3), Slot(9, 3), 2, 9, 3, 3},
+                        Case{"down output 6", Slot(5, 1), Slot(5, 8), 5, 5, 1, 8},
+                        Case{"back along unit 10", Slot(15, 9), Slot(0, 9), 0, 15, 9, 9}}) {
+    SCOPED_TRACE(c.name);
+    ClickOutputs(580, 90);  // clear all
+    auto at = [&](CPoint p) { return ktest::UiDriver::ToScreen(out.GetSafeHwnd(), p); };
+    clock_.Advance(1000);
+    kui::InjectMouseMove(at(c.from));
+    kui::InjectMouseButton(at(c.from), VK_LBUTTON, true);
+    for (int step = 1; step <= 4; ++step)
+      kui::InjectMouseMove(at(CPoint(c.from.x + (c.to.x - c.from.x) * step / 4, c.from.y + (c.to.y - c.from.y) * step / 4)));
+    kui::InjectMouseButton(at(c.to), VK_LBUTTON, false);
+    ui_->Pump();
+    for (int j = 0; j < out.kOutputs; ++j)
+      for (int u = 0; u < out.kUnits; ++u) {
+        const bool inBand = j >= c.j0 && j <= c.j1 && u >= c.u0 && u <= c.u1;
+        EXPECT_EQ(out.m_nSlot[j][u], inBand ? 1 : 0) << "output " << j + 1 << " unit " << u + 1;
+      }
+  }
+}
+
 TEST_F(DevicePage, SlotsOnABrakServedOrSwitchedOffChannelRefuseTheSave) {
   OpenOutputs();
   const std::string zones = FileBytes("Zone_Cfg");

@@ -233,5 +233,49 @@ TEST_F(PresetEditor, AZoneNameAsWideAsItsTextBoxKeepsOffTheCellFrame) {
   }
 }
 
+// A group's name sits in the middle of its key, on one line or wrapped on two: as far from the
+// key's top as from its bottom (within a few pixels of the letters' own shape).
+TEST_F(PresetEditor, AGroupNameSitsInTheMiddleOfItsKey) {
+  CPresetWnd& screen = Open();
+  CPreset_Zone_Wnd& zones = screen.m_ZoneWnd;
+  const CRect key = zones.m_rcGroup[0];
+  CClientDC dc(&zones);
+  // The rows of the key that the name changes: its first and last.
+  auto inkRows = [&](const wchar_t* name) {
+    auto draw = [&](const wchar_t* text) {
+      std::wcsncpy(g_SystemConfig.m_Groups[0].szName, text, 32);
+      CDC mem;
+      mem.CreateCompatibleDC(&dc);
+      CBitmap bmp;
+      bmp.CreateCompatibleBitmap(&dc, key.right + 4, key.bottom + 4);
+      CBitmap* old = mem.SelectObject(&bmp);
+      zones.DrawGroups(&mem, 0, 0);
+      std::vector<COLORREF> pixels;
+      for (int y = key.top; y < key.bottom; ++y)
+        for (int x = key.left; x < key.right; ++x) pixels.push_back(mem.GetPixel(x, y));
+      mem.SelectObject(old);
+      return pixels;
+    };
+    const std::vector<COLORREF> bare = draw(L""), named = draw(name);
+    int first = -1, last = -1;
+    for (int y = 0; y < key.Height(); ++y)
+      for (int x = 0; x < key.Width(); ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * key.Width() + x);
+        if (bare[i] == named[i]) continue;
+        if (first < 0) first = y;
+        last = y;
+      }
+    return std::pair{first, last};
+  };
+  const auto [oneTop, oneBottom] = inkRows(L"Hall");
+  const auto [twoTop, twoBottom] = inkRows(L"North wing offices");
+  ASSERT_GE(oneTop, 0) << "the name is drawn";
+  ASSERT_GT(twoBottom - twoTop, 3 * (oneBottom - oneTop) / 2) << "the longer name takes two lines";
+  for (auto [top, bottom] : {std::pair{oneTop, oneBottom}, std::pair{twoTop, twoBottom}}) {
+    SCOPED_TRACE(testing::Message() << "rows " << top << ".." << bottom << " of " << key.Height());
+    EXPECT_NEAR(top, key.Height() - 1 - bottom, 4);
+  }
+}
+
 }  // namespace
 }  // namespace settest

@@ -274,9 +274,10 @@ TEST_F(SkinMessageBoxes, LongTextsWrapInsideTheBoxWhichGrowsWhenNeeded) {
       const int grow = rc.Height() - 262;
       EXPECT_EQ(rc.Width(), 326);
       EXPECT_EQ(grow > 0, c.grows);
-      // The text stays inside the box and above the button; it takes more than one line.
+      // The text stays inside the box and clear of the button (15 pixels above it); it takes more
+      // than one line.
       EXPECT_EQ(DarkPixels(h, CRect(310, 0, 326, rc.Height())), 0);
-      EXPECT_EQ(DarkPixels(h, CRect(0, 206 + grow, 326, 210 + grow)), 0);
+      EXPECT_EQ(DarkPixels(h, CRect(0, 195 + grow, 326, 210 + grow)), 0);
       EXPECT_GT(DarkPixels(h, CRect(18, 61, 310, 76)), 0);
       EXPECT_GT(DarkPixels(h, CRect(18, 80, 310, 99)), 0);
       // The picture grew at its row 205, the button moved with its lower part.

@@ -482,3 +482,23 @@ TEST(DemoSkinCells, TheTimerCaptionIsDarkOnItsAmberFace) {
 }
 
 }  // namespace
+
+// The schedule viewer's eight keys stand side by side: their captions are drawn at one size, the
+// largest at which every one of them fits its key, in both languages.
+TEST(DemoSkinLabels, TheScheduleViewersKeysNameTheirActionsAtOneSize) {
+  for (const wchar_t* language : {L"ENG", L"KOR"}) {
+    SCOPED_TRACE(kbase::WideToUtf8(language));
+    skingen::SkinGenerator generator(L"", language);
+    for (int key = 0; key <= 7; ++key) {
+      CString name;
+      name.Format(L"btn_manager_%02d_0.bmp", key);
+      ASSERT_TRUE(generator.Picture(name.GetString()));
+    }
+    const std::vector<skingen::DrawnText>& texts = generator.DrawnTexts();
+    ASSERT_EQ(texts.size(), 8u);
+    for (const skingen::DrawnText& t : texts) {
+      EXPECT_TRUE(t.fitted) << kbase::WideToUtf8(t.text);
+      EXPECT_EQ(t.px, texts.front().px) << kbase::WideToUtf8(t.text) << " beside " << kbase::WideToUtf8(texts.front().text);
+    }
+  }
+}
