@@ -549,12 +549,14 @@ bool CAudioCapture::StopSender() {
   std::shared_ptr<AudioSender> s = m_pSender;
   if (s) {
     s->run = false;
-    if (!s->loggedIn) s->sock->Close();  // a log-in under way fails at once
+    // A log-in under way fails at once rather than hold the stop for its time-outs, also when its
+    // socket is made only after this (a host name still being looked up).
+    if (!s->loggedIn) s->sock->Cancel();
     if (s->event) ::SetEvent(s->event);
   }
   bool ended = true;
   if (m_thSender.Joinable() && !m_thSender.JoinFor(4000)) {
-    if (s && s->sock) s->sock->Close();  // a send under way fails at once
+    if (s && s->sock) s->sock->Cancel();  // a send under way fails at once
     ended = ksys::StopThread(m_thSender, nullptr, nullptr, 1000);
   }
   m_pSender.reset();

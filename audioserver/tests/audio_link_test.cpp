@@ -15,6 +15,7 @@
 #include "platform/audio/capture.h"
 #include "platform/audio/output.h"
 #include "platform/audio/tests/fixtures.h"
+#include "platform/net/tests/held_lookup.h"
 #include "platform/sys/diag.h"
 
 namespace {
@@ -362,7 +363,7 @@ class AudioLinkClient : public ServerModeTest {
   }
   // Starts the RemoteLink session as the remote client asks for it, served by a thread that
   // accepts the log-in and then keeps the rounds going.
-  void StartSession() {
+  void StartSession(const std::string& address = knet::LoopbackAddress()) {
     sessionRun_ = true;
     session_ = std::thread([this] {
       knet::TcpSocket s;
@@ -381,7 +382,7 @@ class AudioLinkClient : public ServerModeTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
-    SendToServer(Datagram(0x10, 0, SessionRequest()));
+    SendToServer(Datagram(0x10, 0, SessionRequest(address)));
     ASSERT_TRUE(Status(3, 3, 0, 20000));  // the session thread runs (slow under a sanitizer on a loaded machine)
   }
   void Capture(char code) { SendToServer(Datagram(0x90, 0, {2, static_cast<BYTE>(code), 0, 0})); }
@@ -507,6 +508,30 @@ TEST_F(AudioLinkClient, AMicrophoneLogInThatGetsNoAnswerLeavesTheLocalLinkServed
   EXPECT_THAT(StatusCode(3, 1, 8000), ::testing::AnyOf(17, 18));
   BYTE b[16];
   EXPECT_EQ(held.Recv(b, sizeof b, 3000), 0);  // and closed its connection
+}
+
+// The microphone's stop while the server's name is still being looked up (a name server that does
+// not answer): the stop returns at once, the log-in ends without a connection, and the answer that
+// comes afterwards makes none.
+TEST_F(AudioLinkClient, AStopWhileTheServersNameIsLookedUpEndsTheLogInAtOnce) {
+  ktest::HeldNameLookup names(knet::LoopbackAddress(), false);
+  StartSession("pa-server.example");
+  orvex::g_RemoteLinkTimes.connectMs = 30000;  // the connect would wait this long for the name
+  names.Hold();
+  const int begun = names.Begun();
+  Capture('1');
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!names.Entered(begun + 1, 0) && std::chrono::steady_clock::now() < end) driver_.Pump();
+  ASSERT_TRUE(names.Entered(begun + 1, 0));  // the sender waits for the name server
+  const auto stop = std::chrono::steady_clock::now();
+  Capture('2');
+  EXPECT_TRUE(LocalLinkAnswers(15000));  // the stop (and the query after it) was handled
+  EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(15));  // not held for the 30-s wait
+  EXPECT_EQ(names.Returned(), begun);  // while the look-up was still held
+  EXPECT_EQ(StatusCode(3, 1, 8000), orvex::LOGIN_NO_CONNECTION);
+  ASSERT_TRUE(names.Open());
+  knet::TcpSocket s;
+  EXPECT_EQ(audio_.Accept(s, 500), knet::kTimedOut);  // no connection, so no log-in
 }
 
 TEST_F(AudioLinkClient, ABusyServerAndAServerThatGoesAreReported) {

@@ -54,15 +54,15 @@ inline Bytes Login(const std::string& id, const std::string& pw) {
   return Frame(0xE0, 1, b);
 }
 // The payload of the remote client's log-in request on the local link: ID, password and server
-// address in UTF-16LE, then the base port 4100.
-inline Bytes SessionRequest() {
+// address (by default the test's loopback address) in UTF-16LE, then the base port 4100.
+inline Bytes SessionRequest(const std::string& address = knet::LoopbackAddress()) {
   auto text = [](const std::string& t) {
     Bytes b = {0, static_cast<BYTE>(2 * t.size())};
     for (char c : t) b.insert(b.end(), {static_cast<BYTE>(c), 0});
     return b;
   };
   Bytes payload = {1};
-  for (const Bytes& t : {text("kim"), text("Secret"), text(knet::LoopbackAddress())})
+  for (const Bytes& t : {text("kim"), text("Secret"), text(address)})
     payload.insert(payload.end(), t.begin(), t.end());
   payload.insert(payload.end(), {0, 0, 0x10, 0x04});
   return payload;

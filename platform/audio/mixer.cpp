@@ -162,11 +162,14 @@ long GetMasterVolume() {
   return v >= 0 ? v : RecordingMixer()->Read();
 }
 
+// The write goes to the control the read uses: a card's control that can be read but refuses the
+// write leaves the volume as it is (false), rather than turning the output's level to a value read
+// from the card.
 bool SetMasterVolume(long value) {
   const auto v = static_cast<std::uint32_t>(std::clamp(value, 0L, static_cast<long>(kMaxMasterVolume)));
   std::shared_ptr<MasterMixer> hw = HardwareMixer();
   std::lock_guard lk(g_mixerM);
-  if (hw && hw->Write(v)) return true;
+  if (hw && hw->Read() >= 0) return hw->Write(v);
   return RecordingMixer()->Write(v);
 }
 

@@ -54,7 +54,8 @@ std::unique_ptr<VolumeControl> OpenAlsaVolume(const std::string& card);
 
 // The hardware control GetMasterVolume and SetMasterVolume try first. Null (the default) chooses
 // by the output: none while the recording sink replaces the card, else ALSA's default card. When
-// the control cannot be read or written, the output's own level is used.
+// the control cannot be read, the output's own level is read and written in its place; a control
+// that can be read is the one written, also when it refuses the write.
 void SetMasterMixer(std::shared_ptr<MasterMixer> mixer);
 
 // The current master volume 0..65535.

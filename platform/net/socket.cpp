@@ -15,6 +15,8 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/net/net.h"
 #include "platform/sys/diag.h"
@@ -41,7 +43,36 @@ Endpoint FromSockaddr(const sockaddr_in& sa) {
   return {buf, ntohs(sa.sin_port)};
 }
 
+std::mutex g_lookupM;
+NameLookup g_lookup;  // empty: the system's resolver
+
+std::optional<std::string> SystemLookup(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* res = nullptr;
+  if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return std::nullopt;
+  const Endpoint e = FromSockaddr(*reinterpret_cast<sockaddr_in*>(res->ai_addr));
+  ::freeaddrinfo(res);
+  return e.address;
+}
+
 }  // namespace
+
+void SetNameLookup(NameLookup lookup) {
+  std::lock_guard lk(g_lookupM);
+  g_lookup = std::move(lookup);
+}
+
+// One name look-up, shared by the connect that waits for it and the thread that runs it (which may
+// outlive the socket).
+struct Socket::Lookup {
+  std::mutex m;
+  std::condition_variable cv;
+  bool done = false;
+  bool cancelled = false;
+  std::optional<std::string> address;
+};
 
 std::string ServerListenAddress() { return IsLoopbackOverridden() ? LoopbackAddress() : "0.0.0.0"; }
 
@@ -101,11 +132,62 @@ void Socket::Close() {
 }
 
 void Socket::Cancel() {
+  std::shared_ptr<Lookup> lookup;
   {
     std::lock_guard lk(mu_);
     cancelled_ = true;
+    lookup = lookup_;
+  }
+  if (lookup) {
+    std::lock_guard lk(lookup->m);
+    lookup->cancelled = true;
+    lookup->cv.notify_all();
   }
   Close();
+}
+
+std::optional<std::string> Socket::AddressOf(const std::string& host, long long deadlineMs) {
+  in_addr dotted{};
+  if (inet_pton(AF_INET, host.c_str(), &dotted) == 1) return host;
+  NameLookup custom;
+  {
+    std::lock_guard lk(g_lookupM);
+    custom = g_lookup;
+  }
+  auto lookup = std::make_shared<Lookup>();
+  {
+    std::lock_guard lk(mu_);
+    if (cancelled_) return std::nullopt;
+    lookup_ = lookup;
+  }
+  // A name server may take seconds to answer (or not answer): the look-up runs on its own thread,
+  // which ends by itself and leaves its answer to nobody when the wait has been given up.
+  try {
+    std::thread([lookup, host, custom = std::move(custom)] {
+      std::optional<std::string> address = custom ? custom(host) : SystemLookup(host);
+      std::lock_guard lk(lookup->m);
+      lookup->address = std::move(address);
+      lookup->done = true;
+      lookup->cv.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard lk(lookup->m);
+    lookup->address = custom ? custom(host) : SystemLookup(host);
+    lookup->done = true;
+  }
+  std::optional<std::string> address;
+  {
+    std::unique_lock lk(lookup->m);
+    auto ready = [&] { return lookup->done || lookup->cancelled; };
+    if (deadlineMs < 0)
+      lookup->cv.wait(lk, ready);
+    else
+      lookup->cv.wait_until(lk, std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadlineMs)), ready);
+    if (lookup->done && !lookup->cancelled) address = lookup->address;
+  }
+  std::lock_guard lk(mu_);
+  lookup_.reset();
+  return address;
 }
 
 bool Socket::Cancelled() const {
@@ -221,14 +303,9 @@ int UdpSocket::RecvFrom(void* buf, std::size_t capacity, Endpoint* from, int tim
 bool TcpSocket::Connect(const std::string& host, std::uint16_t port, int timeoutMs) {
   if (Cancelled()) return false;  // no look-up for a socket that may not be made
   long long deadline = DeadlineFor(timeoutMs);
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* res = nullptr;
-  if (::getaddrinfo(host.c_str(), nullptr, &hints, &res) != 0 || !res) return false;
-  sockaddr_in sa = *reinterpret_cast<sockaddr_in*>(res->ai_addr);
-  ::freeaddrinfo(res);
-  sa.sin_port = htons(port);
+  const std::optional<std::string> address = AddressOf(host, deadline);
+  sockaddr_in sa{};
+  if (!address || !ToSockaddr(*address, port, sa)) return false;
 
   if (!Create(SOCK_STREAM)) return false;
   Use u(*this);

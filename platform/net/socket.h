@@ -10,7 +10,10 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace knet {
@@ -28,6 +31,11 @@ struct Endpoint {
   bool operator==(const Endpoint&) const = default;
 };
 
+// How a host name becomes a dotted IPv4 address (nothing when it cannot): the system's resolver,
+// unless a look-up of the caller's own is put in its place (tests); an empty one restores it.
+using NameLookup = std::function<std::optional<std::string>(const std::string& host)>;
+void SetNameLookup(NameLookup lookup);
+
 // The address servers for remote PCs listen on: every interface ("0.0.0.0"), or only the
 // local-link address while KELDRA_LOOPBACK is in force (tests).
 std::string ServerListenAddress();
@@ -44,8 +52,9 @@ class Socket {
   // Closes the socket; any thread. A call blocked on it returns kClosed first.
   void Close();
   // Closes the socket for good: as Close, and every later attempt to make it again (Open,
-  // Connect) fails at once, also one already under way (a connect still looking up its host), so
-  // that a stop cannot miss a socket made just after it.
+  // Connect) fails at once, also one already under way (a connect still looking up its host
+  // returns at once, without waiting for the look-up), so that a stop cannot miss a socket made
+  // just after it, nor wait for a name server.
   void Cancel();
   // The bound address and port (port 0 when not bound).
   Endpoint LocalEndpoint() const;
@@ -55,6 +64,9 @@ class Socket {
   bool Create(int type);
   bool Adopt(int fd);
   bool Cancelled() const;
+  // The address of host: a dotted address as it is, a name looked up on a thread of its own so
+  // that Cancel or the deadline ends the wait for it. Nothing when it cannot be had.
+  std::optional<std::string> AddressOf(const std::string& host, long long deadlineMs);
 
   // Marks one call in progress; ok() is false when the socket is closed or closing.
   class Use {
@@ -81,6 +93,8 @@ class Socket {
   mutable int users_ = 0;
   bool closing_ = false;
   bool cancelled_ = false;
+  struct Lookup;
+  std::shared_ptr<Lookup> lookup_;  // the look-up a connect waits for, if any
 };
 
 class UdpSocket : public Socket {
@@ -111,7 +125,7 @@ class UdpSocket : public Socket {
 class TcpSocket : public Socket {
  public:
   TcpSocket() = default;
-  // Resolves host (name or dotted address) and connects within timeoutMs.
+  // Resolves host (name or dotted address) and connects, both within timeoutMs.
   bool Connect(const std::string& host, std::uint16_t port, int timeoutMs);
   // Sends all bytes within timeoutMs: size, or kTimedOut / kClosed / kError (part may be sent).
   int Send(const void* data, std::size_t size, int timeoutMs);

@@ -39,6 +39,7 @@ TEST(MasterVolume, RawStepsAndTheValueConvertBothWays) {
 struct FakeCard {
   static inline long raw = 8;
   static inline bool present = true;
+  static inline bool writable = true;  // false: a read-only element, every write refused
   static inline int opened = 0;
   class Control : public VolumeControl {
    public:
@@ -52,6 +53,7 @@ struct FakeCard {
       return true;
     }
     bool Set(long r) override {
+      if (!writable) return false;
       raw = r;
       return true;
     }
@@ -135,6 +137,25 @@ TEST_F(RecordingMaster, WithoutAHardwareControlTheOutputsLevelIsTheMasterVolume)
   EXPECT_TRUE(kaudio::SetMasterVolume(65535));
   kaudio::SetMasterMixer(nullptr);
   p->Release();
+}
+
+// A card whose control reads but refuses every write: the mute and the restore go to the control
+// the volume is read from and fail there, so the output's own level is left as it was rather than
+// set to a value read from the card.
+TEST_F(RecordingMaster, ACardControlThatRefusesWritesLeavesTheOutputsLevelAlone) {
+  FakeCard::raw = 8;
+  FakeCard::present = true;
+  FakeCard::writable = false;
+  kaudio::SetMasterMixer(std::make_shared<MasterMixer>(&FakeCard::Open));
+  const long saved = kaudio::GetMasterVolume();  // the mute
+  EXPECT_EQ(saved, 34952);
+  EXPECT_FALSE(kaudio::SetMasterVolume(0));
+  EXPECT_EQ(kaudio::GetMasterVolume(), 34952);
+  EXPECT_FALSE(kaudio::SetMasterVolume(saved));  // the restore
+  EXPECT_EQ(FakeCard::raw, 8);
+  kaudio::SetMasterMixer(nullptr);
+  FakeCard::writable = true;
+  EXPECT_EQ(kaudio::GetMasterVolume(), 65535);  // the output's own level
 }
 
 }  // namespace

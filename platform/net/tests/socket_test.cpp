@@ -22,6 +22,7 @@
 #include "platform/net/adapters.h"
 #include "platform/net/net.h"
 #include "platform/net/tests/fake_interfaces.h"
+#include "platform/net/tests/held_lookup.h"
 #include "platform/sys/diag.h"
 #include "platform/testkit/testkit.h"
 
@@ -273,6 +274,33 @@ TEST(Sockets, ACancelHoldsForASocketMadeAfterIt) {
   knet::UdpSocket u;
   u.Cancel();
   EXPECT_FALSE(u.Open());
+}
+
+// A connect waiting for a name server that does not answer: a cancel from another thread ends it
+// at once, while the look-up still runs, and the answer that comes afterwards makes no connection;
+// the connect's time-out bounds the look-up as well.
+TEST(Sockets, ACancelEndsAConnectThatWaitsForItsNameLookup) {
+  knet::TcpListener l;
+  ASSERT_TRUE(l.Listen(knet::LoopbackAddress(), 0));
+  const auto at = l.LocalEndpoint();
+  ktest::HeldNameLookup names(at.address);
+  knet::TcpSocket cancelled;
+  auto connected = std::async(std::launch::async, [&] { return cancelled.Connect("pa-server.example", at.port, 60000); });
+  ASSERT_TRUE(names.Entered(1));
+  cancelled.Cancel();
+  EXPECT_EQ(connected.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(names.Returned(), 0);  // the look-up was still held
+  knet::TcpSocket timed;
+  EXPECT_FALSE(timed.Connect("pa-server.example", at.port, 100));
+  EXPECT_EQ(names.Returned(), 0);
+  ASSERT_TRUE(names.Open());
+  EXPECT_FALSE(connected.get());
+  knet::TcpSocket taken;
+  EXPECT_EQ(l.Accept(taken, 0), knet::kTimedOut);  // nothing connected
+  // An answered look-up connects.
+  knet::TcpSocket named;
+  EXPECT_TRUE(named.Connect("pa-server.example", at.port, 5000));
+  EXPECT_EQ(l.Accept(taken, 5000), 0);
 }
 
 TEST(Tcp, ServersListenEverywhereWithoutTheLoopbackOverride) {
