@@ -550,7 +550,7 @@ TEST_F(SourceCheckTest, ReportsEachEntryWhosePlayListIsNotSound) {
 }
 
 TEST_F(SourceCheckTest, NamesAnEntryThatHasNoZoneLeft) {
-  WriteUtf16(22, "[ENG]\r\n288=No zone left.\r\n[KOR]\r\n288=존 없음\r\n");
+  WriteUtf16(22, "[ENG]\r\n288=No zone left.\r\n[KOR]\r\n288=구역 없음\r\n");
   auto week = NewWeek();
   Entry(*week, 1, 0, 1, 0, L"");
   Entry(*week, 1, 1, 1, 0, L"");
@@ -563,7 +563,7 @@ TEST_F(SourceCheckTest, NamesAnEntryThatHasNoZoneLeft) {
   EXPECT_EQ(Report().text, L"- Monday 2. No zone left.");
   g_GrolbalControl.m_bEnglish = 0;
   model_->CheckScheduleSources();
-  EXPECT_EQ(Report().text, L"- 월요일 2. 존 없음");
+  EXPECT_EQ(Report().text, L"- 월요일 2. 구역 없음");
 }
 
 TEST_F(SourceCheckTest, SaysSoWhenNothingIsWrong) {
