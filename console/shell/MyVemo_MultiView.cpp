@@ -265,6 +265,10 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   SetScrollSizes(MM_TEXT, CSize(kViewWidth, kViewHeight));
   g_EventLog.LogDebug(kSystem, L"System start!");
   g_EventLog.LogEvent(kSystem, L"System start!");
+  // The console's own sound (chimes, the schedule's files) reports to the debug log: its lines
+  // (the recording sink in place of a missing device among them) are the audio server's to say
+  // on the terminal, and the operation log says that once a start.
+  kaudio::SetLogCallback([](const std::wstring& line) { g_EventLog.LogDebug(kSystem, L"%s", line.c_str()); });
   ::GetLocalTime(&m_stClock);
   g_SystemConfig.g_hWndView = m_hWnd;
 
