@@ -187,6 +187,9 @@ class Output {
   bool noDevice_ = false;           // the recording sink stands in for a missing device
   bool deviceSeen_ = false;         // a sound device opened once: its absence later is a loss
   bool failing_ = false;            // the device fails; said once until it opens again
+  bool chosen_ = false;             // the environment's choice below was read (at the first start)
+  std::string choice_;
+  double speed_ = 0;
   std::string fault_;
   std::shared_ptr<TestSoundDevice> testDevice_;
 

@@ -169,8 +169,15 @@ void Output::Start(std::wstring* logLine) {
     kind_ = SinkKind::None;
     return;
   }
-  std::string choice = Env("KELDRA_AUDIO_SINK");
-  double speed = std::atof(Env("KELDRA_AUDIO_RECORD_SPEED").c_str());
+  // The environment chooses at the first start; the sink opened again after a quiet close is the
+  // same kind.
+  if (!chosen_) {
+    choice_ = Env("KELDRA_AUDIO_SINK");
+    speed_ = std::atof(Env("KELDRA_AUDIO_RECORD_SPEED").c_str());
+    chosen_ = true;
+  }
+  const std::string& choice = choice_;
+  const double speed = speed_;
   try {
     if (choice == "record") {
       kind_ = SinkKind::Record;
@@ -322,6 +329,7 @@ void Output::Reselect() {
     deviceSeen_ = false;
     failing_ = false;
     lost_ = false;
+    chosen_ = false;
   }
   old.reset();
   std::lock_guard rk(recM_);
