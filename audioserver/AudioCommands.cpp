@@ -9,6 +9,7 @@
 #include "audioserver/LinkPackets.h"
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/OrvexView.h"
+#include "platform/audio/output.h"
 #include "platform/base/codepage.h"
 
 namespace {
@@ -67,7 +68,12 @@ LRESULT COrvexView::OnFilePlayerCommand(WPARAM wParam, LPARAM lParam) {
       if (lParam) std::memcpy(buffer, reinterpret_cast<const BYTE*>(lParam), sizeof m_PlayerPath1);
       const CString path = PathOf(buffer, sizeof m_PlayerPath1);
       const int result = !players ? 3 : first ? players->PlayFile(path) : players->PlayFile2(path);
-      if (result != 0) return orvex::SendPlayerAck(static_cast<BYTE>(code)), 0;
+      if (result != 0) {
+        orvex::SendPlayerAck(static_cast<BYTE>(code));
+        // The output failed since the last command: from here on audio is not ready.
+        if (result == 3 && kaudio::ActiveSink() == kaudio::SinkKind::None) AudioOutage();
+        return 0;
+      }
       (first ? m_nReportedTime1 : m_nReportedTime2) = -1;
       SetTimer(first ? TIMER_PLAYER1_TIME : TIMER_PLAYER2_TIME, kFileReportMs);
       return orvex::SendPlayerAck(0), 0;
@@ -259,6 +265,11 @@ void COrvexView::ReportCdTime() {
 void COrvexView::ReportFileTime(int index, int& reported, UINT_PTR timer, BYTE code, BYTE endCode) {
   if (!m_pAudioControler || !m_pAudioControler->m_pPlayClass) return;
   const CPlayClass::PlayerState& s = m_pAudioControler->m_pPlayClass->Refresh(index);
+  // A play that the output's loss ended is no play that ended: its reports stop without an end.
+  if (s.status.failed) {
+    KillTimer(timer);
+    return;
+  }
   // Whole seconds of the exact lengths: an hour-long file keeps its hours.
   const int length = static_cast<int>(std::min<std::uint32_t>(s.info.length.sec, 0xFFFF));
   int position = static_cast<int>(std::min<std::uint32_t>(s.position.sec, 0xFFFF));

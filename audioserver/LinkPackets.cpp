@@ -107,6 +107,13 @@ void SendStatusToGui(BYTE code, BYTE value, BYTE statusClass) { SendToGui(MakeSt
 void SendLengthErrorAck() { SendToGui(MakeAnswer(FRAME_SERIAL_QUERY, 1)); }
 void SendSerialWriteAck(BYTE result) { SendToGui(MakeAnswer(FRAME_SERIAL_WRITE, result)); }
 void SendPlayerAck(BYTE result) { SendToGui(MakeAnswer(FRAME_AUDIO_COMMAND, result)); }
+void SendAudioRefusal(BYTE group, BYTE code) {
+  std::vector<BYTE> d = MakeStatus(STATUS_SERVER, SERVER_AUDIO_NOT_READY, 0);
+  d[7] = 5;
+  d.push_back(group);
+  d.push_back(code);
+  SendToGui(d);
+}
 void SendWatchAck() { SendToGui(MakeAnswer(FRAME_SERVER_CONTROL, 3)); }
 
 void SendDebugText(const char* format, ...) {

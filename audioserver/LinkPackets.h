@@ -44,6 +44,8 @@ constexpr BYTE STATUS_NO_CLIENT = 14;
 constexpr BYTE SERVER_AUDIO_NOT_READY = 1;
 constexpr BYTE SERVER_NO_ADAPTER = 2;
 constexpr BYTE SERVER_NO_ADDRESS = 3;
+// The sound output plays again after "audio not ready".
+constexpr BYTE SERVER_AUDIO_READY = 4;
 
 // A 9-byte answer: [0] kind, [7] 1, [8] value.
 std::vector<BYTE> MakeAnswer(BYTE kind, BYTE value);
@@ -83,6 +85,10 @@ void SendStatusToGui(BYTE code, BYTE value, BYTE statusClass);
 void SendLengthErrorAck();
 void SendSerialWriteAck(BYTE result);
 void SendPlayerAck(BYTE result);
+// "Audio not ready" as the answer to an audio command: the status (10, 1, 0) with the refused
+// command's group and code after it ([11], [12]; [7] 5), so the local program charges the
+// refusal to that command. The status alone (11 bytes) says that an outage began.
+void SendAudioRefusal(BYTE group, BYTE code);
 void SendWatchAck();
 // printf-style text (at most 1023 characters) with its terminating zero, to the debug sink.
 void SendDebugText(const char* format, ...) __attribute__((format(printf, 1, 2)));

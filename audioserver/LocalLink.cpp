@@ -392,7 +392,7 @@ void COrvexView::OnRelayByAddress(const BYTE* p, int n) {
 
 void COrvexView::OnPlayerCommand(const BYTE* p, int n) {
   if (m_bAudioNotReady) {
-    orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
+    orvex::SendAudioRefusal(p[8], p[9]);
     return;
   }
   const BYTE group = p[8], code = p[9];

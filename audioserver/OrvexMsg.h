@@ -19,6 +19,7 @@ constexpr UINT WM_SRV_SENDER_LOGGED_IN = WM_USER + 2022;  // 0, the AudioLink se
 constexpr UINT WM_SRV_STATUS_AUDIO = WM_USER + 2025;    // status class 5
 constexpr UINT WM_SRV_STATUS_CAPTURE = WM_USER + 2030;  // status class 4
 constexpr UINT WM_SRV_QUIT = WM_USER + 2035;            // 1, 0
+constexpr UINT WM_SRV_AUDIO_LOST = WM_USER + 2040;      // 0, 0: the sound output lost its device
 
 // Received bytes of the controller's port, sent by the watch thread to CDlg_Communication.
 constexpr UINT WM_COMM_RXCHAR = WM_USER + 7;  // count, port number
@@ -29,6 +30,8 @@ constexpr UINT_PTR TIMER_PLAYER1_TIME = 3001;
 constexpr UINT_PTR TIMER_WATCHDOG = 3003;
 constexpr UINT_PTR TIMER_PLAYER2_TIME = 3004;
 constexpr UINT_PTR TIMER_SERIAL_PARSE = 8001;
+constexpr UINT_PTR TIMER_AUDIO_RETRY = 3005;  // while audio is not ready: the output is tried again
+constexpr UINT kAudioRetryMs = 3000;
 constexpr UINT kWatchdogMs = 2500;
 constexpr UINT kSerialParseMs = 30;
 

@@ -14,6 +14,7 @@
 #include "audioserver/OrvexMsg.h"
 #include "audioserver/ServerConfig.h"
 #include "common/wire/LinkFrame.h"
+#include "platform/audio/output.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/net/adapters.h"
@@ -94,6 +95,7 @@ BEGIN_MESSAGE_MAP(COrvexView, CView)
   ON_MESSAGE(WM_SRV_STATUS_AUDIO, &COrvexView::OnStatusAudio)
   ON_MESSAGE(WM_SRV_STATUS_CAPTURE, &COrvexView::OnStatusCapture)
   ON_MESSAGE(WM_SRV_QUIT, &COrvexView::OnQuit)
+  ON_MESSAGE(WM_SRV_AUDIO_LOST, &COrvexView::OnAudioLost)
 END_MESSAGE_MAP()
 
 COrvexView::COrvexView() = default;
@@ -175,15 +177,13 @@ void COrvexView::StartServer() {
     }
   }
   // 6. The audio controller; each set-up step that fails leaves the server audio-not-ready. The
-  // first fails only when the sound output cannot play at all (its cause is the line before).
+  // first fails only when the sound output cannot play (its cause is the line before); the output
+  // is tried again until it plays. A device lost later is an outage as well.
   m_pAudioControler = new CAudioControler;
   m_pAudioControler->Create(nullptr, L"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this, IDC_AUDIO_CONTROLLER);
-  if (!m_pAudioControler->Initialize(this)) {
-    ksys::LogLine(ksys::LogLevel::Warning, "Orvex: audio not ready: the sound output cannot play, so every audio "
-                                           "command is refused");
-    m_bAudioNotReady = 1;
-    orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
-  }
+  const HWND self = m_hWnd;
+  kaudio::SetDeviceLostCallback([self] { ::PostMessage(self, WM_SRV_AUDIO_LOST, 0, 0); });
+  if (!m_pAudioControler->Initialize(this)) AudioOutage();
   if (!m_pAudioControler->PrepareCd()) {
     m_bAudioNotReady = 1;
     orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
@@ -321,6 +321,41 @@ void COrvexView::RestartWorker(int worker) {
   }
 }
 
+void COrvexView::AudioOutage() {
+  if (m_bClosing) return;
+  // The plays under way ended as failed: their reports stop here, without an end (they did not
+  // play to their end).
+  KillTimer(TIMER_PLAYER1_TIME);
+  KillTimer(TIMER_PLAYER2_TIME);
+  if (m_pAudioControler && m_pAudioControler->m_bCdPlaying) {
+    KillTimer(TIMER_CD_TIME);
+    m_pAudioControler->m_bCdPlaying = FALSE;
+    m_pAudioControler->m_bCdPaused = FALSE;
+  }
+  if (m_bAudioNotReady.exchange(1)) return;  // the outage under way
+  ksys::LogLine(ksys::LogLevel::Warning, "Orvex: audio not ready: the sound output cannot play, so every audio "
+                                         "command is refused until it plays again");
+  orvex::SendStatusToGui(orvex::SERVER_AUDIO_NOT_READY, 0, orvex::STATUS_SERVER);
+  SetTimer(TIMER_AUDIO_RETRY, kAudioRetryMs);
+}
+
+void COrvexView::RetryAudio() {
+  if (!m_bAudioNotReady) {
+    KillTimer(TIMER_AUDIO_RETRY);
+    return;
+  }
+  if (kaudio::ActiveSink() == kaudio::SinkKind::None) return;
+  KillTimer(TIMER_AUDIO_RETRY);
+  m_bAudioNotReady = 0;
+  ksys::LogLine(ksys::LogLevel::Warning, "Orvex: audio ready again: the sound output plays");
+  orvex::SendStatusToGui(orvex::SERVER_AUDIO_READY, 0, orvex::STATUS_SERVER);
+}
+
+LRESULT COrvexView::OnAudioLost(WPARAM, LPARAM) {
+  AudioOutage();
+  return 0;
+}
+
 void COrvexView::OnQuitRequest(WPARAM wParam) {
   if (wParam == 1) CloseServer();
 }
@@ -332,6 +367,7 @@ void COrvexView::CloseServer() {
 
 void COrvexView::OnDestroy() {
   m_bClosing = 1;
+  kaudio::SetDeviceLostCallback(nullptr);
   if (m_bRunReceiver) {
     m_bRunReceiver = false;
     {
@@ -390,6 +426,7 @@ void COrvexView::OnTimer(UINT_PTR nIDEvent) {
     case TIMER_PLAYER1_TIME: ACKAudioFilePlaytime(); break;
     case TIMER_WATCHDOG: CheckMainProgram(); break;
     case TIMER_PLAYER2_TIME: ReportPlayPosition(); break;
+    case TIMER_AUDIO_RETRY: RetryAudio(); break;
     default: break;
   }
 }

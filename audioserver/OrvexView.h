@@ -49,6 +49,12 @@ class COrvexView : public CView {
   // The console watchdog's check (timer 3003).
   void CheckMainProgram();
   void RestartWorker(int worker);
+  // The sound output cannot play (it failed to open, or lost its device): audio not ready, said
+  // to the local program and the log once an outage, the plays under way reported no further, and
+  // the output tried again every kAudioRetryMs. RetryAudio is that try: when the output plays
+  // again, audio is ready and it says so (status (10, 4, 0)).
+  void AudioOutage();
+  void RetryAudio();
   void OnQuitRequest(WPARAM wParam);
   void CloseServer();
 
@@ -124,6 +130,7 @@ class COrvexView : public CView {
   afx_msg LRESULT OnStatusAudio(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStatusCapture(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnQuit(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAudioLost(WPARAM wParam, LPARAM lParam);
   DECLARE_MESSAGE_MAP()
 
  private:

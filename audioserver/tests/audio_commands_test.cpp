@@ -261,6 +261,115 @@ TEST_F(AudioCommands, ListCountAndItemsGoToTheConsoleCutToFit) {
   EXPECT_TRUE(Quiet());
 }
 
+// A sound device of the test's own in place of the card: it fails to open, or is removed, as a
+// test says; it takes the sound when the test pulls it.
+const Bytes kNotReady = {0x36, 0, 0, 0, 0, 0, 0, 0x03, 10, 1, 0};
+const Bytes kReadyAgain = {0x36, 0, 0, 0, 0, 0, 0, 0x03, 10, 4, 0};
+// The answer to an audio command while the audio is not ready names the command refused.
+Bytes Refused(BYTE group, BYTE code) { return {0x36, 0, 0, 0, 0, 0, 0, 0x05, 10, 1, 0, group, code}; }
+
+class AudioOutage : public AudioCommands {
+ protected:
+  void SetUp() override {
+    AudioCommands::SetUp();
+    unsetenv("KELDRA_AUDIO_SINK");
+    kaudio::SetTestSoundDevice(device_);
+    kaudio::ReselectSink();
+    atest::WriteWav(dir_ / "tone.wav", 44100, 2, 3 * 44100, 0.25f, 0.25f);
+  }
+  void TearDown() override {
+    AudioCommands::TearDown();
+    kaudio::SetTestSoundDevice(nullptr);
+    kaudio::ReselectSink();
+  }
+  static bool AudioStatus(const Bytes& d) { return d.size() >= 11 && d[0] == 0x36 && d[8] == 10 && d[9] != 2 && d[9] != 3; }
+  static bool OtherStatus(const Bytes& d) { return !d.empty() && d[0] == 0x36 && !AudioStatus(d); }
+  // Starts the server whether or not its audio is ready; the audio statuses of its start are kept.
+  void StartAnyServer() {
+    template_ = std::make_unique<CSingleDocTemplate>(IDR_MAINFRAME, RUNTIME_CLASS(COrvexDoc), RUNTIME_CLASS(CMainFrame),
+                                                     RUNTIME_CLASS(COrvexView));
+    ASSERT_NE(template_->OpenDocumentFile(nullptr, FALSE), nullptr);
+    frame_ = ::FindWindow(nullptr, L"Orvex");
+    view_ = g_pServerView;
+    ASSERT_NE(view_, nullptr);
+    bool answered = false;
+    for (int i = 0; i < 15 && !answered; ++i) {
+      Send(orvextest::LinkDatagram(0x24, 0));
+      while (auto d = Next(200)) {
+        if (AudioStatus(*d)) started_.push_back(*d);
+        if ((*d)[0] == 0x24) answered = true;
+        if (answered) break;
+      }
+    }
+    ASSERT_TRUE(answered);
+    while (auto d = Next(700))
+      if (AudioStatus(*d)) started_.push_back(*d);
+  }
+  // The next datagram but the statuses of the network and the remote link.
+  std::optional<Bytes> NextOwn(int realMs = 3000) {
+    for (;;) {
+      auto d = Next(realMs);
+      if (!d || !OtherStatus(*d)) return d;
+    }
+  }
+  Bytes AskOwn(const Bytes& d) {
+    Send(d);
+    auto a = NextOwn();
+    return a ? *a : Bytes{};
+  }
+  // The next audio status, the clock moved on by tickMs before each wait.
+  Bytes NextAudioStatus(std::int64_t tickMs = 0) {
+    for (int i = 0; i < 10; ++i) {
+      if (tickMs) driver_.Advance(tickMs);
+      while (auto d = Next(300))
+        if (AudioStatus(*d)) return *d;
+    }
+    return {};
+  }
+  std::vector<Bytes> started_;
+  Bytes PlayTone() { return PlayCmd(18, (dir_ / "tone.wav").string()); }
+
+  std::shared_ptr<kaudio::TestSoundDevice> device_ = std::make_shared<kaudio::TestSoundDevice>();
+};
+
+TEST_F(AudioOutage, ADeviceThatFailsToOpenIsNotReadyUntilItOpensThenPlaysWithoutARestart) {
+  device_->opens = false;
+  StartAnyServer();
+  EXPECT_EQ(started_, std::vector<Bytes>{kNotReady});
+  EXPECT_EQ(view_->m_bAudioNotReady.load(), 1);
+  // Each command refused is named; the tries of the output that fail say nothing more.
+  EXPECT_EQ(AskOwn(PlayTone()), Refused(0, 18));
+  EXPECT_EQ(AskOwn(Cmd(3, 0x42)), Refused(3, 0x42));
+  EXPECT_TRUE(Tick(2 * kAudioRetryMs).empty());
+  // The device opens: audio is ready again, said once, and a play plays.
+  device_->opens = true;
+  EXPECT_EQ(NextAudioStatus(kAudioRetryMs), kReadyAgain);
+  EXPECT_EQ(view_->m_bAudioNotReady.load(), 0);
+  EXPECT_TRUE(Tick(2 * kAudioRetryMs).empty());
+  EXPECT_EQ(AskOwn(PlayTone()), Ack(0));
+  device_->Pull(44100 + 4410);
+  EXPECT_EQ(Tick(600), std::vector<Bytes>{FileReport(0x15, 3, 1)});
+}
+
+TEST_F(AudioOutage, ADeviceRemovedDuringAPlayFailsThePlayAndEachOutageIsToldWithItsEnd) {
+  StartAnyServer();
+  ASSERT_EQ(view_->m_bAudioNotReady.load(), 0);
+  EXPECT_TRUE(started_.empty());
+  for (int outage = 0; outage < 2; ++outage) {
+    EXPECT_EQ(AskOwn(PlayTone()), Ack(0)) << outage;
+    device_->Pull(44100 + 4410);
+    EXPECT_EQ(Tick(600), std::vector<Bytes>{FileReport(0x15, 3, 1)}) << outage;
+    device_->Remove();
+    EXPECT_EQ(NextAudioStatus(), kNotReady) << outage;
+    // The play failed: no further report, no end of a play that did not end.
+    for (int i = 0; i < 5; ++i)
+      for (const Bytes& d : Tick(600)) EXPECT_NE(d[0], 0x90) << outage;
+    EXPECT_EQ(AskOwn(Cmd(0, 20)), Refused(0, 20)) << outage;
+    device_->opens = true;
+    EXPECT_EQ(NextAudioStatus(kAudioRetryMs), kReadyAgain) << outage;
+  }
+}
+
 class AudioCd : public AudioCommands {
  protected:
   // Twelve audio tracks of 2 s, track t's samples all t x 1000.

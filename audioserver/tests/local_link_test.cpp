@@ -234,9 +234,9 @@ TEST_F(LocalLink, AnswersOfTheServerRequests) {
   ASSERT_EQ(view_->m_Users.GetSize(), 1);
   EXPECT_STREQ(view_->m_Users[0].id, L"New");
 
-  // Every audio command while the audio is not ready: the status instead.
-  EXPECT_EQ(Ask(Sized(0x90, 12)), Status(10, 1, 0));
-  EXPECT_EQ(Ask(D(0x90, 0, {0, 18, 0x00, 0x04, 'a', 0, 'b', 0})), Status(10, 1, 0));
+  // Every audio command while the audio is not ready: the status instead, naming the command.
+  EXPECT_EQ(Ask(Sized(0x90, 12)), (Bytes{0x36, 0, 0, 0, 0, 0, 0, 0x05, 10, 1, 0, 0, 0}));
+  EXPECT_EQ(Ask(D(0x90, 0, {0, 18, 0x00, 0x04, 'a', 0, 'b', 0})), (Bytes{0x36, 0, 0, 0, 0, 0, 0, 0x05, 10, 1, 0, 0, 18}));
 }
 
 TEST_F(LocalLink, WorkersReportTheirStateThroughTheViewAsStatusDatagrams) {

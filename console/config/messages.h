@@ -218,7 +218,9 @@ constexpr UINT WM_NET_PLAYER_FILE = WM_CONSOLE_USER + 195;
 // Sent by the link's receiver to the view: a remote client's download request (wParam the
 // request's opcode, lParam the client's slot), answered on the view's thread; returns 1.
 constexpr UINT WM_NET_REMOTE_DOWNLOAD = WM_CONSOLE_USER + 196;
-// Posted by the link's receiver to the device control page: the audio server refused an audio
-// command because its audio is not ready (status class 10, code 1); lParam is the last audio
-// command sent (group << 8 | code).
+// Posted by the link's receiver to the device control page: the audio server's audio is not ready
+// (status class 10, code 1): lParam is the audio command it refused (group << 8 | code), or -1
+// when the status says only that an outage began (its output failed or lost its device).
 constexpr UINT WM_NET_AUDIO_NOT_READY = WM_CONSOLE_USER + 197;
+// Posted likewise: the audio server's output plays again (status class 10, code 4).
+constexpr UINT WM_NET_AUDIO_READY = WM_CONSOLE_USER + 198;

@@ -78,6 +78,7 @@ BEGIN_MESSAGE_MAP(CManager_Control_Wnd, CWnd)
   ON_MESSAGE(WM_OUTPUT_LEVELS_SEND, &CManager_Control_Wnd::OnOutputLevelsSend)
   ON_MESSAGE(WM_NET_PLAYER_RESULT, &CManager_Control_Wnd::OnPlayerResult)
   ON_MESSAGE(WM_NET_AUDIO_NOT_READY, &CManager_Control_Wnd::OnAudioNotReady)
+  ON_MESSAGE(WM_NET_AUDIO_READY, &CManager_Control_Wnd::OnAudioReady)
   ON_MESSAGE(WM_NET_LEVELS, &CManager_Control_Wnd::OnLevels)
   ON_MESSAGE(WM_DEVICE_INIT_KEYS, &CManager_Control_Wnd::OnDeviceInitKeys)
   ON_MESSAGE(WM_NET_PLAYER_EVENT, &CManager_Control_Wnd::OnPlayerEvent)
@@ -512,11 +513,11 @@ LRESULT CManager_Control_Wnd::OnPlayerResult(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CManager_Control_Wnd::OnAudioNotReady(WPARAM, LPARAM lParam) {
-  const int last = static_cast<int>(lParam);
+  const int refused = static_cast<int>(lParam);
   // Nothing the audio server was asked to play plays: the counts stop before the box, whose
   // modal loop keeps the timers running. A PC player that counts stops whatever command was
-  // refused last: without audio its own play was refused as well.
-  if (last >= 0 && (last >> 8) == 0) OnPlayRefused(last & 0xFF);
+  // refused, and when an outage begins: without audio its own play does not play either.
+  if (refused >= 0 && (refused >> 8) == 0) OnPlayRefused(refused & 0xFF);
   if (m_pPC && m_pPC->m_nState == CManager_Control_PC::kPlaying) m_pPC->ShowPlayFailed();
   if (m_bAudioNotReadyShown) return 0;
   m_bAudioNotReadyShown = 1;
@@ -526,6 +527,14 @@ LRESULT CManager_Control_Wnd::OnAudioNotReady(WPARAM, LPARAM lParam) {
   box.m_strLine1 = GetLanguageText(kTextAudioNotReady);
   box.m_strLine2 = GetLanguageText(kTextAudioNotReadyHint);
   box.DoModal();
+  return 0;
+}
+
+LRESULT CManager_Control_Wnd::OnAudioReady(WPARAM, LPARAM) {
+  // The outage is over: the next one is told and logged again.
+  if (!m_bAudioNotReadyShown) return 0;
+  m_bAudioNotReadyShown = 0;
+  g_EventLog.LogEvent(L" System : ", L"Audio server: audio ready again, plays are heard");
   return 0;
 }
 

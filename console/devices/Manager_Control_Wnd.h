@@ -83,6 +83,8 @@ class CManager_Control_Wnd : public CWnd {
   // The schedule play-list file last handed to the audio server's second player (list, key).
   int m_nScheduleFileList = -1, m_nScheduleFileIndex = -1;
   // The audio server's "audio not ready" was shown (once a run).
+  // An outage of the audio server's audio is under way (from its "audio not ready" to its "audio
+  // ready"): told once when it begins, logged again when it ends.
   BYTE m_bAudioNotReadyShown = 0;
 
  protected:
@@ -98,6 +100,7 @@ class CManager_Control_Wnd : public CWnd {
   afx_msg LRESULT OnOutputLevelsSend(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerResult(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnAudioNotReady(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnAudioReady(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnLevels(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnDeviceInitKeys(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPlayerEvent(WPARAM wParam, LPARAM lParam);

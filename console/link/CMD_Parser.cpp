@@ -74,11 +74,13 @@ void CCMD_Parser::Parse(int n) {
       const int cls = d[8], value = d[9];
       if ((cls == 2 && value == 2) || (cls == 3 && (value == 1 || value == 2 || value == 4)))
         m_pNetwork->SendClientListRequest();
-      // The audio server cannot play (its audio is not ready): it refused the audio command
-      // last sent. The control page tells the operator and stops what counts for that play.
+      // The audio server cannot play (its audio is not ready): as the answer to an audio command
+      // the status names it ([11] group, [12] code); alone it says that an outage began. The
+      // control page tells the operator and stops what counts for the plays refused.
       if (cls == 10 && value == 1)
         ::PostMessage(m_pNetwork->m_hWndControl, WM_NET_AUDIO_NOT_READY, 0,
-                      static_cast<LPARAM>(m_pNetwork->m_nLastAudioCommand.load()));
+                      n >= 13 ? static_cast<LPARAM>(d[11] << 8 | d[12]) : LPARAM(-1));
+      if (cls == 10 && value == 4) ::PostMessage(m_pNetwork->m_hWndControl, WM_NET_AUDIO_READY, 0, 0);
       break;
     }
     case FRAME_AUDIO_COMMAND:

@@ -277,7 +277,6 @@ void CNetwork_Wnd::Alive() {
 
 int CNetwork_Wnd::SendImmediate(const BYTE* bytes, int length) {
   if (!bytes || length <= 0) return 0;
-  if (bytes[0] == FRAME_AUDIO_COMMAND && length >= 10) m_nLastAudioCommand = bytes[8] << 8 | bytes[9];
   int sent = m_hSendSocket && m_hSendSocket->IsOpen()
                  ? m_hSendSocket->SendTo(bytes, static_cast<std::size_t>(length), m_addrSend)
                  : knet::kError;

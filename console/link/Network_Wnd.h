@@ -392,9 +392,6 @@ class CNetwork_Wnd {
   std::unique_ptr<CCMD_Parser> m_pParser;
   HWND m_hWndManager = nullptr;  // operation screen: most controller events
   HWND m_hWndControl = nullptr;  // device control page: sources, levels, PC player
-  // The last audio command sent (group << 8 | code; -1 none): the audio server's refusal of a
-  // command for want of audio does not name the command it refuses.
-  std::atomic<int> m_nLastAudioCommand{-1};
   HWND m_hWndGroup = nullptr;    // zone and group panel: zone states
   HWND m_hWndView = nullptr;     // main view: connection list, communication alarm
   HWND m_hWndSetting = nullptr;  // settings screen (registered; the link sends it nothing)

@@ -23,6 +23,7 @@
 #include "console/config/LanguageText.h"
 #include "console/shell/ProgressDlg.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/output.h"
 #include "platform/base/codepage.h"
 #include "platform/fs/fs.h"
 #include "platform/net/adapters.h"
@@ -288,6 +289,10 @@ void CMyVemo_MultiView::OnInitialUpdate() {
   SetScrollSizes(MM_TEXT, CSize(kViewWidth, kViewHeight));
   g_EventLog.LogDebug(kSystem, L"System start!");
   g_EventLog.LogEvent(kSystem, L"System start!");
+  // The console's own sound (chimes, the schedule's files) reports to the debug log: its lines
+  // (the recording sink in place of a missing device among them) are the audio server's to say
+  // on the terminal, and the operation log says that once a start.
+  kaudio::SetLogCallback([](const std::wstring& line) { g_EventLog.LogDebug(kSystem, L"%s", line.c_str()); });
   ::GetLocalTime(&m_stClock);
   g_SystemConfig.g_hWndView = m_hWnd;
 
@@ -426,6 +431,11 @@ void CMyVemo_MultiView::StartNetwork() {
     g_EventLog.LogDebug(L" Network : ",
                         L"No network adapter (only the loopback interface): the audio server starts no remote link, "
                         L"so no remote PC can connect.");
+  // Without a playback device the audio server plays into its recording sink: nothing is heard.
+  // Said once a start, in the operation log.
+  if (kaudio::NoPlaybackDevice())
+    g_EventLog.LogEvent(kSystem, L"No sound device on this PC: the audio server decodes the sound at its pace and "
+                                 L"discards it (recording sink); nothing is heard.");
   CNetwork_Debugger::SendDebugText(9600, L"Start Vemo Multi System ");
   SendMessage(WM_STARTUP_PROGRESS, 80, 4);
   for (int i = 0; i < kProgressSteps; ++i) {

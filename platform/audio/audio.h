@@ -54,6 +54,8 @@ static_assert(offsetof(StreamInfo, length) == 16);
 struct PlayerStatus {
   bool playing = false;
   bool paused = false;
+  // The play ended because the output lost its sound device, not at the end of the file.
+  bool failed = false;
 };
 
 class Player;

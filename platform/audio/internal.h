@@ -85,6 +85,7 @@ struct Player::Core {
   bool starving = false;  // a stream waits for pushed data
   bool atEnd = false;     // playing ended at the end of the file
   bool needDataSent = false;  // the callback was told; it is told again after a push
+  bool failed = false;        // the play ended because the output lost its device
   std::uint64_t run = 0;      // counts the runs started by open, play after the end, stop, seek
   std::vector<std::uint8_t> input;  // pushed stream data not yet handed to the decoder
   std::uint32_t srcRate = 0;
@@ -106,8 +107,11 @@ struct Player::Core {
 
   // Mixes up to `frames` of this player's frames into out while it plays; with wait set it
   // first waits (bounded) for its thread to have decoded them. Returns how many frames a playing
-  // memory stream could not give (the output played silence in their place).
-  std::size_t Render(float* out, std::size_t frames, bool wait);
+  // memory stream could not give (the output played silence in their place); *playing tells
+  // whether it played.
+  std::size_t Render(float* out, std::size_t frames, bool wait, bool* playing);
+  // The output lost its device: a play under way (playing or paused) ends as failed.
+  void Fail();
   // The player's thread.
   static void Run(std::shared_ptr<Core> self);
 
@@ -124,15 +128,21 @@ class Output {
 
   void Register(const std::shared_ptr<Player::Core>& core);
   void Unregister(const Player::Core* core);
-  // Chooses and starts the sink once.
+  // Opens the sink when it is closed (a play is starting) and tells what it plays into; None
+  // when it cannot play.
   SinkKind EnsureStarted();
   void Reselect();
   // Adds every playing player into out (frames stereo frames, zeroed here first) and limits
-  // the sum to -1..1.
+  // the sum to -1..1. Called by the open sink (its thread, or a pull); silence once the device
+  // was lost. Counts the quiet time that closes the sink.
   void Mix(float* out, std::size_t frames, bool wait);
   std::size_t RecordPull(std::size_t frames);
   std::vector<float> RecordTake();
   std::uint64_t StreamShortfall() const { return shortfall_.load(); }
+  // The sound device reported its removal (any thread, the device's own included).
+  void DeviceLost();
+  void SetLostCallback(std::function<void()> cb);
+  bool NoDevice();
 
   // The recording sink's own master level (0..kMaxMasterLevel), standing for the sound card's
   // master volume while the recording sink replaces the card; applied to the whole mix.
@@ -148,23 +158,48 @@ class Output {
     std::lock_guard lk(sinkM_);
     fault_ = std::move(reason);
   }
+  void SetTestDevice(std::shared_ptr<TestSoundDevice> device);
+  std::shared_ptr<TestSoundDevice> TestDevice();
 
   class Sink;
 
  private:
   Output() = default;
   ~Output();
-  // Chooses the sink from the environment; needs sinkM_.
+  // Opens a sink as the environment chooses; needs sinkM_.
   void Start(std::wstring* logLine);
+  // The sound device's sink, or null with why (a device that exists but fails, or none at all).
+  std::unique_ptr<Sink> OpenDevice(std::string* error, bool* noDevice);
+  // The keeper: lives while a sink with a thread of its own is open; closes it once the output
+  // has been quiet for kOutputQuietMs or its device was lost, then ends. It waits without a
+  // time-out: the sink's thread wakes it.
+  void Keep();
+  void WakeKeeper();
+  void StopKeeper();
 
   std::mutex listM_;
   std::vector<std::shared_ptr<Player::Core>> cores_;
 
   std::mutex sinkM_;
   std::unique_ptr<Sink> sink_;
-  SinkKind kind_ = SinkKind::None;
+  SinkKind kind_ = SinkKind::None;  // what the output plays into; kept while it is closed for quiet
   bool manual_ = false;
+  bool noDevice_ = false;           // the recording sink stands in for a missing device
+  bool deviceSeen_ = false;         // a sound device opened once: its absence later is a loss
+  bool failing_ = false;            // the device fails; said once until it opens again
+  bool chosen_ = false;             // the environment's choice below was read (at the first start)
+  std::string choice_;
+  double speed_ = 0;
   std::string fault_;
+  std::shared_ptr<TestSoundDevice> testDevice_;
+
+  std::mutex keepM_;
+  std::condition_variable keepCv_;
+  bool keepWake_ = false;
+  bool keepQuit_ = false;
+  std::thread keeper_;
+  std::atomic<bool> lost_{false};
+  std::atomic<std::uint64_t> quietFrames_{0};
 
   std::mutex recM_;
   std::vector<float> recording_;
@@ -173,19 +208,26 @@ class Output {
 
   std::mutex logM_;
   std::function<void(const std::wstring&)> log_;
+  std::function<void()> lostCb_;
 };
 
 class Output::Sink {
  public:
   virtual ~Sink() = default;
+  // Whether the sink mixes by itself (a thread, or a device's pulls): the keeper closes it once
+  // quiet. The recording sink pulled by hand does not.
+  virtual bool Runs() const { return true; }
 };
 
 // Keeps the sound system's own messages (ALSA's, also those of SDL's ALSA driver) off standard
 // error; called before anything opens a card (mixer.cpp).
 void QuietSoundSystem();
 
-// The sinks (output_sdl.cpp, output.cpp); null with an error text when they cannot start.
-std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error);
+// The sinks (output_sdl.cpp, output.cpp); null with an error text when they cannot start. The
+// sound device's sets *noDevice when the PC has no playback device at all.
+std::unique_ptr<Output::Sink> OpenSdlSink(Output* out, std::string* error, bool* noDevice);
+// Whether SDL sees a playback device (or cannot tell); false when its audio does not start.
+bool SdlPlaybackDevicePresent();
 std::unique_ptr<Output::Sink> OpenPacedRecordSink(Output* out, double speed);
 
 }  // namespace detail

@@ -22,7 +22,14 @@ constexpr std::size_t kPullBlock = 1024;
 constexpr std::size_t kMaxRecordedFrames = std::size_t(kOutputRate) * 600;
 
 // Records nothing itself: the output keeps the recording of pulls made by hand.
-class ManualRecordSink : public Output::Sink {};
+class ManualRecordSink : public Output::Sink {
+ public:
+  bool Runs() const override { return false; }
+};
+
+// The mix file of the paced recording sink: written anew by the first sink of the process, added
+// to by the sinks opened after a quiet close.
+std::atomic<bool> g_recordFileStarted{false};
 
 // Pulls the mix on its own thread at `speed` times real time, like a sound device would. With
 // KELDRA_AUDIO_RECORD_FILE set, the mix is written to that file as it goes (raw stereo 32-bit
@@ -31,7 +38,7 @@ class PacedRecordSink : public Output::Sink {
  public:
   PacedRecordSink(Output* out, double speed) : out_(out), speed_(speed) {
     const char* file = std::getenv("KELDRA_AUDIO_RECORD_FILE");
-    if (file && *file) file_ = std::fopen(file, "wb");
+    if (file && *file) file_ = std::fopen(file, g_recordFileStarted.exchange(true) ? "ab" : "wb");
     thread_ = std::thread([this] { Run(); });
   }
   ~PacedRecordSink() override {
@@ -65,6 +72,19 @@ class PacedRecordSink : public Output::Sink {
   std::thread thread_;
 };
 
+// A test's sound device: open while the sink lives; it takes the mix when the test pulls it.
+class TestDeviceSink : public Output::Sink {
+ public:
+  TestDeviceSink(std::shared_ptr<TestSoundDevice> device, std::atomic<bool>* open) : device_(std::move(device)), open_(open) {
+    *open_ = true;
+  }
+  ~TestDeviceSink() override { *open_ = false; }
+
+ private:
+  std::shared_ptr<TestSoundDevice> device_;
+  std::atomic<bool>* open_;
+};
+
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -74,7 +94,7 @@ std::string Env(const char* name) {
 
 bool Output::RecordingChosen() {
   std::lock_guard lk(sinkM_);
-  return sink_ ? kind_ == SinkKind::Record : Env("KELDRA_AUDIO_SINK") == "record";
+  return kind_ != SinkKind::None ? kind_ == SinkKind::Record : Env("KELDRA_AUDIO_SINK") == "record";
 }
 
 std::unique_ptr<Output::Sink> OpenPacedRecordSink(Output* out, double speed) {
@@ -87,6 +107,7 @@ Output& Output::Get() {
 }
 
 Output::~Output() {
+  StopKeeper();
   std::lock_guard lk(sinkM_);
   sink_.reset();
 }
@@ -106,21 +127,57 @@ SinkKind Output::EnsureStarted() {
   SinkKind kind;
   {
     std::lock_guard lk(sinkM_);
-    if (!sink_) Start(&logLine);
-    kind = kind_;
+    // A play is starting: the quiet time counts again from here, so the keeper leaves the sink.
+    quietFrames_ = 0;
+    if (sink_ && lost_) {
+      kind = SinkKind::None;  // the keeper is closing it and tells of the loss
+    } else {
+      if (!sink_) {
+        // A keeper that closed the last sink has let go of everything: it only ends.
+        if (keeper_.joinable()) keeper_.join();
+        Start(&logLine);
+        if (sink_ && sink_->Runs()) {
+          keepWake_ = false;
+          keepQuit_ = false;
+          keeper_ = std::thread([this] { Keep(); });
+        }
+      }
+      kind = sink_ ? kind_ : SinkKind::None;
+    }
   }
   // Logged outside the lock: the log callback may be anything.
   if (!logLine.empty()) Log(logLine);
   return kind;
 }
 
+std::unique_ptr<Output::Sink> Output::OpenDevice(std::string* error, bool* noDevice) {
+  *noDevice = false;
+  if (testDevice_) {
+    if (!testDevice_->opens) {
+      *error = "the device is busy";
+      return nullptr;
+    }
+    return std::make_unique<TestDeviceSink>(testDevice_, &testDevice_->open_);
+  }
+  return OpenSdlSink(this, error, noDevice);
+}
+
 void Output::Start(std::wstring* logLine) {
+  lost_ = false;
   if (!fault_.empty()) {
     *logLine = L"Audio: the output cannot play (" + kbase::Utf8ToWide(fault_) + L")";
+    kind_ = SinkKind::None;
     return;
   }
-  std::string choice = Env("KELDRA_AUDIO_SINK");
-  double speed = std::atof(Env("KELDRA_AUDIO_RECORD_SPEED").c_str());
+  // The environment chooses at the first start; the sink opened again after a quiet close is the
+  // same kind.
+  if (!chosen_) {
+    choice_ = Env("KELDRA_AUDIO_SINK");
+    speed_ = std::atof(Env("KELDRA_AUDIO_RECORD_SPEED").c_str());
+    chosen_ = true;
+  }
+  const std::string& choice = choice_;
+  const double speed = speed_;
   try {
     if (choice == "record") {
       kind_ = SinkKind::Record;
@@ -133,16 +190,34 @@ void Output::Start(std::wstring* logLine) {
       return;
     }
     std::string error;
-    sink_ = OpenSdlSink(this, &error);
-    if (sink_) {
-      kind_ = SinkKind::Sdl;
+    bool noDevice = false;
+    // Once the recording sink stands in for a missing device it stays: the PC has none.
+    if (!noDevice_) {
+      sink_ = OpenDevice(&error, &noDevice);
+      if (sink_) {
+        if (failing_) *logLine = L"Audio: the sound device opens again";
+        kind_ = SinkKind::Sdl;
+        manual_ = false;
+        deviceSeen_ = true;
+        failing_ = false;
+        return;
+      }
+    }
+    if (noDevice_ || (noDevice && !deviceSeen_)) {
+      // No playback device on this PC: the sound is decoded at its pace and discarded.
+      if (!noDevice_) *logLine = L"Audio: no sound device (" + kbase::Utf8ToWide(error) + L"); playing into the recording sink";
+      noDevice_ = true;
+      kind_ = SinkKind::Record;
       manual_ = false;
+      sink_ = OpenPacedRecordSink(this, speed > 0 ? speed : 1.0);
       return;
     }
-    *logLine = L"Audio: no sound device (" + kbase::Utf8ToWide(error) + L"); playing into the recording sink";
-    kind_ = SinkKind::Record;
+    // A device that exists (or existed) but does not open: nothing can be heard, so nothing
+    // plays; the next start tries again.
+    if (!failing_) *logLine = L"Audio: the sound device cannot be opened (" + kbase::Utf8ToWide(error) + L"); nothing can play until it opens";
+    failing_ = true;
+    kind_ = SinkKind::None;
     manual_ = false;
-    sink_ = OpenPacedRecordSink(this, speed > 0 ? speed : 1.0);
   } catch (const std::exception& e) {
     // No thread for the recording sink: nothing can play; the next use tries again.
     sink_.reset();
@@ -152,13 +227,109 @@ void Output::Start(std::wstring* logLine) {
   }
 }
 
+void Output::Keep() {
+  for (;;) {
+    {
+      std::unique_lock k(keepM_);
+      keepCv_.wait(k, [&] { return keepWake_ || keepQuit_; });
+      if (keepQuit_) return;
+      keepWake_ = false;
+    }
+    std::unique_ptr<Sink> old;
+    bool lostNow = false;
+    {
+      std::lock_guard lk(sinkM_);
+      if (lost_) {
+        old = std::move(sink_);
+        lostNow = true;
+        kind_ = SinkKind::None;
+        failing_ = true;
+      } else if (quietFrames_ >= std::uint64_t(kOutputRate) * kOutputQuietMs / 1000) {
+        old = std::move(sink_);
+      }
+    }
+    if (!old) continue;
+    if (lostNow) {
+      // What played ends as failed, not as played to its end.
+      std::vector<std::shared_ptr<Player::Core>> cores;
+      {
+        std::lock_guard lk(listM_);
+        cores = cores_;
+      }
+      for (auto& c : cores) c->Fail();
+    }
+    old.reset();  // the device is closed (or the thread ended) outside every lock
+    if (lostNow) {
+      Log(L"Audio: the sound device was lost; nothing can play until it opens again");
+      std::function<void()> cb;
+      {
+        std::lock_guard lk(logM_);
+        cb = lostCb_;
+      }
+      if (cb) cb();
+    }
+    return;  // the next start makes a new keeper
+  }
+}
+
+void Output::WakeKeeper() {
+  std::lock_guard k(keepM_);
+  keepWake_ = true;
+  keepCv_.notify_all();
+}
+
+void Output::StopKeeper() {
+  {
+    std::lock_guard k(keepM_);
+    keepQuit_ = true;
+    keepCv_.notify_all();
+  }
+  if (keeper_.joinable()) keeper_.join();
+}
+
+void Output::DeviceLost() {
+  if (lost_.exchange(true)) return;
+  WakeKeeper();
+}
+
+void Output::SetLostCallback(std::function<void()> cb) {
+  std::lock_guard lk(logM_);
+  lostCb_ = std::move(cb);
+}
+
+bool Output::NoDevice() {
+  {
+    std::lock_guard lk(sinkM_);
+    if (kind_ != SinkKind::None || failing_) return noDevice_;
+    if (Env("KELDRA_AUDIO_SINK") == "record" || testDevice_) return false;
+  }
+  return !SdlPlaybackDevicePresent();
+}
+
+void Output::SetTestDevice(std::shared_ptr<TestSoundDevice> device) {
+  std::lock_guard lk(sinkM_);
+  testDevice_ = std::move(device);
+}
+
+std::shared_ptr<TestSoundDevice> Output::TestDevice() {
+  std::lock_guard lk(sinkM_);
+  return testDevice_;
+}
+
 void Output::Reselect() {
+  // The keeper goes first: it takes sinkM_ itself.
+  StopKeeper();
   std::unique_ptr<Sink> old;
   {
     std::lock_guard lk(sinkM_);
     old = std::move(sink_);
     kind_ = SinkKind::None;
     manual_ = false;
+    noDevice_ = false;
+    deviceSeen_ = false;
+    failing_ = false;
+    lost_ = false;
+    chosen_ = false;
   }
   old.reset();
   std::lock_guard rk(recM_);
@@ -167,14 +338,28 @@ void Output::Reselect() {
 
 void Output::Mix(float* out, std::size_t frames, bool wait) {
   std::fill(out, out + frames * 2, 0.0f);
+  // A lost device hears nothing: what played does not run on into it.
+  if (lost_) return;
   std::vector<std::shared_ptr<Player::Core>> cores;
   {
     std::lock_guard lk(listM_);
     cores = cores_;
   }
   std::uint64_t missing = 0;
-  for (auto& c : cores) missing += c->Render(out, frames, wait);
+  bool any = false;
+  for (auto& c : cores) {
+    bool playing = false;
+    missing += c->Render(out, frames, wait, &playing);
+    any = any || playing;
+  }
   if (missing > 0) shortfall_ += missing;
+  // Quiet long enough: the keeper closes the sink (once; a play starting counts again from 0).
+  const std::uint64_t quiet = std::uint64_t(kOutputRate) * kOutputQuietMs / 1000;
+  if (any) {
+    quietFrames_ = 0;
+  } else if (quietFrames_ < quiet && (quietFrames_ += frames) >= quiet) {
+    WakeKeeper();
+  }
   const std::uint32_t master = master_.load();
   const float gain = master >= kMaxMasterLevel ? 1.0f : static_cast<float>(master) / kMaxMasterLevel;
   for (std::size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
@@ -234,6 +419,28 @@ void SetLogCallback(std::function<void(const std::wstring&)> callback) {
 }
 
 void SetOutputFault(std::string reason) { detail::Output::Get().SetFault(std::move(reason)); }
+
+void SetDeviceLostCallback(std::function<void()> callback) { detail::Output::Get().SetLostCallback(std::move(callback)); }
+
+bool NoPlaybackDevice() { return detail::Output::Get().NoDevice(); }
+
+std::size_t TestSoundDevice::Pull(std::size_t frames) {
+  std::vector<float> buf(detail::kPullBlock * 2);
+  std::size_t done = 0;
+  while (done < frames && open_) {
+    const std::size_t n = std::min(detail::kPullBlock, frames - done);
+    detail::Output::Get().Mix(buf.data(), n, true);
+    done += n;
+  }
+  return done;
+}
+
+void TestSoundDevice::Remove() {
+  opens = false;
+  if (open_) detail::Output::Get().DeviceLost();
+}
+
+void SetTestSoundDevice(std::shared_ptr<TestSoundDevice> device) { detail::Output::Get().SetTestDevice(std::move(device)); }
 
 SinkKind ActiveSink() { return detail::Output::Get().EnsureStarted(); }
 

@@ -143,14 +143,24 @@ void Player::Core::ResetRun(std::uint64_t base) {
   starving = false;
   atEnd = false;
   needDataSent = false;
+  failed = false;
   ++run;
   baseFrames = base;
   playedOut = 0;
   if (dec && dec->rate() > 0) rs.Reset(dec->rate(), kOutputRate);
 }
 
-std::size_t Player::Core::Render(float* out, std::size_t frames, bool wait) {
+void Player::Core::Fail() {
+  std::lock_guard lk(m);
+  if (!open || state == State::Stopped) return;
+  state = State::Stopped;
+  failed = true;
+  data.notify_all();
+}
+
+std::size_t Player::Core::Render(float* out, std::size_t frames, bool wait, bool* playing) {
   std::unique_lock lk(m);
+  *playing = state == State::Playing;
   if (state != State::Playing) return 0;
   if (wait) {
     data.wait_for(lk, kPullWait, [&] {
@@ -362,6 +372,7 @@ bool Player::Play() {
   Core& c = *core_;
   if (!c.open) return false;
   if (c.state == State::Playing) return true;
+  c.failed = false;
   if (c.state == State::Stopped && c.atEnd) {
     if (!c.stream && !c.dec->SeekFrame(0)) return false;
     c.ResetRun(0);
@@ -397,6 +408,8 @@ bool Player::Pause() {
 }
 
 bool Player::Resume() {
+  // The output may have closed while the player was paused: it opens again for the resume.
+  if (Output::Get().EnsureStarted() == SinkKind::None) return false;
   std::lock_guard lk(core_->m);
   Core& c = *core_;
   if (!c.open || c.state == State::Stopped) return false;
@@ -449,6 +462,7 @@ bool Player::GetStatus(PlayerStatus* status) const {
   if (!status) return false;
   status->playing = core_->open && core_->state == State::Playing;
   status->paused = core_->open && core_->state == State::Paused;
+  status->failed = core_->open && core_->failed;
   return true;
 }
 

@@ -307,9 +307,10 @@ TEST_F(PcPlayer, AFileTheAudioServerCannotPlayStopsTheCountAndIsNamedAndLogged) 
 }
 
 // The audio server refuses a play for want of audio (status class 10, code 1, its answer to
-// whatever command it gets then) or for the file (the play's own code): the PC player's or the
-// schedule's count stops and the file is named, each refused play once in the operation log; the
-// operator is told "audio not ready" once, in a box and in the operation log.
+// whatever command it gets then, naming that command) or for the file (the play's own code): the PC
+// player's or the schedule's count stops and the file is named, each refused play once in the
+// operation log; the operator is told "audio not ready" once an outage, in a box and in the
+// operation log.
 TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
   consoletest::WriteIni(app_, "Language.QXF",
                         "[ENG]\n260=Cannot play:\n261=Schedule file cannot play:\n"
@@ -326,7 +327,7 @@ TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
     return n;
   };
   // The audio server's datagrams as they reach the link's receiver.
-  const Bytes notReady = {0x36, 0, 0, 0, 0, 0, 0, 3, 10, 1, 0};
+  auto refused = [](BYTE group, BYTE code) { return Bytes{0x36, 0, 0, 0, 0, 0, 0, 5, 10, 1, 0, group, code}; };
   auto result = [](BYTE code) { return Bytes{0x90, 0, 0, 0, 0, 0, 0, 1, code}; };
   auto answer = [&](const Bytes& d) {
     net_.OnDatagram(d.data(), static_cast<int>(d.size()));
@@ -343,13 +344,13 @@ TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
     std::function<void()> play;
     std::vector<Bytes> answers;
   } cases[] = {
-      {"play, audio not ready (answered twice)", [&] { Key(2); }, {notReady, notReady}},
-      {"next, audio not ready", [&] { Key(5); }, {notReady}},
-      {"resume, audio not ready", playResume, {notReady}},
+      {"play, audio not ready (answered twice)", [&] { Key(2); }, {refused(0, 18), refused(0, 18)}},
+      {"next, audio not ready", [&] { Key(5); }, {refused(0, 18)}},
+      {"resume, audio not ready", playResume, {refused(0, 20)}},
       {"play, the file refused", [&] { Key(2); }, {result(18)}},
       {"resume refused", playResume, {result(20)}},
   };
-  int refused = 0;
+  int refusals = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Key(4);
@@ -359,11 +360,11 @@ TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
     ASSERT_GT(pc.m_nElapsed, 0);
     Take();
     for (const Bytes& d : c.answers) answer(d);
-    ++refused;
+    ++refusals;
     EXPECT_EQ(pc.m_nState, CManager_Control_PC::kStopped);
     EXPECT_EQ(pc.m_nElapsed, 0);
     EXPECT_EQ(pc.m_strFailure.Left(12), L"Cannot play:");
-    EXPECT_EQ(logged(L"PC player file play error"), refused);
+    EXPECT_EQ(logged(L"PC player file play error"), refusals);
     Got g = Take();
     ASSERT_FALSE(g.notices.empty());
     EXPECT_EQ(State(g.notices.back()), CManager_Control_PC::kStopped);
@@ -372,21 +373,68 @@ TEST_F(PcPlayer, EveryRefusedPlayStopsItsCountAndAudioNotReadyIsToldOnce) {
     EXPECT_TRUE(Take().notices.empty());
   }
 
-  // A file of a schedule list handed to the second player while the audio is not ready.
+  // A file of a schedule list handed to the second player while the audio is not ready: its
+  // refusal is its own, though the PC player asked for its list after it.
   Key(4);
   net_.SendSchedulePlayFile(3, 1);
   Ctl().m_nScheduleFileList = 3;
   Ctl().m_nScheduleFileIndex = 1;
   pc.ShowSchedulePlay(30, 1, 1);
-  answer(notReady);
+  net_.SendPlayerCommand(0, 1083);
+  Take();
+  answer(refused(0, 0xA2));
   EXPECT_EQ(pc.m_bSchedulePlay, 0);
   EXPECT_EQ(pc.m_strFailure, L"Schedule file cannot play: gone.MP3");
   EXPECT_EQ(logged(L"file open error [C:\\Music\\gone.MP3]"), 1);
+  answer(refused(3, 0x42));
+  EXPECT_EQ(logged(L"file open error"), 1);
 
   int boxes = 0;
   for (const CString& b : boxes_) boxes += b.Find(L"Audio not ready.") >= 0;
   EXPECT_EQ(boxes, 1);
   EXPECT_EQ(logged(L"audio not ready"), 1);
+}
+
+// The audio server's output fails while the PC player plays (a device removed): the status alone
+// says that an outage began, the player shows its play stopped, and the operator is told; its
+// end ("audio ready", status (10, 4, 0)) is logged, and a second outage of the run is told again.
+TEST_F(PcPlayer, EachOutageOfTheAudioServersOutputIsToldWhenItBeginsAndLoggedWhenItEnds) {
+  consoletest::WriteIni(app_, "Language.QXF",
+                        "[ENG]\n260=Cannot play:\n300=Audio not ready.\n301=Nothing can be played.\n");
+  kprofile::FlushCache();
+  g_SystemConfig.m_Mp3List.Add(File(kA, 40, true));
+  CManager_Control_PC& pc = Panel();
+  const int logMark = static_cast<int>(g_EventLog.m_arEventText.GetSize());
+  auto logged = [&](const CString& text) {
+    int n = 0;
+    for (int i = logMark; i < g_EventLog.m_arEventText.GetSize(); ++i) n += g_EventLog.m_arEventText[i].Find(text) >= 0;
+    return n;
+  };
+  auto answer = [&](const Bytes& d) {
+    net_.OnDatagram(d.data(), static_cast<int>(d.size()));
+    kui::PumpUntilIdle();
+  };
+  const Bytes outage = {0x36, 0, 0, 0, 0, 0, 0, 3, 10, 1, 0};
+  const Bytes ready = {0x36, 0, 0, 0, 0, 0, 0, 3, 10, 4, 0};
+  for (int n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    Key(4);
+    Key(2);
+    ui_->Advance(2000);
+    ASSERT_EQ(pc.m_nState, CManager_Control_PC::kPlaying);
+    Take();
+    answer(outage);
+    EXPECT_EQ(pc.m_nState, CManager_Control_PC::kStopped);
+    EXPECT_EQ(pc.m_strFailure.Left(12), L"Cannot play:");
+    answer(outage);  // the same outage: told once
+    EXPECT_EQ(logged(L"audio not ready"), n);
+    int boxes = 0;
+    for (const CString& b : boxes_) boxes += b.Find(L"Audio not ready.") >= 0;
+    EXPECT_EQ(boxes, n);
+    answer(ready);
+    answer(ready);
+    EXPECT_EQ(logged(L"audio ready again"), n);
+  }
 }
 
 TEST_F(PcPlayer, ChoosingFilesMeasuresThemPlaysTheFirstCheckedAndKeepsTheList) {
