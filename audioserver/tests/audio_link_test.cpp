@@ -525,10 +525,12 @@ TEST_F(AudioLinkClient, AStopWhileTheServersNameIsLookedUpEndsTheLogInAtOnce) {
   ASSERT_TRUE(names.Entered(begun + 1, 0));  // the sender waits for the name server
   const auto stop = std::chrono::steady_clock::now();
   Capture('2');
-  EXPECT_TRUE(LocalLinkAnswers(15000));  // the stop (and the query after it) was handled
+  // The log-in's end is told by the window after the stop returned; read before anything else,
+  // since a wait for another answer would pass over it.
+  EXPECT_EQ(StatusCode(3, 1, 15000), orvex::LOGIN_NO_CONNECTION);
   EXPECT_LT(std::chrono::steady_clock::now() - stop, std::chrono::seconds(15));  // not held for the 30-s wait
   EXPECT_EQ(names.Returned(), begun);  // while the look-up was still held
-  EXPECT_EQ(StatusCode(3, 1, 8000), orvex::LOGIN_NO_CONNECTION);
+  EXPECT_TRUE(LocalLinkAnswers(5000));  // the window serves the local link again
   ASSERT_TRUE(names.Open());
   knet::TcpSocket s;
   EXPECT_EQ(audio_.Accept(s, 500), knet::kTimedOut);  // no connection, so no log-in
