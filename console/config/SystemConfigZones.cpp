@@ -133,9 +133,11 @@ void CSystemConfig::LoadZones() {
 bool CSystemConfig::SaveZones() {
   const CString path = g_INIManager.GetFilePath(kZoneCfg);
   if (path.IsEmpty()) return false;
-  // One rewrite of the existing file: the Brak sections and the sections of zones above the
-  // count stay as they are.
+  // One rewrite of the existing file: the Brak sections stay as they are; zone sections above
+  // the count, whatever their number, go, since the next load would read them as zones again.
   kprofile::ProfileRewrite file(path, kprofile::ProfileRewrite::Start::Existing);
+  for (long long n : kprofile::ReadNumberedSections(L"Zone ", ZoneLimit() + 1, path, static_cast<std::size_t>(-1)))
+    file.WriteString(L"Zone " + Decimal(n), nullptr, nullptr);
   file.WriteSection(L"ZONE", L"");
   file.WriteString(L"ZONE", L"Total", Decimal(m_nZoneCount));
   for (int z = 1; z <= ZoneLimit(); ++z) {

@@ -57,12 +57,22 @@ void CSystemConfig::LoadPCScheduler() {
 
   const CString path = g_INIManager.GetFilePath(kMp3List);
   // The entries are the numbered keys the sections hold ("FILE" from 0, "PC Scheduler" from 1),
-  // whatever their counts say.
+  // whatever "Count" of "Total" says.
   constexpr std::size_t kAll = static_cast<std::size_t>(-1);
   for (const CString& text : kmodel::ReadCountedKeys(L"Total", L"Count", L"FILE", 0, kAll, path))
     m_Mp3List.Add(Entry(text));
-  for (const CString& text : kmodel::ReadCountedKeys(L"PC Scheduler", L"Count", L"PC Scheduler", 1, kAll, path))
-    m_PCSchedulerList.Add(Entry(text));
+  // The scheduler's file dialogs write "Count" and keys 1..Count without emptying the section, so
+  // keys above a count that is there and not negative are files the operator removed: only the
+  // keys 1..Count are entries. A missing or negative count is damage: every key present is taken.
+  const kprofile::StoredCount pcCount = kprofile::ReadCount(L"PC Scheduler", L"Count", path);
+  std::size_t kept = 0;
+  for (const kprofile::NumberedValue& key : kprofile::ReadNumberedKeys(L"PC Scheduler", 1, path, kAll)) {
+    if (pcCount.present && pcCount.value >= 0 && key.number > pcCount.value) break;
+    m_PCSchedulerList.Add(Entry(key.value));
+    ++kept;
+  }
+  // Keys missing below the count, or a count missing or negative, are noted.
+  kmodel::NoteCount(path, L"PC Scheduler", L"Count", pcCount, kept, kept);
 
   ListMp3SourceFolder();
 }

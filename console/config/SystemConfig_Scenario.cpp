@@ -54,7 +54,8 @@ void ReadSteps(const CString& path, int n, const CString& scenarioSection, int z
   }
 }
 
-void WriteSteps(kprofile::ProfileRewrite& file, int n, int zoneLimit, const _scenario_info& scenario) {
+void WriteSteps(kprofile::ProfileRewrite& file, const CString& path, int n, int zoneLimit,
+                const _scenario_info& scenario) {
   const int steps = scenario.byStepCnt < MAX_SCENARIO_STEP ? scenario.byStepCnt : MAX_SCENARIO_STEP;
   for (int k = 0; k < steps; ++k) {
     const CString section = StepSection(n, k);
@@ -68,8 +69,9 @@ void WriteSteps(kprofile::ProfileRewrite& file, int n, int zoneLimit, const _sce
     file.WriteString(section, L"Zone_cnt", Decimal(static_cast<long long>(zones.size())));
     file.WriteString(section, L"ZONE", JoinDecimal(zones));
   }
-  // Step sections past the count would read as steps again: they go.
-  for (int k = steps; k < MAX_SCENARIO_STEP; ++k) file.WriteString(StepSection(n, k), nullptr, nullptr);
+  // Step sections past the count, whatever their number, would read as steps again: they go.
+  for (long long k : kprofile::ReadNumberedSections(StepPrefix(n), steps, path, static_cast<std::size_t>(-1)))
+    file.WriteString(StepPrefix(n) + Decimal(k), nullptr, nullptr);
 }
 
 }  // namespace
@@ -126,13 +128,13 @@ bool CSystemConfig::SaveScenarios(bool anew) {
     file.WriteString(section, L"Name", scenario.szName);
     file.WriteString(section, L"Step", Decimal(scenario.byStepCnt));
     file.WriteString(section, L"Use", Decimal(scenario.bUse));
-    WriteSteps(file, n, zoneLimit, scenario);
+    WriteSteps(file, path, n, zoneLimit, scenario);
   }
   const _scenario_info& extra = m_ScenarioTable[SCENARIO_EXTRA];
   file.WriteSection(L"SCENARIO EX", L"");
   file.WriteString(L"SCENARIO EX", L"Name", L"sensor ex");
   file.WriteString(L"SCENARIO EX", L"Step", Decimal(extra.byStepCnt));
-  WriteSteps(file, SCENARIO_EXTRA, zoneLimit, extra);
+  WriteSteps(file, path, SCENARIO_EXTRA, zoneLimit, extra);
   if (file.Commit()) return true;
   g_EventLog.LogDebug(L" System : ", L"Scenario_Cfg could not be written");
   return false;

@@ -99,7 +99,7 @@ BOOL CDlgTunerPreset::OnInitDialog() {
 }
 
 void CDlgTunerPreset::SetRow(int row, const _tuner_preset& e) {
-  m_List.SetItemText(row, 0, Number(row + 1));
+  m_List.SetItemText(row, 0, Number(e.nNumber));
   m_List.SetItemText(row, 1, BandText(e.bFM));
   m_List.SetItemText(row, 2, e.szFreq);
   m_List.SetItemText(row, 3, e.szName);
@@ -113,21 +113,21 @@ void CDlgTunerPreset::LoadList() {
   m_List.InsertColumn(2, english ? L"Frequence" : L"주파수", LVCFMT_CENTER, 60);
   m_List.InsertColumn(3, english ? L"Name" : L"이름", LVCFMT_CENTER, 150);
   m_List.DeleteAllItems();
+  // The entries are the numbered sections the file holds, whatever "Max" says; each keeps its
+  // number until the next add or delete writes the file anew.
   m_nLast = ktuner::ReadLast();
-  m_nCount = ktuner::ReadCount();
-  for (int m = 0; m < m_nCount; ++m) {
-    const CString band = ktuner::ReadText(m + 1, L"Band", L"FM");
-    const CString freq = ktuner::ReadText(m + 1, L"Freq", L"00.0");
-    const CString name = ktuner::ReadText(m + 1, L"Name", L"No Name");
-    m_List.InsertItem(m, Number(m + 1));
-    m_List.SetItemText(m, 1, band);
-    m_List.SetItemText(m, 2, freq);
-    m_List.SetItemText(m, 3, name);
+  m_nCount = 0;
+  for (const ktuner::StoredPreset& p : ktuner::ReadPresets()) {
+    const int m = m_nCount++;
+    m_List.InsertItem(m, Number(p.number));
+    m_List.SetItemText(m, 1, p.band);
+    m_List.SetItemText(m, 2, p.freq);
+    m_List.SetItemText(m, 3, p.name);
     _tuner_preset& e = m_Presets[m];
-    e.nNumber = m + 1;
-    e.bFM = band == L"FM" ? 1 : 0;
-    kmodel::CopyCut(e.szFreq, freq);
-    kmodel::CopyCut(e.szName, name);
+    e.nNumber = p.number;
+    e.bFM = p.band == L"FM" ? 1 : 0;
+    kmodel::CopyCut(e.szFreq, p.freq);
+    kmodel::CopyCut(e.szName, p.name);
   }
 }
 
@@ -196,7 +196,7 @@ void CDlgTunerPreset::OnModify() {
   // Only this entry's section changes; "Preset" and the other entries stay as they are. The list
   // takes the entry once it was written.
   kprofile::ProfileRewrite file(ktuner::FilePath(), kprofile::ProfileRewrite::Start::Existing);
-  const CString section = Number(m_nSelected + 1);
+  const CString section = Number(e.nNumber);
   file.WriteSection(section, L"");
   file.WriteString(section, L"Band", BandText(e.bFM));
   file.WriteString(section, L"Freq", e.szFreq);
@@ -226,9 +226,11 @@ void CDlgTunerPreset::OnAdd() {
   std::vector<_tuner_preset> presets(m_Presets, m_Presets + m_nCount);
   presets.push_back(e);
   if (!SaveAll(presets)) return;
-  m_Presets[m_nCount++] = e;
+  // The entries read from a file with gaps in its numbers now have the numbers written.
+  std::copy(presets.begin(), presets.end(), m_Presets);
+  ++m_nCount;
   m_List.InsertItem(m_nCount - 1, Number(m_nCount));
-  SetRow(m_nCount - 1, e);
+  for (int row = 0; row < m_nCount; ++row) SetRow(row, m_Presets[row]);
 }
 
 void CDlgTunerPreset::OnDelete() {
@@ -253,21 +255,14 @@ void CDlgTunerPreset::ClearFields() {
   m_radioFM.SetCheck(BST_UNCHECKED);
 }
 
-bool CDlgTunerPreset::SaveAll(const std::vector<_tuner_preset>& presets) {
-  // The whole file anew, sections numbered by list position; the old file stays until the one
-  // rename at the end.
-  kprofile::ProfileRewrite file(ktuner::FilePath());
-  file.WriteSection(L"Preset", L"");
-  file.WriteString(L"Preset", L"Last", Number(m_nLast));
-  file.WriteString(L"Preset", L"Max", Number(static_cast<int>(presets.size())));
+bool CDlgTunerPreset::SaveAll(std::vector<_tuner_preset>& presets) {
+  // The whole file anew, sections numbered by list position.
+  std::vector<ktuner::StoredPreset> stored;
   for (std::size_t i = 0; i < presets.size(); ++i) {
-    const CString section = Number(static_cast<int>(i) + 1);
-    file.WriteSection(section, L"");
-    file.WriteString(section, L"Band", BandText(presets[i].bFM));
-    file.WriteString(section, L"Freq", presets[i].szFreq);
-    file.WriteString(section, L"Name", presets[i].szName);
+    presets[i].nNumber = static_cast<int>(i) + 1;
+    stored.push_back({presets[i].nNumber, BandText(presets[i].bFM), presets[i].szFreq, presets[i].szName});
   }
-  if (file.Commit()) return true;
+  if (ktuner::WritePresets(m_nLast, stored)) return true;
   ShowWriteFailedBox(L"Tuner_Cfg");
   return false;
 }

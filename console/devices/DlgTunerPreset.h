@@ -68,6 +68,7 @@ class CDlgTunerPreset : public CDialog {
   // The checks of modify and add against every entry but `except`; false after its message.
   bool CheckFields(const CString& freq, const CString& name, int except);
   void SetRow(int row, const _tuner_preset& e);
-  // The file anew with these entries; false (after the failure box) when it could not be written.
-  bool SaveAll(const std::vector<_tuner_preset>& presets);
+  // The file anew with these entries, numbered by their places; false (after the failure box)
+  // when it could not be written.
+  bool SaveAll(std::vector<_tuner_preset>& presets);
 };

@@ -348,10 +348,12 @@ bool DeleteKey(Doc& d, std::wstring_view section, std::wstring_view key) {
   return true;
 }
 
+// Every section of the name goes: a second one (a hand-edited file) would otherwise answer in
+// its place after the deletion.
 bool DeleteSection(Doc& d, std::wstring_view section) {
-  std::size_t si = d.FindSection(section);
-  if (si == NameIndex::npos) return false;
-  d.sections[si].deleted = true;
+  if (d.FindSection(section) == NameIndex::npos) return false;
+  for (Section& s : d.sections)
+    if (!s.deleted && kfs::EqualNoCase(s.name, section)) s.deleted = true;
   Reindex(d);
   return true;
 }

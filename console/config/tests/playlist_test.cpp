@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/config/AppPath.h"
+#include "console/config/ModelFileText.h"
 #include "console/config/ScheduleServices.h"
 #include "console/config/tests/model_fixture.h"
 
@@ -71,15 +72,15 @@ TEST_F(PlayListTest, Mp3ListKeysCountFromZeroAndFromOne) {
   // A key missing within the count is no entry: the list is the keys the section holds.
   EXPECT_EQ(Texts(model_->m_Mp3List), (std::vector<CString>{L"첫 곡.mp3", CString(std::wstring(259, L'L'))}));
   EXPECT_EQ(model_->m_Mp3List[1].byMark + model_->m_Mp3List[1].nValue, 0);
-  // A key beyond the count is an entry too: the count is damage.
-  EXPECT_EQ(Texts(model_->m_PCSchedulerList), (std::vector<CString>{L"C:\\a.mp3", L"C:\\b.mp3", L"C:\\c.mp3"}));
+  // A key of "PC Scheduler" beyond its count is a file the operator removed.
+  EXPECT_EQ(Texts(model_->m_PCSchedulerList), (std::vector<CString>{L"C:\\a.mp3", L"C:\\b.mp3"}));
 
   const CString path = FilePath(kMp3List);
   EXPECT_EQ(ktest::ReadFile(NativePath(kMp3List)).substr(0, 2), std::string("\xFF\xFE", 2));
   EXPECT_EQ(Sections(path), (std::vector<CString>{L"Total", L"FILE", L"PC Scheduler"}));
   EXPECT_EQ(Keys(path, L"FILE"), (std::vector<CString>{L"0", L"1"}));
-  EXPECT_EQ(Keys(path, L"PC Scheduler"), (std::vector<CString>{L"Count", L"1", L"2", L"3"}));
-  EXPECT_EQ(Value(kMp3List, L"PC Scheduler", L"Count"), L"3");
+  EXPECT_EQ(Keys(path, L"PC Scheduler"), (std::vector<CString>{L"Count", L"1", L"2"}));
+  EXPECT_EQ(Value(kMp3List, L"PC Scheduler", L"Count"), L"2");
   EXPECT_EQ(Value(kMp3List, L"Total", L"Count"), L"2");
   EXPECT_EQ(Value(kMp3List, L"FILE", L"1"), CString(std::wstring(259, L'L')));
 
@@ -94,6 +95,37 @@ TEST_F(PlayListTest, Mp3ListKeysCountFromZeroAndFromOne) {
   WriteUtf16(kSystemCfg, "[ETC]\r\n");
   model_->LoadPCScheduler();
   EXPECT_EQ(model_->m_bOutputMixing, 1);
+}
+
+// The scheduler's file dialogs write "Count" and keys 1..Count over the old section: a count that
+// is there and not negative holds, keys above it are removed files; a missing or negative count
+// is damage, and every key present is a file. Each list, saved and loaded again, stays as it is.
+TEST_F(PlayListTest, PCSchedulerFilesAreTheKeysUpToAPresentCount) {
+  const std::string keys = "1=C:\\a.mp3\r\n2=C:\\b.mp3\r\n4=C:\\d.mp3\r\n";
+  const struct {
+    const char* name;
+    std::string count;  // the "Count" line
+    std::vector<CString> files;
+  } cases[] = {
+      {"count below the keys", "Count=2\r\n", {L"C:\\a.mp3", L"C:\\b.mp3"}},
+      {"count zero", "Count=0\r\n", {}},
+      {"count over a gap", "Count=4\r\n", {L"C:\\a.mp3", L"C:\\b.mp3", L"C:\\d.mp3"}},
+      {"count with a gap below it", "Count=3\r\n", {L"C:\\a.mp3", L"C:\\b.mp3"}},
+      {"count missing", "", {L"C:\\a.mp3", L"C:\\b.mp3", L"C:\\d.mp3"}},
+      {"count negative", "Count=-1\r\n", {L"C:\\a.mp3", L"C:\\b.mp3", L"C:\\d.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteUtf16(kMp3List, "[PC Scheduler]\r\n" + c.count + keys);
+    Restart();
+    model_->LoadPCScheduler();
+    EXPECT_EQ(Texts(model_->m_PCSchedulerList), c.files);
+    model_->SaveMp3List();
+    EXPECT_EQ(Value(kMp3List, L"PC Scheduler", L"Count"), kmodel::Decimal(static_cast<long long>(c.files.size())));
+    Restart();
+    model_->LoadPCScheduler();
+    EXPECT_EQ(Texts(model_->m_PCSchedulerList), c.files) << "loaded again";
+  }
 }
 
 TEST_F(PlayListTest, Mp3ListRoundTrips) {

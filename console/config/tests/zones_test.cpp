@@ -95,10 +95,14 @@ TEST_F(ModelTest, LongZoneNamesAreCutAndSavedFromTheUnitOutputNames) {
   EXPECT_EQ(std::wstring(model_->m_Zones[0].szName), wide.substr(0, 15));
   EXPECT_EQ(Value(kZoneCfg, L"Zone 2", L"name"), L"밖");  // unit 11 has no unit output name
   EXPECT_EQ(Value(kZoneCfg, L"Zone 2", L"Lumo"), L"200");  // and was read as on none
-  // Sections above the count and the Brak sections stay as they were.
-  EXPECT_EQ(Value(kZoneCfg, L"Zone 3", L"name"), L"C");
-  EXPECT_EQ(Value(kZoneCfg, L"Zone 4", L"name"), L"beyond");
+  // Zone sections above the count go, or the next load would read them as zones again; the
+  // Brak sections stay as they were.
+  EXPECT_EQ(Value(kZoneCfg, L"Zone 3", L"name"), L"<missing>");
+  EXPECT_EQ(Value(kZoneCfg, L"Zone 4", L"name"), L"<missing>");
   EXPECT_EQ(Value(kZoneCfg, L"Brak Info 1", L"index"), L"0");
+  CSystemConfig again;
+  again.LoadZones();
+  EXPECT_EQ(again.m_nZoneCount, 2);
   EXPECT_EQ(ktest::ReadFile(NativePath(kZoneCfg)).substr(0, 2), std::string("\xFF\xFE", 2));
 
   wchar_t keys[512] = {};

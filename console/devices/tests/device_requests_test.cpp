@@ -284,7 +284,7 @@ TEST_F(DeviceRequests, RemoteDeviceKeysComeThroughTheLinkAndBadOnesAreLogged) {
   Source(1, 3, 2, L"CD B");  // CD-K4
   Source(2, 2, 3, L"CD C");  // CD-K3
   Source(3, 4, 4, L"Radio");
-  consoletest::WriteIni(app_, "Tuner_Cfg.QXF", "[Preset]\nMax=6\n[5]\nBand=AM\nFreq=711\nName=Talk\n");
+  consoletest::WriteIni(app_, "Tuner_Cfg.QXF", "[Preset]\nMax=1\n[5]\nBand=AM\nFreq=711\nName=Talk\n");
   kprofile::FlushCache();
   Open();
   g_SystemConfig.m_ConnectList.RemoveAll();

@@ -290,36 +290,74 @@ TEST_F(DevicePanels, PresetDialogChangesNothingWhenTunerCfgCannotBeWritten) {
   EXPECT_EQ(Read(L"Preset", L"Max"), L"2");
 }
 
-TEST_F(DevicePanels, ADamagedTunerCfgLoadsWithDefaultsAndLosesNothingElse) {
-  // A section missing, lines without '=', a "Max" beyond the dialog's room, texts too long.
-  std::string text = "[Preset]\nLast=2\nMax=500\ngarbage line\n[1]\nBand=FM\nFreq=101.15\nName=A name far too long "
-                     "for the list\n[3]\nBand=AM\nFreq=999\n=\nName=Three\n";
+// A damaged "Max" (negative, zero, missing, below or beyond the entries), a gap in the numbers,
+// lines without '=', texts too long: the entries are the sections the file holds, and an add
+// writes them all back, numbered anew, beside the new one; nothing is made up.
+TEST_F(DevicePanels, ADamagedTunerCfgListsTheEntriesItHoldsAndAnAddKeepsThemAll) {
+  Page();
+  Tab3();
+  for (const char* max : {"Max=-1\n", "Max=0\n", "", "Max=1\n", "Max=500\n"}) {
+    SCOPED_TRACE(max);
+    boxes_.clear();
+    TunerFile(std::string("[Preset]\nLast=2\n") + max +
+              "garbage line\n[1]\nBand=FM\nFreq=101.15\nName=A name far too long for the list\n"
+              "[3]\nBand=AM\nFreq=999\n=\nName=Three\n");
+    EXPECT_EQ(ktuner::ReadCount(), 3);  // presets 1..3 reach every entry
+    WithDialog([&](Dlg& dlg, HWND h) {
+      ASSERT_EQ(dlg.m_nCount, 2);
+      ASSERT_EQ(dlg.m_List.GetItemCount(), 2);
+      EXPECT_EQ(dlg.m_List.GetItemText(0, 2), L"101.15");  // the list shows the value as read
+      EXPECT_EQ(CString(dlg.m_Presets[0].szFreq), L"101.1");
+      EXPECT_EQ(dlg.m_List.GetItemText(1, 0), L"3");
+      EXPECT_EQ(dlg.m_List.GetItemText(1, 3), L"Three");
+      // A change of the entry numbered 3 changes its own section.
+      Row(dlg, 1);
+      Fields(h, L"1000", L"Three", 0);
+      Press(h, IDOK);
+      kprofile::FlushCache();
+      EXPECT_EQ(Read(L"3", L"Freq"), L"1000");
+      EXPECT_EQ(Read(L"2", L"Name"), L"-");
+      Fields(h, L"90.0", L"New", 1);
+      Press(h, Dlg::IDC_ADD);
+      EXPECT_EQ(dlg.m_nCount, 3);
+      EXPECT_EQ(dlg.m_List.GetItemText(1, 0), L"2");
+      EXPECT_EQ(dlg.m_Presets[1].nNumber, 2);
+    });
+    EXPECT_TRUE(boxes_.empty());
+    kprofile::FlushCache();
+    EXPECT_EQ(Read(L"Preset", L"Max"), L"3");
+    EXPECT_EQ(Read(L"Preset", L"Last"), L"2");
+    EXPECT_EQ(Read(L"1", L"Freq"), L"101.1");
+    EXPECT_EQ(Read(L"2", L"Name"), L"Three");
+    EXPECT_EQ(Read(L"2", L"Freq"), L"1000");
+    EXPECT_EQ(Read(L"3", L"Name"), L"New");
+    EXPECT_EQ(Read(L"4", L"Name"), L"-");
+    // Opened again, the dialog lists what was written.
+    WithDialog([&](Dlg& dlg, HWND) {
+      ASSERT_EQ(dlg.m_nCount, 3);
+      EXPECT_EQ(dlg.m_List.GetItemText(2, 3), L"New");
+    });
+  }
+}
+
+// The hundredth add is refused; the 99 entries stay.
+TEST_F(DevicePanels, ThePresetDialogHoldsNinetyNineEntries) {
+  std::string text = "[Preset]\nLast=1\nMax=99\n";
+  for (int n = 1; n <= 99; ++n)
+    text += "[" + std::to_string(n) + "]\nBand=FM\nFreq=" + std::to_string(n) + "\nName=S" + std::to_string(n) + "\n";
   TunerFile(text);
   Page();
   Tab3();
   WithDialog([&](Dlg& dlg, HWND h) {
     ASSERT_EQ(dlg.m_nCount, 99);
-    EXPECT_EQ(dlg.m_List.GetItemText(0, 2), L"101.15");  // the list shows the value as read
-    EXPECT_EQ(CString(dlg.m_Presets[0].szFreq), L"101.1");
-    EXPECT_EQ(dlg.m_List.GetItemText(1, 1), L"FM");
-    EXPECT_EQ(dlg.m_List.GetItemText(1, 2), L"00.0");
-    EXPECT_EQ(dlg.m_List.GetItemText(1, 3), L"No Name");
-    EXPECT_EQ(dlg.m_List.GetItemText(2, 3), L"Three");
-    // The hundredth entry has no room.
-    Fields(h, L"90.0", L"Full", 1);
+    Fields(h, L"0.5", L"Full", 1);
     Press(h, Dlg::IDC_ADD);
     EXPECT_EQ(dlg.m_nCount, 99);
-    // A change of entry 2 leaves the others as they were.
-    Row(dlg, 1);
-    Fields(h, L"88.8", L"Two", 1);
-    Press(h, IDOK);
   });
   EXPECT_EQ(boxes_, std::vector<CString>{L"No more room"});
   kprofile::FlushCache();
-  EXPECT_EQ(Read(L"2", L"Name"), L"Two");
-  EXPECT_EQ(Read(L"1", L"Freq"), L"101.15");
-  EXPECT_EQ(Read(L"3", L"Freq"), L"999");
-  EXPECT_EQ(Read(L"Preset", L"Max"), L"500");
+  EXPECT_EQ(Read(L"99", L"Name"), L"S99");
+  EXPECT_EQ(Read(L"100", L"Name"), L"-");
 }
 
 TEST_F(DevicePanels, DeckKeysStatesAndTape) {

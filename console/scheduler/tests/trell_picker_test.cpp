@@ -122,7 +122,8 @@ TEST_F(TrellPicker, OffersTheCdPlayersAndTheTunerInUseAndKeepsTheChoiceAcrossPag
 
 TEST_F(TrellPicker, TheTunersPresetsComeFromTunerCfgAndCancelChangesNothing) {
   Source(7, L"Radio", 4, 1);
-  WriteIni("Tuner_Cfg", "[Preset]\nMax=14\nLast=2\n");
+  // Presets 1, 2 and 14 labelled ("Max" disagrees): the picker reaches every one of them.
+  WriteIni("Tuner_Cfg", "[Preset]\nMax=3\nLast=2\n[1]\nName=A\n[2]\nName=B\n[14]\nName=N\n");
   ClickKind(Setup::kKindTrell);
   Boxes();
   int range = -1;

@@ -238,13 +238,17 @@ TEST_F(Profile, ManyNamesOfEveryCaseFindTheFirstLiveItem) {
   EXPECT_EQ(Str(L"sche ωδ 7", L"Ключ0", L"none", f), L"none");  // é and e are other letters
   EXPECT_EQ(Str(L"Sché Ωδ 300", L"Ключ0", L"none", f), L"none");
 
-  // Deleting the first answers with the second.
+  // Deleting the first key answers with the second; deleting a section takes every section of
+  // the name, so that no hidden one answers in its place.
   ASSERT_TRUE(WritePrivateProfileStringW(L"sché ωδ 5", L"ключ0", nullptr, f.c_str()));
   EXPECT_EQ(Str(L"Sché Ωδ 5", L"Ключ0", L"", f), L"second");
   EXPECT_EQ(Str(L"Sché Ωδ 5", L"Ключ1", L"", f), L"501");
   ASSERT_TRUE(WritePrivateProfileStringW(L"sché ωδ 7", nullptr, nullptr, f.c_str()));
-  EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ0", L"", f), L"later section");
+  EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ0", L"none", f), L"none");
   EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ1", L"none", f), L"none");
+  EXPECT_EQ(Str(L"Sché Ωδ 8", L"Ключ1", L"", f), L"801");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"Sché Ωδ 7", L"Ключ1", L"new", f.c_str()));
+  EXPECT_EQ(Str(L"Sché Ωδ 7", L"Ключ0", L"none", f), L"none");
   // New names go in beside the old ones and answer in any case.
   kprofile::ProfileRewrite more(f.c_str(), kprofile::ProfileRewrite::Start::Existing);
   for (int k = 0; k < 50; ++k) {
