@@ -89,34 +89,28 @@ std::vector<CString> ListScheduleSets() {
   return sets;
 }
 
-SetCopyResult SaveScheduleSetFiles(const CString& name) {
+namespace {
+
+// The nine files between the live week and a named set, one way or the other, all or none.
+SetCopyResult CopySetFiles(const CString& name, bool intoSet) {
   const CString folder = ScheduleSetFolder(name);
   if (!IsScheduleSetName(name) || !IsRealFolder(ScheduleSetsFolder()) || !IsRealFolder(folder)) {
     SetCopyResult result;
     result.failed = folder;
     return result;
   }
-  std::vector<CString> from, to;
+  std::vector<CString> live, set;
   for (const wchar_t* file : kScheduleSetFiles) {
-    from.push_back(LiveScheduleFile(file));
-    to.push_back(folder + L"\\" + file);
+    live.push_back(LiveScheduleFile(file));
+    set.push_back(folder + L"\\" + file);
   }
-  return CopyNine(from, to);
+  return intoSet ? CopyNine(live, set) : CopyNine(set, live);
 }
 
-SetCopyResult LoadScheduleSetFiles(const CString& name) {
-  const CString folder = ScheduleSetFolder(name);
-  if (!IsScheduleSetName(name) || !IsRealFolder(ScheduleSetsFolder()) || !IsRealFolder(folder)) {
-    SetCopyResult result;
-    result.failed = folder;
-    return result;
-  }
-  std::vector<CString> from, to;
-  for (const wchar_t* file : kScheduleSetFiles) {
-    from.push_back(folder + L"\\" + file);
-    to.push_back(LiveScheduleFile(file));
-  }
-  return CopyNine(from, to);
-}
+}  // namespace
+
+SetCopyResult SaveScheduleSetFiles(const CString& name) { return CopySetFiles(name, true); }
+
+SetCopyResult LoadScheduleSetFiles(const CString& name) { return CopySetFiles(name, false); }
 
 }  // namespace kmodel
