@@ -9,6 +9,7 @@
 
 #include "platform/gdi/png.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/paintdc.h"
 
 namespace ktest {
 
@@ -182,6 +183,34 @@ int WaitChildExit(int pid, int ms) {
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
   return -1;
+}
+
+std::pair<int, int> RowsThatDiffer(CWnd& wnd, const CRect& rect, const std::function<void(CDC*)>& one,
+                                   const std::function<void(CDC*)>& other) {
+  CClientDC dc(&wnd);
+  auto pixels = [&](const std::function<void(CDC*)>& paint) {
+    CDC mem;
+    mem.CreateCompatibleDC(&dc);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, rect.right + 4, rect.bottom + 4);
+    CBitmap* old = mem.SelectObject(&bmp);
+    paint(&mem);
+    std::vector<COLORREF> all;
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x) all.push_back(mem.GetPixel(x, y));
+    mem.SelectObject(old);
+    return all;
+  };
+  const std::vector<COLORREF> a = pixels(one), b = pixels(other);
+  int first = -1, last = -1;
+  for (int y = 0; y < rect.Height(); ++y)
+    for (int x = 0; x < rect.Width(); ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * rect.Width() + x);
+      if (a[i] == b[i]) continue;
+      if (first < 0) first = y;
+      last = y;
+    }
+  return {first, last};
 }
 
 }  // namespace ktest

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sys/clock.h"
@@ -92,5 +93,9 @@ bool PumpUntil(const std::function<bool()>& done, int ms);
 // Waits (pumping) up to ms for a child process to end: its exit status (128 + the signal that
 // ended it); -1 when it had not ended, after which it is killed and collected.
 int WaitChildExit(int pid, int ms);
+// The first and last rows of rect (counted from its top) where two drawings differ, each drawn by
+// its function into a memory DC made like wnd's; {-1, -1} where they do not differ.
+std::pair<int, int> RowsThatDiffer(CWnd& wnd, const CRect& rect, const std::function<void(CDC*)>& one,
+                                   const std::function<void(CDC*)>& other);
 
 }  // namespace ktest

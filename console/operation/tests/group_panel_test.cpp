@@ -231,33 +231,15 @@ TEST_F(GroupPanel, ALongZoneNameIsCutInsideItsCell) {
 // key's top as from its bottom (within a few pixels of the letters' own shape).
 TEST_F(GroupPanel, AGroupNameSitsInTheMiddleOfItsKey) {
   const CRect key = Panel().m_pGroupBtn[0]->m_rcButton;
-  CClientDC dc(&Panel());
   // The rows of the key that the name changes: its first and last.
   auto inkRows = [&](const wchar_t* name) {
-    auto draw = [&](const wchar_t* text) {
-      std::wcsncpy(g_SystemConfig.m_Groups[0].szName, text, 32);
-      CDC mem;
-      mem.CreateCompatibleDC(&dc);
-      CBitmap bmp;
-      bmp.CreateCompatibleBitmap(&dc, key.right + 4, key.bottom + 4);
-      CBitmap* old = mem.SelectObject(&bmp);
-      Panel().DrawGroupButton(&mem, 0, 0, 0);
-      std::vector<COLORREF> pixels;
-      for (int y = key.top; y < key.bottom; ++y)
-        for (int x = key.left; x < key.right; ++x) pixels.push_back(mem.GetPixel(x, y));
-      mem.SelectObject(old);
-      return pixels;
+    auto named = [&](const wchar_t* text) {
+      return [&, text](CDC* dc) {
+        std::wcsncpy(g_SystemConfig.m_Groups[0].szName, text, 32);
+        Panel().DrawGroupButton(dc, 0, 0, 0);
+      };
     };
-    const std::vector<COLORREF> bare = draw(L""), named = draw(name);
-    int first = -1, last = -1;
-    for (int y = 0; y < key.Height(); ++y)
-      for (int x = 0; x < key.Width(); ++x) {
-        const std::size_t i = static_cast<std::size_t>(y * key.Width() + x);
-        if (bare[i] == named[i]) continue;
-        if (first < 0) first = y;
-        last = y;
-      }
-    return std::pair{first, last};
+    return ktest::RowsThatDiffer(Panel(), key, named(L""), named(name));
   };
   const auto [oneTop, oneBottom] = inkRows(L"Hall");
   const auto [twoTop, twoBottom] = inkRows(L"North wing offices");

@@ -239,33 +239,15 @@ TEST_F(PresetEditor, AGroupNameSitsInTheMiddleOfItsKey) {
   CPresetWnd& screen = Open();
   CPreset_Zone_Wnd& zones = screen.m_ZoneWnd;
   const CRect key = zones.m_rcGroup[0];
-  CClientDC dc(&zones);
   // The rows of the key that the name changes: its first and last.
   auto inkRows = [&](const wchar_t* name) {
-    auto draw = [&](const wchar_t* text) {
-      std::wcsncpy(g_SystemConfig.m_Groups[0].szName, text, 32);
-      CDC mem;
-      mem.CreateCompatibleDC(&dc);
-      CBitmap bmp;
-      bmp.CreateCompatibleBitmap(&dc, key.right + 4, key.bottom + 4);
-      CBitmap* old = mem.SelectObject(&bmp);
-      zones.DrawGroups(&mem, 0, 0);
-      std::vector<COLORREF> pixels;
-      for (int y = key.top; y < key.bottom; ++y)
-        for (int x = key.left; x < key.right; ++x) pixels.push_back(mem.GetPixel(x, y));
-      mem.SelectObject(old);
-      return pixels;
+    auto named = [&](const wchar_t* text) {
+      return [&, text](CDC* dc) {
+        std::wcsncpy(g_SystemConfig.m_Groups[0].szName, text, 32);
+        zones.DrawGroups(dc, 0, 0);
+      };
     };
-    const std::vector<COLORREF> bare = draw(L""), named = draw(name);
-    int first = -1, last = -1;
-    for (int y = 0; y < key.Height(); ++y)
-      for (int x = 0; x < key.Width(); ++x) {
-        const std::size_t i = static_cast<std::size_t>(y * key.Width() + x);
-        if (bare[i] == named[i]) continue;
-        if (first < 0) first = y;
-        last = y;
-      }
-    return std::pair{first, last};
+    return ktest::RowsThatDiffer(zones, key, named(L""), named(name));
   };
   const auto [oneTop, oneBottom] = inkRows(L"Hall");
   const auto [twoTop, twoBottom] = inkRows(L"North wing offices");
