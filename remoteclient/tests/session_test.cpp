@@ -324,7 +324,8 @@ TEST_F(Session, TheWaitAnimationStartedAgainIsLeftAloneByTheEarlierRun) {
   };
   Fill(L"10.1.2.3", L"4100", L"op", L"pw");
   ClickLogIn();
-  ASSERT_NE(first, 0);
+  // The run's thread asks for the showing when it gets to run, which may be after the click's pump.
+  ASSERT_TRUE(PumpUntil([&] { return first != 0; }, 5000));
   ASSERT_TRUE(secondShown);
   EXPECT_GT(login_->m_nWaitAnimRun, first);
   // The first run, let go, asks to hide its picture.
