@@ -520,8 +520,10 @@ void SessionThread(const std::shared_ptr<ServerRun>& run, const std::shared_ptr<
   knet::TcpSocket& sock = *ses->sock;
   run->Post(WM_SRV_STATUS_CLIENT, 1, 0);
   if (EstablishConnection(sock, slot, false, table)) {
-    run->Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
+    // The queue takes datagrams before the console hears of the session: what it sends the
+    // client at once (its user record, sent only once) would otherwise find it closed and be lost.
     ses->que->SetOpen(true);
+    run->Post(WM_SRV_STATUS_SESSION, 2, slot + 1);
     std::vector<BYTE> out(kRemoteSendBuffer);
     Bytes body;
     BYTE header[6];

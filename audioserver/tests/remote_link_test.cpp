@@ -443,6 +443,27 @@ TEST_F(RemoteLinkTest, SessionsLeftRunningByRestartsKeepTheirOwnStartSlotAndCoun
   EXPECT_EQ(seventh.Read(), kBusy);
 }
 
+// The console hears of a session once its client can be sent to: what the console sends the client
+// as soon as it hears (its user record, which it sends only once) reaches the client.
+TEST_F(RemoteLinkTest, WhatTheConsoleSendsANewClientAtOnceReachesIt) {
+  Peer p;
+  BYTE slot = 0;
+  ASSERT_EQ(p.LogIn("kim", "Secret", &slot), kAccepted);
+  ASSERT_TRUE(Status(3, 2, static_cast<BYTE>(slot + 1), 20000));
+  const Bytes record = {0x30, static_cast<BYTE>(slot + 1), 0, 0, 0, 0, 0, 5, 0x11, 0, 0, 1, 1};
+  SendToServer(record);
+  ASSERT_TRUE(LocalLinkAnswers(10000));
+  // The session's rounds, answered with keep-alives, until the record comes (bounded generously).
+  std::optional<Bytes> f;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (f = p.Read(); f == kKeepAlive && std::chrono::steady_clock::now() < end; f = p.Read())
+    ASSERT_TRUE(p.Send(kKeepAlive));
+  ASSERT_TRUE(f.has_value());
+  ASSERT_NE(*f, kKeepAlive) << "the record never came";
+  ASSERT_GE(f->size(), 7u);
+  EXPECT_EQ(Bytes(f->begin() + 6, f->end() - 1), record);
+}
+
 // A client slow to take what the console sends it: while its session waits for the client's
 // answer, the console's messages wait in the client's queue. A newer state removes the one of its
 // kind still waiting and goes in behind what was sent before it (also in a full queue), every
