@@ -1,5 +1,7 @@
 #include "console/devices/TunerCfg.h"
 
+#include <algorithm>
+
 #include "console/config/INIManager.h"
 #include "console/config/ModelFileText.h"
 #include "platform/profile/profile.h"
@@ -32,8 +34,9 @@ std::vector<StoredPreset> ReadPresets() {
 }
 
 int ReadCount() {
+  // Bounded by the dialog's room, as the presets a remote key or the scheduler's list may name.
   const std::vector<StoredPreset> presets = ReadPresets();
-  return presets.empty() ? 0 : presets.back().number;
+  return presets.empty() ? 0 : std::min(presets.back().number, kMaxEntries);
 }
 
 CString ReadText(int preset, const wchar_t* key, const wchar_t* def) {

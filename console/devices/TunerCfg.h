@@ -25,8 +25,8 @@ void WriteLast(int preset);
 // The entries, in the order of their numbers; at most kMaxEntries (the lowest numbers), the room
 // of the preset dialog.
 std::vector<StoredPreset> ReadPresets();
-// The highest preset number the file labels (0 with none): presets 1..ReadCount() reach every
-// entry.
+// The highest preset number the file labels (0 with none), at most kMaxEntries: presets
+// 1..ReadCount() reach every entry within the dialog's room.
 int ReadCount();
 CString ReadText(int preset, const wchar_t* key, const wchar_t* def);
 // The whole file anew: "Preset" with "Last" and "Max", then the entries as sections 1..n in the

@@ -341,6 +341,14 @@ TEST_F(DevicePanels, ADamagedTunerCfgListsTheEntriesItHoldsAndAnAddKeepsThemAll)
 }
 
 // The hundredth add is refused; the 99 entries stay.
+// A section numbered far past the dialog's room (a hand-edited file) does not stretch the presets
+// a remote key or the scheduler's list may name.
+TEST_F(DevicePanels, ATunerCfgSectionNumberedPastTheDialogsRoomKeepsTheCountWithinIt) {
+  Page();
+  TunerFile("[Preset]\nMax=2\n[1]\nName=One\n[2000000000]\nName=Far\n");
+  EXPECT_EQ(ktuner::ReadCount(), ktuner::kMaxEntries);
+}
+
 TEST_F(DevicePanels, ThePresetDialogHoldsNinetyNineEntries) {
   std::string text = "[Preset]\nLast=1\nMax=99\n";
   for (int n = 1; n <= 99; ++n)
